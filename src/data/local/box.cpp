@@ -1,0 +1,801 @@
+#include "data/local/box.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <cstring>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace vorela {
+
+namespace {
+
+constexpr qsizetype kChunk = 64000;
+constexpr double kTwo63 = 9223372036854775808.0;
+
+quint32 crc(const char *data, qsizetype length)
+{
+    uLong value = crc32(0L, Z_NULL, 0);
+    // zlib takes at most uInt bytes at a time.
+    while (length > 0) {
+        const uInt step = length > qsizetype(std::numeric_limits<uInt>::max() / 2)
+                              ? std::numeric_limits<uInt>::max() / 2
+                              : uInt(length);
+        value = crc32(value, reinterpret_cast<const Bytef *>(data), step);
+        data += step;
+        length -= step;
+    }
+    return quint32(value);
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool validUtf8(const unsigned char *s, size_t n)
+{
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t extra;
+        quint32 cp;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + extra >= n)
+            return false;
+        for (size_t k = 1; k <= extra; ++k) {
+            const unsigned char cc = s[i + k];
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        static constexpr quint32 minimum[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+bool validUtf8(const std::string &s)
+{
+    return validUtf8(reinterpret_cast<const unsigned char *>(s.data()), s.size());
+}
+
+// ---- encoding ----
+
+class Writer
+{
+public:
+    explicit Writer(QByteArray &out) : m_out(out) {}
+
+    void u8(quint8 v) { m_out.append(char(v)); }
+    void u32(quint32 v)
+    {
+        char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+        m_out.append(b, 4);
+    }
+    void f64(double d)
+    {
+        quint64 bits;
+        std::memcpy(&bits, &d, 8);
+        char b[8];
+        for (int i = 0; i < 8; ++i)
+            b[i] = char((bits >> (8 * i)) & 0xFF);
+        m_out.append(b, 8);
+    }
+    void count(size_t n)
+    {
+        if (n > std::numeric_limits<quint32>::max())
+            refuse(QStringLiteral("A list or text is too long to store."));
+        u32(quint32(n));
+    }
+    void text(const std::string &s)
+    {
+        if (!validUtf8(s))
+            refuse(QStringLiteral("A text to store is not valid UTF-8."));
+        count(s.size());
+        m_out.append(s.data(), qsizetype(s.size()));
+    }
+    double integer(const Json &v)
+    {
+        const double d = v.is_number_unsigned() ? double(v.get<quint64>()) : double(v.get<qint64>());
+        if (!(d < kTwo63) || d < -kTwo63)
+            refuse(QStringLiteral("An integer to store is beyond the 64-bit range."));
+        return d;
+    }
+
+    void value(const Json &v, int depth)
+    {
+        if (depth > boxformat::maxNesting)
+            refuse(QStringLiteral("A value to store is nested too deeply."));
+        switch (v.type()) {
+        case Json::value_t::null:
+            u8(0);
+            break;
+        case Json::value_t::number_integer:
+        case Json::value_t::number_unsigned:
+            u8(1);
+            f64(integer(v));
+            break;
+        case Json::value_t::number_float:
+            u8(2);
+            f64(v.get<double>());
+            break;
+        case Json::value_t::boolean:
+            u8(3);
+            u8(v.get<bool>() ? 1 : 0);
+            break;
+        case Json::value_t::string:
+            u8(4);
+            text(v.get_ref<const std::string &>());
+            break;
+        case Json::value_t::binary: {
+            const auto &bytes = v.get_binary();
+            u8(5);
+            count(bytes.size());
+            m_out.append(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+            break;
+        }
+        case Json::value_t::array:
+            list(v, depth);
+            break;
+        case Json::value_t::object:
+            u8(11);
+            count(v.size());
+            for (auto it = v.begin(); it != v.end(); ++it) {
+                u8(4);
+                text(it.key());
+                value(it.value(), depth + 1);
+            }
+            break;
+        case Json::value_t::discarded:
+            refuse(QStringLiteral("A discarded value cannot be stored."));
+        }
+    }
+
+private:
+    void list(const Json &v, int depth)
+    {
+        // A list whose elements are all of one plain kind is written in its typed form.
+        bool ints = !v.empty(), floats = !v.empty(), bools = !v.empty(), texts = !v.empty();
+        for (const auto &e : v) {
+            ints = ints && (e.is_number_integer());
+            floats = floats && e.is_number_float();
+            bools = bools && e.is_boolean();
+            texts = texts && e.is_string();
+        }
+        if (ints) {
+            u8(6);
+            count(v.size());
+            for (const auto &e : v)
+                f64(integer(e));
+        } else if (floats) {
+            u8(7);
+            count(v.size());
+            for (const auto &e : v)
+                f64(e.get<double>());
+        } else if (bools) {
+            u8(8);
+            count(v.size());
+            for (const auto &e : v)
+                u8(e.get<bool>() ? 1 : 0);
+        } else if (texts) {
+            u8(9);
+            count(v.size());
+            for (const auto &e : v)
+                text(e.get_ref<const std::string &>());
+        } else {
+            u8(10);
+            count(v.size());
+            for (const auto &e : v)
+                value(e, depth + 1);
+        }
+    }
+
+    [[noreturn]] static void refuse(const QString &why) { throw StoreError(StoreError::Kind::Refused, why); }
+
+    QByteArray &m_out;
+};
+
+// ---- decoding ----
+
+class Reader
+{
+public:
+    Reader(const char *data, qsizetype length) : m_p(reinterpret_cast<const unsigned char *>(data)), m_left(length) {}
+
+    qsizetype left() const { return m_left; }
+
+    quint8 u8()
+    {
+        need(1);
+        --m_left;
+        return *m_p++;
+    }
+    quint32 u32()
+    {
+        need(4);
+        const quint32 v = quint32(m_p[0]) | (quint32(m_p[1]) << 8) | (quint32(m_p[2]) << 16) | (quint32(m_p[3]) << 24);
+        m_p += 4;
+        m_left -= 4;
+        return v;
+    }
+    double f64()
+    {
+        need(8);
+        quint64 bits = 0;
+        for (int i = 0; i < 8; ++i)
+            bits |= quint64(m_p[i]) << (8 * i);
+        m_p += 8;
+        m_left -= 8;
+        double d;
+        std::memcpy(&d, &bits, 8);
+        return d;
+    }
+    qint64 integer()
+    {
+        const double d = f64();
+        if (!std::isfinite(d) || d >= kTwo63 || d < -kTwo63)
+            fail(QStringLiteral("An integer value is not a finite 64-bit number."));
+        return qint64(std::trunc(d));
+    }
+    // A count of elements that each take at least `unit` bytes; checked against what is left before allocating.
+    quint32 count(qsizetype unit)
+    {
+        const quint32 n = u32();
+        if (qsizetype(n) > m_left / unit)
+            fail(QStringLiteral("Not enough bytes available."));
+        return n;
+    }
+    std::string text()
+    {
+        const quint32 n = count(1);
+        std::string s(reinterpret_cast<const char *>(m_p), n);
+        m_p += n;
+        m_left -= n;
+        if (!validUtf8(s))
+            fail(QStringLiteral("A text is not valid UTF-8."));
+        return s;
+    }
+
+    Json value(int depth)
+    {
+        if (depth > boxformat::maxNesting)
+            fail(QStringLiteral("A value is nested too deeply."));
+        const quint8 type = u8();
+        switch (type) {
+        case 0:
+            return nullptr;
+        case 1:
+            return integer();
+        case 2:
+            return f64();
+        case 3:
+            return u8() != 0;
+        case 4:
+            return text();
+        case 5: {
+            const quint32 n = count(1);
+            Json list = Json::array();
+            for (quint32 i = 0; i < n; ++i)
+                list.push_back(int(u8()));
+            return list;
+        }
+        case 6:
+        case 7: {
+            const quint32 n = count(8);
+            Json list = Json::array();
+            for (quint32 i = 0; i < n; ++i) {
+                if (type == 6)
+                    list.push_back(integer());
+                else
+                    list.push_back(f64());
+            }
+            return list;
+        }
+        case 8: {
+            const quint32 n = count(1);
+            Json list = Json::array();
+            for (quint32 i = 0; i < n; ++i)
+                list.push_back(u8() != 0);
+            return list;
+        }
+        case 9: {
+            const quint32 n = count(4);
+            Json list = Json::array();
+            for (quint32 i = 0; i < n; ++i)
+                list.push_back(text());
+            return list;
+        }
+        case 10: {
+            const quint32 n = count(1);
+            Json list = Json::array();
+            for (quint32 i = 0; i < n; ++i)
+                list.push_back(value(depth + 1));
+            return list;
+        }
+        case 11: {
+            const quint32 n = count(2);
+            Json map = Json::object();
+            for (quint32 i = 0; i < n; ++i) {
+                Json key = value(depth + 1);
+                if (!key.is_string())
+                    fail(QStringLiteral("A map key is not a text."));
+                map[key.get_ref<const std::string &>()] = value(depth + 1);
+            }
+            return map;
+        }
+        default:
+            fail(QStringLiteral("Unsupported value type %1. Frame might be corrupted.").arg(type));
+        }
+    }
+
+    [[noreturn]] static void fail(const QString &why) { throw StoreError(StoreError::Kind::Decode, why); }
+
+private:
+    void need(qsizetype n)
+    {
+        if (m_left < n)
+            fail(QStringLiteral("Not enough bytes available."));
+    }
+
+    const unsigned char *m_p;
+    qsizetype m_left;
+};
+
+quint32 readU32(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
+}
+
+void syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+QString damagedSuffix()
+{
+    return QStringLiteral(".damaged-%1").arg(QDateTime::currentMSecsSinceEpoch());
+}
+
+constexpr auto kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+} // namespace
+
+namespace boxformat {
+
+QByteArray encodeFrame(const QString &key, const Json *value)
+{
+    const QByteArray keyBytes = key.toUtf8();
+    if (keyBytes.size() > 255)
+        throw StoreError(StoreError::Kind::Refused, QStringLiteral("A key may hold at most 255 bytes."));
+    QByteArray out;
+    out.reserve(64 + keyBytes.size());
+    Writer w(out);
+    w.u32(0); // length, filled in below
+    w.u8(1);
+    w.u8(quint8(keyBytes.size()));
+    out.append(keyBytes);
+    if (value)
+        w.value(*value, 0);
+    const qint64 length = qint64(out.size()) + 4;
+    if (length > qint64(std::numeric_limits<quint32>::max()))
+        throw StoreError(StoreError::Kind::Refused, QStringLiteral("A value is too large to store."));
+    const quint32 len = quint32(length);
+    for (int i = 0; i < 4; ++i)
+        out[i] = char((len >> (8 * i)) & 0xFF);
+    w.u32(crc(out.constData(), out.size()));
+    return out;
+}
+
+ParsedFrame decodeFrame(const char *frame, qsizetype length)
+{
+    // Skip the length field; stop before the checksum.
+    Reader r(frame + 4, length - 8);
+    ParsedFrame parsed;
+    const quint8 keyType = r.u8();
+    if (keyType == 0) {
+        parsed.intKey = true;
+        parsed.intValue = r.u32();
+    } else if (keyType == 1) {
+        const quint8 n = r.u8();
+        if (r.left() < n)
+            Reader::fail(QStringLiteral("Not enough bytes available."));
+        const char *start = frame + 4 + (length - 8 - r.left());
+        if (!validUtf8(reinterpret_cast<const unsigned char *>(start), n))
+            Reader::fail(QStringLiteral("A key is not valid UTF-8."));
+        parsed.key = QString::fromUtf8(start, n);
+        for (int i = 0; i < n; ++i)
+            r.u8();
+    } else {
+        Reader::fail(QStringLiteral("Unsupported key type. Frame might be corrupted."));
+    }
+    if (r.left() == 0) {
+        parsed.deletion = true;
+        return parsed;
+    }
+    parsed.value = r.value(0);
+    return parsed;
+}
+
+} // namespace boxformat
+
+Box::Box(QString folder, QString name) : m_folder(std::move(folder)), m_name(std::move(name)) {}
+
+Box::~Box()
+{
+    m_data.close();
+    if (m_lockFd >= 0) {
+        QFile::remove(lockPath());
+        ::close(m_lockFd); // releases the lock
+    }
+}
+
+QString Box::dataPath() const { return m_folder + QLatin1Char('/') + m_name + QLatin1String(boxformat::dataExtension); }
+QString Box::compactionPath() const
+{
+    return m_folder + QLatin1Char('/') + m_name + QLatin1String(boxformat::compactionExtension);
+}
+QString Box::lockPath() const { return m_folder + QLatin1Char('/') + m_name + QLatin1String(boxformat::lockExtension); }
+
+std::unique_ptr<Box> Box::open(const QString &folder, const QString &name)
+{
+    QString dir = QDir::cleanPath(folder);
+    if (!QDir().mkpath(dir))
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not create the store folder."), dir);
+    std::unique_ptr<Box> box(new Box(dir, name.toLower()));
+    // The lock comes first: nothing of a box that another process has open may be touched, not even its
+    // half-finished compaction file.
+    box->takeLock();
+    box->recoverCompaction();
+    box->openDataFile();
+    box->readIndex();
+    return box;
+}
+
+QString Box::moveAside(const QString &folder, const QString &name)
+{
+    Box probe(QDir::cleanPath(folder), name.toLower());
+    const QString suffix = damagedSuffix();
+    const QString target = probe.dataPath() + suffix;
+    if (QFile::exists(probe.dataPath()) && !QFile::rename(probe.dataPath(), target))
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not move the damaged box aside."), probe.dataPath());
+    if (QFile::exists(probe.compactionPath()))
+        QFile::rename(probe.compactionPath(), probe.compactionPath() + suffix);
+    qWarning().noquote() << "Box" << probe.name() << "moved aside to" << target;
+    return target;
+}
+
+void Box::takeLock()
+{
+    const QByteArray path = QFile::encodeName(lockPath());
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not open the lock file."), lockPath());
+    char buffer[256];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+        const Json lock = Json::parse(std::string(buffer, size_t(n)), nullptr, false);
+        if (lock.is_object() && lock.contains("isolated") && lock["isolated"] == true)
+            qWarning().noquote() << "Box" << m_name << "was last opened in isolated mode.";
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        throw StoreError(StoreError::Kind::Locked, QStringLiteral("The box is in use by another running process."),
+                         lockPath());
+    }
+    static constexpr char content[] = "{\"isolated\":false}";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, content, sizeof content - 1, 0) != ssize_t(sizeof content - 1)) {
+        ::close(fd);
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not write the lock file."), lockPath());
+    }
+    m_lockFd = fd;
+}
+
+void Box::recoverCompaction()
+{
+    const bool data = QFile::exists(dataPath());
+    const bool compaction = QFile::exists(compactionPath());
+    if (data && compaction) {
+        QFile::remove(compactionPath());
+    } else if (!data && compaction) {
+        qDebug("Restoring compacted file.");
+        if (::rename(QFile::encodeName(compactionPath()).constData(), QFile::encodeName(dataPath()).constData()) != 0)
+            throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not restore the compacted file."),
+                             compactionPath());
+        syncFolder(m_folder);
+    }
+}
+
+void Box::openDataFile()
+{
+    m_data.setFileName(dataPath());
+    if (!m_data.open(QIODevice::ReadWrite, kPrivate))
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not open the box file: ") + m_data.errorString(),
+                         dataPath());
+}
+
+void Box::copyAside(const QString &why)
+{
+    const QString target = dataPath() + damagedSuffix();
+    if (!QFile::copy(dataPath(), target))
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not keep a copy of the damaged box."), dataPath());
+    QFile::setPermissions(target, kPrivate);
+    qWarning().noquote() << "Box" << m_name << why << "- a copy of the file was kept at" << target;
+}
+
+void Box::readIndex()
+{
+    m_data.seek(0);
+    const QByteArray bytes = m_data.readAll();
+    const char *data = bytes.constData();
+    const qsizetype size = bytes.size();
+    qsizetype pos = 0;
+    quint32 statedLength = 0;
+    bool bad = false;
+    while (pos < size) {
+        if (size - pos < 4) {
+            bad = true;
+            break;
+        }
+        statedLength = readU32(data + pos);
+        if (statedLength < 8 || qsizetype(statedLength) > size - pos
+            || crc(data + pos, statedLength - 4) != readU32(data + pos + statedLength - 4)) {
+            bad = true;
+            break;
+        }
+        boxformat::ParsedFrame frame;
+        try {
+            frame = boxformat::decodeFrame(data + pos, statedLength);
+        } catch (const StoreError &e) {
+            throw StoreError(StoreError::Kind::Decode, e.message(), dataPath());
+        }
+        IndexKey key{frame.intKey, frame.intValue, frame.key};
+        auto it = m_index.find(key);
+        if (frame.deletion) {
+            if (it != m_index.end()) {
+                m_index.erase(it);
+                ++m_superseded;
+            }
+        } else {
+            if (it != m_index.end()) {
+                ++m_superseded;
+                it->second = Entry{std::move(frame.value), pos, statedLength};
+            } else {
+                m_index.emplace(std::move(key), Entry{std::move(frame.value), pos, statedLength});
+            }
+        }
+        pos += statedLength;
+    }
+    if (bad) {
+        if (pos == 0 && size >= 4 && qsizetype(statedLength) <= size)
+            throw StoreError(StoreError::Kind::Corrupted,
+                             QStringLiteral("Could not read the box. The encryption cipher may be wrong or the box "
+                                            "may be corrupted."),
+                             dataPath());
+        copyAside(QStringLiteral("had a damaged frame at byte %1 of %2").arg(pos).arg(size));
+        qDebug("Recovering corrupted box.");
+        if (!m_data.resize(pos))
+            throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not cut the damaged box back."), dataPath());
+    }
+    m_writeOffset = pos;
+}
+
+const Json *Box::find(const QString &key) const
+{
+    auto it = m_index.find(IndexKey{false, 0, key});
+    return it == m_index.end() ? nullptr : &it->second.value;
+}
+
+QStringList Box::keys() const
+{
+    QStringList out;
+    out.reserve(qsizetype(m_index.size()));
+    for (const auto &[key, entry] : m_index)
+        out.append(key.isInt ? QString::number(key.number) : key.text);
+    return out;
+}
+
+void Box::appendFrames(const QByteArray &frames)
+{
+    if (!m_data.isOpen())
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("The box file is not open."), dataPath());
+    const bool ok = m_data.seek(m_writeOffset) && m_data.write(frames) == frames.size() && m_data.flush();
+    if (!ok) {
+        const QString why = m_data.errorString();
+        m_data.resize(m_writeOffset); // drop whatever part of the frames reached the file
+        m_data.unsetError();
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not write the box file: ") + why, dataPath());
+    }
+    m_writeOffset += frames.size();
+}
+
+void Box::put(const QString &key, const Json &value)
+{
+    const QByteArray frame = boxformat::encodeFrame(key, &value); // refuses before anything changes
+    IndexKey k{false, 0, key};
+    auto it = m_index.find(k);
+    std::optional<Entry> previous;
+    const qint64 offset = m_writeOffset;
+    if (it != m_index.end()) {
+        previous = it->second;
+        it->second = Entry{value, offset, quint32(frame.size())};
+        ++m_superseded;
+    } else {
+        it = m_index.emplace(k, Entry{value, offset, quint32(frame.size())}).first;
+    }
+    try {
+        appendFrames(frame);
+    } catch (...) {
+        if (previous) {
+            it->second = std::move(*previous);
+            --m_superseded;
+        } else {
+            m_index.erase(it);
+        }
+        throw;
+    }
+    compactAfterWrite();
+}
+
+void Box::remove(const QStringList &keys)
+{
+    QByteArray frames;
+    std::vector<std::pair<IndexKey, Entry>> removed;
+    for (const QString &key : keys) {
+        auto it = m_index.find(IndexKey{false, 0, key});
+        if (it == m_index.end())
+            continue;
+        frames.append(boxformat::encodeFrame(key, nullptr));
+        removed.emplace_back(it->first, std::move(it->second));
+        m_index.erase(it);
+        ++m_superseded;
+    }
+    if (removed.empty())
+        return;
+    try {
+        appendFrames(frames);
+    } catch (...) {
+        for (auto &[k, e] : removed) {
+            m_index.emplace(std::move(k), std::move(e));
+            --m_superseded;
+        }
+        throw;
+    }
+    compactAfterWrite();
+}
+
+void Box::clear()
+{
+    if (!m_data.isOpen() || !m_data.resize(0))
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not clear the box file."), dataPath());
+    m_writeOffset = 0;
+    m_index.clear();
+    m_superseded = 0;
+    m_compactionPending = false;
+}
+
+void Box::flush()
+{
+    m_data.flush();
+}
+
+bool Box::compactionDue() const
+{
+    if (m_superseded <= boxformat::compactionMinSuperseded)
+        return false;
+    const auto live = double(m_index.size());
+    return double(m_superseded) > boxformat::compactionMinShare * live;
+}
+
+void Box::compactAfterWrite()
+{
+    if (!compactionDue())
+        return;
+    // The write itself is on disk: a failed compaction only leaves the file longer than it needs to be.
+    try {
+        compact();
+    } catch (const StoreError &e) {
+        m_compactionPending = true;
+        qWarning().noquote() << "Box" << m_name << "compaction failed, will retry:" << e.message();
+    }
+}
+
+void Box::compact()
+{
+    std::vector<Entry *> live;
+    live.reserve(m_index.size());
+    for (auto &[key, entry] : m_index)
+        live.push_back(&entry);
+    std::sort(live.begin(), live.end(), [](const Entry *a, const Entry *b) { return a->offset < b->offset; });
+
+    QFile out(compactionPath());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, kPrivate))
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not compact box: ") + out.errorString(),
+                         compactionPath());
+    auto abandon = [&](const QString &why) {
+        out.close();
+        QFile::remove(compactionPath());
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not compact box: ") + why, dataPath());
+    };
+
+    std::vector<qint64> newOffsets;
+    newOffsets.reserve(live.size());
+    QByteArray window;
+    qint64 windowStart = -1;
+    QByteArray pending;
+    pending.reserve(2 * kChunk);
+    qint64 written = 0;
+    for (const Entry *e : live) {
+        const bool inWindow = windowStart >= 0 && e->offset >= windowStart
+                              && e->offset + e->length <= windowStart + window.size();
+        if (!inWindow) {
+            if (!m_data.seek(e->offset))
+                abandon(m_data.errorString());
+            window = m_data.read(std::max<qint64>(kChunk, e->length));
+            windowStart = e->offset;
+            if (window.size() < qsizetype(e->length))
+                abandon(QStringLiteral("Unexpected EOF."));
+        }
+        pending.append(window.constData() + (e->offset - windowStart), e->length);
+        newOffsets.push_back(written + pending.size() - e->length);
+        if (pending.size() >= kChunk) {
+            if (out.write(pending) != pending.size())
+                abandon(out.errorString());
+            written += pending.size();
+            pending.clear();
+        }
+    }
+    if (!pending.isEmpty()) {
+        if (out.write(pending) != pending.size())
+            abandon(out.errorString());
+        written += pending.size();
+    }
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        abandon(QStringLiteral("could not flush the compaction file."));
+    out.close();
+
+    m_data.close();
+    if (::rename(QFile::encodeName(compactionPath()).constData(), QFile::encodeName(dataPath()).constData()) != 0) {
+        QFile::remove(compactionPath());
+        openDataFile();
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not compact box: the rename failed."), dataPath());
+    }
+    syncFolder(m_folder);
+    openDataFile();
+    for (size_t i = 0; i < live.size(); ++i)
+        live[i]->offset = newOffsets[i];
+    m_writeOffset = written;
+    m_superseded = 0;
+    m_compactionPending = false;
+}
+
+} // namespace vorela

@@ -1,0 +1,153 @@
+#pragma once
+
+// One box of the local store: a persistent map from text keys to JSON-like values, kept in an append-only log
+// of checksummed frames with an in-memory index of the latest frame of every key.
+//
+// Frame: u32 length (whole frame) | key | typed value (absent in a deletion frame) | u32 CRC-32 of all before it.
+// Integers are little-endian. Key: 0 + u32, or 1 + u8 byte count + UTF-8. Value: one type byte, then a payload
+// (0 null, 1 integer as float64, 2 float64, 3 bool, 4 text, 5-10 lists, 11 map).
+
+#include "core/errors.h"
+#include "core/json.h"
+
+#include <QFile>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace vorela {
+
+class StoreError : public Error
+{
+public:
+    enum class Kind {
+        Io,        // the file system refused (folder, open, write, rename)
+        Locked,    // another process holds the box's lock
+        Corrupted, // the first frame is damaged while its stated length fits the file
+        Decode,    // a frame whose checksum matches does not decode
+        Refused,   // a write the reader would not accept, refused before anything was written
+        Usage,     // an operation the store does not allow in its current state
+    };
+    StoreError(Kind kind, const QString &message, const QString &path = {})
+        : Error(path.isEmpty() ? message : message + QStringLiteral(" (") + path + QLatin1Char(')')),
+          m_kind(kind), m_path(path)
+    {
+    }
+    Kind kind() const noexcept { return m_kind; }
+    const QString &path() const noexcept { return m_path; }
+
+private:
+    Kind m_kind;
+    QString m_path;
+};
+
+namespace boxformat {
+inline constexpr const char *dataExtension = ".vbox";
+inline constexpr const char *compactionExtension = ".vboxc";
+inline constexpr const char *lockExtension = ".lock";
+inline constexpr int maxNesting = 64;
+inline constexpr int compactionMinSuperseded = 60;
+inline constexpr double compactionMinShare = 0.15;
+
+// Encodes one frame (a deletion frame when value is nullptr). Throws StoreError(Refused) for what a reader would
+// refuse: a key over 255 bytes, text that is not UTF-8, an integer beyond the 64-bit range, nesting over the limit.
+QByteArray encodeFrame(const QString &key, const Json *value);
+
+struct ParsedFrame
+{
+    bool intKey = false;
+    quint32 intValue = 0;
+    QString key;
+    bool deletion = false;
+    Json value;
+};
+// Decodes the key and value of a frame whose length and checksum were already checked. Throws StoreError(Decode).
+ParsedFrame decodeFrame(const char *frame, qsizetype length);
+} // namespace boxformat
+
+class Box
+{
+public:
+    // Opens (creating when missing) the box `name` in `folder`: takes the lock, recovers from an interrupted
+    // compaction or a damaged tail, and reads the index. Throws StoreError.
+    static std::unique_ptr<Box> open(const QString &folder, const QString &name);
+    // Renames the box's data file aside to "<data file>.damaged-<ms>" so that the next open starts it empty.
+    // Answers the new path. Nothing is deleted.
+    static QString moveAside(const QString &folder, const QString &name);
+
+    ~Box(); // closes the files and deletes the lock file
+    Box(const Box &) = delete;
+    Box &operator=(const Box &) = delete;
+
+    const QString &name() const { return m_name; }
+    QString dataPath() const;
+    QString compactionPath() const;
+    QString lockPath() const;
+
+    // Reads, served from memory.
+    const Json *find(const QString &key) const;
+    bool contains(const QString &key) const { return find(key) != nullptr; }
+    qsizetype size() const { return qsizetype(m_index.size()); }
+    QStringList keys() const;                                  // integer keys first, then texts in UTF-16 order
+    template<typename F> void forEach(F &&visit) const          // visit(const QString &key, const Json &value)
+    {
+        for (const auto &[key, entry] : m_index)
+            if (!key.isInt)
+                visit(key.text, entry.value);
+    }
+
+    // Writes. Each reaches the file before it returns; on failure nothing changes and StoreError is thrown.
+    void put(const QString &key, const Json &value);
+    void remove(const QStringList &keys); // only existing keys produce frames; none: nothing is written
+    void clear();
+    void compact();
+    void flush();
+
+    int superseded() const { return m_superseded; }
+    qint64 fileSize() const { return m_writeOffset; }
+    // A compaction that failed after a write is retried at a later write; this tells whether one is owed.
+    bool compactionPending() const { return m_compactionPending; }
+
+private:
+    struct IndexKey
+    {
+        bool isInt = false;
+        quint32 number = 0;
+        QString text;
+        bool operator<(const IndexKey &o) const
+        {
+            if (isInt != o.isInt)
+                return isInt; // integer keys first
+            return isInt ? number < o.number : text < o.text;
+        }
+    };
+    struct Entry
+    {
+        Json value;
+        qint64 offset = 0;
+        quint32 length = 0;
+    };
+
+    Box(QString folder, QString name);
+    void takeLock();
+    void recoverCompaction();
+    void openDataFile();
+    void readIndex();
+    void appendFrames(const QByteArray &frames);
+    bool compactionDue() const;
+    void compactAfterWrite();
+    void copyAside(const QString &why);
+
+    QString m_folder;
+    QString m_name;
+    QFile m_data;
+    int m_lockFd = -1;
+    std::map<IndexKey, Entry> m_index;
+    qint64 m_writeOffset = 0;
+    int m_superseded = 0;
+    bool m_compactionPending = false;
+};
+
+} // namespace vorela

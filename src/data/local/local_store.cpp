@@ -1,0 +1,213 @@
+#include "data/local/local_store.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace vorela {
+
+namespace {
+[[noreturn]] void usage(const QString &why)
+{
+    throw StoreError(StoreError::Kind::Usage, why);
+}
+} // namespace
+
+LocalStore::LocalStore(QString folder) : m_folder(QDir::cleanPath(std::move(folder))) {}
+
+LocalStore::~LocalStore() = default;
+
+QString LocalStore::defaultFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    while (folder.size() > 1 && (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\'))))
+        folder.chop(1);
+    return folder;
+}
+
+void LocalStore::init()
+{
+    if (m_initCalled)
+        usage(QStringLiteral("The local store was already opened."));
+    m_initCalled = true;
+    std::array<std::unique_ptr<Box>, 6> opened;
+    for (size_t i = 0; i < boxNames.size(); ++i) {
+        try {
+            opened[i] = Box::open(m_folder, QString::fromLatin1(boxNames[i]));
+        } catch (...) {
+            m_failedBox = QString::fromLatin1(boxNames[i]);
+            throw; // the boxes already opened close (and unlock) as `opened` goes away
+        }
+    }
+    for (size_t i = 0; i < m_records.size(); ++i)
+        m_records[i] = std::move(opened[i]);
+    m_meta = std::move(opened[5]);
+}
+
+void LocalStore::requireOpen() const
+{
+    if (!m_meta)
+        usage(QStringLiteral("The local store is not open."));
+}
+
+Box &LocalStore::boxFor(RecordBox box) const
+{
+    requireOpen();
+    return *m_records[size_t(box)];
+}
+
+Box &LocalStore::meta() const
+{
+    requireOpen();
+    return *m_meta;
+}
+
+Json LocalStore::get(const QString &key) const
+{
+    const Json *value = meta().find(key);
+    return value ? *value : Json();
+}
+
+std::optional<QString> LocalStore::getString(const QString &key) const
+{
+    const Json *value = meta().find(key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (!value->is_string())
+        usage(QStringLiteral("The stored value of %1 is not a text.").arg(key));
+    return QString::fromStdString(value->get<std::string>());
+}
+
+std::optional<bool> LocalStore::getBool(const QString &key) const
+{
+    const Json *value = meta().find(key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (!value->is_boolean())
+        usage(QStringLiteral("The stored value of %1 is not a boolean.").arg(key));
+    return value->get<bool>();
+}
+
+std::optional<qint64> LocalStore::getInt(const QString &key) const
+{
+    const Json *value = meta().find(key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (!value->is_number_integer())
+        usage(QStringLiteral("The stored value of %1 is not an integer.").arg(key));
+    return value->get<qint64>();
+}
+
+void LocalStore::set(const QString &key, const Json &value)
+{
+    if (value.is_null())
+        meta().remove({key});
+    else
+        meta().put(key, value);
+}
+
+const char *LocalStore::dirtyKey(RecordBox box)
+{
+    switch (box) {
+    case RecordBox::Tasks:
+        return storekeys::dirtyTasks;
+    case RecordBox::Categories:
+        return storekeys::dirtyCategories;
+    case RecordBox::Notes:
+        return storekeys::dirtyNotes;
+    case RecordBox::Money:
+        return storekeys::dirtyMoney;
+    case RecordBox::Books:
+        return storekeys::dirtyBooks;
+    }
+    return storekeys::dirtyTasks;
+}
+
+void LocalStore::saveRecord(RecordBox box, const QString &id, const Json &map, bool markDirtyFlag)
+{
+    boxFor(box).put(id, map);
+    if (markDirtyFlag)
+        markDirty(QString::fromLatin1(dirtyKey(box)), id);
+}
+
+const Json *LocalStore::record(RecordBox box, const QString &id) const
+{
+    return boxFor(box).find(id);
+}
+
+QStringList LocalStore::dirtyIds(const QString &key) const
+{
+    QStringList ids;
+    const Json *list = meta().find(key);
+    if (!list || !list->is_array())
+        return ids;
+    for (const auto &id : *list) {
+        if (!id.is_string())
+            continue;
+        const QString text = QString::fromStdString(id.get<std::string>());
+        if (!ids.contains(text))
+            ids.append(text);
+    }
+    return ids;
+}
+
+void LocalStore::markDirty(const QString &key, const QString &id)
+{
+    QStringList ids = dirtyIds(key);
+    if (ids.contains(id) && meta().contains(key))
+        return; // already marked, in its first place
+    if (!ids.contains(id))
+        ids.append(id);
+    Json list = Json::array();
+    for (const QString &each : ids)
+        list.push_back(each.toStdString());
+    meta().put(key, list);
+}
+
+void LocalStore::clearDirty(const QString &key, const QStringList &ids)
+{
+    QStringList kept = dirtyIds(key);
+    for (const QString &id : ids)
+        kept.removeAll(id);
+    Json list = Json::array();
+    for (const QString &each : kept)
+        list.push_back(each.toStdString());
+    meta().put(key, list);
+}
+
+void LocalStore::markEverythingDirty()
+{
+    for (RecordBox box : {RecordBox::Tasks, RecordBox::Categories, RecordBox::Notes, RecordBox::Money, RecordBox::Books}) {
+        const QString key = QString::fromLatin1(dirtyKey(box));
+        QStringList ids = dirtyIds(key);
+        for (const QString &id : boxFor(box).keys())
+            if (!ids.contains(id))
+                ids.append(id);
+        Json list = Json::array();
+        for (const QString &each : ids)
+            list.push_back(each.toStdString());
+        meta().put(key, list);
+    }
+}
+
+void LocalStore::clearAll()
+{
+    const Json theme = get(QString::fromLatin1(storekeys::themeChoice));
+    for (auto &box : m_records) {
+        requireOpen();
+        box->clear();
+    }
+    meta().clear();
+    if (!theme.is_null())
+        meta().put(QString::fromLatin1(storekeys::themeChoice), theme);
+}
+
+void LocalStore::flush()
+{
+    if (!m_meta)
+        return;
+    for (auto &box : m_records)
+        box->flush();
+    m_meta->flush();
+}
+
+} // namespace vorela

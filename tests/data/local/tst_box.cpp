@@ -1,0 +1,518 @@
+#include "data/local/box.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+#include <zlib.h>
+
+using vorela::Box;
+using vorela::Json;
+using vorela::StoreError;
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// A frame with a valid length and checksum around any body (key + value bytes).
+QByteArray handMadeFrame(const QByteArray &body)
+{
+    QByteArray frame;
+    const quint32 len = quint32(body.size() + 8);
+    for (int i = 0; i < 4; ++i)
+        frame.append(char((len >> (8 * i)) & 0xFF));
+    frame.append(body);
+    const quint32 c = quint32(crc32(0, reinterpret_cast<const Bytef *>(frame.constData()), uInt(frame.size())));
+    for (int i = 0; i < 4; ++i)
+        frame.append(char((c >> (8 * i)) & 0xFF));
+    return frame;
+}
+
+QByteArray u32le(quint32 v)
+{
+    QByteArray b;
+    for (int i = 0; i < 4; ++i)
+        b.append(char((v >> (8 * i)) & 0xFF));
+    return b;
+}
+
+int damagedCopies(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.damaged-*")}, QDir::Files).size();
+}
+
+} // namespace
+
+class TestBox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void freshBoxWritesLockAndEmptyData()
+    {
+        QTemporaryDir dir;
+        auto box = Box::open(dir.path() + QStringLiteral("/nested/folder"), QStringLiteral("Meta"));
+        QCOMPARE(box->name(), QStringLiteral("meta"));
+        QCOMPARE(readFile(box->dataPath()), QByteArray());
+        QCOMPARE(readFile(box->lockPath()), QByteArray(R"({"isolated":false})"));
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(box->dataPath()) & others, QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(box->lockPath()) & others, QFileDevice::Permissions());
+        const QString lock = box->lockPath();
+        box.reset();
+        QVERIFY2(!QFile::exists(lock), "closing a box removes its lock file");
+    }
+
+    // Frames computed independently with python3's zlib.crc32 and struct.pack.
+    void frameBytes_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("value"); // JSON text
+        QTest::addColumn<QByteArray>("hex");
+        QTest::newRow("bool") << "welcome_done" << QByteArray("true")
+                              << QByteArray("18000000010c77656c636f6d655f646f6e650301e636db60");
+        QTest::newRow("text") << "k" << QByteArray("\"سلام\"")
+                              << QByteArray("1800000001016b0408000000d8b3d984d8a7d98584b4c627");
+        QTest::newRow("integer") << "n" << QByteArray("42") << QByteArray("1400000001016e010000000000004540b37001a7");
+        QTest::newRow("float") << "f" << QByteArray("1.5") << QByteArray("1400000001016602000000000000f83fdab08a1c");
+        QTest::newRow("null") << "z" << QByteArray("null") << QByteArray("0c00000001017a000856235e");
+        QTest::newRow("texts") << "dirty_tasks" << QByteArray(R"(["a","bc"])")
+                               << QByteArray("25000000010b64697274795f7461736b7309020000000100000061020000006263356db3eb");
+        QTest::newRow("integers") << "w" << QByteArray("[0,6]")
+                                  << QByteArray("200000000101770602000000000000000000000000000000000018403c3452ea");
+        QTest::newRow("map keeps order") << "m" << QByteArray(R"({"b":false,"a":null})")
+                                         << QByteArray("1f00000001016d0b02000000040100000062030004010000006100c05d25ed");
+        QTest::newRow("mixed list") << "x" << QByteArray(R"([1,"y"])")
+                                    << QByteArray("1f0000000101780a0200000001000000000000f03f040100000079a58a0f61");
+    }
+    void frameBytes()
+    {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, value);
+        QFETCH(QByteArray, hex);
+        const Json v = Json::parse(value.toStdString());
+        QCOMPARE(vorela::boxformat::encodeFrame(key, &v).toHex(), hex);
+    }
+
+    void putThenDeleteAppendsExactBytes()
+    {
+        QTemporaryDir dir;
+        auto box = Box::open(dir.path(), QStringLiteral("meta"));
+        box->put(QStringLiteral("welcome_done"), true);
+        QByteArray bytes = readFile(box->dataPath());
+        QCOMPARE(bytes.size(), 24);
+        QCOMPARE(bytes.right(4).toHex(), QByteArray("e636db60"));
+        box->remove({QStringLiteral("welcome_done")});
+        bytes = readFile(box->dataPath());
+        QCOMPARE(bytes.size(), 46);
+        QCOMPARE(bytes.mid(24).toHex(), QByteArray("16000000010c77656c636f6d655f646f6e65b51aacaf"));
+        box->remove({QStringLiteral("welcome_done"), QStringLiteral("never_there")});
+        QCOMPARE(readFile(box->dataPath()).size(), 46);
+    }
+
+    void valuesRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("written");
+        QTest::addColumn<QByteArray>("readBack");
+        QTest::newRow("2^53+1 truncates to 2^53") << QByteArray("9007199254740993") << QByteArray("9007199254740992");
+        QTest::newRow("negative") << QByteArray("-17") << QByteArray("-17");
+        QTest::newRow("map order b,a") << QByteArray(R"({"b":1,"a":2})") << QByteArray(R"({"b":1,"a":2})");
+        QTest::newRow("nested") << QByteArray(R"({"p":{"2025-01-01":{"status":"done","checks":2}},"w":[0,6]})")
+                                << QByteArray(R"({"p":{"2025-01-01":{"status":"done","checks":2}},"w":[0,6]})");
+        QTest::newRow("double stays double") << QByteArray("100.0") << QByteArray("100.0");
+        QTest::newRow("empty list") << QByteArray("[]") << QByteArray("[]");
+        QTest::newRow("empty map") << QByteArray("{}") << QByteArray("{}");
+        QTest::newRow("mixed list") << QByteArray(R"([1,2.5,"x",true,null,[]])") << QByteArray(R"([1,2.5,"x",true,null,[]])");
+        QTest::newRow("persian text") << QByteArray(R"("سه‌شنبه")") << QByteArray(R"("سه‌شنبه")");
+    }
+    void valuesRoundTrip()
+    {
+        QFETCH(QByteArray, written);
+        QFETCH(QByteArray, readBack);
+        QTemporaryDir dir;
+        {
+            auto box = Box::open(dir.path(), QStringLiteral("b"));
+            box->put(QStringLiteral("v"), Json::parse(written.toStdString()));
+        }
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        QVERIFY(box->find(QStringLiteral("v")));
+        const Json &got = *box->find(QStringLiteral("v"));
+        QCOMPARE(QByteArray::fromStdString(got.dump()), QByteArray::fromStdString(Json::parse(readBack.toStdString()).dump()));
+        if (got.is_number())
+            QCOMPARE(got.is_number_float(), Json::parse(readBack.toStdString()).is_number_float());
+    }
+
+    void keysAreOrderedByUtf16()
+    {
+        QTemporaryDir dir;
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        for (const char *k : {"b", "a", "B", "آ", "10", "2"})
+            box->put(QString::fromUtf8(k), 1);
+        QCOMPARE(box->keys(), (QStringList{"10", "2", "B", "a", "b", "آ"}));
+    }
+
+    // Every prefix of a short history opens to exactly the writes whose frames are whole.
+    void everyCutLengthKeepsWholeFrames()
+    {
+        QTemporaryDir dir;
+        const QString src = dir.path() + QStringLiteral("/src");
+        std::vector<qint64> ends; // file length after each write
+        {
+            auto box = Box::open(src, QStringLiteral("h"));
+            box->put(QStringLiteral("a"), "one");
+            ends.push_back(box->fileSize());
+            box->put(QStringLiteral("b"), Json::parse(R"({"x":[1,2,3]})"));
+            ends.push_back(box->fileSize());
+            box->put(QStringLiteral("a"), 2.5);
+            ends.push_back(box->fileSize());
+            box->remove({QStringLiteral("b")});
+            ends.push_back(box->fileSize());
+        }
+        const QByteArray full = readFile(src + QStringLiteral("/h.vbox"));
+        QCOMPARE(qint64(full.size()), ends.back());
+        for (qsizetype cut = 0; cut <= full.size(); ++cut) {
+            const QString folder = dir.path() + QStringLiteral("/cut%1").arg(cut);
+            QDir().mkpath(folder);
+            writeFile(folder + QStringLiteral("/h.vbox"), full.left(cut));
+            std::unique_ptr<Box> box;
+            try {
+                box = Box::open(folder, QStringLiteral("h"));
+            } catch (const StoreError &e) {
+                QFAIL(qPrintable(QStringLiteral("cut %1: %2").arg(cut).arg(e.message())));
+            }
+            int whole = 0;
+            while (whole < int(ends.size()) && ends[size_t(whole)] <= cut)
+                ++whole;
+            const Json *a = box->find(QStringLiteral("a"));
+            const Json *b = box->find(QStringLiteral("b"));
+            switch (whole) {
+            case 0:
+                QCOMPARE(box->size(), 0);
+                break;
+            case 1:
+                QVERIFY(a && *a == "one" && !b);
+                break;
+            case 2:
+                QVERIFY(a && *a == "one" && b);
+                break;
+            case 3:
+                QVERIFY(a && *a == 2.5 && b);
+                break;
+            default:
+                QVERIFY(a && *a == 2.5 && !b);
+            }
+            const qint64 kept = whole ? ends[size_t(whole - 1)] : 0;
+            QCOMPARE(box->fileSize(), kept);
+            QCOMPARE(damagedCopies(folder), cut == kept ? 0 : 1);
+            // The next write goes where the cut frame began.
+            box->put(QStringLiteral("c"), true);
+            box.reset();
+            auto again = Box::open(folder, QStringLiteral("h"));
+            QVERIFY(again->find(QStringLiteral("c")));
+        }
+    }
+
+    void twoByteFileOpensEmpty()
+    {
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("t.vbox")), QByteArray("\x01\x02", 2));
+        auto box = Box::open(dir.path(), QStringLiteral("t"));
+        QCOMPARE(box->size(), 0);
+        QCOMPARE(box->fileSize(), 0);
+        QCOMPARE(damagedCopies(dir.path()), 1);
+    }
+
+    void damagedFirstFrameRefusesToOpen_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QByteArray flipped = handMadeFrame(QByteArray("\x01\x01k\x03\x01", 5));
+        flipped[7] = char(flipped[7] ^ 0x40);
+        QTest::newRow("wrong checksum") << flipped;
+        QTest::newRow("zero filled") << QByteArray(64, '\0');
+    }
+    void damagedFirstFrameRefusesToOpen()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        writeFile(dir.filePath(QStringLiteral("t.vbox")), content);
+        try {
+            Box::open(dir.path(), QStringLiteral("t"));
+            QFAIL("the open should have failed");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.kind(), StoreError::Kind::Corrupted);
+            QVERIFY(e.message().startsWith(QStringLiteral(
+                "Could not read the box. The encryption cipher may be wrong or the box may be corrupted.")));
+            QVERIFY(e.message().contains(QStringLiteral("t.vbox")));
+        }
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("t.vbox"))), content);
+        QVERIFY2(!QFile::exists(dir.filePath(QStringLiteral("t.lock"))), "a failed open releases its lock");
+
+        const QString aside = Box::moveAside(dir.path(), QStringLiteral("t"));
+        QCOMPARE(readFile(aside), content);
+        auto box = Box::open(dir.path(), QStringLiteral("t"));
+        QCOMPARE(box->size(), 0);
+    }
+
+    // Frames whose checksum matches but whose contents are hostile.
+    void hostileFramesFailCleanly_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("error");
+        const QByteArray key("\x01\x01k", 3);
+        QTest::newRow("bad key type") << QByteArray("\x07\x01k\x00", 4) << "Unsupported key type";
+        QTest::newRow("bad value type") << key + QByteArray("\x63", 1) << "Unsupported value type 99";
+        QTest::newRow("huge list count") << key + QByteArray("\x0a", 1) + u32le(0xFFFFFFF0u) << "Not enough bytes";
+        QTest::newRow("huge text") << key + QByteArray("\x04", 1) + u32le(0x7FFFFFFFu) + "ab" << "Not enough bytes";
+        QTest::newRow("huge map") << key + QByteArray("\x0b", 1) + u32le(0x40000000u) << "Not enough bytes";
+        QTest::newRow("key past frame") << QByteArray("\x01\x09k", 3) << "Not enough bytes";
+        QByteArray nan = key + QByteArray("\x01", 1);
+        const double n = std::numeric_limits<double>::quiet_NaN();
+        nan.append(reinterpret_cast<const char *>(&n), 8);
+        QTest::newRow("NaN integer") << nan << "not a finite";
+        QByteArray big = key + QByteArray("\x01", 1);
+        const double b = 1e300;
+        big.append(reinterpret_cast<const char *>(&b), 8);
+        QTest::newRow("huge integer") << big << "not a finite";
+        QByteArray deep = key;
+        for (int i = 0; i < 100; ++i)
+            deep += QByteArray("\x0a", 1) + u32le(1);
+        deep += QByteArray("\x00", 1);
+        QTest::newRow("deep nesting") << deep << "nested too deeply";
+        QTest::newRow("bad utf8") << key + QByteArray("\x04", 1) + u32le(2) + QByteArray("\xc3\x28", 2) << "UTF-8";
+        QTest::newRow("overlong utf8") << key + QByteArray("\x04", 1) + u32le(2) + QByteArray("\xc0\xaf", 2) << "UTF-8";
+        QTest::newRow("map key not text") << key + QByteArray("\x0b", 1) + u32le(1) + QByteArray("\x03\x01\x00", 3)
+                                          << "map key";
+    }
+    void hostileFramesFailCleanly()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        // A good frame first, so the failure is not taken for a damaged first frame.
+        const Json one = 1;
+        const QByteArray content = vorela::boxformat::encodeFrame(QStringLiteral("ok"), &one) + handMadeFrame(body);
+        writeFile(dir.filePath(QStringLiteral("t.vbox")), content);
+        try {
+            Box::open(dir.path(), QStringLiteral("t"));
+            QFAIL("the open should have failed");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.kind(), StoreError::Kind::Decode);
+            QVERIFY2(e.message().contains(error), qPrintable(e.message()));
+            QVERIFY(e.message().contains(QStringLiteral("t.vbox")));
+        }
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("t.vbox"))), content);
+    }
+
+    void randomBytesNeverCrash()
+    {
+        QTemporaryDir dir;
+        int opened = 0, refused = 0;
+        for (quint32 seed = 1; seed <= 300; ++seed) {
+            QRandomGenerator rng(seed);
+            QByteArray bytes(int(rng.bounded(1, 2048)), '\0');
+            for (auto &c : bytes)
+                c = char(rng.bounded(256));
+            if (seed % 3 == 0) // a plausible first length makes the parser go further
+                bytes.replace(0, 4, u32le(quint32(rng.bounded(8, bytes.size() + 1))));
+            const QString folder = dir.path() + QStringLiteral("/r%1").arg(seed);
+            QDir().mkpath(folder);
+            writeFile(folder + QStringLiteral("/t.vbox"), bytes);
+            try {
+                auto box = Box::open(folder, QStringLiteral("t"));
+                ++opened;
+            } catch (const StoreError &) {
+                ++refused;
+            }
+        }
+        QCOMPARE(opened + refused, 300);
+    }
+
+    void refusedWritesChangeNothing_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("which");
+        QTest::newRow("key over 255 bytes") << QString(128, QChar(0x0633)) << 0;
+        QTest::newRow("invalid utf8 text") << "k" << 1;
+        QTest::newRow("too deep") << "k" << 2;
+        QTest::newRow("beyond 64 bits") << "k" << 3;
+    }
+    void refusedWritesChangeNothing()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, which);
+        Json value = 1;
+        if (which == 1)
+            value = std::string("\xff\xfe");
+        if (which == 2) {
+            for (int i = 0; i < 80; ++i)
+                value = Json::array({value});
+        }
+        if (which == 3)
+            value = std::numeric_limits<quint64>::max();
+        QTemporaryDir dir;
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        box->put(QStringLiteral("keep"), "x");
+        const QByteArray before = readFile(box->dataPath());
+        try {
+            box->put(key, value);
+            QFAIL("the write should have been refused");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.kind(), StoreError::Kind::Refused);
+        }
+        QCOMPARE(readFile(box->dataPath()), before);
+        QCOMPARE(box->size(), 1);
+        box.reset();
+        QCOMPARE(Box::open(dir.path(), QStringLiteral("b"))->size(), 1);
+    }
+
+    void lockHeldElsewhereFailsTheOpen()
+    {
+        QTemporaryDir dir;
+        {
+            auto first = Box::open(dir.path(), QStringLiteral("b"));
+            first->put(QStringLiteral("a"), 1);
+            try {
+                Box::open(dir.path(), QStringLiteral("b"));
+                QFAIL("a second open of a held box should fail");
+            } catch (const StoreError &e) {
+                QCOMPARE(e.kind(), StoreError::Kind::Locked);
+            }
+            QVERIFY2(QFile::exists(first->lockPath()), "the failed open must not remove the holder's lock file");
+            first->put(QStringLiteral("b"), 2); // the holder is unaffected
+        }
+        // Another process holding the lock (flock(1) from util-linux).
+        const QString lock = dir.filePath(QStringLiteral("b.lock"));
+        QProcess holder;
+        holder.start(QStringLiteral("flock"), {QStringLiteral("-x"), lock, QStringLiteral("-c"), QStringLiteral("echo held; read x")});
+        QVERIFY(holder.waitForStarted());
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
+        try {
+            Box::open(dir.path(), QStringLiteral("b"));
+            QFAIL("the open should fail while another process holds the lock");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.kind(), StoreError::Kind::Locked);
+        }
+        holder.write("\n");
+        holder.closeWriteChannel();
+        QVERIFY(holder.waitForFinished(10000));
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        QCOMPARE(box->size(), 2);
+    }
+
+    void halfFinishedCompactionRecovers()
+    {
+        QTemporaryDir dir;
+        {
+            auto box = Box::open(dir.path(), QStringLiteral("b"));
+            box->put(QStringLiteral("a"), 1);
+        }
+        const QString data = dir.filePath(QStringLiteral("b.vbox"));
+        const QString compaction = dir.filePath(QStringLiteral("b.vboxc"));
+        // A compaction file beside the data file is dropped; the data file is used as it is.
+        writeFile(compaction, QByteArray("partial"));
+        {
+            auto box = Box::open(dir.path(), QStringLiteral("b"));
+            QVERIFY(!QFile::exists(compaction));
+            QVERIFY(box->find(QStringLiteral("a")));
+        }
+        // A compaction file alone takes the data file's place.
+        QVERIFY(QFile::rename(data, compaction));
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        QVERIFY(QFile::exists(data));
+        QVERIFY(!QFile::exists(compaction));
+        QCOMPARE(*box->find(QStringLiteral("a")), Json(1));
+    }
+
+    void compactionThreshold()
+    {
+        QTemporaryDir dir;
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        for (int i = 0; i < 100; ++i)
+            box->put(QStringLiteral("k%1").arg(i, 3, 10, QLatin1Char('0')), i);
+        const qint64 base = box->fileSize();
+        for (int n = 1; n <= 62; ++n) {
+            box->put(QStringLiteral("same"), n);
+            if (n < 62) {
+                QCOMPARE(box->superseded(), n - 1);
+                QVERIFY(box->fileSize() > base);
+            }
+        }
+        QCOMPARE(box->superseded(), 0);
+        QCOMPARE(box->size(), 101);
+        qint64 expected = 0;
+        box->forEach([&](const QString &key, const Json &value) {
+            expected += vorela::boxformat::encodeFrame(key, &value).size();
+        });
+        QCOMPARE(box->fileSize(), expected);
+        QCOMPARE(readFile(box->dataPath()).size(), expected);
+        box.reset();
+        auto again = Box::open(dir.path(), QStringLiteral("b"));
+        QCOMPARE(*again->find(QStringLiteral("same")), Json(62));
+        QCOMPARE(*again->find(QStringLiteral("k099")), Json(99));
+    }
+
+    void compactionWithNoLiveKeys()
+    {
+        QTemporaryDir dir;
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        for (int i = 0; i < 70; ++i) {
+            box->put(QStringLiteral("x"), i);
+            box->remove({QStringLiteral("x")});
+        }
+        QCOMPARE(box->size(), 0);
+        QVERIFY(box->fileSize() < 70 * 20);
+    }
+
+    void failedCompactionKeepsTheWrite()
+    {
+        QTemporaryDir dir;
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        // A folder where the compaction file belongs makes every compaction fail.
+        QVERIFY(QDir().mkpath(box->compactionPath() + QStringLiteral("/blocker")));
+        for (int n = 1; n <= 70; ++n)
+            box->put(QStringLiteral("same"), n); // never throws
+        QVERIFY(box->compactionPending());
+        QCOMPARE(*box->find(QStringLiteral("same")), Json(70));
+        QVERIFY(QDir(box->compactionPath()).removeRecursively());
+        box->put(QStringLiteral("same"), 71); // the owed compaction runs now
+        QVERIFY(!box->compactionPending());
+        QCOMPARE(box->superseded(), 0);
+        box.reset();
+        QCOMPARE(*Box::open(dir.path(), QStringLiteral("b"))->find(QStringLiteral("same")), Json(71));
+    }
+
+    void clearEmptiesTheFile()
+    {
+        QTemporaryDir dir;
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        box->put(QStringLiteral("a"), 1);
+        box->clear();
+        QCOMPARE(box->size(), 0);
+        QCOMPARE(readFile(box->dataPath()).size(), 0);
+        box->put(QStringLiteral("b"), 2);
+        box.reset();
+        auto again = Box::open(dir.path(), QStringLiteral("b"));
+        QCOMPARE(again->keys(), QStringList{QStringLiteral("b")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBox)
+#include "tst_box.moc"
