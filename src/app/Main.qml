@@ -4,6 +4,6 @@ import QtQuick.Controls
 ApplicationWindow {
     width: 1280
     height: 800
-    visible: true
+    visible: false
     title: "Vorela"
 }

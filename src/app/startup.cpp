@@ -1,27 +1,161 @@
 #include "app/startup.h"
 
+#include "app/startup_texts.h"
+#include "data/local/local_store.h"
+#include "services/single_instance.h"
+
 #include <QApplication>
 #include <QFontDatabase>
+#include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
+
+#include <cstdio>
 
 namespace vorela {
+
+namespace {
+
+QString tr8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A message box needs a screen a person can see; headless runs only print.
+bool canAskTheUser()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+void reportStartupFailure(const QString &detail)
+{
+    std::fprintf(stderr, "Vorela: start-up failed: %s\n", detail.toLocal8Bit().constData());
+    if (qApp && canAskTheUser()) {
+        QMessageBox box(QMessageBox::Critical, tr8(startuptexts::failureTitle),
+                        tr8(startuptexts::failureIntro) + QStringLiteral("\n\n") + detail);
+        box.setTextFormat(Qt::PlainText);
+        box.setLayoutDirection(Qt::RightToLeft);
+        box.exec();
+    }
+}
+
+bool askToMoveAside(const QString &box, const QString &error)
+{
+    std::fprintf(stderr, "Vorela: the %s box does not open: %s\n", box.toLocal8Bit().constData(),
+                 error.toLocal8Bit().constData());
+    if (!canAskTheUser())
+        return false;
+    QMessageBox question(QMessageBox::Warning, tr8(startuptexts::damagedTitle),
+                         tr8(startuptexts::damagedIntro) + QStringLiteral("\n\n") + error + QStringLiteral("\n\n")
+                             + tr8(startuptexts::damagedQuestion),
+                         QMessageBox::Yes | QMessageBox::No);
+    question.setTextFormat(Qt::PlainText);
+    question.setLayoutDirection(Qt::RightToLeft);
+    question.setDefaultButton(QMessageBox::No);
+    return question.exec() == QMessageBox::Yes;
+}
+
+void loadFonts(QApplication &app)
+{
+    for (const char *weight : {"Regular", "Medium", "Bold"})
+        QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/Vazirmatn-%1.ttf").arg(QLatin1String(weight)));
+    QFont font(QStringLiteral("Vazirmatn"));
+    font.setPointSizeF(10.5);
+    app.setFont(font);
+}
+
+} // namespace
 
 bool hasAutostartFlag(const QStringList &arguments)
 {
     return arguments.contains(QStringLiteral("--autostart"), Qt::CaseSensitive);
 }
 
+std::unique_ptr<LocalStore> openLocalStore(const QString &folder, const ConfirmMoveAside &confirm)
+{
+    QStringList startedEmpty;
+    for (size_t attempt = 0; attempt <= LocalStore::boxNames.size(); ++attempt) {
+        auto store = std::make_unique<LocalStore>(folder);
+        try {
+            store->init();
+        } catch (const StoreError &e) {
+            const bool damaged = e.kind() == StoreError::Kind::Corrupted || e.kind() == StoreError::Kind::Decode;
+            const QString box = store->failedBox();
+            if (!damaged || box.isEmpty() || startedEmpty.contains(box) || !confirm || !confirm(box, e.message()))
+                throw;
+            store.reset(); // releases the boxes that did open before moving the file
+            Box::moveAside(folder, box);
+            startedEmpty.append(box);
+            continue;
+        }
+        if (startedEmpty.contains(QStringLiteral("meta"))) {
+            // The dirty lists went with the old meta: treat every stored record as unsent.
+            store->markEverythingDirty();
+        }
+        if (!startedEmpty.isEmpty()) {
+            // A record box that starts empty must be filled again by the next sync, which only asks for
+            // everything when it has no last_sync.
+            store->set(QString::fromLatin1(storekeys::lastSync), nullptr);
+            store->set(QString::fromLatin1(storekeys::syncedSpaces), nullptr);
+        }
+        return store;
+    }
+    throw StoreError(StoreError::Kind::Io, QStringLiteral("The local store could not be opened."), folder);
+}
+
 int runApplication(int argc, char *argv[])
 {
+    // 1. The toolkit, so that files, windows, the tray and notifications can be used before the first frame.
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Vorela"));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
-    QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
-    if (engine.rootObjects().isEmpty())
-        return 1;
-    return app.exec();
+    app.setOrganizationName(QStringLiteral("Vorela"));
+    app.setLayoutDirection(Qt::RightToLeft);
+    QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+    loadFonts(app);
+
+    try {
+        const bool autostart = hasAutostartFlag(app.arguments());
+        const QString folder = LocalStore::defaultFolder();
+
+        // A second start hands over to the running instance instead of failing on its locks.
+        SingleInstance instance(folder);
+        if (instance.notifyRunning())
+            return 0;
+        instance.listen();
+
+        // 2. The local store with its six boxes.
+        std::unique_ptr<LocalStore> store = openLocalStore(folder, askToMoveAside);
+
+        // 3. Palette from theme_choice, before the first frame: joins with the theme.
+        // 4. Reminder scheduler and alarm engine: join with the alarms.
+        // 5. Desktop window and tray: join with the window; until then the QML window stands alone.
+
+        // 6. The interface.
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        QQmlApplicationEngine engine;
+        engine.load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
+        if (engine.rootObjects().isEmpty())
+            throw Error(QStringLiteral("The interface could not be loaded."));
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        auto bringForward = [window] {
+            if (!window)
+                return;
+            window->show();
+            window->raise();
+            window->requestActivate();
+        };
+        QObject::connect(&instance, &SingleInstance::activationRequested, &app, bringForward);
+        if (!autostart)
+            bringForward();
+        return app.exec();
+    } catch (const Error &e) {
+        reportStartupFailure(e.message());
+    } catch (const std::exception &e) {
+        reportStartupFailure(QString::fromLocal8Bit(e.what()));
+    }
+    return 1;
 }
 
 } // namespace vorela

@@ -1,0 +1,99 @@
+// Box file figures for 100,000 task-sized records: puts per second, the time to open the box against the floor
+// of reading the same file raw and computing its CRC-32, and the time of one compaction.
+#include "data/local/box.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <zlib.h>
+
+#include <cstdio>
+
+using vorela::Box;
+using vorela::Json;
+
+namespace {
+Json taskLike(int i)
+{
+    Json progress = Json::object();
+    progress["2026-12-1" + std::to_string(i % 10)] = Json{{"status", "done"}, {"checks", 1}, {"spentSeconds", 1200}};
+    return Json{{"id", "b6f0c1de-4a7e-4e0b-9d3f-" + std::to_string(100000000000 + i)},
+                {"space", "daily"},
+                {"categoryId", "c-morning"},
+                {"title", "مطالعه‌ی فصل " + std::to_string(i)},
+                {"description", "یادداشت کوتاهی برای این کار"},
+                {"date", "2026-12-15"},
+                {"repeat", "weekly"},
+                {"weekdays", Json::array({0, 2, 4})},
+                {"repeatUntil", nullptr},
+                {"startTime", "08:00"},
+                {"endTime", "09:30"},
+                {"checklistTotal", 3},
+                {"progress", progress},
+                {"reminderType", "alarm"},
+                {"reminderOffsetMinutes", 10},
+                {"notifyBeforeMinutes", 0},
+                {"pinned", false},
+                {"deletedAt", nullptr}};
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    constexpr int count = 100000;
+    QTemporaryDir dir;
+    std::vector<Json> records;
+    records.reserve(count);
+    for (int i = 0; i < count; ++i)
+        records.push_back(taskLike(i));
+
+    QElapsedTimer t;
+    double putSeconds = 0;
+    {
+        auto box = Box::open(dir.path(), QStringLiteral("tasks"));
+        t.start();
+        for (int i = 0; i < count; ++i)
+            box->put(QString::fromStdString(records[size_t(i)]["id"].get<std::string>()), records[size_t(i)]);
+        putSeconds = t.nsecsElapsed() / 1e9;
+    }
+    const QString path = dir.filePath(QStringLiteral("tasks.vbox"));
+    const qint64 bytes = QFile(path).size();
+
+    // Best of three for the open and the floor, to keep the page cache the same for both.
+    double openSeconds = 1e9, floorSeconds = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        t.start();
+        auto box = Box::open(dir.path(), QStringLiteral("tasks"));
+        openSeconds = std::min(openSeconds, t.nsecsElapsed() / 1e9);
+        if (box->size() != count)
+            return 1;
+        box.reset();
+        t.start();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray raw = f.readAll();
+        volatile uLong c = crc32(0, reinterpret_cast<const Bytef *>(raw.constData()), uInt(raw.size()));
+        (void)c;
+        floorSeconds = std::min(floorSeconds, t.nsecsElapsed() / 1e9);
+    }
+
+    double compactSeconds = 0;
+    {
+        auto box = Box::open(dir.path(), QStringLiteral("tasks"));
+        t.start();
+        box->compact();
+        compactSeconds = t.nsecsElapsed() / 1e9;
+    }
+
+    std::printf("box of %d task-sized records, %.1f MB\n", count, bytes / 1e6);
+    std::printf("%-34s %12s\n", "figure", "value");
+    std::printf("%-34s %12.0f\n", "puts per second", count / putSeconds);
+    std::printf("%-34s %10.1f ms\n", "open (read, check, decode, index)", openSeconds * 1e3);
+    std::printf("%-34s %10.1f ms\n", "floor (raw read + CRC-32)", floorSeconds * 1e3);
+    std::printf("%-34s %11.2fx\n", "open / floor", openSeconds / floorSeconds);
+    std::printf("%-34s %10.1f ms\n", "compaction", compactSeconds * 1e3);
+    return 0;
+}
