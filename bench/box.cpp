@@ -91,7 +91,7 @@ int main(int argc, char **argv)
     std::printf("box of %d task-sized records, %.1f MB\n", count, bytes / 1e6);
     std::printf("%-34s %12s\n", "figure", "value");
     std::printf("%-34s %12.0f\n", "puts per second", count / putSeconds);
-    std::printf("%-34s %10.1f ms\n", "open (read, check, decode, index)", openSeconds * 1e3);
+    std::printf("%-34s %10.1f ms\n", "open (read, check, index)", openSeconds * 1e3);
     std::printf("%-34s %10.1f ms\n", "floor (raw read + CRC-32)", floorSeconds * 1e3);
     std::printf("%-34s %11.2fx\n", "open / floor", openSeconds / floorSeconds);
     std::printf("%-34s %10.1f ms\n", "compaction", compactSeconds * 1e3);

@@ -341,10 +341,10 @@ public:
             const quint32 n = count(2);
             Json map = Json::object();
             for (quint32 i = 0; i < n; ++i) {
-                Json key = value(depth + 1);
-                if (!key.is_string())
+                if (u8() != 4)
                     fail(QStringLiteral("A map key is not a text."));
-                map[key.get_ref<const std::string &>()] = value(depth + 1);
+                std::string key = text();
+                map[std::move(key)] = value(depth + 1);
             }
             return map;
         }
@@ -353,9 +353,76 @@ public:
         }
     }
 
+    // Checks a value as value() would read it, without building it.
+    void skip(int depth)
+    {
+        if (depth > boxformat::maxNesting)
+            fail(QStringLiteral("A value is nested too deeply."));
+        const quint8 type = u8();
+        switch (type) {
+        case 0:
+            return;
+        case 1:
+            integer();
+            return;
+        case 2:
+            advance(8);
+            return;
+        case 3:
+            advance(1);
+            return;
+        case 4:
+            skipText();
+            return;
+        case 5:
+        case 8:
+            advance(count(1));
+            return;
+        case 6:
+            for (quint32 i = 0, n = count(8); i < n; ++i)
+                integer();
+            return;
+        case 7:
+            advance(qsizetype(count(8)) * 8);
+            return;
+        case 9:
+            for (quint32 i = 0, n = count(4); i < n; ++i)
+                skipText();
+            return;
+        case 10:
+            for (quint32 i = 0, n = count(1); i < n; ++i)
+                skip(depth + 1);
+            return;
+        case 11:
+            for (quint32 i = 0, n = count(2); i < n; ++i) {
+                if (u8() != 4)
+                    fail(QStringLiteral("A map key is not a text."));
+                skipText();
+                skip(depth + 1);
+            }
+            return;
+        default:
+            fail(QStringLiteral("Unsupported value type %1. Frame might be corrupted.").arg(type));
+        }
+    }
+
     [[noreturn]] static void fail(const QString &why) { throw StoreError(StoreError::Kind::Decode, why); }
 
 private:
+    void advance(qsizetype n)
+    {
+        need(n);
+        m_p += n;
+        m_left -= n;
+    }
+    void skipText()
+    {
+        const quint32 n = count(1);
+        if (!validUtf8(m_p, n))
+            fail(QStringLiteral("A text is not valid UTF-8."));
+        advance(n);
+    }
+
     void need(qsizetype n)
     {
         if (m_left < n)
@@ -416,37 +483,36 @@ QByteArray encodeFrame(const QString &key, const Json *value)
     return out;
 }
 
-ParsedFrame decodeFrame(const char *frame, qsizetype length)
+} // namespace boxformat
+
+qsizetype Box::checkFrame(const char *frame, qsizetype length, IndexKey &key)
 {
     // Skip the length field; stop before the checksum.
-    Reader r(frame + 4, length - 8);
-    ParsedFrame parsed;
+    const qsizetype bodyLength = length - 8;
+    Reader r(frame + 4, bodyLength);
     const quint8 keyType = r.u8();
     if (keyType == 0) {
-        parsed.intKey = true;
-        parsed.intValue = r.u32();
+        key.isInt = true;
+        key.number = r.u32();
     } else if (keyType == 1) {
         const quint8 n = r.u8();
         if (r.left() < n)
             Reader::fail(QStringLiteral("Not enough bytes available."));
-        const char *start = frame + 4 + (length - 8 - r.left());
+        const char *start = frame + 4 + (bodyLength - r.left());
         if (!validUtf8(reinterpret_cast<const unsigned char *>(start), n))
             Reader::fail(QStringLiteral("A key is not valid UTF-8."));
-        parsed.key = QString::fromUtf8(start, n);
+        key.text = QString::fromUtf8(start, n);
         for (int i = 0; i < n; ++i)
             r.u8();
     } else {
         Reader::fail(QStringLiteral("Unsupported key type. Frame might be corrupted."));
     }
-    if (r.left() == 0) {
-        parsed.deletion = true;
-        return parsed;
-    }
-    parsed.value = r.value(0);
-    return parsed;
+    if (r.left() == 0)
+        return -1;
+    const qsizetype valueAt = 4 + (bodyLength - r.left());
+    r.skip(0);
+    return valueAt;
 }
-
-} // namespace boxformat
 
 Box::Box(QString folder, QString name) : m_folder(std::move(folder)), m_name(std::move(name)) {}
 
@@ -572,25 +638,26 @@ void Box::readIndex()
             bad = true;
             break;
         }
-        boxformat::ParsedFrame frame;
+        IndexKey key;
+        qsizetype valueAt = 0;
         try {
-            frame = boxformat::decodeFrame(data + pos, statedLength);
+            valueAt = checkFrame(data + pos, statedLength, key);
         } catch (const StoreError &e) {
             throw StoreError(StoreError::Kind::Decode, e.message(), dataPath());
         }
-        IndexKey key{frame.intKey, frame.intValue, frame.key};
         auto it = m_index.find(key);
-        if (frame.deletion) {
+        if (valueAt < 0) { // deletion
             if (it != m_index.end()) {
                 m_index.erase(it);
                 ++m_superseded;
             }
         } else {
+            Entry entry{std::nullopt, pos, statedLength, pos + valueAt, statedLength - 4 - valueAt};
             if (it != m_index.end()) {
                 ++m_superseded;
-                it->second = Entry{std::move(frame.value), pos, statedLength};
+                it->second = std::move(entry);
             } else {
-                m_index.emplace(std::move(key), Entry{std::move(frame.value), pos, statedLength});
+                m_index.emplace_hint(m_index.end(), std::move(key), std::move(entry));
             }
         }
         pos += statedLength;
@@ -607,12 +674,27 @@ void Box::readIndex()
             throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not cut the damaged box back."), dataPath());
     }
     m_writeOffset = pos;
+    m_openBytes = bytes.left(pos);
+}
+
+const Json &Box::valueOf(const Entry &entry) const
+{
+    if (!entry.value) {
+        // Checked at open, so this cannot fail; stay safe all the same.
+        try {
+            Reader r(m_openBytes.constData() + entry.rawAt, entry.rawLength);
+            entry.value = r.value(0);
+        } catch (const StoreError &) {
+            entry.value = Json();
+        }
+    }
+    return *entry.value;
 }
 
 const Json *Box::find(const QString &key) const
 {
     auto it = m_index.find(IndexKey{false, 0, key});
-    return it == m_index.end() ? nullptr : &it->second.value;
+    return it == m_index.end() ? nullptr : &valueOf(it->second);
 }
 
 QStringList Box::keys() const
@@ -647,10 +729,10 @@ void Box::put(const QString &key, const Json &value)
     const qint64 offset = m_writeOffset;
     if (it != m_index.end()) {
         previous = it->second;
-        it->second = Entry{value, offset, quint32(frame.size())};
+        it->second = Entry{value, offset, quint32(frame.size()), -1, 0};
         ++m_superseded;
     } else {
-        it = m_index.emplace(k, Entry{value, offset, quint32(frame.size())}).first;
+        it = m_index.emplace(k, Entry{value, offset, quint32(frame.size()), -1, 0}).first;
     }
     try {
         appendFrames(frame);
@@ -699,6 +781,7 @@ void Box::clear()
         throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not clear the box file."), dataPath());
     m_writeOffset = 0;
     m_index.clear();
+    m_openBytes.clear();
     m_superseded = 0;
     m_compactionPending = false;
 }

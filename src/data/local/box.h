@@ -15,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace vorela {
@@ -55,16 +56,6 @@ inline constexpr double compactionMinShare = 0.15;
 // refuse: a key over 255 bytes, text that is not UTF-8, an integer beyond the 64-bit range, nesting over the limit.
 QByteArray encodeFrame(const QString &key, const Json *value);
 
-struct ParsedFrame
-{
-    bool intKey = false;
-    quint32 intValue = 0;
-    QString key;
-    bool deletion = false;
-    Json value;
-};
-// Decodes the key and value of a frame whose length and checksum were already checked. Throws StoreError(Decode).
-ParsedFrame decodeFrame(const char *frame, qsizetype length);
 } // namespace boxformat
 
 class Box
@@ -95,7 +86,7 @@ public:
     {
         for (const auto &[key, entry] : m_index)
             if (!key.isInt)
-                visit(key.text, entry.value);
+                visit(key.text, valueOf(entry));
     }
 
     // Writes. Each reaches the file before it returns; on failure nothing changes and StoreError is thrown.
@@ -123,18 +114,26 @@ private:
             return isInt ? number < o.number : text < o.text;
         }
     };
+    // Values read at open stay encoded (checked, not built) until first asked for: opening a large box then
+    // costs little more than reading it.
     struct Entry
     {
-        Json value;
-        qint64 offset = 0;
-        quint32 length = 0;
+        mutable std::optional<Json> value;
+        qint64 offset = 0;     // of the frame in the data file
+        quint32 length = 0;    // of the frame
+        qsizetype rawAt = -1;  // of the encoded value in m_openBytes, while `value` is not built
+        qsizetype rawLength = 0;
     };
+    const Json &valueOf(const Entry &entry) const;
 
     Box(QString folder, QString name);
     void takeLock();
     void recoverCompaction();
     void openDataFile();
     void readIndex();
+    // Checks the key and value of a frame whose length and checksum are good; answers where the value starts
+    // within the frame, or -1 for a deletion frame. Throws StoreError(Decode).
+    static qsizetype checkFrame(const char *frame, qsizetype length, IndexKey &key);
     void appendFrames(const QByteArray &frames);
     bool compactionDue() const;
     void compactAfterWrite();
@@ -145,6 +144,7 @@ private:
     QFile m_data;
     int m_lockFd = -1;
     std::map<IndexKey, Entry> m_index;
+    QByteArray m_openBytes; // the data file as read at open, for values not built yet
     qint64 m_writeOffset = 0;
     int m_superseded = 0;
     bool m_compactionPending = false;
