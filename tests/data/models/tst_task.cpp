@@ -1,6 +1,7 @@
 #include "core/json.h"
 #include "data/models/json_fields.h"
 #include "data/models/task.h"
+#include "json_support.h"
 
 #include <QtTest>
 
@@ -9,6 +10,8 @@ using vorela::Json;
 using vorela::Task;
 using vorela::TaskRepeat;
 using vorela::TaskStatus;
+using vorela::testing::jsonDump;
+using vorela::testing::jsonKeys;
 
 namespace {
 
@@ -38,14 +41,6 @@ Task sampleTask()
     return t;
 }
 
-QStringList keysOf(const Json &map)
-{
-    QStringList keys;
-    for (const auto &[key, value] : map.items())
-        keys << QString::fromStdString(key);
-    return keys;
-}
-
 const char *const minimal = R"({"id":"t","title":"x","date":"2025-03-01"})";
 
 } // namespace
@@ -58,13 +53,13 @@ private slots:
     {
         const Task task = sampleTask();
         const Json written = task.toJson();
-        QCOMPARE(keysOf(written), QStringList({"id", "space", "categoryId", "title", "description", "date", "repeat",
+        QCOMPARE(jsonKeys(written), QStringList({"id", "space", "categoryId", "title", "description", "date", "repeat",
                                                 "weekdays", "repeatUntil", "startTime", "endTime", "checklistTotal",
                                                 "progress", "reminderType", "reminderOffsetMinutes",
                                                 "notifyBeforeMinutes", "pinned", "deletedAt"}));
         // Days in the order they were stored, not sorted; a running day carries its start.
-        QCOMPARE(keysOf(written["progress"]), QStringList({"2025-03-20", "2025-03-18"}));
-        QCOMPARE(keysOf(written["progress"]["2025-03-18"]),
+        QCOMPARE(jsonKeys(written["progress"]), QStringList({"2025-03-20", "2025-03-18"}));
+        QCOMPARE(jsonKeys(written["progress"]["2025-03-18"]),
                  QStringList({"status", "checks", "spentSeconds", "timerStartedAt"}));
         QCOMPARE(written["space"], Json("study"));
         QCOMPARE(written["reminderType"], Json("alarm"));
@@ -73,7 +68,7 @@ private slots:
 
         const Task back = Task::fromJson(written);
         QVERIFY(back == task);
-        QCOMPARE(QString::fromStdString(back.toJson().dump()), QString::fromStdString(written.dump()));
+        QCOMPARE(jsonDump(back.toJson()), jsonDump(written));
         QCOMPARE(back.progress.find(QStringLiteral("2025-03-18"))->timerStartedAt->timeSpec(), Qt::LocalTime);
     }
 
@@ -135,8 +130,7 @@ private slots:
         const Json changes = Json::parse(changedKeys.constData());
         for (const auto &[key, value] : changes.items())
             expected[key] = value;
-        QCOMPARE(QString::fromStdString(Task::fromJson(Json::parse(map.constData())).toJson().dump()),
-                 QString::fromStdString(expected.dump()));
+        QCOMPARE(jsonDump(Task::fromJson(Json::parse(map.constData())).toJson()), jsonDump(expected));
     }
 
     // Each map is refused with a FormatError: never another exception, never a task.
@@ -246,7 +240,7 @@ private slots:
         const DayProgress failed{TaskStatus::failed, 0, 0, std::nullopt};
         const Task replaced = task.withProgress(QDate(2025, 3, 20), failed);
         const Task added = replaced.withProgress(QDate(2025, 3, 1), failed);
-        QCOMPARE(keysOf(added.toJson()["progress"]), QStringList({"2025-03-20", "2025-03-18", "2025-03-01"}));
+        QCOMPARE(jsonKeys(added.toJson()["progress"]), QStringList({"2025-03-20", "2025-03-18", "2025-03-01"}));
         QVERIFY(added.progressOn(QDate(2025, 3, 20)) == failed);
         QCOMPARE(task.progressOn(QDate(2025, 3, 20)).status, TaskStatus::done); // the original is untouched
     }
