@@ -53,16 +53,33 @@ QString dateKey(QDate date)
 {
     if (!date.isValid())
         return {};
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (year >= 0 && year <= 9999) {
+        // The common case, written in place: this runs for every task on every day shown or planned.
+        QString key(10, Qt::Uninitialized);
+        QChar *out = key.data();
+        const auto digit = [](int v) { return QChar(char16_t(u'0' + v)); };
+        out[0] = digit(year / 1000);
+        out[1] = digit(year / 100 % 10);
+        out[2] = digit(year / 10 % 10);
+        out[3] = digit(year % 10);
+        out[4] = QLatin1Char('-');
+        out[5] = digit(month / 10);
+        out[6] = digit(month % 10);
+        out[7] = QLatin1Char('-');
+        out[8] = digit(day / 10);
+        out[9] = digit(day % 10);
+        return key;
+    }
     QString key;
-    key.reserve(10);
-    const int year = date.year();
     if (year < 0)
         key += QLatin1Char('-');
     appendPadded(key, year < 0 ? -qint64(year) : year, 4);
     key += QLatin1Char('-');
-    appendPadded(key, date.month(), 2);
+    appendPadded(key, month, 2);
     key += QLatin1Char('-');
-    appendPadded(key, date.day(), 2);
+    appendPadded(key, day, 2);
     return key;
 }
 

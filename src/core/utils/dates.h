@@ -62,7 +62,7 @@ QString jalaliDayMonth(const QDateTime &moment);
 QString jalaliDate(QDate date);
 QString jalaliDate(const QDateTime &moment);
 
-// In local time: day and month name, the year only when it is not the current Jalali year, then ", ساعت" and the
+// In local time: day and month name, the year only when it is not the current Jalali year, then "، ساعت " and the
 // two-digit hour and minute: "۱۲ مهر، ساعت ۰۹:۰۵".
 QString jalaliMoment(const QDateTime &moment, const QDateTime &now);
 QString jalaliMoment(const QDateTime &moment, const Clock &clock);
