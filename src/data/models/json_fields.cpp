@@ -19,7 +19,7 @@ Json toJson(const std::optional<QString> &text) { return text ? toJson(*text) : 
 
 Json toJsonUtc(const std::optional<QDateTime> &moment)
 {
-    return moment ? toJson(toIsoUtc(*moment)) : Json(nullptr);
+    return moment && moment->isValid() ? toJson(toIsoUtc(*moment)) : Json(nullptr);
 }
 
 std::optional<QString> leadingCharacters(const QString &text, int count)

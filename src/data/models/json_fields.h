@@ -20,7 +20,7 @@ namespace vorela {
 QString jsonText(const Json &value);
 Json toJson(const QString &text);
 Json toJson(const std::optional<QString> &text);                // null when absent
-Json toJsonUtc(const std::optional<QDateTime> &moment);         // UTC ISO-8601 text, null when absent
+Json toJsonUtc(const std::optional<QDateTime> &moment);         // UTC ISO-8601 text; null when absent or invalid
 
 // The first `count` characters (code points, so a surrogate pair is never cut) of a text that has at least that
 // many; nothing for a shorter text.
