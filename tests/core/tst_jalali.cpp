@@ -57,7 +57,7 @@ private slots:
         QCOMPARE(leaps, (QList<int>{1395, 1399, 1403, 1408, 1412, 1416, 1420}));
         QCOMPARE(vorela::fromJalali(1404, 1, 1), QDate(2025, 3, 21));
         QCOMPARE(vorela::fromJalali(1403, 12, 30), QDate(2025, 3, 20));
-        // Where a plain 33-year cycle and the official calendar part ways.
+        // A new year on which some tabular Jalali calendars (Qt 6.4's among them) are a day off.
         QCOMPARE(vorela::fromJalali(1437, 1, 1), QDate(2058, 3, 21));
     }
 
