@@ -1,5 +1,14 @@
 #include "data/local/local_store.h"
 
+#include "data/models/book.h"
+#include "data/models/category.h"
+#include "data/models/money_transaction.h"
+#include "data/models/note.h"
+#include "data/models/task.h"
+
+#include <QDebug>
+#include <algorithm>
+
 #include <QDir>
 #include <QStandardPaths>
 
@@ -10,6 +19,31 @@ namespace {
 {
     throw StoreError(StoreError::Kind::Usage, why);
 }
+template<typename Record>
+std::optional<Record> readRecord(const QString &box, const QString &id, const Json *map)
+{
+    if (!map)
+        return std::nullopt;
+    try {
+        return Record::fromJson(*map);
+    } catch (const Error &e) {
+        qWarning().noquote() << "LocalStore: skipping unreadable record" << id << "in" << box << "-" << e.message();
+        return std::nullopt;
+    }
+}
+
+template<typename Record>
+std::vector<Record> liveRecords(const LocalStore &store, RecordBox box)
+{
+    std::vector<Record> out;
+    const QString name = store.boxFor(box).name();
+    store.forEachRecord(box, [&](const QString &id, const Json &map) {
+        if (auto record = readRecord<Record>(name, id, &map); record && !record->isDeleted())
+            out.push_back(std::move(*record));
+    });
+    return out;
+}
+
 } // namespace
 
 LocalStore::LocalStore(QString folder) : m_folder(QDir::cleanPath(std::move(folder))) {}
@@ -132,6 +166,51 @@ void LocalStore::saveRecord(RecordBox box, const QString &id, const Json &map, b
 const Json *LocalStore::record(RecordBox box, const QString &id) const
 {
     return boxFor(box).find(id);
+}
+
+void LocalStore::saveTask(const Task &t, bool dirty) { saveRecord(RecordBox::Tasks, t.id, t.toJson(), dirty); }
+void LocalStore::saveCategory(const Category &c, bool dirty) { saveRecord(RecordBox::Categories, c.id, c.toJson(), dirty); }
+void LocalStore::saveNote(const Note &n, bool dirty) { saveRecord(RecordBox::Notes, n.id, n.toJson(), dirty); }
+void LocalStore::saveTransaction(const MoneyTransaction &m, bool dirty)
+{
+    saveRecord(RecordBox::Money, m.id, m.toJson(), dirty);
+}
+void LocalStore::saveBook(const Book &b, bool dirty) { saveRecord(RecordBox::Books, b.id, b.toJson(), dirty); }
+
+std::optional<Task> LocalStore::task(const QString &id) const
+{
+    return readRecord<Task>(QStringLiteral("tasks"), id, record(RecordBox::Tasks, id));
+}
+std::optional<Category> LocalStore::category(const QString &id) const
+{
+    return readRecord<Category>(QStringLiteral("categories"), id, record(RecordBox::Categories, id));
+}
+std::optional<Note> LocalStore::note(const QString &id) const
+{
+    return readRecord<Note>(QStringLiteral("notes"), id, record(RecordBox::Notes, id));
+}
+std::optional<MoneyTransaction> LocalStore::transaction(const QString &id) const
+{
+    return readRecord<MoneyTransaction>(QStringLiteral("money"), id, record(RecordBox::Money, id));
+}
+std::optional<Book> LocalStore::book(const QString &id) const
+{
+    return readRecord<Book>(QStringLiteral("books"), id, record(RecordBox::Books, id));
+}
+
+std::vector<Task> LocalStore::allTasks() const { return liveRecords<Task>(*this, RecordBox::Tasks); }
+std::vector<Note> LocalStore::allNotes() const { return liveRecords<Note>(*this, RecordBox::Notes); }
+std::vector<MoneyTransaction> LocalStore::allTransactions() const
+{
+    return liveRecords<MoneyTransaction>(*this, RecordBox::Money);
+}
+std::vector<Book> LocalStore::allBooks() const { return liveRecords<Book>(*this, RecordBox::Books); }
+std::vector<Category> LocalStore::allCategories() const
+{
+    auto columns = liveRecords<Category>(*this, RecordBox::Categories); // ascending id already
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const Category &a, const Category &b) { return a.sortOrder < b.sortOrder; });
+    return columns;
 }
 
 QStringList LocalStore::dirtyIds(const QString &key) const

@@ -12,8 +12,15 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vorela {
+
+struct Task;
+struct Category;
+struct Note;
+struct MoneyTransaction;
+struct Book;
 
 enum class RecordBox { Tasks, Categories, Notes, Money, Books };
 
@@ -83,6 +90,25 @@ public:
     const Json *record(RecordBox box, const QString &id) const;
     // Every stored map in ascending id order (deleted ones included; the typed lists drop them).
     template<typename F> void forEachRecord(RecordBox box, F &&visit) const { boxFor(box).forEach(visit); }
+
+    // Typed records. A save stores the record's writer map; the lists drop deleted records and come in
+    // ascending id order (columns by sortOrder, then id). A stored map that its reader refuses is skipped with
+    // one console line, never fatal: it stays in the box untouched.
+    void saveTask(const Task &task, bool markDirty = true);
+    void saveCategory(const Category &category, bool markDirty = true);
+    void saveNote(const Note &note, bool markDirty = true);
+    void saveTransaction(const MoneyTransaction &transaction, bool markDirty = true);
+    void saveBook(const Book &book, bool markDirty = true);
+    std::optional<Task> task(const QString &id) const;
+    std::optional<Category> category(const QString &id) const;
+    std::optional<Note> note(const QString &id) const;
+    std::optional<MoneyTransaction> transaction(const QString &id) const;
+    std::optional<Book> book(const QString &id) const;
+    std::vector<Task> allTasks() const;
+    std::vector<Category> allCategories() const;
+    std::vector<Note> allNotes() const;
+    std::vector<MoneyTransaction> allTransactions() const;
+    std::vector<Book> allBooks() const;
 
     static const char *dirtyKey(RecordBox box);
     QStringList dirtyIds(const QString &key) const;
