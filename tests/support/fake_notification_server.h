@@ -1,16 +1,41 @@
 #pragma once
 
-// A freedesktop notification server inside the test process, on a bus connection of its own, so that a
-// notifier on the session bus talks to it through the bus daemon (tests run under dbus-run-session).
+// A D-Bus daemon of the test's own and a freedesktop notification server inside the test process. Each test
+// gets a bus nobody else uses (tests run in parallel, and a desktop's real notification daemon must not answer
+// or be started), with no service activation.
 #include <QDBusConnection>
+#include <QDBusContext>
 #include <QList>
 #include <QObject>
+#include <QProcess>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QVariantMap>
 
 namespace vorela::testing {
 
-class FakeNotificationServer : public QObject
+class PrivateBus
+{
+public:
+    PrivateBus() = default;
+    ~PrivateBus();
+    PrivateBus(const PrivateBus &) = delete;
+    PrivateBus &operator=(const PrivateBus &) = delete;
+
+    // Starts dbus-daemon; false when it is not installed or does not come up.
+    bool start();
+    const QString &address() const { return m_address; }
+    // A new connection to this bus under a name of its own.
+    QDBusConnection connect(const QString &name);
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    QString m_address;
+    QStringList m_connections;
+};
+
+class FakeNotificationServer : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
@@ -28,13 +53,13 @@ public:
     };
 
     explicit FakeNotificationServer(QStringList capabilities = {QStringLiteral("body")});
-    ~FakeNotificationServer() override;
 
-    // Takes the service name on a fresh connection; false when there is no session bus or the name is taken.
-    bool start();
+    // Takes the service name on `bus` (a connection of the server's own).
+    bool start(QDBusConnection bus);
 
     QList<Call> calls;
     int capabilityCalls = 0;
+    bool answers = true; // false: takes Notify calls and never replies (a hung server)
 
 public slots:
     uint Notify(const QString &app_name, uint replaces_id, const QString &app_icon, const QString &summary,
@@ -43,11 +68,7 @@ public slots:
 
 private:
     QStringList m_capabilities;
-    QString m_connectionName;
     uint m_nextId = 100;
 };
-
-// Whether a session bus is reachable (false outside dbus-run-session on a machine without a desktop session).
-bool sessionBusAvailable();
 
 } // namespace vorela::testing

@@ -5,6 +5,7 @@
 #include "services/alarm/stable_id.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace vorela {
 
@@ -25,9 +26,13 @@ AlarmRequest AlarmRequest::withId(int newId) const
 RingingAlarms::RingingAlarms(const QList<AlarmRequest> &alarms)
 {
     m_alarms.reserve(alarms.size());
+    QSet<int> seen;
+    seen.reserve(alarms.size());
     for (const AlarmRequest &alarm : alarms) {
-        if (!containsId(alarm.id))
+        if (!seen.contains(alarm.id)) {
+            seen.insert(alarm.id);
             m_alarms.append(alarm);
+        }
     }
 }
 

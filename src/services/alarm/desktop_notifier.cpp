@@ -43,7 +43,7 @@ void FreedesktopNotifier::init()
 void FreedesktopNotifier::show(int id, const QString &title, const QString &body)
 {
     if (!m_bus.isConnected()) {
-        reportFailure(id, QStringLiteral("no session bus"));
+        reportFailure(id, QStringLiteral("not connected to the bus"));
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Notify"));

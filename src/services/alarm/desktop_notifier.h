@@ -36,6 +36,8 @@ public:
 
     const QString &appName() const { return m_appName; }
     const QString &appId() const { return m_appId; }
+    // Learnt from the server at init: it reads the body as markup, so plain text is escaped for it.
+    bool readsBodyMarkup() const { return m_bodyMarkup; }
 
 signals:
     // The service took the notification of `id` and gave it `serverId`.

@@ -4,6 +4,8 @@
 #include <QDebug>
 #include <QMediaPlayer>
 
+#include <utility>
+
 namespace vorela {
 
 QUrl RingPlayer::sourceOf(const QString &path)
@@ -17,12 +19,8 @@ QUrl RingPlayer::sourceOf(const QString &path)
 
 MediaRingPlayer::MediaRingPlayer(QObject *parent) : QObject(parent) {}
 
-MediaRingPlayer::~MediaRingPlayer()
-{
-    for (QMediaPlayer *player : std::as_const(m_players))
-        player->stop();
-    // The players are children of this object and go with it.
-}
+// The players are children of this object and go with it.
+MediaRingPlayer::~MediaRingPlayer() = default;
 
 void MediaRingPlayer::play(int id, const QString &path, bool loop)
 {
@@ -33,7 +31,10 @@ void MediaRingPlayer::play(int id, const QString &path, bool loop)
     player->setAudioOutput(new QAudioOutput(player));
     m_players.insert(id, player);
     connect(player, &QMediaPlayer::errorOccurred, this,
-            [path](QMediaPlayer::Error, const QString &error) {
+            [path, reported = false](QMediaPlayer::Error, const QString &error) mutable {
+                // The backend may report one failure several times; the log gets one line per play.
+                if (std::exchange(reported, true))
+                    return;
                 qWarning().noquote() << QStringLiteral("RingPlayer: could not play %1 (%2)").arg(path, error);
             });
     player->setLoops(loop ? QMediaPlayer::Infinite : 1);
@@ -47,7 +48,10 @@ void MediaRingPlayer::stop(int id)
     if (!player)
         return;
     player->disconnect(this);
-    player->stop();
+    // Silenced at once, then released. QMediaPlayer::stop() is not used: on a pipeline that is still loading
+    // or has failed it holds the interface thread for about a second, and releasing the player stops it anyway.
+    if (QAudioOutput *output = player->audioOutput())
+        output->setMuted(true);
     // Deferred: stop may be called from one of the player's own signals.
     player->deleteLater();
 }

@@ -163,6 +163,7 @@ private slots:
         rig.engine.set(request(2, kNow.addSecs(60)));
         rig.engine.check(); // 1 rings, 2 waits
         QCOMPARE(rig.published.count(), 1);
+        QCOMPARE(rig.engine.property("ringingIds").value<QList<int>>(), QList<int>{1});
 
         rig.engine.stop(2); // pending: gone, nothing published, no sound touched
         QVERIFY(rig.engine.pendingAlarms().isEmpty());
@@ -350,6 +351,14 @@ private slots:
         rig.engine.check();
         QVERIFY(rig.engine.pendingAlarms().isEmpty());
         QVERIFY(!rig.engine.isRinging(1));
+    }
+
+    void instanceIsOneDesktopEngine()
+    {
+        AlarmEngine &engine = AlarmEngine::instance();
+        QCOMPARE(&AlarmEngine::instance(), &engine);
+        QCOMPARE(AlarmEngine::desktop(), &engine);
+        QCOMPARE(engine.parent(), QCoreApplication::instance());
     }
 
     void initStartsOneTick()
