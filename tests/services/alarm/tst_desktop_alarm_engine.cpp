@@ -372,6 +372,11 @@ private slots:
         QCOMPARE(timers.size(), 1);
         QVERIFY(timers[0]->isActive());
         QCOMPARE(timers[0]->interval(), 5000);
+
+        // Each tick is a check.
+        rig.engine.set(request(1, kNow));
+        QVERIFY(QMetaObject::invokeMethod(timers[0], "timeout"));
+        QVERIFY(rig.engine.isRinging(1));
     }
 };
 
