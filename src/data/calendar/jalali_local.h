@@ -1,9 +1,7 @@
 #pragma once
 
-// A small Jalali (Solar Hijri) conversion and Persian-digit helper used only by the calendar feature.
-// It is kept local on purpose: once the application-wide date helpers are in, the calendar switches to them
-// and this file goes away. The arithmetic follows the 33-year rule, which matches Iran's official calendar
-// for the years 1300 to 1478.
+// The calendar feature's view of a Jalali day: an ordered value with the few conversions the month grid and the
+// holiday table need, all served by the application-wide helpers in core/utils.
 
 #include <QDate>
 #include <QString>
