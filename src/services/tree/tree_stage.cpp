@@ -45,9 +45,11 @@ const TreeStage &TreeStage::of(double percent)
 
 const TreeStage *TreeStage::after(const TreeStage &stage)
 {
+    // By index rather than by address, so that a copy of a stage also finds its successor.
     const auto &table = stageTable();
-    const auto position = static_cast<std::size_t>(&stage - table.data());
-    return position + 1 < table.size() ? &table[position + 1] : nullptr;
+    if (stage.index < 0 || static_cast<std::size_t>(stage.index) + 1 >= table.size())
+        return nullptr;
+    return &table[static_cast<std::size_t>(stage.index) + 1];
 }
 
 TreeAmounts::TreeAmounts(double progress) : m_progress(clampUnit(progress)) {}

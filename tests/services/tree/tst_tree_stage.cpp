@@ -63,6 +63,8 @@ private slots:
         for (std::size_t i = 0; i + 1 < stages.size(); ++i)
             QCOMPARE(TreeStage::after(stages[i]), &stages[i + 1]);
         QCOMPARE(TreeStage::after(stages.back()), nullptr);
+        const TreeStage copy = stages[2];
+        QCOMPARE(TreeStage::after(copy), &stages[3]);
     }
 };
 
