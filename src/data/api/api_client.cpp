@@ -570,7 +570,7 @@ void ApiClient::issue(const std::shared_ptr<Call> &call, const std::optional<QSt
             if (!call->part) {
                 QDir().mkpath(QFileInfo(call->target).absolutePath());
                 call->part = std::make_unique<QFile>(call->target + QStringLiteral(".part"));
-                if (!call->part->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                if (!call->part->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
                     call->part.reset();
                     call->abort(TransportError::Kind::Other, QStringLiteral("The partial file cannot be written"));
                     return;
