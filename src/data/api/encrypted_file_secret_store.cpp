@@ -46,7 +46,9 @@ QByteArray randomBytes(int size)
     return bytes;
 }
 
-QByteArray seal(const QByteArray &plain, const QByteArray &binding)
+} // namespace
+
+QByteArray EncryptedFileSecretStore::seal(const QByteArray &plain, const QByteArray &binding)
 {
     const QByteArray salt = randomBytes(kSaltSize);
     const QByteArray nonce = randomBytes(kNonceSize);
@@ -75,8 +77,7 @@ QByteArray seal(const QByteArray &plain, const QByteArray &binding)
     return header + cipher + tag;
 }
 
-// The plaintext, or nothing when the bytes are not a file of ours sealed for this binding.
-std::optional<QByteArray> open(const QByteArray &sealed, const QByteArray &binding)
+std::optional<QByteArray> EncryptedFileSecretStore::unseal(const QByteArray &sealed, const QByteArray &binding)
 {
     if (sealed.size() < kHeaderSize + kTagSize || !sealed.startsWith(QByteArrayView(kMagic, 4)))
         return std::nullopt;
@@ -106,6 +107,8 @@ std::optional<QByteArray> open(const QByteArray &sealed, const QByteArray &bindi
     plain.truncate(written + finalWritten);
     return plain;
 }
+
+namespace {
 
 std::optional<SecretMap> parseMap(const QByteArray &plain)
 {
@@ -152,7 +155,7 @@ SecretMap EncryptedFileSecretStore::readNow()
     }
     const QByteArray sealed = file.readAll();
     file.close();
-    if (const auto plain = open(sealed, m_binding)) {
+    if (const auto plain = unseal(sealed, m_binding)) {
         if (auto map = parseMap(*plain))
             return *map;
     }

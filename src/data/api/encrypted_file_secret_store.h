@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace vorela {
 
 // The protected store as one encrypted, owner-only file: used where no secret service answers (a desktop without a
@@ -33,6 +35,10 @@ public:
 
     // The machine id (from /etc/machine-id, else /var/lib/dbus/machine-id, else empty) and the user id.
     static QByteArray machineBinding();
+
+    // The file's whole content for `plain`, and back (nothing when the bytes were not sealed for `binding`).
+    static QByteArray seal(const QByteArray &plain, const QByteArray &binding);
+    static std::optional<QByteArray> unseal(const QByteArray &sealed, const QByteArray &binding);
 
     // The synchronous forms, for tests and for callers off the event loop. writeNow throws Error on failure.
     SecretMap readNow();
