@@ -41,6 +41,7 @@ private slots:
     void chatStreamsDataLines();
     void mediaDownloadsIntoPlace();
     void signOutEndsTheSession();
+    void accountDeletionNeedsTheCode();
 
 private:
     ApiClient &client() { return *m_client; }
@@ -59,7 +60,7 @@ void TestDevService::initTestCase()
     const QString program = QStringLiteral(VORELA_BINARY_DIR "/vorela-devservice");
     QVERIFY2(QFile::exists(program), "build vorela-devservice first");
     m_service.setProgram(program);
-    m_service.setArguments({"--port", "0", "--code", kCode, "--stream-delay", "1", "--data", m_dir.filePath("service")});
+    m_service.setArguments({"--port", "0", "--code", kCode, "--stream-delay", "1", "--resend", "0", "--data", m_dir.filePath("service")});
     m_service.setProcessChannelMode(QProcess::MergedChannels);
     m_service.start();
     QVERIFY(m_service.waitForStarted());
@@ -272,6 +273,21 @@ void TestDevService::signOutEndsTheSession()
     QCOMPARE(refused->statusCode(), 401);
     QVERIFY(expired.size() == 1 || expired.wait());
     QVERIFY(m_store->readNow().isEmpty()); // the refused refresh deleted the tokens
+}
+
+void TestDevService::accountDeletionNeedsTheCode()
+{
+    signIn();
+    const Json requested = resultOf(client().post("/me/account/delete/request")); // no body at all
+    QCOMPARE(requested.at("codeLength").get<int>(), 5);
+    const auto wrong = failureOf<ApiException>(client().post("/me/account/delete", Json{{"code", "99999"}}));
+    QVERIFY(wrong);
+    QCOMPARE(wrong->statusCode(), 400);
+    resultOf(client().post("/me/account/delete", Json{{"code", kCode.toStdString()}}));
+
+    const auto gone = failureOf<ApiException>(client().get("/me/sessions"));
+    QVERIFY(gone);
+    QCOMPARE(gone->statusCode(), 401);
 }
 
 QTEST_GUILESS_MAIN(TestDevService)

@@ -487,7 +487,10 @@ void DevService::install(httplib::Server &server)
     server.set_error_handler(httplib::Server::HandlerWithResponse([](const Request &, Response &response) {
         if (!response.body.empty() || response.is_chunked_content_provider_)
             return httplib::Server::HandlerResponse::Unhandled;
-        sendError(response, response.status, texts::notFound, "not_found");
+        if (response.status == 404)
+            sendError(response, 404, texts::notFound, "not_found");
+        else
+            sendError(response, response.status, texts::badRequest, "bad_request");
         return httplib::Server::HandlerResponse::Handled;
     }));
 }

@@ -222,6 +222,31 @@ struct ApiClient::Call
         }
     }
 
+    // Reads the status once it is known. A repeated stream holds the refresh line only until it is clear that
+    // the new token was taken.
+    void takeStatus()
+    {
+        if (statusKnown || !reply)
+            return;
+        const QVariant value = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (!value.isValid())
+            return;
+        statusKnown = true;
+        status = value.toInt();
+        if (repeat && mode == Mode::Stream && statusAccepted())
+            release();
+    }
+
+    bool openPart()
+    {
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        part = std::make_unique<QFile>(target + QStringLiteral(".part"));
+        if (part->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+            return true;
+        part.reset();
+        return false;
+    }
+
     void dropPartialFile()
     {
         if (part) {
@@ -483,6 +508,9 @@ void ApiClient::issue(const std::shared_ptr<Call> &call, const std::optional<QSt
         request.setRawHeader(name, value);
     if (!call->request.contentType.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, call->request.contentType);
+    // A POST without a body still says so; a server would otherwise wait for one.
+    if (!call->request.body && call->request.method != "GET" && call->request.method != "HEAD")
+        request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
     const bool apiOrigin = sendsTokenTo(call->url);
     if (apiOrigin && accessToken && !call->raw)
         request.setRawHeader("Authorization", "Bearer " + accessToken->toUtf8());
@@ -510,27 +538,15 @@ void ApiClient::issue(const std::shared_ptr<Call> &call, const std::optional<QSt
         call->connected = true;
         timer->start(idleMs);
     };
-    auto readStatus = [call] {
-        if (call->statusKnown || !call->reply)
-            return;
-        const QVariant status = call->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (!status.isValid())
-            return;
-        call->statusKnown = true;
-        call->status = status.toInt();
-        // A repeated stream holds the refresh line only until it is clear that the new token was taken.
-        if (call->repeat && call->mode == Call::Mode::Stream && call->statusAccepted())
-            call->release();
-    };
     connect(reply, &QNetworkReply::requestSent, timer, activity);
     connect(reply, &QNetworkReply::encrypted, timer, activity);
     connect(reply, &QNetworkReply::uploadProgress, timer, [activity](qint64 sent, qint64) {
         if (sent > 0)
             activity();
     });
-    connect(reply, &QNetworkReply::metaDataChanged, timer, [activity, readStatus] {
+    connect(reply, &QNetworkReply::metaDataChanged, timer, [call, activity] {
         activity();
-        readStatus();
+        call->takeStatus();
     });
     connect(reply, &QNetworkReply::downloadProgress, timer, [call, activity](qint64 received, qint64 total) {
         activity();
@@ -539,51 +555,9 @@ void ApiClient::issue(const std::shared_ptr<Call> &call, const std::optional<QSt
         const bool compressed = call->reply && call->reply->hasRawHeader("Content-Encoding");
         call->progress(total > 0 && !compressed ? std::min(1.0, double(received) / double(total)) : 0.0);
     });
-    connect(reply, &QNetworkReply::readyRead, timer, [this, call, activity, readStatus] {
+    connect(reply, &QNetworkReply::readyRead, timer, [this, call, activity] {
         activity();
-        readStatus();
-        const qint64 maxLine = m_options.maxLineBytes;
-        const qint64 maxBody = m_options.maxBodyBytes;
-        QNetworkReply *current = call->reply;
-        if (!current || call->abortKind || call->ended)
-            return;
-        if (call->mode == Call::Mode::Stream && call->statusAccepted()) {
-            call->carry += current->readAll();
-            qsizetype from = 0;
-            for (qsizetype newline; (newline = call->carry.indexOf('\n', from)) >= 0; from = newline + 1) {
-                QByteArray line = call->carry.mid(from, newline - from);
-                if (line.endsWith('\r'))
-                    line.chop(1);
-                if (line.size() > maxLine) {
-                    call->abort(TransportError::Kind::TooLarge, QStringLiteral("A streamed line is too long"));
-                    return;
-                }
-                if (call->stream)
-                    emit call->stream->lineReceived(line);
-                if (call->cancelled || call->ended || call->abortKind)
-                    return;
-            }
-            call->carry.remove(0, from);
-            if (call->carry.size() > maxLine)
-                call->abort(TransportError::Kind::TooLarge, QStringLiteral("A streamed line is too long"));
-        } else if (call->mode == Call::Mode::Download && call->statusAccepted()) {
-            if (!call->part) {
-                QDir().mkpath(QFileInfo(call->target).absolutePath());
-                call->part = std::make_unique<QFile>(call->target + QStringLiteral(".part"));
-                if (!call->part->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-                    call->part.reset();
-                    call->abort(TransportError::Kind::Other, QStringLiteral("The partial file cannot be written"));
-                    return;
-                }
-            }
-            const QByteArray chunk = current->readAll();
-            if (call->part->write(chunk) != chunk.size())
-                call->abort(TransportError::Kind::Other, QStringLiteral("The partial file cannot be written"));
-        } else {
-            call->body += current->readAll();
-            if (call->body.size() > maxBody)
-                call->abort(TransportError::Kind::TooLarge, QStringLiteral("The answer is too large"));
-        }
+        readBody(call);
     });
     connect(reply, &QNetworkReply::finished, this, [this, call, reply, timer] {
         timer->stop();
@@ -593,24 +567,57 @@ void ApiClient::issue(const std::shared_ptr<Call> &call, const std::optional<QSt
     });
 }
 
+void ApiClient::readBody(const std::shared_ptr<Call> &call)
+{
+    call->takeStatus();
+    QNetworkReply *reply = call->reply;
+    if (!reply || call->abortKind || call->ended)
+        return;
+    if (call->mode == Call::Mode::Stream && call->statusAccepted()) {
+        call->carry += reply->readAll();
+        qsizetype from = 0;
+        for (qsizetype newline; (newline = call->carry.indexOf('\n', from)) >= 0; from = newline + 1) {
+            QByteArray line = call->carry.mid(from, newline - from);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            if (line.size() > m_options.maxLineBytes) {
+                call->abort(TransportError::Kind::TooLarge, QStringLiteral("A streamed line is too long"));
+                return;
+            }
+            if (call->stream)
+                emit call->stream->lineReceived(line);
+            if (call->cancelled || call->ended || call->abortKind)
+                return; // the consumer cancelled (or deleted) the stream from its slot
+        }
+        call->carry.remove(0, from);
+        if (call->carry.size() > m_options.maxLineBytes)
+            call->abort(TransportError::Kind::TooLarge, QStringLiteral("A streamed line is too long"));
+    } else if (call->mode == Call::Mode::Download && call->statusAccepted()) {
+        if (!call->part && !call->openPart()) {
+            call->abort(TransportError::Kind::Other, QStringLiteral("The partial file cannot be written"));
+            return;
+        }
+        const QByteArray chunk = reply->readAll();
+        if (call->part->write(chunk) != chunk.size())
+            call->abort(TransportError::Kind::Other, QStringLiteral("The partial file cannot be written"));
+    } else {
+        call->body += reply->readAll();
+        if (call->body.size() > m_options.maxBodyBytes)
+            call->abort(TransportError::Kind::TooLarge, QStringLiteral("The answer is too large"));
+    }
+}
+
 void ApiClient::finishCall(const std::shared_ptr<Call> &call)
 {
     QNetworkReply *reply = call->reply;
     if (!reply || call->ended)
         return;
+    call->takeStatus();
     if (!call->abortKind && reply->bytesAvailable() > 0)
-        emit reply->readyRead();
+        readBody(call);
     if (call->ended)
         return;
     call->reply = nullptr;
-
-    if (!call->statusKnown) {
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid()) {
-            call->statusKnown = true;
-            call->status = status.toInt();
-        }
-    }
     if (call->cancelled) {
         call->dropPartialFile();
         call->ended = true;
@@ -636,12 +643,8 @@ void ApiClient::finishCall(const std::shared_ptr<Call> &call)
             fail(call, TransportError(TransportError::Kind::Status,
                                       QStringLiteral("The service answered %1").arg(call->status), response));
         } else if (call->mode == Call::Mode::Download) {
-            if (!call->part) { // an empty file
-                QDir().mkpath(QFileInfo(call->target).absolutePath());
-                call->part = std::make_unique<QFile>(call->target + QStringLiteral(".part"));
-                if (!call->part->open(QIODevice::WriteOnly | QIODevice::Truncate))
-                    call->part.reset();
-            }
+            if (!call->part) // an empty file
+                call->openPart();
             std::error_code failed;
             const bool flushed = call->part && call->part->flush();
             if (call->part)

@@ -133,6 +133,7 @@ private:
     struct Call;
     void start(const std::shared_ptr<Call> &call);
     void issue(const std::shared_ptr<Call> &call, const std::optional<QString> &accessToken);
+    void readBody(const std::shared_ptr<Call> &call);
     void finishCall(const std::shared_ptr<Call> &call);
     void succeed(const std::shared_ptr<Call> &call, const HttpResponse &response);
     void fail(const std::shared_ptr<Call> &call, const TransportError &failure);

@@ -674,6 +674,13 @@ void TestApiClient::downloadFailuresLeaveNothing()
 
 void TestApiClient::queryAndPaths()
 {
+    // An encoded path segment reaches the service as it was encoded (a session id with "/" in it).
+    Rig local;
+    local.server.setHandler([](const auto &, const auto &exchange) { exchange->reply(200, "{}"); });
+    resultOf(local.client->del("/me/sessions/" + QString::fromLatin1(QUrl::toPercentEncoding("a/b c?"))));
+    QCOMPARE(local.server.requests.last().target, QByteArray("/me/sessions/a%2Fb%20c%3F"));
+    QCOMPARE(local.server.requests.last().header("Content-Length"), QByteArray("0")); // no body, and it says so
+
     Rig rig({}, "https://api.example.com");
     QCOMPARE(rig.client->urlFor("/catalog", {{"spaces", "daily,study"}}).toString(QUrl::FullyEncoded),
              QString("https://api.example.com/catalog?spaces=daily%2Cstudy"));
