@@ -60,7 +60,7 @@ void TestDevService::initTestCase()
     const QString program = QStringLiteral(VORELA_BINARY_DIR "/vorela-devservice");
     QVERIFY2(QFile::exists(program), "build vorela-devservice first");
     m_service.setProgram(program);
-    m_service.setArguments({"--port", "0", "--code", kCode, "--stream-delay", "1", "--resend", "0", "--data", m_dir.filePath("service")});
+    m_service.setArguments({"--port", "0", "--code", kCode, "--stream-delay", "1", "--resend", "0", "--with-parent", "--data", m_dir.filePath("service")});
     m_service.setProcessChannelMode(QProcess::MergedChannels);
     m_service.start();
     QVERIFY(m_service.waitForStarted());

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -27,6 +28,7 @@ Usage: vorela-devservice [options]
   --refresh-ttl SEC   lifetime of a refresh token in seconds (default 2592000); each refresh rotates it
   --resend SEC        wait before another code may be asked for the same phone (default 60)
   --stream-delay MS   pause between the pieces of a streamed answer (default 60)
+  --with-parent       stop when standard input closes (a test that started it has ended, even by a crash)
   --help              this text
 
 Endpoints: POST /auth/otp/request, /auth/otp/verify, /auth/refresh, /auth/logout; GET and PATCH /me;
@@ -60,6 +62,7 @@ int main(int argc, char **argv)
 {
     devservice::Settings settings;
     int port = 8787;
+    bool withParent = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -88,6 +91,8 @@ int main(int argc, char **argv)
             intOption(settings.resendSeconds);
         } else if (arg == "--stream-delay") {
             intOption(settings.streamDelayMs);
+        } else if (arg == "--with-parent") {
+            withParent = true;
         } else {
             std::fprintf(stderr, "vorela-devservice: unknown option %s (see --help)\n", arg.c_str());
             return 2;
@@ -110,6 +115,14 @@ int main(int argc, char **argv)
     }
     std::signal(SIGINT, stop);
     std::signal(SIGTERM, stop);
+    if (withParent) {
+        std::thread([] {
+            char buffer[256];
+            while (std::fread(buffer, 1, sizeof buffer, stdin) > 0) {
+            }
+            std::_Exit(0);
+        }).detach();
+    }
     std::printf("vorela-devservice: listening on http://%s:%d\n", host, bound);
     if (settings.fixedCode)
         std::printf("vorela-devservice: every one-time code is %s\n", settings.fixedCode->c_str());
