@@ -1,0 +1,96 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace devservice {
+
+using Json = nlohmann::ordered_json;
+
+struct Settings
+{
+    std::string dataDir;                  // where state.json lives; empty: memory only
+    std::optional<std::string> fixedCode; // every one-time code is this one
+    int accessTtlSeconds = 900;
+    int refreshTtlSeconds = 30 * 24 * 3600;
+    int streamDelayMs = 60; // pause between the pieces of a streamed answer
+    int resendSeconds = 60;
+    int codeSeconds = 120;
+};
+
+// The whole API of the service, with its state in one JSON document (saved after every change when a data
+// folder is given). All handlers take one lock; httplib runs them on its worker threads.
+class DevService
+{
+public:
+    explicit DevService(Settings settings);
+    void install(httplib::Server &server);
+
+private:
+    struct Caller
+    {
+        std::string userId;
+        std::string sessionId;
+    };
+    struct PendingCode
+    {
+        std::string code;
+        std::int64_t expiresAt = 0;
+        std::int64_t sentAt = 0;
+    };
+
+    // Each handler below runs with m_lock held.
+    std::optional<Caller> authenticate(const httplib::Request &request, httplib::Response &response);
+    Json profileOf(const std::string &userId, const std::string &origin) const;
+    std::string issueCode(const std::string &who);
+    Json createTokens(const std::string &sessionId);
+    void dropSession(const std::string &sessionId);
+    std::int64_t nextServerTime();
+    void load();
+    void save() const;
+    void seedDefaults();
+
+    void otpRequest(const httplib::Request &, httplib::Response &);
+    void otpVerify(const httplib::Request &, httplib::Response &);
+    void refresh(const httplib::Request &, httplib::Response &);
+    void logout(const httplib::Request &, httplib::Response &);
+    void getMe(const httplib::Request &, httplib::Response &);
+    void patchMe(const httplib::Request &, httplib::Response &);
+    void postAvatar(const httplib::Request &, httplib::Response &);
+    void deleteAvatar(const httplib::Request &, httplib::Response &);
+    void avatarFile(const httplib::Request &, httplib::Response &);
+    void sessions(const httplib::Request &, httplib::Response &);
+    void closeOtherSessions(const httplib::Request &, httplib::Response &);
+    void closeSession(const httplib::Request &, httplib::Response &);
+    void accountDeleteRequest(const httplib::Request &, httplib::Response &);
+    void accountDelete(const httplib::Request &, httplib::Response &);
+    void catalog(const httplib::Request &, httplib::Response &);
+    void appConfig(const httplib::Request &, httplib::Response &);
+    void mediaList(const httplib::Request &, httplib::Response &);
+    void mediaFile(const httplib::Request &, httplib::Response &);
+    void sync(const httplib::Request &, httplib::Response &);
+    void history(const httplib::Request &, httplib::Response &);
+    void clearHistory(const httplib::Request &, httplib::Response &);
+    void chat(const httplib::Request &, httplib::Response &);
+    void report(const httplib::Request &, httplib::Response &);
+
+    Settings m_settings;
+    mutable std::mutex m_lock;
+    Json m_state;
+    std::map<std::string, PendingCode> m_signInCodes;      // by phone
+    std::map<std::string, PendingCode> m_deletionCodes;    // by user id
+    std::map<std::string, std::string> m_mediaFiles;       // "kind/file" -> bytes
+};
+
+} // namespace devservice
