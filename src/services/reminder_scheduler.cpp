@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -214,15 +215,18 @@ std::vector<PlannedReminder> ReminderScheduler::plan(const std::vector<Task> &ta
         }
     }
 
+    // Instants as milliseconds; the start of a clock time on a day is worked out once (the local-time
+    // conversion is the costly part) and a QDateTime is made only for the reminders kept.
     struct Candidate
     {
         qint64 atMs;
         std::size_t task;
-        QDate day;
-        QDateTime at;
+        int day;
         bool early;
     };
     std::vector<Candidate> candidates;
+    constexpr qint64 kUnknown = std::numeric_limits<qint64>::min();
+    std::vector<qint64> startMs(std::size_t(kDays) * 1440, kUnknown);
     const qint64 nowMs = now.toMSecsSinceEpoch();
     // Calendar days, so that a 23- or 25-hour day neither repeats a date nor skips one.
     const QDate today = now.toLocalTime().date();
@@ -238,19 +242,19 @@ std::vector<PlannedReminder> ReminderScheduler::plan(const std::vector<Task> &ta
             if (const DayProgress *progress = task.progress.find(key);
                 progress && (progress->status == TaskStatus::done || progress->isRunning()))
                 continue;
-            const QDateTime start = wallClock(day, *starts[i]);
+            qint64 &start = startMs[std::size_t(d) * 1440 + std::size_t(*starts[i])];
+            if (start == kUnknown)
+                start = wallClock(day, *starts[i]).toMSecsSinceEpoch();
             std::optional<qint64> mainMs;
             if (task.reminderType != ReminderType::none) {
-                const QDateTime at = start.addSecs(-qint64(task.reminderOffsetMinutes) * 60);
-                mainMs = at.toMSecsSinceEpoch();
+                mainMs = start - qint64(task.reminderOffsetMinutes) * 60'000;
                 if (*mainMs > nowMs)
-                    candidates.push_back({*mainMs, i, day, at, false});
+                    candidates.push_back({*mainMs, i, d, false});
             }
             if (task.notifyBeforeMinutes > 0) {
-                const QDateTime at = start.addSecs(-qint64(task.notifyBeforeMinutes) * 60);
-                const qint64 atMs = at.toMSecsSinceEpoch();
+                const qint64 atMs = start - qint64(task.notifyBeforeMinutes) * 60'000;
                 if (atMs > nowMs && (!mainMs || *mainMs != atMs))
-                    candidates.push_back({atMs, i, day, at, true});
+                    candidates.push_back({atMs, i, d, true});
             }
         }
     }
@@ -263,7 +267,7 @@ std::vector<PlannedReminder> ReminderScheduler::plan(const std::vector<Task> &ta
     planned.reserve(kept);
     for (std::size_t i = 0; i < kept; ++i) {
         const Candidate &c = candidates[i];
-        planned.push_back({tasks[c.task], c.day, c.at, c.early});
+        planned.push_back({tasks[c.task], today.addDays(c.day), QDateTime::fromMSecsSinceEpoch(c.atMs), c.early});
     }
     return planned;
 }
