@@ -113,7 +113,8 @@ StoredMap readStoredMap(const LocalStore &store, const char *key)
     if (value.is_null())
         return map;
     if (!value.is_object()) {
-        qWarning().noquote() << QStringLiteral("ReminderScheduler: %1 is not a map; read as empty").arg(QLatin1String(key));
+        qWarning().noquote()
+            << QStringLiteral("ReminderScheduler: %1 is not a map; read as empty").arg(QLatin1String(key));
         return map;
     }
     map.entries.reserve(value.size());
@@ -131,10 +132,9 @@ StoredMap readStoredMap(const LocalStore &store, const char *key)
 // left to the engine and its stale window. A signature without a readable instant is withdrawn.
 bool stillAhead(const std::string &signature, qint64 nowMs)
 {
-    const std::size_t bar = signature.find('|');
+    const std::size_t bar = std::min(signature.find('|'), signature.size());
     bool ok = false;
-    const qint64 atMs = QByteArray::fromRawData(signature.data(), qsizetype(bar == std::string::npos ? signature.size() : bar))
-                            .toLongLong(&ok);
+    const qint64 atMs = QByteArray::fromRawData(signature.data(), qsizetype(bar)).toLongLong(&ok);
     return !ok || atMs > nowMs;
 }
 
@@ -210,8 +210,9 @@ std::vector<PlannedReminder> ReminderScheduler::plan(const std::vector<Task> &ta
             continue;
         starts[i] = startMinutes(*task.startTime);
         if (!starts[i]) {
-            qWarning().noquote() << QStringLiteral("ReminderScheduler: task %1 skipped, its start time \"%2\" is not a clock time")
-                                        .arg(task.id, *task.startTime);
+            qWarning().noquote()
+                << QStringLiteral("ReminderScheduler: task %1 skipped, its start time \"%2\" is not a clock time")
+                       .arg(task.id, *task.startTime);
         }
     }
 
@@ -275,7 +276,8 @@ std::vector<PlannedReminder> ReminderScheduler::plan(const std::vector<Task> &ta
 QString ReminderScheduler::bodyFor(const PlannedReminder &reminder, const std::optional<QString> &columnTitle)
 {
     const int offset = reminder.early ? reminder.task.notifyBeforeMinutes : reminder.task.reminderOffsetMinutes;
-    QString body = offset == 0 ? reminder_texts::startsNow : minutesBeforeLabel(offset) + reminder_texts::startsInSuffix;
+    QString body = offset == 0 ? reminder_texts::startsNow
+                               : minutesBeforeLabel(offset) + reminder_texts::startsInSuffix;
     body += reminder_texts::separator + reminder_texts::atClockPrefix
             + toPersianDigits(reminder.task.startTime.value_or(QString()));
     if (columnTitle)
@@ -358,6 +360,8 @@ void ReminderScheduler::replan()
     } catch (const std::exception &error) {
         qWarning().noquote() << QStringLiteral("ReminderScheduler: planning for the new day failed (%1)")
                                     .arg(QString::fromUtf8(error.what()));
+    } catch (...) {
+        qWarning().noquote() << QStringLiteral("ReminderScheduler: planning for the new day failed");
     }
 }
 
@@ -371,6 +375,8 @@ void ReminderScheduler::runQueued()
         } catch (const std::exception &error) {
             qWarning().noquote() << QStringLiteral("ReminderScheduler: rescheduling failed (%1)")
                                         .arg(QString::fromUtf8(error.what()));
+        } catch (...) {
+            qWarning().noquote() << QStringLiteral("ReminderScheduler: rescheduling failed");
         }
     }
 }
@@ -417,8 +423,8 @@ bool ReminderScheduler::sync(ReminderKind kind, const std::vector<PlannedReminde
         if (alarms) {
             m_engine.set(alarmSettingsFor(reminder, sound, column));
         } else if (notifications) {
-            notifications->setNotification(reminder.id(), {reminder.at, bodyFor(reminder, column),
-                                                           reminder_texts::notificationTitlePrefix + reminder.task.title});
+            const QString title = reminder_texts::notificationTitlePrefix + reminder.task.title;
+            notifications->setNotification(reminder.id(), {reminder.at, bodyFor(reminder, column), title});
         }
     }
     const qint64 nowMs = now.toMSecsSinceEpoch();

@@ -23,7 +23,8 @@ private slots:
         QTest::newRow("Berlin, an ordinary evening") << berlin << QDate(2025, 3, 20) << QTime(23, 0) << 1LL;
         QTest::newRow("Berlin, the 23-hour day") << berlin << QDate(2025, 3, 30) << QTime() << 23LL;
         QTest::newRow("Berlin, the 25-hour day") << berlin << QDate(2025, 10, 26) << QTime() << 25LL;
-        QTest::newRow("Tehran, the evening before a skipped midnight") << tehran << QDate(2021, 3, 21) << QTime(23, 0) << 1LL;
+        QTest::newRow("Tehran, the evening before a skipped midnight")
+            << tehran << QDate(2021, 3, 21) << QTime(23, 0) << 1LL;
         QTest::newRow("Tehran, the day that starts at 01:00") << tehran << QDate(2021, 3, 22) << QTime() << 23LL;
         QTest::newRow("Tehran, the 25-hour day") << tehran << QDate(2021, 9, 21) << QTime() << 25LL;
     }

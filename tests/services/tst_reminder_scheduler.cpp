@@ -203,7 +203,8 @@ private slots:
         QTest::newRow("done today, stopwatch running tomorrow: nothing those days")
             << busy << QTime(7, 0) << 13 << 0 << QTime(8, 0);
 
-        QTest::newRow("one-off today") << oneOff(QStringLiteral("o"), today, QStringLiteral("08:00"), ReminderType::alarm)
+        QTest::newRow("one-off today")
+            << oneOff(QStringLiteral("o"), today, QStringLiteral("08:00"), ReminderType::alarm)
                                        << QTime(7, 0) << 1 << 0 << QTime(8, 0);
         QTest::newRow("one-off yesterday")
             << oneOff(QStringLiteral("o"), today.addDays(-1), QStringLiteral("08:00"), ReminderType::alarm)
@@ -275,11 +276,16 @@ private slots:
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QDate>("today");
         QTest::addColumn<QString>("start");
-        QTest::newRow("Berlin, clocks forward on 30 March") << QByteArray("Europe/Berlin") << QDate(2025, 3, 25) << "08:00";
-        QTest::newRow("Berlin, clocks back on 26 October") << QByteArray("Europe/Berlin") << QDate(2025, 10, 20) << "08:00";
-        QTest::newRow("Berlin, late evening across the change") << QByteArray("Europe/Berlin") << QDate(2025, 10, 20) << "23:30";
-        QTest::newRow("Tehran, midnight skipped on 22 March 2021") << QByteArray("Asia/Tehran") << QDate(2021, 3, 15) << "08:00";
-        QTest::newRow("Tehran, clocks back on 22 September 2021") << QByteArray("Asia/Tehran") << QDate(2021, 9, 15) << "23:30";
+        QTest::newRow("Berlin, clocks forward on 30 March")
+            << QByteArray("Europe/Berlin") << QDate(2025, 3, 25) << "08:00";
+        QTest::newRow("Berlin, clocks back on 26 October")
+            << QByteArray("Europe/Berlin") << QDate(2025, 10, 20) << "08:00";
+        QTest::newRow("Berlin, late evening across the change")
+            << QByteArray("Europe/Berlin") << QDate(2025, 10, 20) << "23:30";
+        QTest::newRow("Tehran, midnight skipped on 22 March 2021")
+            << QByteArray("Asia/Tehran") << QDate(2021, 3, 15) << "08:00";
+        QTest::newRow("Tehran, clocks back on 22 September 2021")
+            << QByteArray("Asia/Tehran") << QDate(2021, 9, 15) << "23:30";
         QTest::newRow("Tehran, no change since 2022") << QByteArray("Asia/Tehran") << QDate(2025, 3, 18) << "08:00";
     }
     void daysFollowTheCalendar()
@@ -310,13 +316,20 @@ private slots:
             return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::UTC);
         };
         const QByteArray berlin("Europe/Berlin"), tehran("Asia/Tehran");
-        QTest::newRow("Berlin 08:00 on the spring day") << berlin << QDate(2025, 3, 30) << "08:00" << 0 << utc(2025, 3, 30, 6, 0);
-        QTest::newRow("Berlin 08:00 on the autumn day") << berlin << QDate(2025, 10, 26) << "08:00" << 0 << utc(2025, 10, 26, 7, 0);
-        QTest::newRow("Berlin 02:30 skipped: an hour later") << berlin << QDate(2025, 3, 30) << "02:30" << 0 << utc(2025, 3, 30, 1, 30);
-        QTest::newRow("Berlin 60 real minutes before 03:00") << berlin << QDate(2025, 3, 30) << "03:00" << 60 << utc(2025, 3, 30, 0, 0);
-        QTest::newRow("Tehran 00:30 skipped: an hour later") << tehran << QDate(2021, 3, 22) << "00:30" << 0 << utc(2021, 3, 21, 21, 0);
-        QTest::newRow("Tehran 00:05 less 10 minutes: the evening before") << tehran << QDate(2021, 3, 22) << "00:05" << 10 << utc(2021, 3, 21, 20, 25);
-        QTest::newRow("Tehran 08:00 in 2025") << tehran << QDate(2025, 3, 21) << "08:00" << 0 << utc(2025, 3, 21, 4, 30);
+        QTest::newRow("Berlin 08:00 on the spring day")
+            << berlin << QDate(2025, 3, 30) << "08:00" << 0 << utc(2025, 3, 30, 6, 0);
+        QTest::newRow("Berlin 08:00 on the autumn day")
+            << berlin << QDate(2025, 10, 26) << "08:00" << 0 << utc(2025, 10, 26, 7, 0);
+        QTest::newRow("Berlin 02:30 skipped: an hour later")
+            << berlin << QDate(2025, 3, 30) << "02:30" << 0 << utc(2025, 3, 30, 1, 30);
+        QTest::newRow("Berlin 60 real minutes before 03:00")
+            << berlin << QDate(2025, 3, 30) << "03:00" << 60 << utc(2025, 3, 30, 0, 0);
+        QTest::newRow("Tehran 00:30 skipped: an hour later")
+            << tehran << QDate(2021, 3, 22) << "00:30" << 0 << utc(2021, 3, 21, 21, 0);
+        QTest::newRow("Tehran 00:05 less 10 minutes: the evening before")
+            << tehran << QDate(2021, 3, 22) << "00:05" << 10 << utc(2021, 3, 21, 20, 25);
+        QTest::newRow("Tehran 08:00 in 2025")
+            << tehran << QDate(2025, 3, 21) << "08:00" << 0 << utc(2025, 3, 21, 4, 30);
     }
     void instantsAroundClockChanges()
     {
@@ -420,7 +433,8 @@ private slots:
         QTest::newRow("alarm ringing: left ringing") << alarm << QTime(8, 0, 2) << true << false << false << true;
         QTest::newRow("alarm snoozed: kept") << alarm << QTime(8, 0, 2) << true << true << true << false;
         QTest::newRow("notification ahead: cancelled") << note << QTime(7, 59, 59) << false << false << false << false;
-        QTest::newRow("notification due, not yet shown: kept") << note << QTime(8, 0, 2) << false << false << true << false;
+        QTest::newRow("notification due, not yet shown: kept")
+            << note << QTime(8, 0, 2) << false << false << true << false;
     }
     void withdrawal()
     {
@@ -536,7 +550,8 @@ private slots:
     {
         const QDateTime now = local(2025, 3, 21, 7);
         Rig rig(now);
-        rig.scheduler.scheduleCelebration({77, local(2025, 3, 22, 9), QStringLiteral("تولدت مبارک"), QStringLiteral("متن")});
+        const PendingNotification greeting{local(2025, 3, 22, 9), QStringLiteral("متن"), QStringLiteral("تولدت مبارک")};
+        rig.scheduler.scheduleCelebration({77, greeting.at, greeting.title, greeting.body});
         rig.scheduler.testNotification();
         rig.scheduler.testAlarm();
 
@@ -546,7 +561,7 @@ private slots:
 
         const PendingNotification *celebration = rig.engine.pendingNotifications().find(77);
         QVERIFY(celebration);
-        QCOMPARE(*celebration, (PendingNotification{local(2025, 3, 22, 9), QStringLiteral("متن"), QStringLiteral("تولدت مبارک")}));
+        QCOMPARE(*celebration, greeting);
         QCOMPARE(*rig.engine.pendingNotifications().find(stableId(QStringLiteral("notification-test"))),
                  (PendingNotification{now.addSecs(10), reminder_texts::testNotificationBody,
                                       reminder_texts::testNotificationTitle}));
@@ -597,9 +612,12 @@ private slots:
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QDate>("newDay");
         QTest::addColumn<QTime>("after"); // the first instant checked on the new day
-        QTest::newRow("Berlin, the night the clocks go forward") << QByteArray("Europe/Berlin") << QDate(2025, 3, 30) << QTime(0, 0, 10);
-        QTest::newRow("Berlin, the night the clocks go back") << QByteArray("Europe/Berlin") << QDate(2025, 10, 26) << QTime(0, 0, 10);
-        QTest::newRow("Tehran, a day without midnight") << QByteArray("Asia/Tehran") << QDate(2021, 3, 22) << QTime(1, 0, 10);
+        QTest::newRow("Berlin, the night the clocks go forward")
+            << QByteArray("Europe/Berlin") << QDate(2025, 3, 30) << QTime(0, 0, 10);
+        QTest::newRow("Berlin, the night the clocks go back")
+            << QByteArray("Europe/Berlin") << QDate(2025, 10, 26) << QTime(0, 0, 10);
+        QTest::newRow("Tehran, a day without midnight")
+            << QByteArray("Asia/Tehran") << QDate(2021, 3, 22) << QTime(1, 0, 10);
         QTest::newRow("Tehran, 2025") << QByteArray("Asia/Tehran") << QDate(2025, 3, 21) << QTime(0, 0, 10);
     }
     void midnightReplan()
