@@ -1,7 +1,11 @@
 #include "app/startup.h"
 
 #include "app/startup_texts.h"
+#include "core/clock.h"
 #include "data/local/local_store.h"
+#include "services/alarm/alarm_engine.h"
+#include "services/day_watcher.h"
+#include "services/reminder_scheduler.h"
 #include "services/single_instance.h"
 
 #include <QApplication>
@@ -129,7 +133,14 @@ int runApplication(int argc, char *argv[])
         std::unique_ptr<LocalStore> store = openLocalStore(folder, askToMoveAside);
 
         // 3. Palette from theme_choice, before the first frame: joins with the theme.
-        // 4. Reminder scheduler and alarm engine: join with the alarms.
+        // 4. The reminder scheduler over the store and the process-wide alarm engine, started at once; it lives
+        //    as long as the process. The day watcher re-plans the reminders at each new local day.
+        //    The service registry takes `reminders` (and `days`) from here when it exists.
+        DayWatcher days(SystemClock::instance());
+        ReminderScheduler reminders(*store, AlarmEngine::instance(), SystemClock::instance());
+        reminders.init();
+        QObject::connect(&days, &DayWatcher::dayChanged, &reminders, &ReminderScheduler::replan);
+        days.start();
         // 5. Desktop window and tray: join with the window; until then the QML window stands alone.
 
         // 6. The interface.
