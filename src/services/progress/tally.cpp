@@ -29,8 +29,15 @@ double taskScore(const Task &task, QDate day) { return scoreOf(task.progressOn(d
 TaskDay TaskDay::of(const Task &task, QDate day, const QDateTime &now)
 {
     const DayProgress progress = task.progressOn(day);
-    const auto elapsed = progress.elapsed(now);
-    return TaskDay{scoreOf(progress, task.checklistTotal), progress.status, qint64(elapsed.count() / 1000)};
+    return of(&progress, task.checklistTotal, now);
+}
+
+TaskDay TaskDay::of(const DayProgress *progress, int checklistTotal, const QDateTime &now)
+{
+    if (!progress)
+        return TaskDay{};
+    const auto elapsed = progress->elapsed(now);
+    return TaskDay{scoreOf(*progress, checklistTotal), progress->status, qint64(elapsed.count() / 1000)};
 }
 
 void Tally::add(const TaskDay &taskDay)

@@ -23,6 +23,8 @@ struct TaskDay
     qint64 spentSeconds = 0; // whole seconds, a running stopwatch counted up to `now`
 
     static TaskDay of(const Task &task, QDate day, const QDateTime &now);
+    // The same from the day's stored progress (nullptr for a day without any).
+    static TaskDay of(const DayProgress *progress, int checklistTotal, const QDateTime &now);
 };
 
 struct Tally
