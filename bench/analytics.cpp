@@ -25,8 +25,7 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-template <class Fn>
-double bestOf(int rounds, Fn &&fn)
+template <class Fn> double bestOf(int rounds, Fn &&fn)
 {
     double best = 1e300;
     for (int i = 0; i < rounds; ++i) {
@@ -106,21 +105,24 @@ int main(int argc, char **argv)
         stored += t.progress.size();
 
     ProgressReport report;
-    const double yearTime = bestOf(rounds, [&] { report = ProgressAnalytics::build(ProgressPeriod::year, year, tasks, clock); });
+    const double yearTime
+        = bestOf(rounds, [&] { report = ProgressAnalytics::build(ProgressPeriod::year, year, tasks, clock); });
     const double months = 12.0;
     std::printf("Year report with its comparison year: %d + %d days, %zu tasks (%lld stored task-days), best of %d\n",
-                year.length(), before.length(), tasks.size(), stored, rounds);
+        year.length(), before.length(), tasks.size(), stored, rounds);
     std::printf("  %8.2f ms in all, %6.2f ms per month of range (one frame is 16.7 ms)\n", yearTime * 1e3,
-                yearTime * 1e3 / months);
+        yearTime * 1e3 / months);
     std::printf("  %d task-days counted, %.1f %% (previous %.1f %%), best streak %d\n", report.total.count,
-                report.percent(), report.previousPercent.value_or(-1), report.bestStreak);
+        report.percent(), report.previousPercent.value_or(-1), report.bestStreak);
 
     const DayRange month = DayRange::of(ProgressPeriod::month, fromJalali(1403, 12, 10));
-    const double monthTime = bestOf(rounds, [&] { report = ProgressAnalytics::build(ProgressPeriod::month, month, tasks, clock); });
+    const double monthTime
+        = bestOf(rounds, [&] { report = ProgressAnalytics::build(ProgressPeriod::month, month, tasks, clock); });
     std::printf("Month report (Esfand 1403, with the month before): %8.2f ms\n", monthTime * 1e3);
 
     double percent = 0;
-    const double dayTime = bestOf(rounds, [&] { percent = ProgressAnalytics::dayPercent(tasks, year.lastDay(), clock); });
+    const double dayTime
+        = bestOf(rounds, [&] { percent = ProgressAnalytics::dayPercent(tasks, year.lastDay(), clock); });
     std::printf("Day percent of the last day: %8.3f ms (%.1f %%)\n", dayTime * 1e3, percent);
     return 0;
 }

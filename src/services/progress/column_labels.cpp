@@ -12,9 +12,10 @@ ColumnLabels progressColumnLabels(std::span<const Category> categories, Space sp
         if (column.isDeleted() || column.space != space || !column.startTime || !column.endTime)
             continue;
         const QString title = column.title.trimmed();
-        labels.insert(column.id, !title.isEmpty() ? column.title
-                                                  : toPersianDigits(*column.startTime + progress_texts::columnHoursJoiner
-                                                                    + *column.endTime));
+        labels.insert(column.id,
+            !title.isEmpty()
+                ? column.title
+                : toPersianDigits(*column.startTime + progress_texts::columnHoursJoiner + *column.endTime));
     }
     return labels;
 }

@@ -11,7 +11,10 @@ DayRange jalaliMonthOf(int year, int month)
     return DayRange(fromJalali(year, month, 1), fromJalali(year, month, jalaliMonthLength(year, month)));
 }
 
-DayRange jalaliYearOf(int year) { return DayRange(fromJalali(year, 1, 1), fromJalali(year, 12, jalaliMonthLength(year, 12))); }
+DayRange jalaliYearOf(int year)
+{
+    return DayRange(fromJalali(year, 1, 1), fromJalali(year, 12, jalaliMonthLength(year, 12)));
+}
 
 // The Jalali month `steps` months after the one that holds `day` (before it for negative steps).
 DayRange jalaliMonthMoved(QDate day, int steps)

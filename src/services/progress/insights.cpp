@@ -37,16 +37,16 @@ void compareWithPrevious(std::vector<Insight> &out, const ProgressReport &report
     const qint64 deltaRounded = percent::roundMicros(delta, percent::kMicrosPerPoint);
     const QString previousText = persianPercent(percent::rounded(previous));
     if ((delta < 0 ? -delta : delta) < percent::micros(kLevelBand)) {
-        out.push_back({InsightIcon::trendFlat, t::levelOpen + phrase + QStringLiteral(" (") + previousText + t::levelClose,
-                       std::nullopt});
+        out.push_back({InsightIcon::trendFlat,
+            t::levelOpen + phrase + QStringLiteral(" (") + previousText + t::levelClose, std::nullopt});
     } else if (delta > 0) {
         out.push_back({InsightIcon::trendUp,
-                       persianPercent(deltaRounded) + t::betterThan + phrase + QStringLiteral("! (") + phrase
-                           + QStringLiteral(": ") + previousText + t::betterClose,
-                       true});
+            persianPercent(deltaRounded) + t::betterThan + phrase + QStringLiteral("! (") + phrase
+                + QStringLiteral(": ") + previousText + t::betterClose,
+            true});
     } else {
-        out.push_back({InsightIcon::trendDown, persianPercent(-deltaRounded) + t::worseThan + phrase + t::worseClose,
-                       false});
+        out.push_back(
+            {InsightIcon::trendDown, persianPercent(-deltaRounded) + t::worseThan + phrase + t::worseClose, false});
     }
 }
 
@@ -55,9 +55,8 @@ void streak(std::vector<Insight> &out, const ProgressReport &report)
     if (report.bestStreak <= 1)
         return;
     out.push_back({InsightIcon::flame,
-                   persian(report.bestStreak) + t::streakMiddle + persianPercent(qint64(kStrongDayPercent))
-                       + t::streakClose,
-                   true});
+        persian(report.bestStreak) + t::streakMiddle + persianPercent(qint64(kStrongDayPercent)) + t::streakClose,
+        true});
 }
 
 void weekdays(std::vector<Insight> &out, const ProgressReport &report, ProgressPeriod period)
@@ -69,11 +68,10 @@ void weekdays(std::vector<Insight> &out, const ProgressReport &report, ProgressP
         return;
     const auto &[best, weakest] = *extremes;
     out.push_back({InsightIcon::calendar,
-                   t::weekdayOpen + iranWeekdayName(best.weekday) + t::weekdayBestPlural
-                       + persianPercent(percent::rounded(best.percent)) + t::weekdayAnd
-                       + iranWeekdayName(weakest.weekday) + t::weekdayWeakPlural
-                       + persianPercent(percent::rounded(weakest.percent)) + t::weekdayClose,
-                   std::nullopt});
+        t::weekdayOpen + iranWeekdayName(best.weekday) + t::weekdayBestPlural
+            + persianPercent(percent::rounded(best.percent)) + t::weekdayAnd + iranWeekdayName(weakest.weekday)
+            + t::weekdayWeakPlural + persianPercent(percent::rounded(weakest.percent)) + t::weekdayClose,
+        std::nullopt});
 }
 
 void bestColumn(std::vector<Insight> &out, const ProgressReport &report, const ColumnLabels &columnLabels)
@@ -83,9 +81,9 @@ void bestColumn(std::vector<Insight> &out, const ProgressReport &report, const C
         || percent::gapMicros(columns.front().percent, columns.back().percent) < percent::micros(kRemarkableGap))
         return;
     out.push_back({InsightIcon::clock,
-                   t::columnOpen + columns.front().label + t::columnMiddle
-                       + persianPercent(percent::rounded(columns.front().percent)) + t::columnClose,
-                   std::nullopt});
+        t::columnOpen + columns.front().label + t::columnMiddle
+            + persianPercent(percent::rounded(columns.front().percent)) + t::columnClose,
+        std::nullopt});
 }
 
 void steadyAndLagging(std::vector<Insight> &out, const ProgressReport &report)
@@ -97,15 +95,15 @@ void steadyAndLagging(std::vector<Insight> &out, const ProgressReport &report)
             ranked.push_back({int(i), *tally.percent()});
     }
     std::stable_sort(ranked.begin(), ranked.end(),
-                     [](const Ranked &a, const Ranked &b) { return percent::higher(a.percent, b.percent); });
+        [](const Ranked &a, const Ranked &b) { return percent::higher(a.percent, b.percent); });
     if (!ranked.empty() && percent::atLeast(ranked.front().percent, kSteadyPercent))
         out.push_back({InsightIcon::star,
-                       t::quoteOpen + report.tasks[size_t(ranked.front().index)].task.title + t::steadyClose, true});
+            t::quoteOpen + report.tasks[size_t(ranked.front().index)].task.title + t::steadyClose, true});
     if (ranked.size() > 1 && !percent::atLeast(ranked.back().percent, kLaggingPercent))
         out.push_back({InsightIcon::flag,
-                       t::quoteOpen + report.tasks[size_t(ranked.back().index)].task.title + t::laggingMiddle
-                           + persianPercent(percent::rounded(ranked.back().percent)) + t::laggingClose,
-                       false});
+            t::quoteOpen + report.tasks[size_t(ranked.back().index)].task.title + t::laggingMiddle
+                + persianPercent(percent::rounded(ranked.back().percent)) + t::laggingClose,
+            false});
 }
 
 void unmarked(std::vector<Insight> &out, const ProgressReport &report, ProgressPeriod period)
@@ -117,8 +115,8 @@ void unmarked(std::vector<Insight> &out, const ProgressReport &report, ProgressP
 
 } // namespace
 
-std::vector<Insight> buildInsights(const ProgressReport &report, ProgressPeriod period,
-                                   const ColumnLabels &columnLabels)
+std::vector<Insight> buildInsights(
+    const ProgressReport &report, ProgressPeriod period, const ColumnLabels &columnLabels)
 {
     std::vector<Insight> out;
     if (report.total.count == 0)

@@ -12,7 +12,7 @@
 namespace vorela {
 namespace {
 
-constexpr int kLongestDailyChart = 62; // more days than this are charted by month
+constexpr int kLongestDailyChart = 62;  // more days than this are charted by month
 constexpr int kLongestInitialChart = 7; // up to a week, days are labelled by their weekday initial
 // One look-up of a day's progress by its key costs about as much as reading this many stored entries.
 constexpr qint64 kLookupsPerScannedEntry = 32;
@@ -62,8 +62,7 @@ struct Appearance
     friend auto operator<=>(const Appearance &, const Appearance &) = default;
 };
 
-template <class Entry>
-void sortByAppearance(std::vector<Entry> &entries)
+template <class Entry> void sortByAppearance(std::vector<Entry> &entries)
 {
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.seen < b.seen; });
 }
@@ -85,8 +84,8 @@ bool monthlyBuckets(const DayRange &range, ProgressPeriod period)
     return period == ProgressPeriod::year || range.length() > kLongestDailyChart;
 }
 
-ProgressReport build(ProgressPeriod period, const DayRange &range, std::span<const Task> tasks, const Clock &clock,
-                     bool withPrevious)
+ProgressReport build(
+    ProgressPeriod period, const DayRange &range, std::span<const Task> tasks, const Clock &clock, bool withPrevious)
 {
     const QDateTime now = clock.now();
     const QDate today = DayRange::dayOf(now);

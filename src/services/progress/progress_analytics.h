@@ -57,7 +57,7 @@ namespace ProgressAnalytics {
 // previous one. Deleted tasks never count; days after today (by `clock`) are not looked at. With
 // `withPrevious`, the previous range's total percent is worked out as well.
 ProgressReport build(ProgressPeriod period, const DayRange &range, std::span<const Task> tasks, const Clock &clock,
-                     bool withPrevious = true);
+    bool withPrevious = true);
 
 // The percent of one day's tasks, as the today screen shows it: the day report of that day without comparison.
 double dayPercent(std::span<const Task> tasks, QDate day, const Clock &clock);

@@ -9,8 +9,8 @@ namespace vorela {
 
 enum class ProgressPeriod { day, week, month, year, custom };
 
-inline constexpr std::array<ProgressPeriod, 5> kAllProgressPeriods = {
-    ProgressPeriod::day, ProgressPeriod::week, ProgressPeriod::month, ProgressPeriod::year, ProgressPeriod::custom};
+inline constexpr std::array<ProgressPeriod, 5> kAllProgressPeriods
+    = {ProgressPeriod::day, ProgressPeriod::week, ProgressPeriod::month, ProgressPeriod::year, ProgressPeriod::custom};
 
 // "day", "week", "month", "year", "custom": what the AI report summary and the saved reports' keys carry.
 QString progressPeriodName(ProgressPeriod period);

@@ -48,7 +48,7 @@ std::optional<std::pair<QString, QString>> weekdayPair(const ProgressReport &rep
         return std::nullopt;
     const auto &[best, weak] = *extremes;
     return std::pair(withPercent(iranWeekdayName(best.weekday), best.percent),
-                     withPercent(iranWeekdayName(weak.weekday), weak.percent));
+        withPercent(iranWeekdayName(weak.weekday), weak.percent));
 }
 
 // bestTimeOfDay, or nothing. Unlike the remark on screen, no gap to the other columns is asked for.
@@ -63,14 +63,14 @@ std::optional<QString> bestColumn(const ProgressReport &report, const ColumnLabe
 } // namespace
 
 Json progressReportPayload(const ColumnLabels &columnLabels, ProgressPeriod period, const QString &rangeLabel,
-                           const ProgressReport &report, Space space)
+    const ProgressReport &report, Space space)
 {
     std::vector<const TaskTally *> tasks;
     for (const TaskTally &entry : report.tasks)
         if (entry.tally.count > 0)
             tasks.push_back(&entry);
     std::stable_sort(tasks.begin(), tasks.end(),
-                     [](const TaskTally *a, const TaskTally *b) { return a->tally.count > b->tally.count; });
+        [](const TaskTally *a, const TaskTally *b) { return a->tally.count > b->tally.count; });
 
     const Tally &total = report.total;
     Json payload = Json::object();
@@ -78,8 +78,8 @@ Json progressReportPayload(const ColumnLabels &columnLabels, ProgressPeriod peri
     payload["period"] = utf8(progressPeriodName(period));
     payload["rangeLabel"] = utf8(cut(rangeLabel, kMaxRangeLabel));
     payload["percent"] = percent::roundedToTenth(report.percent());
-    payload["previousPercent"] =
-        report.previousPercent ? Json(percent::roundedToTenth(*report.previousPercent)) : Json(nullptr);
+    payload["previousPercent"]
+        = report.previousPercent ? Json(percent::roundedToTenth(*report.previousPercent)) : Json(nullptr);
     payload["done"] = total.done;
     payload["inProgress"] = total.inProgress;
     payload["notDone"] = total.failed + total.none;
@@ -113,7 +113,7 @@ QString progressReportKey(Space space, ProgressPeriod period, const DayRange &ra
 {
     const QChar bar = QLatin1Char('|');
     return spaceName(space) + bar + progressPeriodName(period) + bar + dateKey(range.firstDay()) + bar
-           + dateKey(range.lastDay());
+        + dateKey(range.lastDay());
 }
 
 } // namespace vorela

@@ -22,7 +22,7 @@ inline constexpr int kPayloadMaxTasks = 40;
 // always floating-point numbers; previousPercent null when there is none), the counters, the weekday pair and the
 // best column when they stand out, and the tasks. Texts are cut by UTF-16 units, never inside a surrogate pair.
 Json progressReportPayload(const ColumnLabels &columnLabels, ProgressPeriod period, const QString &rangeLabel,
-                           const ProgressReport &report, Space space);
+    const ProgressReport &report, Space space);
 
 // "daily|week|2025-03-22|2025-03-28": space, period, first day and last day.
 QString progressReportKey(Space space, ProgressPeriod period, const DayRange &range);

@@ -9,11 +9,10 @@ namespace {
 
 constexpr int kWeekdayMinDays = 14;
 
-template <class Entry>
-void sortByPercent(std::vector<Entry> &entries)
+template <class Entry> void sortByPercent(std::vector<Entry> &entries)
 {
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry &a, const Entry &b) { return percent::higher(a.percent, b.percent); });
+        [](const Entry &a, const Entry &b) { return percent::higher(a.percent, b.percent); });
 }
 
 } // namespace

@@ -35,8 +35,8 @@ private:
     const Task *m_task;
     bool m_exact = false; // the rule is held in days; otherwise every question goes to the task
     TaskRepeat m_repeat = TaskRepeat::none;
-    QDate m_first;     // the task's date
-    QDate m_last;      // its last possible day: the date itself for a one-time task, else its end when it has one
+    QDate m_first;           // the task's date
+    QDate m_last;            // its last possible day: the date itself for a one-time task, else its end when it has one
     unsigned m_weekdays = 0; // weekly: bit i for Iran weekday i
 };
 

@@ -9,7 +9,7 @@ using vorela::Space;
 namespace {
 
 Category column(const char *id, const QString &title, std::optional<QString> start, std::optional<QString> end,
-                Space space = Space::daily)
+    Space space = Space::daily)
 {
     Category c;
     c.id = QString::fromLatin1(id);

@@ -55,24 +55,24 @@ private slots:
         QTest::addColumn<QDate>("first");
         QTest::addColumn<QDate>("last");
         QTest::newRow("day") << ProgressPeriod::day << QDate(2025, 3, 25) << QDate(2025, 3, 25) << QDate(2025, 3, 25);
-        QTest::newRow("custom is the day") << ProgressPeriod::custom << QDate(2025, 3, 25) << QDate(2025, 3, 25)
-                                           << QDate(2025, 3, 25);
-        QTest::newRow("week of a Friday") << ProgressPeriod::week << QDate(2025, 3, 28) << QDate(2025, 3, 22)
-                                          << QDate(2025, 3, 28);
-        QTest::newRow("week of a Saturday") << ProgressPeriod::week << QDate(2025, 3, 22) << QDate(2025, 3, 22)
-                                            << QDate(2025, 3, 28);
-        QTest::newRow("Farvardin 1404, 31 days") << ProgressPeriod::month << QDate(2025, 4, 4) << QDate(2025, 3, 21)
-                                                 << QDate(2025, 4, 20);
-        QTest::newRow("Mehr 1404, 30 days") << ProgressPeriod::month << QDate(2025, 10, 1) << QDate(2025, 9, 23)
-                                            << QDate(2025, 10, 22);
-        QTest::newRow("Esfand of leap 1403, 30 days") << ProgressPeriod::month << QDate(2025, 3, 1)
-                                                      << QDate(2025, 2, 19) << QDate(2025, 3, 20);
-        QTest::newRow("Esfand of common 1402, 29 days") << ProgressPeriod::month << QDate(2024, 3, 1)
-                                                        << QDate(2024, 2, 20) << QDate(2024, 3, 19);
+        QTest::newRow("custom is the day")
+            << ProgressPeriod::custom << QDate(2025, 3, 25) << QDate(2025, 3, 25) << QDate(2025, 3, 25);
+        QTest::newRow("week of a Friday")
+            << ProgressPeriod::week << QDate(2025, 3, 28) << QDate(2025, 3, 22) << QDate(2025, 3, 28);
+        QTest::newRow("week of a Saturday")
+            << ProgressPeriod::week << QDate(2025, 3, 22) << QDate(2025, 3, 22) << QDate(2025, 3, 28);
+        QTest::newRow("Farvardin 1404, 31 days")
+            << ProgressPeriod::month << QDate(2025, 4, 4) << QDate(2025, 3, 21) << QDate(2025, 4, 20);
+        QTest::newRow("Mehr 1404, 30 days")
+            << ProgressPeriod::month << QDate(2025, 10, 1) << QDate(2025, 9, 23) << QDate(2025, 10, 22);
+        QTest::newRow("Esfand of leap 1403, 30 days")
+            << ProgressPeriod::month << QDate(2025, 3, 1) << QDate(2025, 2, 19) << QDate(2025, 3, 20);
+        QTest::newRow("Esfand of common 1402, 29 days")
+            << ProgressPeriod::month << QDate(2024, 3, 1) << QDate(2024, 2, 20) << QDate(2024, 3, 19);
         QTest::newRow("leap year 1403") << ProgressPeriod::year << QDate(2024, 9, 1) << QDate(2024, 3, 20)
                                         << QDate(2025, 3, 20);
-        QTest::newRow("common year 1404") << ProgressPeriod::year << QDate(2025, 3, 21) << QDate(2025, 3, 21)
-                                          << QDate(2026, 3, 20);
+        QTest::newRow("common year 1404")
+            << ProgressPeriod::year << QDate(2025, 3, 21) << QDate(2025, 3, 21) << QDate(2026, 3, 20);
     }
     void rangeOfPeriod()
     {
@@ -98,9 +98,8 @@ private slots:
                                       << QDate(2025, 3, 20) << QDate(2025, 3, 20);
         QTest::newRow("previous week") << ProgressPeriod::week << QDate(2025, 3, 22) << QDate(2025, 3, 28) << 0
                                        << QDate(2025, 3, 15) << QDate(2025, 3, 21);
-        QTest::newRow("previous of 10 custom days") << ProgressPeriod::custom << QDate(2025, 5, 1)
-                                                    << QDate(2025, 5, 10) << 0 << QDate(2025, 4, 21)
-                                                    << QDate(2025, 4, 30);
+        QTest::newRow("previous of 10 custom days") << ProgressPeriod::custom << QDate(2025, 5, 1) << QDate(2025, 5, 10)
+                                                    << 0 << QDate(2025, 4, 21) << QDate(2025, 4, 30);
         QTest::newRow("previous of Farvardin is Esfand") << ProgressPeriod::month << farvardinFirst << farvardinLast
                                                          << 0 << QDate(2025, 2, 19) << QDate(2025, 3, 20);
         QTest::newRow("previous year") << ProgressPeriod::year << QDate(2025, 3, 21) << QDate(2026, 3, 20) << 0
@@ -115,8 +114,8 @@ private slots:
                                           << QDate(2025, 3, 21) << QDate(2026, 3, 20);
         QTest::newRow("week on one") << ProgressPeriod::week << QDate(2025, 3, 22) << QDate(2025, 3, 28) << 1
                                      << QDate(2025, 3, 29) << QDate(2025, 4, 4);
-        QTest::newRow("10 custom days on two") << ProgressPeriod::custom << QDate(2025, 5, 1) << QDate(2025, 5, 10)
-                                               << 2 << QDate(2025, 5, 21) << QDate(2025, 5, 30);
+        QTest::newRow("10 custom days on two") << ProgressPeriod::custom << QDate(2025, 5, 1) << QDate(2025, 5, 10) << 2
+                                               << QDate(2025, 5, 21) << QDate(2025, 5, 30);
         QTest::newRow("10 custom days back one") << ProgressPeriod::custom << QDate(2025, 5, 1) << QDate(2025, 5, 10)
                                                  << -1 << QDate(2025, 4, 21) << QDate(2025, 4, 30);
     }
@@ -142,8 +141,8 @@ private slots:
         QTest::addColumn<QDate>("saturday");
         QTest::newRow("Berlin, spring") << QByteArray("Europe/Berlin") << QDate(2025, 3, 30) << QDate(2025, 3, 29);
         QTest::newRow("Berlin, autumn") << QByteArray("Europe/Berlin") << QDate(2025, 10, 26) << QDate(2025, 10, 25);
-        QTest::newRow("Tehran, Farvardin 1401") << QByteArray("Asia/Tehran") << QDate(2022, 3, 22)
-                                                << QDate(2022, 3, 19);
+        QTest::newRow("Tehran, Farvardin 1401")
+            << QByteArray("Asia/Tehran") << QDate(2022, 3, 22) << QDate(2022, 3, 19);
     }
     void weeksAcrossClockChanges()
     {

@@ -56,7 +56,8 @@ QList<InsightIcon> iconsOf(const std::vector<Insight> &insights)
     return icons;
 }
 
-const ColumnLabels kLabels = {{"c1", QStringLiteral("صبح")}, {"c2", QStringLiteral("عصر 2")}, {"c3", QStringLiteral("شب")}};
+const ColumnLabels kLabels
+    = {{"c1", QStringLiteral("صبح")}, {"c2", QStringLiteral("عصر 2")}, {"c3", QStringLiteral("شب")}};
 
 } // namespace
 
@@ -85,22 +86,22 @@ private slots:
         report.byWeekday[2] = tally(3, 85);
         report.byColumn = {{"c1", tally(5, 70)}, {"", tally(10, 100)}, {"c2", tally(3, 85)}, {"c3", tally(1, 10)}};
         report.tasks = {taskTally(QStringLiteral("ورزش"), 3, 100), taskTally("once", 1, 0),
-                        taskTally(QStringLiteral("کتاب"), 4, 40)};
+            taskTally(QStringLiteral("کتاب"), 4, 40)};
 
         const std::vector<Insight> insights = vorela::buildInsights(report, ProgressPeriod::month, kLabels);
         const std::vector<Insight> want = {
             {InsightIcon::trendUp, QStringLiteral("۷٪ بهتر از ماه قبل! (ماه قبل: ۵۰٪) 👏"), true},
             {InsightIcon::flame, QStringLiteral("۳ روز پشت سر هم بالای ۸۰٪ انجام دادی 🔥"), true},
             {InsightIcon::calendar,
-             QStringLiteral("قوی\u200Cترین روزت شنبه\u200Cهاست (۹۰٪) و یکشنبه\u200Cها بیشتر جا می\u200Cمانی (۷۵٪)."),
-             std::nullopt},
+                QStringLiteral("قوی\u200Cترین روزت شنبه\u200Cهاست (۹۰٪) و یکشنبه\u200Cها بیشتر جا می\u200Cمانی (۷۵٪)."),
+                std::nullopt},
             // The column without an id and the one with a single task-day take no part; the label keeps its digits.
             {InsightIcon::clock, QStringLiteral("بهترین بازده\u200Cات در «عصر 2» است (۸۵٪)."), std::nullopt},
             {InsightIcon::star, QStringLiteral("«ورزش» را هر بار انجام دادی؛ عالی است 🌟"), true},
             {InsightIcon::flag, QStringLiteral("«کتاب» بیشتر از بقیه جا ماند (۴۰٪)؛ شاید زمان بهتری برایش پیدا کنی."),
-             false},
+                false},
             {InsightIcon::tap, QStringLiteral("۵ کار بدون وضعیت مانده؛ با تیک زدنشان درختت رشد می\u200Cکند 🌱"),
-             std::nullopt},
+                std::nullopt},
         };
         QCOMPARE(insights.size(), want.size());
         for (size_t i = 0; i < want.size(); ++i) {
@@ -117,9 +118,9 @@ private slots:
         QTest::addColumn<double>("previous");
         QTest::addColumn<QString>("text"); // "" for no remark
         QTest::addColumn<std::optional<bool>>("tone");
-        QTest::newRow("2 points is a change") << ProgressPeriod::week << 52.0 << 50.0
-                                              << QStringLiteral("۲٪ بهتر از هفته قبل! (هفته قبل: ۵۰٪) 👏")
-                                              << std::optional(true);
+        QTest::newRow("2 points is a change")
+            << ProgressPeriod::week << 52.0 << 50.0 << QStringLiteral("۲٪ بهتر از هفته قبل! (هفته قبل: ۵۰٪) 👏")
+            << std::optional(true);
         QTest::newRow("1.99 points is level")
             << ProgressPeriod::week << 51.99 << 50.0
             << QStringLiteral("تقریباً هم\u200Cاندازه\u200Cی هفته قبل (۵۰٪) پیش رفتی؛ ثابت\u200Cقدم بمان.")
@@ -134,11 +135,11 @@ private slots:
         QTest::newRow("the change is rounded, not the two percents")
             << ProgressPeriod::year << 57.6 << 50.2 << QStringLiteral("۷٪ بهتر از سال قبل! (سال قبل: ۵۰٪) 👏")
             << std::optional(true);
-        QTest::newRow("0 % before is still a comparison") << ProgressPeriod::month << 30.0 << 0.0
-                                                          << QStringLiteral("۳۰٪ بهتر از ماه قبل! (ماه قبل: ۰٪) 👏")
-                                                          << std::optional(true);
-        QTest::newRow("never for a custom range") << ProgressPeriod::custom << 90.0 << 10.0 << QString()
-                                                  << std::optional<bool>();
+        QTest::newRow("0 % before is still a comparison")
+            << ProgressPeriod::month << 30.0 << 0.0 << QStringLiteral("۳۰٪ بهتر از ماه قبل! (ماه قبل: ۰٪) 👏")
+            << std::optional(true);
+        QTest::newRow("never for a custom range")
+            << ProgressPeriod::custom << 90.0 << 10.0 << QString() << std::optional<bool>();
     }
     void comparedWithThePreviousRange()
     {
@@ -177,31 +178,31 @@ private slots:
                                      << Icons{};
         QTest::newRow("streak of 2") << ProgressPeriod::day << Setup([](ProgressReport &r) { r.bestStreak = 2; })
                                      << Icons{InsightIcon::flame};
-        QTest::newRow("weekdays 90, 75, 85 over 14 days") << ProgressPeriod::custom
-                                                          << weekdays(14, {{0, 90}, {3, 75}, {5, 85}})
-                                                          << Icons{InsightIcon::calendar};
-        QTest::newRow("weekdays over 13 days") << ProgressPeriod::custom << weekdays(13, {{0, 90}, {3, 75}, {5, 85}})
-                                               << Icons{};
-        QTest::newRow("weekdays in a day period") << ProgressPeriod::day << weekdays(20, {{0, 90}, {3, 75}, {5, 85}})
-                                                  << Icons{};
+        QTest::newRow("weekdays 90, 75, 85 over 14 days")
+            << ProgressPeriod::custom << weekdays(14, {{0, 90}, {3, 75}, {5, 85}}) << Icons{InsightIcon::calendar};
+        QTest::newRow("weekdays over 13 days")
+            << ProgressPeriod::custom << weekdays(13, {{0, 90}, {3, 75}, {5, 85}}) << Icons{};
+        QTest::newRow("weekdays in a day period")
+            << ProgressPeriod::day << weekdays(20, {{0, 90}, {3, 75}, {5, 85}}) << Icons{};
         QTest::newRow("only two weekdays") << ProgressPeriod::month << weekdays(14, {{1, 90}, {4, 50}}) << Icons{};
-        QTest::newRow("weekday gap of 9") << ProgressPeriod::month << weekdays(20, {{0, 80}, {1, 75}, {2, 71}})
-                                          << Icons{};
+        QTest::newRow("weekday gap of 9")
+            << ProgressPeriod::month << weekdays(20, {{0, 80}, {1, 75}, {2, 71}}) << Icons{};
         QTest::newRow("columns 80 and 79") << ProgressPeriod::week << Setup([](ProgressReport &r) {
             r.byColumn = {{"c1", tally(3, 80)}, {"c2", tally(2, 79)}};
         }) << Icons{};
         QTest::newRow("columns 90 and 80, the other with one day")
-            << ProgressPeriod::week
-            << Setup([](ProgressReport &r) { r.byColumn = {{"c1", tally(3, 90)}, {"c2", tally(1, 80)}}; }) << Icons{};
+            << ProgressPeriod::week << Setup([](ProgressReport &r) {
+                   r.byColumn = {{"c1", tally(3, 90)}, {"c2", tally(1, 80)}};
+               })
+            << Icons{};
         QTest::newRow("unlabelled column") << ProgressPeriod::week << Setup([](ProgressReport &r) {
             r.byColumn = {{"c1", tally(3, 90)}, {"c9", tally(3, 10)}};
         }) << Icons{};
         QTest::newRow("one-day tasks") << ProgressPeriod::week << Setup([](ProgressReport &r) {
             r.tasks = {taskTally("a", 1, 100), taskTally("b", 1, 0)};
         }) << Icons{};
-        QTest::newRow("a single steady task at 40") << ProgressPeriod::week << Setup([](ProgressReport &r) {
-            r.tasks = {taskTally("a", 3, 40)};
-        }) << Icons{};
+        QTest::newRow("a single steady task at 40")
+            << ProgressPeriod::week << Setup([](ProgressReport &r) { r.tasks = {taskTally("a", 3, 40)}; }) << Icons{};
         QTest::newRow("100 and 40") << ProgressPeriod::week << Setup([](ProgressReport &r) {
             r.tasks = {taskTally("a", 3, 40), taskTally("b", 3, 100)};
         }) << Icons{InsightIcon::star, InsightIcon::flag};
@@ -240,7 +241,7 @@ private slots:
         ProgressReport report = quietReport();
         report.tasks = {entry};
         QCOMPARE(iconsOf(vorela::buildInsights(report, ProgressPeriod::month, kLabels)),
-                 QList<InsightIcon>{InsightIcon::star});
+            QList<InsightIcon>{InsightIcon::star});
     }
 };
 

@@ -29,14 +29,13 @@ const QDate kSaturday(2025, 3, 22);
 const DayRange kWeek(kSaturday, kSaturday.addDays(6));
 const QDateTime kNow(QDate(2025, 3, 25), QTime(12, 0));
 
-DayProgress progress(TaskStatus status, int checks = 0, qint64 spent = 0,
-                     std::optional<QDateTime> timer = std::nullopt)
+DayProgress progress(TaskStatus status, int checks = 0, qint64 spent = 0, std::optional<QDateTime> timer = std::nullopt)
 {
     return DayProgress{status, checks, spent, timer};
 }
 
 Task task(const QString &id, const char *date, TaskRepeat repeat, int checklistTotal,
-          std::optional<QString> column = std::nullopt)
+    std::optional<QString> column = std::nullopt)
 {
     Task t;
     t.id = id;
@@ -108,8 +107,8 @@ std::vector<Task> scoredDays(QDate first, const std::vector<std::vector<int>> &d
         for (int hundredths : days[i]) {
             Task t = task(QStringLiteral("t%1").arg(tasks.size()), "", TaskRepeat::none, 100);
             t.date = vorela::dateKey(day);
-            t.progress.set(t.date, hundredths == 100 ? progress(TaskStatus::done, 100)
-                                                     : progress(TaskStatus::inProgress, hundredths));
+            t.progress.set(t.date,
+                hundredths == 100 ? progress(TaskStatus::done, 100) : progress(TaskStatus::inProgress, hundredths));
             tasks.push_back(std::move(t));
         }
     }
@@ -140,19 +139,19 @@ private slots:
         // Day percents of B: 50, 100, 99, 0: the run is 0, 1, 2, 0.
         QTest::newRow("one-time, done") << "A" << 1 << 1.0 << 1 << 0 << 0 << 0 << qint64(1500) << 1 << 1 << 100.0
                                         << absent;
-        QTest::newRow("daily with checks") << "B" << 4 << 2.49 << 1 << 2 << 1 << 0 << qint64(2519) << 4 << 2
-                                           << 62.25 << std::optional(0.0);
-        QTest::newRow("weekly on listed days, no checklist") << "C" << 2 << 1.5 << 1 << 1 << 0 << 0 << qint64(0) << 2
-                                                             << 1 << 75.0 << absent;
-        QTest::newRow("weekly on its date's weekday") << "D" << 1 << 1.0 << 1 << 0 << 0 << 0 << qint64(0) << 1 << 1
-                                                      << 100.0 << std::optional(100.0);
+        QTest::newRow("daily with checks")
+            << "B" << 4 << 2.49 << 1 << 2 << 1 << 0 << qint64(2519) << 4 << 2 << 62.25 << std::optional(0.0);
+        QTest::newRow("weekly on listed days, no checklist")
+            << "C" << 2 << 1.5 << 1 << 1 << 0 << 0 << qint64(0) << 2 << 1 << 75.0 << absent;
+        QTest::newRow("weekly on its date's weekday")
+            << "D" << 1 << 1.0 << 1 << 0 << 0 << 0 << qint64(0) << 1 << 1 << 100.0 << std::optional(100.0);
         QTest::newRow("deleted") << "E" << 0 << 0.0 << 0 << 0 << 0 << 0 << qint64(0) << 0 << 0 << 0.0 << absent;
-        QTest::newRow("ends, ticks clamped") << "F" << 2 << 0.99 << 0 << 1 << 0 << 1 << qint64(0) << 2 << 1 << 49.5
-                                             << absent;
+        QTest::newRow("ends, ticks clamped")
+            << "F" << 2 << 0.99 << 0 << 1 << 0 << 1 << qint64(0) << 2 << 1 << 49.5 << absent;
         // Days: Sat 1.99 of 3, Sun 2 of 3, Mon 1.99 of 2 (strong), Tue 1 of 2. The week before: B twice without
         // status and D done once.
-        QTest::newRow("all together") << "ABCDEF" << 10 << 6.98 << 4 << 4 << 1 << 1 << qint64(4019) << 4 << 1
-                                      << 69.8 << std::optional(100.0 / 3);
+        QTest::newRow("all together") << "ABCDEF" << 10 << 6.98 << 4 << 4 << 1 << 1 << qint64(4019) << 4 << 1 << 69.8
+                                      << std::optional(100.0 / 3);
     }
     void countsHandMadeSets()
     {
@@ -239,8 +238,8 @@ private slots:
         QTest::addColumn<int>("bestStreak");
         QTest::newRow("runs 1, 2, 0, 1, 2 around an empty day")
             << std::vector<std::vector<int>>{{100}, {}, {90}, {50}, {85}, {80}} << 5 << 2;
-        QTest::newRow("a failed day breaks the run") << std::vector<std::vector<int>>{{100}, {100}, {0}, {100}} << 4
-                                                     << 2;
+        QTest::newRow("a failed day breaks the run")
+            << std::vector<std::vector<int>>{{100}, {100}, {0}, {100}} << 4 << 2;
         // 0.57 + 0.69 + 0.97 + 0.97 is a hair under 3.2 in binary floating point: still exactly 80 %.
         QTest::newRow("80 from a sum") << std::vector<std::vector<int>>{{57, 69, 97, 97}, {80}} << 2 << 2;
         QTest::newRow("79 is not strong") << std::vector<std::vector<int>>{{79}, {100}, {100}, {79, 80}} << 4 << 2;
@@ -267,16 +266,17 @@ private slots:
         QTest::addColumn<int>("count");
         const QDate farvardinFirst(2025, 3, 21);
         QTest::newRow("year: 12 months") << ProgressPeriod::year << farvardinFirst << QDate(2026, 3, 20)
-                                         << QStringList{"فرو", "ارد", "خرد", "تیر", "مرد", "شهر", "مهر", "آبا", "آذر", "دی", "بهم", "اسف"}
+                                         << QStringList{"فرو", "ارد", "خرد", "تیر", "مرد", "شهر", "مهر", "آبا", "آذر",
+                                                "دی", "بهم", "اسف"}
                                          << 12;
         QTest::newRow("62 days by day number") << ProgressPeriod::custom << farvardinFirst << QDate(2025, 5, 21)
                                                << QStringList{"۱", "۲", "۳۰", "۳۱"} << 62;
-        QTest::newRow("63 days by month") << ProgressPeriod::custom << farvardinFirst << QDate(2025, 5, 22)
-                                          << QStringList{"فرو", "ارد", "خرد"} << 3;
-        QTest::newRow("8 days by day number") << ProgressPeriod::custom << kSaturday << kSaturday.addDays(7)
-                                              << QStringList{"۲", "۹"} << 8;
-        QTest::newRow("a month from its middle") << ProgressPeriod::month << QDate(2025, 4, 1) << QDate(2025, 4, 20)
-                                                 << QStringList{"۱۲", "۳۱"} << 20;
+        QTest::newRow("63 days by month")
+            << ProgressPeriod::custom << farvardinFirst << QDate(2025, 5, 22) << QStringList{"فرو", "ارد", "خرد"} << 3;
+        QTest::newRow("8 days by day number")
+            << ProgressPeriod::custom << kSaturday << kSaturday.addDays(7) << QStringList{"۲", "۹"} << 8;
+        QTest::newRow("a month from its middle")
+            << ProgressPeriod::month << QDate(2025, 4, 1) << QDate(2025, 4, 20) << QStringList{"۱۲", "۳۱"} << 20;
     }
     void bucketsByRangeLength()
     {
@@ -335,7 +335,8 @@ private slots:
         const vorela::testing::ScopedTimeZone scoped(zone);
         Task daily = task("daily", "2020-01-01", TaskRepeat::daily, 1);
         for (int i = 0; i < 7; ++i)
-            daily.progress.set(vorela::dateKey(saturday.addDays(i)), progress(i % 2 ? TaskStatus::done : TaskStatus::none));
+            daily.progress.set(
+                vorela::dateKey(saturday.addDays(i)), progress(i % 2 ? TaskStatus::done : TaskStatus::none));
         const ManualClock clock(saturday.addDays(10).startOfDay());
         const DayRange week = DayRange::of(ProgressPeriod::week, saturday.addDays(3).startOfDay());
         const std::vector<Task> tasks = {daily};
@@ -401,15 +402,15 @@ private slots:
                 t.deletedAt = first.startOfDay();
             for (int k = 0; k < 60; ++k)
                 t.progress.set(vorela::dateKey(first.addDays(rng.bounded(200))),
-                               progress(TaskStatus(rng.bounded(4)), int(rng.bounded(6)), rng.bounded(500)));
+                    progress(TaskStatus(rng.bounded(4)), int(rng.bounded(6)), rng.bounded(500)));
             t.progress.set(QStringLiteral("2025-2-3"), progress(TaskStatus::done));
             tasks.push_back(std::move(t));
         }
         const ManualClock clock(QDateTime(QDate(2025, 6, 10), QTime(18, 0)));
 
         for (const auto &[period, range] : {std::pair(ProgressPeriod::custom, DayRange(first, QDate(2025, 7, 1))),
-                                            std::pair(ProgressPeriod::month, DayRange::of(ProgressPeriod::month, QDate(2025, 4, 5))),
-                                            std::pair(ProgressPeriod::day, DayRange(QDate(2025, 2, 3), QDate(2025, 2, 3)))}) {
+                 std::pair(ProgressPeriod::month, DayRange::of(ProgressPeriod::month, QDate(2025, 4, 5))),
+                 std::pair(ProgressPeriod::day, DayRange(QDate(2025, 2, 3), QDate(2025, 2, 3)))}) {
             const ProgressReport r = Analytics::build(period, range, tasks, clock, false);
             vorela::Tally total;
             std::array<vorela::Tally, 7> weekdays;
@@ -430,7 +431,7 @@ private slots:
                     if (t.isDeleted() || !t.occursOn(day))
                         continue;
                     for (vorela::Tally *tally : {&total, &dayTally, &weekdays[size_t(vorela::iranWeekday(day))],
-                                                 &slot(columns, t.categoryId.value_or(QString())), &slot(byTask, t.id)})
+                             &slot(columns, t.categoryId.value_or(QString())), &slot(byTask, t.id)})
                         tally->add(t, day, clock.now());
                 }
                 if (dayTally.count == 0)

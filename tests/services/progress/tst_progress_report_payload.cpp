@@ -56,7 +56,7 @@ ProgressReport sampleReport()
     report.byWeekday[2] = tally(3, 75);
     report.byColumn = {{"c1", tally(3, 80)}, {"c2", tally(2, 79)}, {"", tally(5, 100)}};
     report.tasks = {taskTally(QStringLiteral("ورزش"), 4, 3, 59), taskTally(QStringLiteral("کتاب"), 5, 2, 119),
-                    taskTally("never", 0)};
+        taskTally("never", 0)};
     return report;
 }
 
@@ -74,12 +74,13 @@ private slots:
     void exactBody()
     {
         QCOMPARE(jsonDump(payloadOf(sampleReport())),
-                 QString::fromUtf8(
-                     R"j({"space":"study","period":"month","rangeLabel":"اسفند ۱۴۰۳","percent":62.5,"previousPercent":null,)j"
-                     R"j("done":5,"inProgress":2,"notDone":3,"activeDays":9,"countedDays":20,"bestStreak":3,)j"
-                     R"j("spentMinutes":62,"bestWeekday":"شنبه (85٪)","weakWeekday":"یکشنبه (60٪)",)j"
-                     R"j("bestTimeOfDay":"صبح (80٪)","tasks":[{"title":"کتاب","planned":5,"done":2,"minutes":1},)j"
-                     R"j({"title":"ورزش","planned":4,"done":3}]})j"));
+            QString::fromUtf8(
+                R"j({"space":"study","period":"month","rangeLabel":"اسفند ۱۴۰۳",)j"
+                R"j("percent":62.5,"previousPercent":null,)j"
+                R"j("done":5,"inProgress":2,"notDone":3,"activeDays":9,"countedDays":20,"bestStreak":3,)j"
+                R"j("spentMinutes":62,"bestWeekday":"شنبه (85٪)","weakWeekday":"یکشنبه (60٪)",)j"
+                R"j("bestTimeOfDay":"صبح (80٪)","tasks":[{"title":"کتاب","planned":5,"done":2,"minutes":1},)j"
+                R"j({"title":"ورزش","planned":4,"done":3}]})j"));
     }
 
     void percentsAreFloatingPointWithOneDecimal()
@@ -121,19 +122,20 @@ private slots:
     {
         const QString label95 = QString(95, QChar(u'ب'));
         QCOMPARE(QString::fromStdString(payloadOf(sampleReport(), label95)["rangeLabel"].get<std::string>()),
-                 label95.left(80));
+            label95.left(80));
         // A character outside the basic plane is never split: the cut falls before it.
         const QString withEmoji = QString(79, QChar(u'a')) + QStringLiteral("🌱 tail");
         QCOMPARE(QString::fromStdString(payloadOf(sampleReport(), withEmoji)["rangeLabel"].get<std::string>()),
-                 QString(79, QChar(u'a')));
+            QString(79, QChar(u'a')));
 
         ProgressReport report = sampleReport();
         report.tasks = {taskTally(QString(130, QChar(u'x')), 2)};
         QCOMPARE(payloadOf(report)["tasks"][0]["title"].get<std::string>().size(), size_t(120));
         const ColumnLabels longLabel = {{"c1", QString(60, QChar(u'y'))}, {"c2", QStringLiteral("عصر")}};
-        const Json payload = vorela::progressReportPayload(longLabel, ProgressPeriod::week, "w", sampleReport(), Space::daily);
+        const Json payload
+            = vorela::progressReportPayload(longLabel, ProgressPeriod::week, "w", sampleReport(), Space::daily);
         QCOMPARE(QString::fromStdString(payload["bestTimeOfDay"].get<std::string>()),
-                 QString(50, QChar(u'y')) + QStringLiteral(" (80٪)"));
+            QString(50, QChar(u'y')) + QStringLiteral(" (80٪)"));
     }
 
     void weekdayPairAndBestColumn_data()
@@ -152,18 +154,24 @@ private slots:
         };
         QTest::newRow("gap of 15") << weekdays(20, {90, 75, 85}) << QStringLiteral("سه\u200Cشنبه (90٪)")
                                    << QStringLiteral("چهارشنبه (75٪)") << QStringLiteral("صبح (80٪)");
-        QTest::newRow("gap of 8") << weekdays(20, {90, 82, 85}) << "" << "" << QStringLiteral("صبح (80٪)");
-        QTest::newRow("13 counted days") << weekdays(13, {90, 75, 85}) << "" << "" << QStringLiteral("صبح (80٪)");
-        QTest::newRow("two weekdays") << weekdays(20, {90, 40}) << "" << "" << QStringLiteral("صبح (80٪)");
-        QTest::newRow("one column with two days")
-            << Setup([](ProgressReport &r) { r.byColumn = {{"c1", tally(3, 80)}, {"c2", tally(1, 100)}}; })
-            << QStringLiteral("شنبه (85٪)") << QStringLiteral("یکشنبه (60٪)") << "";
-        QTest::newRow("unlabelled columns do not count")
-            << Setup([](ProgressReport &r) { r.byColumn = {{"c1", tally(3, 80)}, {"c7", tally(4, 100)}}; })
-            << QStringLiteral("شنبه (85٪)") << QStringLiteral("یکشنبه (60٪)") << "";
-        QTest::newRow("equal percents keep column order")
-            << Setup([](ProgressReport &r) { r.byColumn = {{"c2", tally(3, 70)}, {"c1", tally(2, 70)}}; })
-            << QStringLiteral("شنبه (85٪)") << QStringLiteral("یکشنبه (60٪)") << QStringLiteral("عصر (70٪)");
+        QTest::newRow("gap of 8") << weekdays(20, {90, 82, 85}) << ""
+                                  << "" << QStringLiteral("صبح (80٪)");
+        QTest::newRow("13 counted days") << weekdays(13, {90, 75, 85}) << ""
+                                         << "" << QStringLiteral("صبح (80٪)");
+        QTest::newRow("two weekdays") << weekdays(20, {90, 40}) << ""
+                                      << "" << QStringLiteral("صبح (80٪)");
+        QTest::newRow("one column with two days") << Setup([](ProgressReport &r) {
+            r.byColumn = {{"c1", tally(3, 80)}, {"c2", tally(1, 100)}};
+        }) << QStringLiteral("شنبه (85٪)") << QStringLiteral("یکشنبه (60٪)")
+                                                  << "";
+        QTest::newRow("unlabelled columns do not count") << Setup([](ProgressReport &r) {
+            r.byColumn = {{"c1", tally(3, 80)}, {"c7", tally(4, 100)}};
+        }) << QStringLiteral("شنبه (85٪)") << QStringLiteral("یکشنبه (60٪)")
+                                                         << "";
+        QTest::newRow("equal percents keep column order") << Setup([](ProgressReport &r) {
+            r.byColumn = {{"c2", tally(3, 70)}, {"c1", tally(2, 70)}};
+        }) << QStringLiteral("شنبه (85٪)") << QStringLiteral("یکشنبه (60٪)")
+                                                          << QStringLiteral("عصر (70٪)");
     }
     void weekdayPairAndBestColumn()
     {
@@ -188,12 +196,12 @@ private slots:
 
     void keyOfASavedReport()
     {
-        QCOMPARE(vorela::progressReportKey(Space::daily, ProgressPeriod::week,
-                                           DayRange(QDate(2025, 3, 22), QDate(2025, 3, 28))),
-                 QStringLiteral("daily|week|2025-03-22|2025-03-28"));
-        QCOMPARE(vorela::progressReportKey(Space::study, ProgressPeriod::custom,
-                                           DayRange(QDate(2025, 1, 5), QDate(2025, 2, 1))),
-                 QStringLiteral("study|custom|2025-01-05|2025-02-01"));
+        QCOMPARE(vorela::progressReportKey(
+                     Space::daily, ProgressPeriod::week, DayRange(QDate(2025, 3, 22), QDate(2025, 3, 28))),
+            QStringLiteral("daily|week|2025-03-22|2025-03-28"));
+        QCOMPARE(vorela::progressReportKey(
+                     Space::study, ProgressPeriod::custom, DayRange(QDate(2025, 1, 5), QDate(2025, 2, 1))),
+            QStringLiteral("study|custom|2025-01-05|2025-02-01"));
     }
 };
 

@@ -56,8 +56,8 @@ private slots:
         QFETCH(TaskStatus, status);
         QFETCH(int, checks);
         QFETCH(double, score);
-        QCOMPARE(vorela::taskScore(taskWith(checklistTotal, DayProgress{status, checks, 0, std::nullopt}), kDay),
-                 score);
+        QCOMPARE(
+            vorela::taskScore(taskWith(checklistTotal, DayProgress{status, checks, 0, std::nullopt}), kDay), score);
     }
 
     void addCountsEachTaskDayOnce()
