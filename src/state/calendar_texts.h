@@ -10,7 +10,7 @@ namespace vorela::calendar_texts {
 // Saturday first.
 inline const QStringList kWeekdays{
     QStringLiteral("شنبه"),     QStringLiteral("یکشنبه"), QStringLiteral("دوشنبه"),
-    QStringLiteral("سه\u200Cشنبه"), QStringLiteral("چهارشنبه"), QStringLiteral("پنج\u200Cشنبه"),
+    QStringLiteral("سه\u200Cشنبه"), QStringLiteral("چهارشنبه"), QStringLiteral("پنجشنبه"),
     QStringLiteral("جمعه"),
 };
 // Farvardin first.
