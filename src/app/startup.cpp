@@ -1,11 +1,20 @@
 #include "app/startup.h"
 
+#include "app/alarm_listener.h"
+#include "app/gate_router.h"
+#include "app/main_shell_controller.h"
 #include "app/startup_texts.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/fonts.h"
+#include "core/theme/system_color_scheme.h"
+#include "core/theme/theme_controller.h"
 #include "data/local/local_store.h"
+#include "services/app_lifecycle.h"
+#include "services/desktop_window.h"
+#include "services/permission_service.h"
 #include "services/single_instance.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -57,15 +66,6 @@ bool askToMoveAside(const QString &box, const QString &error)
     return question.exec() == QMessageBox::Yes;
 }
 
-void loadFonts(QApplication &app)
-{
-    for (const char *weight : {"Regular", "Medium", "Bold"})
-        QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/Vazirmatn-%1.ttf").arg(QLatin1String(weight)));
-    QFont font(QStringLiteral("Vazirmatn"));
-    font.setPointSizeF(10.5);
-    app.setFont(font);
-}
-
 } // namespace
 
 bool hasAutostartFlag(const QStringList &arguments)
@@ -112,8 +112,9 @@ int runApplication(int argc, char *argv[])
     app.setApplicationName(QStringLiteral("Vorela"));
     app.setOrganizationName(QStringLiteral("Vorela"));
     app.setLayoutDirection(Qt::RightToLeft);
+    app.setDesktopFileName(QStringLiteral("vorela"));
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
-    loadFonts(app);
+    fonts::load();
 
     try {
         const bool autostart = hasAutostartFlag(app.arguments());
@@ -128,27 +129,45 @@ int runApplication(int argc, char *argv[])
         // 2. The local store with its six boxes.
         std::unique_ptr<LocalStore> store = openLocalStore(folder, askToMoveAside);
 
-        // 3. Palette from theme_choice, before the first frame: joins with the theme.
-        // 4. Reminder scheduler and alarm engine: join with the alarms.
-        // 5. Desktop window and tray: join with the window; until then the QML window stands alone.
+        // 3. The palette from theme_choice, before the first frame. "system" needs the desktop's answer now;
+        // otherwise it is asked for without waiting, for a later switch to "system".
+        PortalColorScheme systemScheme;
+        if (ThemeController::storedChoice(*store) == ThemeChoice::System)
+            systemScheme.readNow(300);
+        ThemeController theme(*store, systemScheme, AppColors::instance());
+        ThemeController::setInstance(&theme);
 
-        // 6. The interface.
+        // 4. Reminder scheduler and alarm engine: join with the alarms. The engine's ringing set reaches the
+        // ring screens through an adapter derived from RingingSource: alarmListener.setSource(adapter).
+        AlarmListener alarmListener;
+        AlarmListener::setInstance(&alarmListener);
+
+        PermissionService permissions;
+        GateRouter router(*store, permissions);
+        GateRouter::setInstance(&router);
+        // The session controller sets the status once it has read the stored tokens; until it is in place
+        // nobody can be signed in.
+        router.setSessionStatus(GateRouter::SessionStatus::LoggedOut);
+
+        // 6. The interface (its window is prepared hidden, so step 5 can set it up before anything is drawn).
         QQuickStyle::setStyle(QStringLiteral("Material"));
         QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
         engine.load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
         if (engine.rootObjects().isEmpty())
             throw Error(QStringLiteral("The interface could not be loaded."));
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-        auto bringForward = [window] {
-            if (!window)
-                return;
-            window->show();
-            window->raise();
-            window->requestActivate();
-        };
-        QObject::connect(&instance, &SingleInstance::activationRequested, &app, bringForward);
-        if (!autostart)
-            bringForward();
+        if (!window)
+            throw Error(QStringLiteral("The interface has no window."));
+
+        // 5. The desktop window and the tray icon; hidden (or minimised without a tray) with --autostart.
+        AppLifecycle lifecycle(autostart ? AppLifecycle::State::Hidden : AppLifecycle::State::Resumed);
+        lifecycle.attach(window);
+        MainShellController::setLifecycle(&lifecycle);
+        DesktopWindow desktop(window);
+        desktop.init(autostart, AppColors::instance().background());
+        QObject::connect(&alarmListener, &AlarmListener::alarmStarted, &desktop, &DesktopWindow::bringForward);
+        QObject::connect(&instance, &SingleInstance::activationRequested, &desktop, &DesktopWindow::bringForward);
         return app.exec();
     } catch (const Error &e) {
         reportStartupFailure(e.message());
