@@ -5,7 +5,7 @@ import Vorela
 // Full-screen pages over everything, newest on top: ring screens and the birthday greeting. A tap anywhere
 // stays on the page; a page leaves only when it asks to. Any page can close while others cover it.
 Item {
-    id: layer
+    id: screens
     readonly property int count: pages.count
     property int nextId: 1
     property var extras: ({}) // page id -> {properties, onClosed}
@@ -41,7 +41,7 @@ Item {
         target: AlarmListener
         function onPushRequested(pageId, screen, alarm) {
             const kind = screen === AlarmListener.Azan ? "azan" : screen === AlarmListener.Birthday ? "birthday" : "task"
-            layer.push(kind, { alarm: alarm }, function() { AlarmListener.pageClosed(pageId) })
+            screens.push(kind, { alarm: alarm }, function() { AlarmListener.pageClosed(pageId) })
         }
     }
     Component.onCompleted: AlarmListener.presenterReady = true
@@ -72,7 +72,7 @@ Item {
                                : page.kind === "birthday" || page.kind === "greeting" ? birthdayScreen
                                : alarmScreen
                 onLoaded: {
-                    const extra = layer.extras[page.pageId]
+                    const extra = screens.extras[page.pageId]
                     const props = extra ? extra.properties : {}
                     for (const key in props)
                         item[key] = props[key]
@@ -81,7 +81,7 @@ Item {
             Connections {
                 target: loader.item
                 ignoreUnknownSignals: true
-                function onCloseRequested() { layer.close(page.pageId) }
+                function onCloseRequested() { screens.close(page.pageId) }
             }
         }
     }

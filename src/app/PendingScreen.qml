@@ -30,11 +30,10 @@ Rectangle {
                 font.bold: true
                 elide: Text.ElideRight
             }
-            ToolButton {
+            IconButton {
                 visible: page.canClose
-                text: "close"
-                font.family: "Material Icons Outlined"
-                font.pixelSize: 22
+                iconName: "close"
+                tip: ShellTexts.closePage
                 onClicked: page.closeRequested()
             }
         }

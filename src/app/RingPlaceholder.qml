@@ -6,6 +6,7 @@ import Vorela
 // The page of a ring screen that is not in place yet: its title, what the alarm says, and a button to close.
 Item {
     id: page
+    objectName: "ringPlaceholder"
     property string title
     property var alarm: ({})
     signal closeRequested()

@@ -23,15 +23,11 @@ Rectangle {
             Layout.fillWidth: true
             title: bar.title
         }
-        ToolButton {
+        IconButton {
             objectName: "searchButton"
             visible: bar.showSearch
-            text: "search"
-            font.family: "Material Icons Outlined"
-            font.pixelSize: 22
-            Accessible.name: ShellTexts.searchTooltip
-            ToolTip.visible: hovered
-            ToolTip.text: ShellTexts.searchTooltip
+            iconName: "search"
+            tip: ShellTexts.searchTooltip
             onClicked: ApplicationWindow.window.pushPage(searchPage)
         }
         // The space switch stands here once the space controller is in place, with 10 px after it.

@@ -32,7 +32,8 @@ public:
     enum class Screen { Task, Azan, Birthday };
     Q_ENUM(Screen)
 
-    explicit AlarmListener(QObject *parent = nullptr);
+    // The parent is required so that QML 6.4 uses create() (the registered instance) rather than making one.
+    explicit AlarmListener(QObject *parent);
     ~AlarmListener() override;
 
     // The instance QML sees; the start-up registers the one it made before the interface loads.

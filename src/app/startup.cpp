@@ -139,7 +139,7 @@ int runApplication(int argc, char *argv[])
 
         // 4. Reminder scheduler and alarm engine: join with the alarms. The engine's ringing set reaches the
         // ring screens through an adapter derived from RingingSource: alarmListener.setSource(adapter).
-        AlarmListener alarmListener;
+        AlarmListener alarmListener(nullptr);
         AlarmListener::setInstance(&alarmListener);
 
         PermissionService permissions;

@@ -28,6 +28,10 @@ public:
 
 signals:
     void messageRequested(const QString &text);
+
+private:
+    // Only the process-wide instance exists (a default-constructible singleton would be made anew by QML).
+    Messages() = default;
 };
 
 namespace boundary {

@@ -8,14 +8,14 @@ Item {
     id: rain
     default property alias content: holder.data
     readonly property int burstMs: 700
-    readonly property bool bursting: burst.running
+    readonly property bool bursting: burstTimer.running
     readonly property var colours: ["#0CA678", "#059669", "#34D399", "#A7F3D0", "#F59E0B", "#FDE68A"]
 
     // The desktop has no vibration, so `vibrate` has no effect here.
     function celebrate(vibrate) {
-        system.reset()
-        system.running = true
-        burst.restart()
+        confettiSystem.reset()
+        confettiSystem.running = true
+        burstTimer.restart()
     }
 
     Item {
@@ -24,12 +24,12 @@ Item {
     }
 
     ParticleSystem {
-        id: system
+        id: confettiSystem
         anchors.fill: parent
         running: false
     }
     Timer {
-        id: burst
+        id: burstTimer
         interval: rain.burstMs
         // Flight time of the slowest particle after the burst ends, then the system stops.
         onTriggered: settle.restart()
@@ -37,11 +37,11 @@ Item {
     Timer {
         id: settle
         interval: 6000
-        onTriggered: system.running = false
+        onTriggered: confettiSystem.running = false
     }
 
     ItemParticle {
-        system: system
+        system: confettiSystem
         fade: false
         delegate: Rectangle {
             width: 7 + Math.random() * 6
@@ -60,31 +60,31 @@ Item {
         ]
         delegate: Emitter {
             required property var modelData
-            system: system
+            system: confettiSystem
             x: (modelData.align + 1) / 2 * rain.width
             y: -0.025 * rain.height
             width: 1
             height: 1
-            enabled: burst.running
+            enabled: burstTimer.running
             // A batch of four on about a third of the frames.
             emitRate: 0.35 * 4 * 60
             lifeSpan: 5000
             velocity: AngleDirection {
                 angle: 90 + modelData.tilt * 180 / Math.PI
-                angleVariation: 10
+                angleVariation: 30
                 magnitude: 480
                 magnitudeVariation: 240
             }
         }
     }
     Gravity {
-        system: system
+        system: confettiSystem
         anchors.fill: parent
         angle: 90
         magnitude: 650
     }
     Friction {
-        system: system
+        system: confettiSystem
         anchors.fill: parent
         factor: 3.6
     }

@@ -83,7 +83,7 @@ private slots:
 
     void ringingTogetherShowsOneAfterAnother()
     {
-        AlarmListener listener;
+        AlarmListener listener(nullptr);
         Presenter shown(listener);
         listener.onRinging({alarm(1), alarm(2, R"({"type":"azan"})")});
         QCOMPARE(shown.alarms(), QList<int>{1});
@@ -100,7 +100,7 @@ private slots:
 
     void laterAlarmGoesOnTopAtOnce()
     {
-        AlarmListener listener;
+        AlarmListener listener(nullptr);
         Presenter shown(listener);
         listener.onRinging({alarm(1)});
         listener.onRinging({alarm(1), alarm(3)});
@@ -112,7 +112,7 @@ private slots:
 
     void ringingAgainAfterStoppingShowsAgain()
     {
-        AlarmListener listener;
+        AlarmListener listener(nullptr);
         Presenter shown(listener);
         QSignalSpy started(&listener, &AlarmListener::alarmStarted);
         listener.onRinging({alarm(5)});
@@ -127,7 +127,7 @@ private slots:
     // while waiting is shown once, not twice.
     void waitingAlarmThatStoppedIsSkipped()
     {
-        AlarmListener listener;
+        AlarmListener listener(nullptr);
         Presenter shown(listener);
         listener.onRinging({alarm(1), alarm(2), alarm(3)});
         listener.onRinging({alarm(1), alarm(3)}); // 2 stopped (its azan ended by itself)
@@ -142,7 +142,7 @@ private slots:
 
     void nothingIsPushedWithoutAPresenter()
     {
-        AlarmListener listener;
+        AlarmListener listener(nullptr);
         QSignalSpy pushed(&listener, &AlarmListener::pushRequested);
         listener.onRinging({alarm(1)});
         QCOMPARE(pushed.count(), 0);
@@ -156,7 +156,7 @@ private slots:
     void followsItsSource()
     {
         RingingSource source;
-        AlarmListener listener;
+        AlarmListener listener(nullptr);
         Presenter shown(listener);
         listener.setSource(&source);
         emit source.ringingChanged({alarm(9, R"({"type":"birthday"})")});

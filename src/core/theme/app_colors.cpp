@@ -6,7 +6,7 @@ namespace vorela {
 
 AppColors &AppColors::instance()
 {
-    static AppColors colors;
+    static AppColors colors(AppPalette::dark());
     return colors;
 }
 
@@ -17,7 +17,7 @@ AppColors *AppColors::create(QQmlEngine *, QJSEngine *)
     return colors;
 }
 
-AppColors::AppColors(QObject *parent) : QObject(parent), m_palette(AppPalette::dark()) {}
+AppColors::AppColors(const AppPalette &initial, QObject *parent) : QObject(parent), m_palette(initial) {}
 
 bool AppColors::setPalette(const AppPalette &palette)
 {

@@ -56,7 +56,9 @@ public:
     static AppColors &instance();
     static AppColors *create(QQmlEngine *, QJSEngine *);
 
-    explicit AppColors(QObject *parent = nullptr);
+    // Not default-constructible on purpose: QML 6.4 would make its own instance of a default-constructible
+    // singleton instead of calling create().
+    explicit AppColors(const AppPalette &initial, QObject *parent = nullptr);
 
     const AppPalette &palette() const { return m_palette; }
     bool isLight() const { return m_palette.light; }

@@ -55,7 +55,7 @@ private slots:
         else if (stored.isValid())
             m_store->set(QStringLiteral("theme_choice"), stored.toInt());
         FixedColorScheme system(systemDark);
-        AppColors colors;
+        AppColors colors(AppPalette::dark());
         ThemeController theme(*m_store, system, colors);
         QCOMPARE(colors.isLight(), light);
         QCOMPARE(colors.palette(), light ? AppPalette::lightPalette() : AppPalette::dark());
@@ -66,7 +66,7 @@ private slots:
         freshStore();
         m_store->set(QStringLiteral("theme_choice"), "system");
         FixedColorScheme system(false);
-        AppColors colors;
+        AppColors colors(AppPalette::dark());
         ThemeController theme(*m_store, system, colors);
         QSignalSpy swaps(&colors, &AppColors::paletteChanged);
         system.setPrefersDark(true);
@@ -87,7 +87,7 @@ private slots:
     {
         freshStore();
         FixedColorScheme system(true);
-        AppColors colors;
+        AppColors colors(AppPalette::dark());
         ThemeController theme(*m_store, system, colors);
         QSignalSpy swaps(&colors, &AppColors::paletteChanged);
         QSignalSpy choices(&theme, &ThemeController::choiceChanged);
@@ -112,7 +112,7 @@ private slots:
     {
         freshStore();
         FixedColorScheme system;
-        AppColors colors;
+        AppColors colors(AppPalette::dark());
         ThemeController theme(*m_store, system, colors);
         const QVariantList list = theme.choices();
         QCOMPARE(list.size(), 3);
