@@ -4,6 +4,7 @@
 #include "app/gate_router.h"
 #include "app/main_shell_controller.h"
 #include "app/startup_texts.h"
+#include "core/startup_marks.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/fonts.h"
 #include "core/theme/system_color_scheme.h"
@@ -159,6 +160,8 @@ int runApplication(int argc, char *argv[])
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
         if (!window)
             throw Error(QStringLiteral("The interface has no window."));
+
+        watchStartupMarks(window);
 
         // 5. The desktop window and the tray icon; hidden (or minimised without a tray) with --autostart.
         AppLifecycle lifecycle(autostart ? AppLifecycle::State::Hidden : AppLifecycle::State::Resumed);

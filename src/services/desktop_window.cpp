@@ -11,6 +11,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace vorela {
 
@@ -89,8 +90,28 @@ void DesktopWindow::setUpTray()
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             bringForward();
     });
-    if (trayAvailable())
+    if (trayAvailable()) {
         m_tray->show();
+        return;
+    }
+    m_trayRetriesLeft = trayRetries;
+    m_trayRetry = new QTimer(this);
+    m_trayRetry->setInterval(trayRetryMs);
+    connect(m_trayRetry, &QTimer::timeout, this, &DesktopWindow::recheckTray);
+    m_trayRetry->start();
+}
+
+void DesktopWindow::recheckTray()
+{
+    if (!m_tray || m_tray->isVisible())
+        return;
+    if (trayAvailable()) {
+        m_tray->show();
+    } else if (--m_trayRetriesLeft > 0) {
+        return;
+    }
+    if (m_trayRetry)
+        m_trayRetry->stop();
 }
 
 void DesktopWindow::triggerMenuItem(const QString &key)

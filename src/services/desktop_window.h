@@ -15,6 +15,7 @@
 class QAction;
 class QMenu;
 class QSystemTrayIcon;
+class QTimer;
 class QWindow;
 
 namespace vorela {
@@ -27,6 +28,8 @@ public:
     static constexpr int startHeight = 800;
     static constexpr int minWidth = 420;
     static constexpr int minHeight = 640;
+    static constexpr int trayRetryMs = 2000;
+    static constexpr int trayRetries = 90;
 
     explicit DesktopWindow(QWindow *window, QObject *parent = nullptr);
     ~DesktopWindow() override;
@@ -50,6 +53,9 @@ public:
     void triggerMenuItem(const QString &key);
 
 public slots:
+    // A desktop's tray often comes up after programs started with the session: while there is none, this is
+    // asked again every few seconds for a while, and the icon is shown once the tray is there.
+    void recheckTray();
     // Shows the window, restoring it when minimised, raises it and gives it the keyboard focus.
     void bringForward();
     // What a request to close the window does instead of closing it.
@@ -69,6 +75,8 @@ private:
     std::function<bool()> m_trayProbe;
     std::function<void(const QString &, const QString &)> m_notice;
     std::function<void()> m_quit;
+    QTimer *m_trayRetry = nullptr;
+    int m_trayRetriesLeft = 0;
     bool m_noticeShown = false;
     bool m_closePrevented = false;
 };

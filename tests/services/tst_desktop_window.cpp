@@ -138,6 +138,22 @@ private slots:
         QVERIFY(h.window.close());
     }
 
+    // A tray that comes up after the program gets the icon, and from then on closing hides.
+    void trayThatAppearsLaterIsUsed()
+    {
+        Harness h(false);
+        h.desktop.init(false, Qt::black);
+        QVERIFY(!h.desktop.trayIcon()->isVisible());
+        h.desktop.recheckTray();
+        QVERIFY(!h.desktop.trayIcon()->isVisible());
+        h.trayPresent = true;
+        h.desktop.recheckTray();
+        QVERIFY(h.desktop.trayIcon()->isVisible());
+        h.requestClose();
+        QVERIFY(!h.window.isVisible());
+        QCOMPARE(h.notices.value(0).title, QString::fromUtf8("Vorela کنار ساعت باز ماند"));
+    }
+
     void leftClickOnTheTrayBringsTheWindow()
     {
         Harness h(true);
