@@ -321,6 +321,24 @@ private slots:
         QTRY_VERIFY(inView("navBarButton0"));
     }
 
+    // The music library is not built until its tab is first opened, and then stays built.
+    void musicTabIsBuiltOnFirstOpen()
+    {
+        App app;
+        app.signIn();
+        app.show(1280, 800);
+        QTRY_VERIFY(app.find("mainShell"));
+        QObject *shell = app.find("mainShell")->property("controller").value<QObject *>();
+        QQuickItem *music = app.find("tabFrame_music");
+        QCOMPARE(music->childItems().constFirst()->property("item").value<QQuickItem *>(), nullptr);
+        QMetaObject::invokeMethod(shell, "open", Q_ARG(int, 4));
+        QTRY_VERIFY(music->childItems().constFirst()->property("item").value<QQuickItem *>());
+        QVERIFY(!app.find("appBar")->isVisible());
+        QMetaObject::invokeMethod(shell, "open", Q_ARG(int, 0));
+        QVERIFY(music->childItems().constFirst()->property("item").value<QQuickItem *>());
+        QTRY_VERIFY(app.find("appBar")->isVisible());
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<bool>("withWidgets");
