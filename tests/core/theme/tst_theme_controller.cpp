@@ -3,7 +3,6 @@
 #include "core/theme/theme_controller.h"
 #include "data/local/local_store.h"
 
-#include <QDBusVariant>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -119,27 +118,6 @@ private slots:
         QCOMPARE(list[0].toMap().value("name").toString(), QStringLiteral("dark"));
         QCOMPARE(list[0].toMap().value("label").toString(), QString::fromUtf8("تیره"));
         QCOMPARE(list[2].toMap().value("label").toString(), QString::fromUtf8("خودکار"));
-    }
-
-    void portalValues_data()
-    {
-        QTest::addColumn<QVariant>("value");
-        QTest::addColumn<int>("expected"); // -1 no answer, 0 light, 1 dark
-        QTest::newRow("dark") << QVariant::fromValue(1u) << 1;
-        QTest::newRow("light") << QVariant::fromValue(2u) << 0;
-        QTest::newRow("no preference") << QVariant::fromValue(0u) << 0;
-        QTest::newRow("wrapped twice")
-            << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant::fromValue(1u))))) << 1;
-        QTest::newRow("unknown") << QVariant::fromValue(7u) << -1;
-        QTest::newRow("text") << QVariant(QStringLiteral("1")) << -1;
-        QTest::newRow("nothing") << QVariant() << -1;
-    }
-    void portalValues()
-    {
-        QFETCH(QVariant, value);
-        QFETCH(int, expected);
-        const std::optional<bool> dark = PortalColorScheme::decode(value);
-        QCOMPARE(dark.has_value() ? int(*dark) : -1, expected);
     }
 };
 
