@@ -11,21 +11,26 @@ Item {
         id: current
         objectName: "gateLoader"
         anchors.fill: parent
+        active: gates.route !== GateRouter.Shell
         sourceComponent: {
             switch (gates.route) {
             case GateRouter.ForcedUpdate: return updateScreen
-            case GateRouter.Spinner: return spinnerScreen
             case GateRouter.Login: return loginScreen
             case GateRouter.Profile: return profileScreen
             case GateRouter.Welcome: return welcomeScreen
-            case GateRouter.Shell: return mainShell
             }
             return spinnerScreen
         }
     }
+    // The shell is loaded by address, so that its many parts are only compiled once someone is signed in.
+    Loader {
+        objectName: "shellLoader"
+        anchors.fill: parent
+        active: gates.route === GateRouter.Shell
+        source: Qt.resolvedUrl("MainShell.qml")
+    }
 
     Component { id: spinnerScreen; SpinnerScreen {} }
-    Component { id: mainShell; MainShell {} }
     // The screens below come with the update check, the sign-in and the onboarding; until then each shows
     // its title on an empty page.
     Component { id: updateScreen; PendingScreen { title: ShellTexts.updateTitle; color: AppColors.background } }

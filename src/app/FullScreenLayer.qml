@@ -68,10 +68,13 @@ Item {
             Loader {
                 id: loader
                 anchors.fill: parent
-                sourceComponent: page.kind === "azan" ? azanScreen
-                               : page.kind === "birthday" || page.kind === "greeting" ? birthdayScreen
-                               : alarmScreen
+                // Loaded by address: nothing of a ring screen is compiled until an alarm rings. The task-alarm,
+                // azan and birthday screens come with the alarms; until then each kind gets the placeholder.
+                source: Qt.resolvedUrl("RingPlaceholder.qml")
                 onLoaded: {
+                    item.title = page.kind === "azan" ? ShellTexts.azanRingTitle
+                               : page.kind === "birthday" || page.kind === "greeting" ? ShellTexts.birthdayTitle
+                               : ShellTexts.ringTitle
                     const extra = screens.extras[page.pageId]
                     const props = extra ? extra.properties : {}
                     for (const key in props)
@@ -84,19 +87,5 @@ Item {
                 function onCloseRequested() { screens.close(page.pageId) }
             }
         }
-    }
-
-    // The ring screens and the birthday greeting come with the alarms; until then each page shows what rings.
-    Component {
-        id: alarmScreen
-        RingPlaceholder { title: ShellTexts.ringTitle }
-    }
-    Component {
-        id: azanScreen
-        RingPlaceholder { title: ShellTexts.azanRingTitle }
-    }
-    Component {
-        id: birthdayScreen
-        RingPlaceholder { title: ShellTexts.birthdayTitle }
     }
 }
