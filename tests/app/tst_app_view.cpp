@@ -10,6 +10,7 @@
 #include "core/theme/system_color_scheme.h"
 #include "core/theme/theme_controller.h"
 #include "data/local/local_store.h"
+#include "services/desktop_window.h"
 #include "services/permission_service.h"
 
 #include <QQmlApplicationEngine>
@@ -319,6 +320,30 @@ private slots:
         QTRY_VERIFY(inView("navBarButton9"));
         QMetaObject::invokeMethod(shell, "open", Q_ARG(int, 0));
         QTRY_VERIFY(inView("navBarButton0"));
+    }
+
+    // The real window with its desktop behaviour, on a desktop without a tray (as offscreen and Xvfb are):
+    // closing minimises and keeps the interface as it was.
+    void closingTheWindowKeepsTheAppRunning()
+    {
+        App app;
+        app.signIn();
+        DesktopWindow desktop(app.window);
+        desktop.setTrayProbe([] { return false; });
+        QStringList notices;
+        desktop.setNoticeSink([&](const QString &title, const QString &) { notices << title; });
+        int quits = 0;
+        desktop.setQuitHandler([&] { ++quits; });
+        desktop.init(false, AppColors::instance().background());
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        QTRY_VERIFY(app.find("mainShell"));
+        QVERIFY(!app.window->close());
+        QVERIFY(app.window->windowStates() & Qt::WindowMinimized);
+        QCOMPARE(notices, QStringList{QString::fromUtf8("Vorela کوچک شد و باز ماند")});
+        QVERIFY(app.find("mainShell"));
+        desktop.bringForward();
+        QVERIFY(!(app.window->windowStates() & Qt::WindowMinimized));
+        QCOMPARE(quits, 0);
     }
 
     // The music library is not built until its tab is first opened, and then stays built.
