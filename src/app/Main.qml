@@ -15,6 +15,8 @@ ApplicationWindow {
     locale: Qt.locale("fa_IR")
     font.family: "Vazirmatn"
     font.pixelSize: 14
+    // Height of what stands at the bottom of the page (the shell's bottom bar), kept clear by the snack bar.
+    property real bottomBarInset: 0
 
     Material.theme: AppColors.isLight ? Material.Light : Material.Dark
     Material.accent: AppColors.accent
@@ -75,6 +77,7 @@ ApplicationWindow {
         }
         SnackBar {
             id: snackBar
+            bottomInset: window.bottomBarInset
         }
     }
 

@@ -27,6 +27,13 @@ Item {
         }
     }
 
+    Binding {
+        target: shell.ApplicationWindow.window
+        property: "bottomBarInset"
+        value: (shell.wide ? 0 : bottomBar.height) + miniPlayerSlot.height
+        when: shell.ApplicationWindow.window !== null
+    }
+
     // The chosen background picture and the background music come with the appearance and music settings.
     Rectangle {
         anchors.fill: parent
@@ -112,6 +119,7 @@ Item {
             }
 
             ScrollableNavBar {
+                id: bottomBar
                 objectName: "bottomBar"
                 visible: !shell.wide
                 Layout.fillWidth: true

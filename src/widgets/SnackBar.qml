@@ -7,12 +7,14 @@ Item {
     id: bar
     property string text
     property int duration: 4000
+    // Room kept free at the bottom (the shell's bottom bar), so the message floats above it.
+    property real bottomInset: 0
     readonly property bool showing: box.visible
 
     anchors.left: parent.left
     anchors.right: parent.right
     anchors.bottom: parent.bottom
-    height: box.height + 24
+    height: box.height + 24 + bottomInset
     z: 1000
 
     function show(message) {
@@ -42,7 +44,7 @@ Item {
         visible: false
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
-        anchors.bottomMargin: 12
+        anchors.bottomMargin: 12 + bar.bottomInset
         width: Math.min(bar.width - 24, Math.max(label.implicitWidth + 32, 280))
         height: label.implicitHeight + 28
         radius: 12
