@@ -1,9 +1,88 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import Vorela
 
+// The application root: the material-style window in Persian, right to left, in the current palette. Under the
+// full-screen layer of ring screens, the navigator's first page is the chain of gates.
 ApplicationWindow {
+    id: window
     width: 1280
     height: 800
     visible: false
     title: "Vorela"
+    color: AppColors.background
+    locale: Qt.locale("fa_IR")
+    font.family: "Vazirmatn"
+    font.pixelSize: 14
+    // Height of what stands at the bottom of the page (the shell's bottom bar), kept clear by the snack bar.
+    property real bottomBarInset: 0
+
+    Material.theme: AppColors.isLight ? Material.Light : Material.Dark
+    Material.accent: AppColors.accent
+    Material.primary: AppColors.accent
+    Material.background: AppColors.surface
+    Material.foreground: AppColors.text
+
+    // Pushes an ordinary page: centred at the readable width on the background colour, fading in upwards.
+    function pushPage(component, properties) {
+        return navigator.push(pageFrame, { content: component, contentProperties: properties || {} })
+    }
+    function popPage() {
+        if (navigator.depth > 1)
+            navigator.pop()
+    }
+    // Puts a full-screen page over everything (ring screens, the birthday greeting); answers its id.
+    function pushFullScreen(kind, properties, onClosed) {
+        return fullScreen.push(kind, properties || {}, onClosed)
+    }
+    function showMessage(text) {
+        snackBar.show(text)
+    }
+
+    Item {
+        id: content
+        anchors.fill: parent
+        LayoutMirroring.enabled: true
+        LayoutMirroring.childrenInherit: true
+
+        Rectangle {
+            anchors.fill: parent
+            color: AppColors.panel
+        }
+        StackView {
+            id: navigator
+            objectName: "navigator"
+            anchors.fill: parent
+            initialItem: AppGates {}
+
+            pushEnter: Transition {
+                ParallelAnimation {
+                    NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 220; easing.type: Easing.OutCubic }
+                    NumberAnimation { property: "y"; from: 24; to: 0; duration: 220; easing.type: Easing.OutCubic }
+                }
+            }
+            pushExit: Transition {}
+            popEnter: Transition {}
+            popExit: Transition {
+                ParallelAnimation {
+                    NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 160 }
+                    NumberAnimation { property: "y"; from: 0; to: 24; duration: 160 }
+                }
+            }
+        }
+        FullScreenLayer {
+            id: fullScreen
+            anchors.fill: parent
+        }
+        SnackBar {
+            id: snackBar
+            bottomInset: window.bottomBarInset
+        }
+    }
+
+    Component {
+        id: pageFrame
+        PageFrame {}
+    }
 }

@@ -1,15 +1,26 @@
 #include "app/startup.h"
 
+#include "app/alarm_listener.h"
+#include "app/gate_router.h"
+#include "app/main_shell_controller.h"
 #include "app/startup_texts.h"
+#include "app/engine_ringing_source.h"
 #include "core/clock.h"
+#include "core/startup_marks.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/fonts.h"
+#include "core/theme/system_color_scheme.h"
+#include "core/theme/theme_controller.h"
 #include "data/local/local_store.h"
 #include "services/alarm/alarm_engine.h"
+#include "services/app_lifecycle.h"
 #include "services/day_watcher.h"
+#include "services/desktop_window.h"
+#include "services/permission_service.h"
 #include "services/reminder_scheduler.h"
 #include "services/single_instance.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
@@ -61,15 +72,6 @@ bool askToMoveAside(const QString &box, const QString &error)
     return question.exec() == QMessageBox::Yes;
 }
 
-void loadFonts(QApplication &app)
-{
-    for (const char *weight : {"Regular", "Medium", "Bold"})
-        QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/Vazirmatn-%1.ttf").arg(QLatin1String(weight)));
-    QFont font(QStringLiteral("Vazirmatn"));
-    font.setPointSizeF(10.5);
-    app.setFont(font);
-}
-
 } // namespace
 
 bool hasAutostartFlag(const QStringList &arguments)
@@ -116,8 +118,9 @@ int runApplication(int argc, char *argv[])
     app.setApplicationName(QStringLiteral("Vorela"));
     app.setOrganizationName(QStringLiteral("Vorela"));
     app.setLayoutDirection(Qt::RightToLeft);
+    app.setDesktopFileName(QStringLiteral("vorela"));
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
-    loadFonts(app);
+    fonts::load();
 
     try {
         const bool autostart = hasAutostartFlag(app.arguments());
@@ -132,34 +135,58 @@ int runApplication(int argc, char *argv[])
         // 2. The local store with its six boxes.
         std::unique_ptr<LocalStore> store = openLocalStore(folder, askToMoveAside);
 
-        // 3. Palette from theme_choice, before the first frame: joins with the theme.
+        // 3. The palette from theme_choice, before the first frame. "system" needs the desktop's answer now;
+        // otherwise it is asked for without waiting, for a later switch to "system".
+        PortalColorScheme systemScheme;
+        if (ThemeController::storedChoice(*store) == ThemeChoice::System)
+            systemScheme.readNow(300);
+        ThemeController theme(*store, systemScheme, AppColors::instance());
+        ThemeController::setInstance(&theme);
+
         // 4. The reminder scheduler over the store and the process-wide alarm engine, started at once; it lives
         //    as long as the process. The day watcher re-plans the reminders at each new local day.
-        //    The service registry takes `reminders` (and `days`) from here when it exists.
         DayWatcher days(SystemClock::instance());
         ReminderScheduler reminders(*store, AlarmEngine::instance(), SystemClock::instance());
         reminders.init();
         QObject::connect(&days, &DayWatcher::dayChanged, &reminders, &ReminderScheduler::replan);
         days.start();
-        // 5. Desktop window and tray: join with the window; until then the QML window stands alone.
 
-        // 6. The interface.
+        // The engine's ringing set reaches the ring screens through the application root's alarm listener.
+        EngineRingingSource ringing(AlarmEngine::instance());
+        AlarmListener alarmListener(nullptr);
+        alarmListener.setSource(&ringing);
+        AlarmListener::setInstance(&alarmListener);
+
+        PermissionService permissions;
+        GateRouter router(*store, permissions);
+        GateRouter::setInstance(&router);
+        // The session controller sets the status once it has read the stored tokens; until it is in place
+        // nobody can be signed in.
+        router.setSessionStatus(GateRouter::SessionStatus::LoggedOut);
+
+        // 6. The interface (its window is prepared hidden, so step 5 can set it up before anything is drawn).
         QQuickStyle::setStyle(QStringLiteral("Material"));
         QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
         engine.load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
         if (engine.rootObjects().isEmpty())
             throw Error(QStringLiteral("The interface could not be loaded."));
         auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
-        auto bringForward = [window] {
-            if (!window)
-                return;
-            window->show();
-            window->raise();
-            window->requestActivate();
-        };
-        QObject::connect(&instance, &SingleInstance::activationRequested, &app, bringForward);
-        if (!autostart)
-            bringForward();
+        if (!window)
+            throw Error(QStringLiteral("The interface has no window."));
+
+        watchStartupMarks(window);
+
+        // 5. The desktop window and the tray icon; hidden (or minimised without a tray) with --autostart.
+        AppLifecycle lifecycle(autostart ? AppLifecycle::State::Hidden : AppLifecycle::State::Resumed);
+        lifecycle.attach(window);
+        MainShellController::setLifecycle(&lifecycle);
+        DesktopWindow desktop(window);
+        desktop.init(autostart, AppColors::instance().background());
+        QObject::connect(&alarmListener, &AlarmListener::alarmStarted, &desktop, &DesktopWindow::bringForward);
+        if (auto *engine = qobject_cast<DesktopAlarmEngine *>(&AlarmEngine::instance()))
+            QObject::connect(engine, &DesktopAlarmEngine::bringForwardRequested, &desktop, &DesktopWindow::bringForward);
+        QObject::connect(&instance, &SingleInstance::activationRequested, &desktop, &DesktopWindow::bringForward);
         return app.exec();
     } catch (const Error &e) {
         reportStartupFailure(e.message());

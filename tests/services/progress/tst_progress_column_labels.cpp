@@ -46,4 +46,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestColumnLabels)
-#include "tst_column_labels.moc"
+#include "tst_progress_column_labels.moc"

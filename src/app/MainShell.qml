@@ -1,0 +1,133 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorela
+
+// The signed-in user's home: ten tabs in one stack (each kept built once made), a side navigation on wide
+// windows and a scrollable bottom bar on narrow ones, and an app bar by tab and space.
+Item {
+    id: shell
+    objectName: "mainShell"
+    readonly property bool wide: AppLayout.isWide(width)
+    readonly property var tab: shellState.tabs[shellState.currentTab]
+    property alias controller: shellState
+
+    MainShellController {
+        id: shellState
+    }
+    // On completion rather than after a frame: a window that starts hidden draws no frame until it is shown.
+    Component.onCompleted: Qt.callLater(shellState.opened)
+
+    Connections {
+        target: shellState
+        function onBirthdayScreenRequested() {
+            const window = ApplicationWindow.window
+            if (window && window.pushFullScreen)
+                window.pushFullScreen("greeting", {})
+        }
+    }
+
+    Binding {
+        target: shell.ApplicationWindow.window
+        property: "bottomBarInset"
+        value: (shell.wide ? 0 : bottomBar.height) + miniPlayerSlot.height
+        when: shell.ApplicationWindow.window !== null
+    }
+
+    // The chosen background picture and the background music come with the appearance and music settings.
+    Rectangle {
+        anchors.fill: parent
+        color: AppColors.background
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        SideNav {
+            objectName: "sideNav"
+            visible: shell.wide
+            Layout.fillHeight: true
+            Layout.preferredWidth: implicitWidth
+            items: shellState.tabs
+            currentIndex: shellState.currentTab
+            onSelected: (index) => shellState.open(index)
+        }
+
+        ColumnLayout {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            spacing: 0
+
+            ShellAppBar {
+                objectName: "appBar"
+                visible: !shell.tab.hideAppBar
+                Layout.fillWidth: true
+                title: shellState.title
+                showSearch: shell.tab.showSearch
+                showSpaceSwitch: shell.tab.showSpaceSwitch
+            }
+
+            StackLayout {
+                id: tabStack
+                objectName: "tabStack"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                currentIndex: shellState.currentTab
+
+                Repeater {
+                    model: shellState.tabs
+                    delegate: Item {
+                        id: tabPage
+                        required property var modelData
+                        required property int index
+                        objectName: "tab_" + modelData.key
+                        readonly property bool narrowed: shell.wide && !modelData.fullWidth
+
+                        Item {
+                            id: frame
+                            objectName: "tabFrame_" + tabPage.modelData.key
+                            width: tabPage.narrowed ? AppLayout.readableWidth(tabPage.width) : tabPage.width
+                            height: tabPage.height
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            Loader {
+                                anchors.fill: parent
+                                // The music library is not built, or scanned, until its tab is first opened.
+                                active: tabPage.modelData.key !== "music" || shellState.visited.indexOf(tabPage.index) >= 0
+                                sourceComponent: tabScreen
+                            }
+                        }
+                        // Each tab's screen comes with its own part of the program; until then its page is empty
+                        // (the music tab, which has no app bar, shows its name).
+                        Component {
+                            id: tabScreen
+                            PendingScreen {
+                                title: tabPage.modelData.label
+                                showTitle: tabPage.modelData.hideAppBar
+                            }
+                        }
+                    }
+                }
+            }
+
+            // The mini player stands here, above the bottom bar, once the music player is in place.
+            Item {
+                id: miniPlayerSlot
+                objectName: "miniPlayerSlot"
+                Layout.fillWidth: true
+                implicitHeight: 0
+            }
+
+            ScrollableNavBar {
+                id: bottomBar
+                objectName: "bottomBar"
+                visible: !shell.wide
+                Layout.fillWidth: true
+                Layout.preferredHeight: implicitHeight
+                items: shellState.tabs
+                currentIndex: shellState.currentTab
+                onSelected: (index) => shellState.open(index)
+            }
+        }
+    }
+}

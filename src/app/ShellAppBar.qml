@@ -1,0 +1,50 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorela
+
+// The shell's app bar: the logo and title at the start, then the search button and the space switch.
+Rectangle {
+    id: bar
+    property string title
+    property bool showSearch: false
+    property bool showSpaceSwitch: false
+
+    implicitHeight: 56
+    color: Qt.rgba(AppColors.panel.r, AppColors.panel.g, AppColors.panel.b, 0.9)
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: 12
+        anchors.rightMargin: 12
+        spacing: 4
+
+        LogoTitle {
+            Layout.fillWidth: true
+            title: bar.title
+        }
+        IconButton {
+            objectName: "searchButton"
+            visible: bar.showSearch
+            iconName: "search"
+            tip: ShellTexts.searchTooltip
+            onClicked: ApplicationWindow.window.pushPage(searchPage)
+        }
+        // The space switch stands here once the space controller is in place, with 10 px after it.
+        Item {
+            objectName: "spaceSwitchSlot"
+            visible: bar.showSpaceSwitch
+            implicitWidth: 10
+        }
+    }
+
+    // The task search comes with the planner; until then its page is empty.
+    Component {
+        id: searchPage
+        PendingScreen {
+            title: ShellTexts.searchTooltip
+            canClose: true
+            onCloseRequested: ApplicationWindow.window.popPage()
+        }
+    }
+}

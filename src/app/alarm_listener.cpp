@@ -1,0 +1,138 @@
+#include "app/alarm_listener.h"
+
+#include <QJSEngine>
+#include <QRegularExpression>
+
+namespace vorela {
+
+namespace {
+AlarmListener *s_instance = nullptr;
+}
+
+AlarmListener::~AlarmListener()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+void AlarmListener::setInstance(AlarmListener *listener)
+{
+    s_instance = listener;
+}
+
+AlarmListener *AlarmListener::create(QQmlEngine *, QJSEngine *)
+{
+    Q_ASSERT_X(s_instance, "AlarmListener", "the start-up registers the listener before QML loads");
+    QJSEngine::setObjectOwnership(s_instance, QJSEngine::CppOwnership);
+    return s_instance;
+}
+
+AlarmListener::AlarmListener(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<vorela::RingingAlarm>();
+    qRegisterMetaType<QList<vorela::RingingAlarm>>();
+}
+
+void AlarmListener::setSource(RingingSource *source)
+{
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (source)
+        connect(source, &RingingSource::ringingChanged, this, &AlarmListener::onRinging);
+}
+
+void AlarmListener::setPresenterReady(bool ready)
+{
+    if (ready == m_presenterReady)
+        return;
+    m_presenterReady = ready;
+    emit presenterReadyChanged();
+}
+
+std::optional<QString> AlarmListener::typeOf(const QString &payload)
+{
+    static const QRegularExpression pattern(QStringLiteral("\"type\":\"(\\w+)\""));
+    const QRegularExpressionMatch match = pattern.match(payload);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return match.captured(1);
+}
+
+AlarmListener::Screen AlarmListener::screenFor(const QString &payload)
+{
+    const std::optional<QString> type = typeOf(payload);
+    if (type == QLatin1String("azan"))
+        return Screen::Azan;
+    if (type == QLatin1String("birthday"))
+        return Screen::Birthday;
+    return Screen::Task;
+}
+
+void AlarmListener::onRinging(const QList<RingingAlarm> &ringing)
+{
+    QSet<int> now;
+    for (const RingingAlarm &a : ringing)
+        now.insert(a.id);
+    for (auto it = m_shown.begin(); it != m_shown.end();) {
+        if (!now.contains(it.key()))
+            it = m_shown.erase(it);
+        else
+            ++it;
+    }
+    Pass pass;
+    for (const RingingAlarm &a : ringing) {
+        if (m_shown.contains(a.id))
+            continue;
+        const quint64 ring = m_nextRing++;
+        m_shown.insert(a.id, ring);
+        pass.pending.append({a, ring});
+        emit alarmStarted(a.id);
+    }
+    if (pass.pending.isEmpty())
+        return;
+    m_passes.push_back(std::move(pass));
+    advance(std::prev(m_passes.end()));
+}
+
+void AlarmListener::advance(std::list<Pass>::iterator pass)
+{
+    while (!pass->pending.isEmpty()) {
+        const Entry entry = pass->pending.takeFirst();
+        // An alarm that stopped while it waited for its turn gets no screen; one that stopped and rang again
+        // already had its screen pushed by the later event.
+        if (m_shown.value(entry.alarm.id) != entry.ring)
+            continue;
+        if (!m_presenterReady)
+            continue;
+        const int page = m_nextPage++;
+        pass->openPage = page;
+        QVariantMap alarm = entry.alarm.details;
+        alarm.insert(QStringLiteral("id"), entry.alarm.id);
+        alarm.insert(QStringLiteral("payload"), entry.alarm.payload);
+        emit pushRequested(page, screenFor(entry.alarm.payload), alarm);
+        return;
+    }
+    m_passes.erase(pass);
+}
+
+void AlarmListener::pageClosed(int pageId)
+{
+    for (auto it = m_passes.begin(); it != m_passes.end(); ++it) {
+        if (it->openPage == pageId) {
+            it->openPage = -1;
+            advance(it);
+            return;
+        }
+    }
+}
+
+int AlarmListener::openPages() const
+{
+    int open = 0;
+    for (const Pass &p : m_passes)
+        open += p.openPage >= 0 ? 1 : 0;
+    return open;
+}
+
+} // namespace vorela

@@ -1,0 +1,63 @@
+#include "core/messages.h"
+
+#include "core/errors.h"
+#include "core/messages_texts.h"
+
+#include <QJSEngine>
+
+#include <cstdio>
+
+namespace vorela {
+
+Messages &Messages::instance()
+{
+    static Messages messages;
+    return messages;
+}
+
+Messages *Messages::create(QQmlEngine *, QJSEngine *)
+{
+    Messages *m = &instance();
+    QJSEngine::setObjectOwnership(m, QJSEngine::CppOwnership);
+    return m;
+}
+
+void Messages::showMessage(const QString &text)
+{
+    emit messageRequested(text);
+}
+
+namespace boundary {
+
+namespace {
+bool writtenForTheUser(const QString &text)
+{
+    for (const QChar ch : text) {
+        if (ch.script() == QChar::Script_Arabic)
+            return true;
+    }
+    return false;
+}
+} // namespace
+
+QString generalFailureText()
+{
+    return QString::fromUtf8(messagetexts::generalFailure);
+}
+
+void report(const char *where, const std::exception &error)
+{
+    const auto *own = dynamic_cast<const Error *>(&error);
+    const QString text = own ? own->message() : QString::fromLocal8Bit(error.what());
+    std::fprintf(stderr, "Vorela: %s failed: %s\n", where, text.toLocal8Bit().constData());
+    Messages::instance().showMessage(writtenForTheUser(text) ? text : generalFailureText());
+}
+
+void reportUnknown(const char *where)
+{
+    std::fprintf(stderr, "Vorela: %s failed\n", where);
+    Messages::instance().showMessage(generalFailureText());
+}
+
+} // namespace boundary
+} // namespace vorela

@@ -1,0 +1,17 @@
+#pragma once
+
+// What the window and the tray icon say.
+namespace vorela::desktoptexts {
+inline constexpr const char *title = "Vorela";
+inline constexpr const char *trayTooltip = "Vorela";
+inline constexpr const char *menuOpen = "باز کردن Vorela";
+inline constexpr const char *menuQuit = "خروج کامل (آلارم‌ها خاموش می‌شوند)";
+// The first close in a process, when the tray icon is there.
+inline constexpr const char *hiddenNoticeTitle = "Vorela کنار ساعت باز ماند";
+inline constexpr const char *hiddenNoticeBody = "تا آلارم‌هایت سر وقت بزنند. برای بستن کامل، روی آیکون راست‌کلیک کن.";
+// The first close on a desktop without a tray: the window is minimised instead of hidden.
+inline constexpr const char *minimisedNoticeTitle = "Vorela کوچک شد و باز ماند";
+inline constexpr const char *minimisedNoticeBody =
+    "تا آلارم‌هایت سر وقت بزنند. این میز کار جایی برای آیکون کنار ساعت ندارد؛ برای بستن کامل، پنجره‌ی کوچک‌شده را "
+    "دوباره ببند.";
+} // namespace vorela::desktoptexts

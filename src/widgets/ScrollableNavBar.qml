@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import Vorela
+
+// The bottom bar of narrow windows: fixed-width buttons in a row that scrolls when they do not fit, with
+// five and a half visible so that the cut item shows there is more. Selecting an item brings it to the middle.
+Rectangle {
+    id: bar
+    // Each item: {label, icon, activeIcon}.
+    property var items: []
+    property int currentIndex: 0
+    signal selected(int index)
+
+    readonly property real itemWidth: AppLayout.navItemWidth(list.width, items.length)
+    property int revealedIndex: 0
+
+    implicitHeight: 72
+    color: AppColors.panel
+
+    onCurrentIndexChanged: Qt.callLater(reveal)
+
+    // The logical offset (from the start edge) that centres the current item, as a contentX of the list,
+    // whose start edge is on the right in a right-to-left layout.
+    function reveal() {
+        if (currentIndex === revealedIndex || list.width <= 0)
+            return
+        revealedIndex = currentIndex
+        const offset = AppLayout.navRevealOffset(currentIndex, itemWidth, list.width, list.contentWidth)
+        const target = list.effectiveLayoutDirection === Qt.RightToLeft
+            ? list.originX + list.contentWidth - list.width - offset
+            : list.originX + offset
+        scroll.stop()
+        scroll.to = target
+        scroll.start()
+    }
+
+    NumberAnimation {
+        id: scroll
+        target: list
+        property: "contentX"
+        duration: 250
+        easing.type: Easing.OutCubic
+    }
+
+    ListView {
+        id: list
+        objectName: "navBarList"
+        anchors.fill: parent
+        orientation: ListView.Horizontal
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        model: bar.items
+        delegate: Item {
+            id: button
+            required property var modelData
+            required property int index
+            readonly property bool current: index === bar.currentIndex
+            objectName: "navBarButton" + index
+            width: bar.itemWidth
+            height: list.height
+
+            Accessible.role: Accessible.Button
+            Accessible.name: modelData.label
+            Accessible.checkable: true
+            Accessible.checked: current
+            Accessible.onPressAction: bar.selected(index)
+
+            Column {
+                anchors.centerIn: parent
+                width: parent.width
+                spacing: 4
+                Rectangle {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    width: 56
+                    height: 30
+                    radius: 15
+                    color: button.current ? AppColors.primaryDark : "transparent"
+                    Behavior on color { ColorAnimation { duration: 200 } }
+                    Icon {
+                        anchors.centerIn: parent
+                        name: button.current ? button.modelData.activeIcon : button.modelData.icon
+                        filled: button.current
+                        size: 22
+                        color: button.current ? AppColors.primaryPale : AppColors.muted
+                    }
+                }
+                Label {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: button.modelData.label
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: 12
+                    font.bold: button.current
+                    color: button.current ? AppColors.primaryPale : AppColors.muted
+                    Accessible.ignored: true
+                }
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: bar.selected(button.index)
+            }
+        }
+    }
+}

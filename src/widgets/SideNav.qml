@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorela
+
+// The side navigation of wide windows: a list of entries on the panel colour. It holds no selection of its
+// own; the caller passes `currentIndex` and handles `selected`.
+Rectangle {
+    id: nav
+    // Each item: {label, icon, activeIcon}.
+    property var items: []
+    property int currentIndex: 0
+    signal selected(int index)
+
+    implicitWidth: 212
+    color: AppColors.panel
+
+    Flickable {
+        anchors.fill: parent
+        anchors.margins: 10
+        contentHeight: entries.implicitHeight
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: entries
+            width: parent.width
+            spacing: 4
+            Repeater {
+                model: nav.items
+                delegate: Rectangle {
+                    id: entry
+                    required property var modelData
+                    required property int index
+                    readonly property bool current: index === nav.currentIndex
+                    objectName: "sideNavEntry" + index
+                    width: entries.width
+                    height: row.implicitHeight + 22
+                    radius: 12
+                    color: current ? AppColors.primaryDark : "transparent"
+                    Behavior on color { ColorAnimation { duration: 200 } }
+
+                    Accessible.role: Accessible.Button
+                    Accessible.name: modelData.label
+                    Accessible.checkable: true
+                    Accessible.checked: current
+                    Accessible.onPressAction: nav.selected(index)
+
+                    RowLayout {
+                        id: row
+                        anchors.fill: parent
+                        anchors.leftMargin: 14
+                        anchors.rightMargin: 14
+                        spacing: 12
+                        Icon {
+                            name: entry.current ? entry.modelData.activeIcon : entry.modelData.icon
+                            filled: entry.current
+                            size: 22
+                            color: entry.current ? AppColors.primaryPale : AppColors.muted
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: entry.modelData.label
+                            textFormat: Text.PlainText
+                            elide: Text.ElideRight
+                            color: entry.current ? AppColors.primaryPale : AppColors.muted
+                            font.bold: entry.current
+                            Accessible.ignored: true
+                        }
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: nav.selected(entry.index)
+                    }
+                }
+            }
+        }
+    }
+}

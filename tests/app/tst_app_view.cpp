@@ -1,0 +1,400 @@
+// The application root in a real (offscreen) Qt Quick window: gates, breakpoint, palette, snack bar, ring
+// screens and pushed pages. With VORELA_SCREENSHOT_DIR set (scripts/screenshots runs it under Xvfb), it also
+// saves pictures of the shell in both palettes at a wide and a narrow size.
+
+#include "app/alarm_listener.h"
+#include "app/gate_router.h"
+#include "core/messages.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/fonts.h"
+#include "core/theme/system_color_scheme.h"
+#include "core/theme/theme_controller.h"
+#include "data/local/local_store.h"
+#include "services/desktop_window.h"
+#include "services/permission_service.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VorelaPlugin)
+
+using namespace vorela;
+
+namespace {
+
+// Items made by repeaters and loaders are found through the item tree, not through QObject children.
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (!item)
+        return;
+    if (item->objectName() == name)
+        out << item;
+    for (QQuickItem *child : item->childItems())
+        collect(child, name, out);
+}
+
+struct App
+{
+    QTemporaryDir dir;
+    std::unique_ptr<LocalStore> store;
+    FixedColorScheme system{false};
+    std::unique_ptr<ThemeController> theme;
+    PermissionService permissions;
+    std::unique_ptr<GateRouter> router;
+    AlarmListener alarms{nullptr};
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+
+    explicit App(const char *themeChoice = "dark")
+    {
+        store = std::make_unique<LocalStore>(dir.path());
+        store->init();
+        store->set(QStringLiteral("theme_choice"), themeChoice);
+        store->set(QStringLiteral("welcome_done"), true);
+        theme = std::make_unique<ThemeController>(*store, system, AppColors::instance());
+        ThemeController::setInstance(theme.get());
+        router = std::make_unique<GateRouter>(*store, permissions);
+        GateRouter::setInstance(router.get());
+        AlarmListener::setInstance(&alarms);
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
+        if (!engine->rootObjects().isEmpty())
+            window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+    }
+    ~App()
+    {
+        engine.reset();
+        ThemeController::setInstance(nullptr);
+        GateRouter::setInstance(nullptr);
+        AlarmListener::setInstance(nullptr);
+    }
+
+    void show(int width, int height)
+    {
+        window->resize(width, height);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    void signIn()
+    {
+        router->setSessionStatus(GateRouter::SessionStatus::LoggedIn);
+        router->setProfile(true, true);
+    }
+    QQuickItem *find(const QString &name) const
+    {
+        QList<QQuickItem *> all;
+        collect(window->contentItem(), name, all);
+        return all.value(0);
+    }
+    QList<QQuickItem *> findAll(const QString &name) const
+    {
+        QList<QQuickItem *> all;
+        collect(window->contentItem(), name, all);
+        QList<QQuickItem *> visible;
+        for (QQuickItem *item : all) {
+            if (item->isVisible())
+                visible << item;
+        }
+        return visible;
+    }
+};
+
+} // namespace
+
+// The shared widgets on the today tab, for the review pictures: cards with column labels and icons, a
+// highlighted card, a snack bar and a confetti burst.
+void showWidgets(App &app)
+{
+    QQmlComponent component(app.engine.get());
+    component.setData(R"(
+        import QtQuick
+        import QtQuick.Controls
+        import QtQuick.Layouts
+        import Vorela
+        ConfettiRain {
+            id: rain
+            anchors.fill: parent
+            Column {
+                anchors.fill: parent
+                anchors.margins: 16
+                spacing: 12
+                SectionCard {
+                    width: parent.width
+                    title: "ستون‌های امروز"
+                    icon: "view_week"
+                    trailing: Component { Label { text: "۳ ستون"; color: AppColors.muted } }
+                    Column {
+                        width: parent.width
+                        spacing: 8
+                        Repeater {
+                            model: [["صبح", "06:00", "09:00", "spa"], ["", "12:00", "14:30", "mosque"],
+                                    ["مطالعه", null, null, "school"], ["کار خانه", "18:00", "24:00", "Home"]]
+                            delegate: Row {
+                                required property var modelData
+                                spacing: 8
+                                Icon {
+                                    readonly property var ic: ColumnLabels.icon(modelData[3])
+                                    name: ic.name
+                                    filled: ic.filled
+                                    color: AppColors.primaryLight
+                                }
+                                Label {
+                                    text: ColumnLabels.label(modelData[0], modelData[1], modelData[2])
+                                    color: AppColors.textSoft
+                                }
+                            }
+                        }
+                    }
+                }
+                SectionCard {
+                    width: parent.width
+                    highlighted: true
+                    title: "کار انجام شد"
+                    icon: "celebration"
+                    Label { text: "سه‌شنبه، ۲۵ آذر ۱۴۰۵"; color: AppColors.muted }
+                }
+                SectionCard {
+                    width: parent.width
+                    padding: 12
+                    Label { text: "کارتی بی‌عنوان"; color: AppColors.textSoft }
+                }
+            }
+            Component.onCompleted: Messages.showMessage("یادآوری ساعت ۰۸:۳۰ تنظیم شد")
+        }
+    )", QUrl(QStringLiteral("qrc:/Vorela/tests/Widgets.qml")));
+    QQuickItem *tab = app.find("tabFrame_today");
+    QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+    auto *item = qobject_cast<QQuickItem *>(component.create(qmlContext(tab)));
+    QVERIFY(item);
+    item->setParentItem(tab);
+    item->setParent(tab);
+    QMetaObject::invokeMethod(item, "celebrate", Q_ARG(QVariant, false));
+    QTest::qWait(500); // into the burst
+}
+
+class TestAppView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        fonts::load();
+    }
+
+    void gatesShowTheirScreens()
+    {
+        App app;
+        QVERIFY(app.window);
+        app.show(1280, 800);
+        QVERIFY(!app.find("mainShell"));
+        app.router->setSessionStatus(GateRouter::SessionStatus::LoggedOut);
+        QTRY_VERIFY(app.find("pendingScreenTitle"));
+        QCOMPARE(app.find("pendingScreenTitle")->property("text").toString(), QString::fromUtf8("ورود"));
+        app.signIn();
+        QTRY_VERIFY(app.find("mainShell"));
+        app.router->setUpdateRequired(true);
+        QTRY_VERIFY(!app.find("mainShell"));
+        QCOMPARE(app.find("pendingScreenTitle")->property("text").toString(),
+                 QString::fromUtf8("به‌روزرسانی برنامه"));
+    }
+
+    void breakpoint_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("899: bottom bar") << 899 << false;
+        QTest::newRow("900: side navigation") << 900 << true;
+        QTest::newRow("1280: side navigation") << 1280 << true;
+    }
+    void breakpoint()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        App app;
+        app.signIn();
+        app.show(width, 800);
+        QTRY_VERIFY(app.find("mainShell"));
+        QQuickItem *side = app.find("sideNav");
+        QQuickItem *bottom = app.find("bottomBar");
+        QTRY_COMPARE(side->isVisible(), wide);
+        QCOMPARE(bottom->isVisible(), !wide);
+        const double content = wide ? width - 212 : width;
+        QTRY_COMPARE(app.find("tabFrame_today")->width(), std::min(content, wide ? 820.0 : content));
+        QObject *shell = app.find("mainShell")->property("controller").value<QObject *>();
+        QMetaObject::invokeMethod(shell, "open", Q_ARG(int, 1));
+        QTRY_COMPARE(app.find("tabFrame_week")->width(), content);
+        if (wide) // the side navigation stands at the start edge, the right in right-to-left
+            QCOMPARE(side->mapToScene(QPointF(side->width(), 0)).x(), double(width));
+        else
+            QCOMPARE(bottom->height(), 72.0);
+    }
+
+    void choosingAThemeRepaintsAtOnce()
+    {
+        App app;
+        app.signIn();
+        app.show(1280, 800);
+        QTRY_VERIFY(app.find("sideNav"));
+        QCOMPARE(app.window->color(), AppPalette::dark().background);
+        QVERIFY(app.theme->choose(QStringLiteral("light")));
+        QCOMPARE(app.window->color(), AppPalette::lightPalette().background);
+        QCOMPARE(app.find("sideNav")->property("color").value<QColor>(), AppPalette::lightPalette().panel);
+        app.theme->choose(QStringLiteral("system"));
+        app.system.setPrefersDark(true);
+        QCOMPARE(app.window->color(), AppPalette::dark().background);
+    }
+
+    void snackBarKeepsOnlyTheLastMessage()
+    {
+        App app;
+        app.show(800, 700);
+        Messages::instance().showMessage(QStringLiteral("<b>first</b>"));
+        Messages::instance().showMessage(QStringLiteral("<b>second</b>"));
+        QQuickItem *box = app.find("snackBarBox");
+        QVERIFY(box->isVisible());
+        QQuickItem *text = app.find("snackBarText");
+        QCOMPARE(text->property("text").toString(), QStringLiteral("<b>second</b>"));
+        QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+    }
+
+    void ringScreensComeOneAfterAnother()
+    {
+        App app;
+        app.signIn();
+        app.show(1280, 800);
+        QVERIFY(app.alarms.presenterReady());
+        app.alarms.onRinging({{1, QString(), {{"title", QStringLiteral("ورزش")}}}, {2, R"({"type":"azan"})", {}}});
+        QTRY_COMPARE(app.findAll("ringPlaceholder").size(), 1);
+        QMetaObject::invokeMethod(app.findAll("ringPlaceholder").constFirst(), "closeRequested");
+        QTRY_COMPARE(app.findAll("ringPlaceholder").size(), 1);
+        QCOMPARE(app.findAll("ringPlaceholder").constFirst()->property("title").toString(), QString::fromUtf8("اذان"));
+        app.alarms.onRinging({{2, R"({"type":"azan"})", {}}, {3, R"({"type":"birthday"})", {}}});
+        QTRY_COMPARE(app.findAll("ringPlaceholder").size(), 2);
+        QCOMPARE(app.alarms.openPages(), 2);
+    }
+
+    void pushedPageHasTheReadableWidth()
+    {
+        App app;
+        app.signIn();
+        app.show(1280, 800);
+        QTRY_VERIFY(app.find("searchButton"));
+        QMetaObject::invokeMethod(app.find("searchButton"), "clicked");
+        QQuickItem *navigator = app.find("navigator");
+        QTRY_COMPARE(navigator->property("depth").toInt(), 2);
+        QQuickItem *page = navigator->property("currentItem").value<QQuickItem *>();
+        QVERIFY(page);
+        QQuickItem *content = page->property("page").value<QQuickItem *>();
+        QVERIFY(content);
+        QTRY_COMPARE(content->width(), 820.0);
+    }
+
+    void bottomBarBringsTheSelectionIntoView()
+    {
+        App app;
+        app.signIn();
+        app.show(480, 800);
+        QTRY_VERIFY(app.find("bottomBar") && app.find("bottomBar")->isVisible());
+        QObject *shell = app.find("mainShell")->property("controller").value<QObject *>();
+        QQuickItem *list = app.find("navBarList");
+        QTRY_COMPARE(app.find("navBarButton0")->width(), 480 / 5.5);
+        auto inView = [&](const char *name) {
+            QQuickItem *b = app.find(name);
+            if (!b)
+                return false;
+            const QPointF left = b->mapToItem(list, QPointF(0, 0));
+            return left.x() >= -0.5 && left.x() + b->width() <= list->width() + 0.5;
+        };
+        QVERIFY(inView("navBarButton0"));
+        QVERIFY(!inView("navBarButton9"));
+        QMetaObject::invokeMethod(shell, "open", Q_ARG(int, 9));
+        QTRY_VERIFY(inView("navBarButton9"));
+        QMetaObject::invokeMethod(shell, "open", Q_ARG(int, 0));
+        QTRY_VERIFY(inView("navBarButton0"));
+    }
+
+    // The real window with its desktop behaviour, on a desktop without a tray (as offscreen and Xvfb are):
+    // closing minimises and keeps the interface as it was.
+    void closingTheWindowKeepsTheAppRunning()
+    {
+        App app;
+        app.signIn();
+        DesktopWindow desktop(app.window);
+        desktop.setTrayProbe([] { return false; });
+        QStringList notices;
+        desktop.setNoticeSink([&](const QString &title, const QString &) { notices << title; });
+        int quits = 0;
+        desktop.setQuitHandler([&] { ++quits; });
+        desktop.init(false, AppColors::instance().background());
+        QVERIFY(QTest::qWaitForWindowExposed(app.window));
+        QTRY_VERIFY(app.find("mainShell"));
+        QVERIFY(!app.window->close());
+        QVERIFY(app.window->windowStates() & Qt::WindowMinimized);
+        QCOMPARE(notices, QStringList{QString::fromUtf8("Vorela کوچک شد و باز ماند")});
+        QVERIFY(app.find("mainShell"));
+        desktop.bringForward();
+        QVERIFY(!(app.window->windowStates() & Qt::WindowMinimized));
+        QCOMPARE(quits, 0);
+    }
+
+    // The music library is not built until its tab is first opened, and then stays built.
+    void musicTabIsBuiltOnFirstOpen()
+    {
+        App app;
+        app.signIn();
+        app.show(1280, 800);
+        QTRY_VERIFY(app.find("mainShell"));
+        QObject *shell = app.find("mainShell")->property("controller").value<QObject *>();
+        QQuickItem *music = app.find("tabFrame_music");
+        QCOMPARE(music->childItems().constFirst()->property("item").value<QQuickItem *>(), nullptr);
+        QMetaObject::invokeMethod(shell, "open", Q_ARG(int, 4));
+        QTRY_VERIFY(music->childItems().constFirst()->property("item").value<QQuickItem *>());
+        QVERIFY(!app.find("appBar")->isVisible());
+        QMetaObject::invokeMethod(shell, "open", Q_ARG(int, 0));
+        QVERIFY(music->childItems().constFirst()->property("item").value<QQuickItem *>());
+        QTRY_VERIFY(app.find("appBar")->isVisible());
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<bool>("withWidgets");
+        QTest::newRow("shell") << false;
+        QTest::newRow("widgets") << true;
+    }
+    void screenshots()
+    {
+        QFETCH(bool, withWidgets);
+        const QString folder = qEnvironmentVariable("VORELA_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("set VORELA_SCREENSHOT_DIR to save screenshots");
+        QDir().mkpath(folder);
+        for (const char *theme : {"dark", "light"}) {
+            for (const auto &[name, size] : {std::pair{"wide", QSize(1280, 800)}, std::pair{"narrow", QSize(480, 800)}}) {
+                App app(theme);
+                app.signIn();
+                app.show(size.width(), size.height());
+                QTRY_VERIFY(app.find("mainShell"));
+                if (withWidgets)
+                    showWidgets(app);
+                QTest::qWait(400); // let the first frames settle (software GL under Xvfb)
+                const QImage shot = app.window->grabWindow();
+                const QString file = QStringLiteral("%1/%2-%3-%4.png")
+                                         .arg(folder, withWidgets ? "widgets" : "shell", QLatin1String(theme),
+                                              QLatin1String(name));
+                QVERIFY(shot.save(file));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestAppView)
+#include "tst_app_view.moc"
