@@ -94,11 +94,15 @@ Item {
                                 anchors.fill: parent
                                 // The music library is not built, or scanned, until its tab is first opened.
                                 active: tabPage.modelData.key !== "music" || shellState.visited.indexOf(tabPage.index) >= 0
-                                sourceComponent: tabScreen
+                                sourceComponent: tabPage.modelData.key === "calendar" ? calendarScreen : tabScreen
                             }
                         }
                         // Each tab's screen comes with its own part of the program; until then its page is empty
                         // (the music tab, which has no app bar, shows its name).
+                        Component {
+                            id: calendarScreen
+                            CalendarScreen {}
+                        }
                         Component {
                             id: tabScreen
                             PendingScreen {

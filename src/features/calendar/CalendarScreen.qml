@@ -11,22 +11,21 @@ FocusScope {
 
     property alias calendar: monthModel
 
-    // Colours. accent and danger carry meaning and stay fixed; the others follow Material until the app's
-    // palette binds them.
+    // Colours from the app's palette; accent and danger carry meaning and are the same in both themes.
     property QtObject colors: QtObject {
-        readonly property color accent: "#0CA678"
-        readonly property color danger: "#EF4444"
-        readonly property color note: "#6B7280"
-        property color text: screen.Material.foreground
-        property color textSoft: screen.Material.foreground
-        property color muted: screen.Material.hintTextColor
-        property color panel: screen.Material.dialogColor
-        property color border: screen.Material.dividerColor
-        property color borderSoft: screen.Material.dividerColor
-        property color hover: Qt.rgba(0.5, 0.5, 0.5, 0.12)
-        property color primaryDark: "#087F5B"
-        property color failedBg: Qt.rgba(0.937, 0.267, 0.267, 0.14)
-        property color failedText: "#EF4444"
+        readonly property color accent: AppColors.accent
+        readonly property color danger: AppColors.danger
+        readonly property color note: AppColors.muted2
+        readonly property color text: AppColors.text
+        readonly property color textSoft: AppColors.textSoft
+        readonly property color muted: AppColors.muted
+        readonly property color panel: AppColors.panel
+        readonly property color border: AppColors.border
+        readonly property color borderSoft: AppColors.borderSoft
+        readonly property color hover: Qt.rgba(0.5, 0.5, 0.5, 0.12)
+        readonly property color primaryDark: AppColors.primaryDark
+        readonly property color failedBg: AppColors.failedBg
+        readonly property color failedText: AppColors.failedText
     }
 
     focus: true
