@@ -207,6 +207,15 @@ void AzanScheduler::runLatest()
     const Json previous = readStoredMap(m_store);
     const QString sound = soundPathOf(settings);
     Json next = Json::object();
+    // What this run handed over; a sign-out that comes in the middle of it takes these back.
+    QList<int> handedOver;
+    const auto cutShort = [&] {
+        if (generation == m_generation)
+            return false;
+        for (int id : handedOver)
+            m_engine.stop(id);
+        return true;
+    };
     for (const PlannedAzan &azan : plan(settings, now)) {
         const std::string key = std::to_string(azan.id());
         std::string signature = signatureOf(azan, sound);
@@ -216,8 +225,9 @@ void AzanScheduler::runLatest()
         next[key] = std::move(signature);
         if (unchanged)
             continue;
-        if (generation != m_generation)
+        if (cutShort())
             return;
+        handedOver.append(azan.id());
         m_engine.set(alarmSettingsFor(azan, sound));
     }
 
@@ -233,14 +243,14 @@ void AzanScheduler::runLatest()
             signature.is_string() ? instantOf(signature.get_ref<const std::string &>()) : std::nullopt;
         if (instant && passedButWanted(id, *instant, nowMs, settings))
             continue;
-        if (generation != m_generation)
+        if (cutShort())
             return;
         // An azan that rings now is left ringing (its screen stops it); its entry still leaves the map.
         if (!m_engine.isRinging(id))
             m_engine.stop(id);
     }
 
-    if (generation != m_generation)
+    if (cutShort())
         return;
     const int count = int(next.size());
     m_store.set(kStoreKey, next);

@@ -75,9 +75,9 @@ public:
     // switched-on settings and leaves scheduled_azan_ids alone.
     void testAzan(const AzanSettings &settings);
 
-    // Sign-out: a run in progress hands nothing more over and stores nothing, the settings of the last run are
-    // forgotten (a day change plans nothing until the next reschedule), every stored azan is stopped and
-    // scheduled_azan_ids is deleted.
+    // Sign-out: a run in progress hands nothing more over, takes back what it had handed over and stores
+    // nothing; the settings of the last run are forgotten (a day change plans nothing until the next
+    // reschedule); every stored azan is stopped and scheduled_azan_ids is deleted.
     void cancelAll();
 
     // The recording the settings ring with: their own path, or the built-in one.
