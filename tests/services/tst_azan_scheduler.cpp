@@ -252,6 +252,16 @@ private slots:
         QCOMPARE(rig.engine.sets.first().soundPath, QStringLiteral("assets/sounds/azan_tavaran.mp3"));
     }
 
+    // The recording every azan without a chosen one rings with is in the resources, as an MPEG audio stream.
+    void builtInRecordingShips()
+    {
+        QFile file(QStringLiteral(":/") + kDefaultAzanSound);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray head = file.read(2);
+        QVERIFY(head.size() == 2 && quint8(head[0]) == 0xFF && (quint8(head[1]) & 0xE0) == 0xE0); // frame sync
+        QVERIFY(file.size() < 100 * 1024);
+    }
+
     // A ringing azan that drops out of the plan keeps ringing; its entry leaves the stored map.
     void ringingAzanIsKept()
     {
