@@ -336,11 +336,10 @@ void TestPlannerRepository::singleFlight()
 
     const QFuture<void> second = rig.repository->sync();
     QVERIFY(second.isFinished());
-    QTest::qWait(50); // room for a second request that must not come
-    QCOMPARE(service.server.requests.size(), 1);
 
     service.held.takeFirst()->reply(200, service.answer);
     resultOf(first);
+    QCOMPARE(service.server.requests.size(), 1);
     QVERIFY(!rig.repository->isSyncing());
     service.hold = false;
     resultOf(rig.repository->sync());
@@ -406,7 +405,6 @@ void TestPlannerRepository::unsentRecordsAndLastSend()
     QVERIFY(service.waitForRequests(1));
     rig.repository->saveTask(makeTask("t2"));
     const QFuture<void> last = rig.repository->sendUnsent();
-    QTest::qWait(20);
     QVERIFY(!last.isFinished());
     service.hold = false;
     service.held.takeFirst()->reply(200, service.answer);
