@@ -1,0 +1,173 @@
+// Sync figures: merging an answer of 5,000 tasks and 5,000 other records (1,250 each of columns, notes, money
+// records and books) into the store, against the floor of parsing the same answer text alone; and rebuilding the
+// planner state over 10,000 stored tasks.
+#include "data/api/api_client.h"
+#include "data/api/encrypted_file_secret_store.h"
+#include "data/api/token_storage.h"
+#include "data/local/local_store.h"
+#include "data/models/task.h"
+#include "data/repositories/planner_repository.h"
+#include "state/planner_state.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+using namespace vorela;
+
+namespace {
+
+std::string id(const char *kind, int i) { return std::string(kind) + "-7c1e4b2a-" + std::to_string(100000 + i); }
+
+Json taskMap(int i)
+{
+    Json progress = Json::object();
+    for (int d = 0; d < 3; ++d)
+        progress["2025-03-2" + std::to_string(d)] = Json{{"status", "done"}, {"checks", 2}, {"spentSeconds", 900}};
+    return Json{{"id", id("task", i)},
+                {"space", i % 3 ? "daily" : "study"},
+                {"categoryId", id("column", i % 1250)},
+                {"title", "مطالعه‌ی فصل " + std::to_string(i)},
+                {"description", "یادداشت کوتاهی برای این کار"},
+                {"date", "2025-03-15"},
+                {"repeat", "weekly"},
+                {"weekdays", Json::array({0, 2, 4})},
+                {"repeatUntil", nullptr},
+                {"startTime", "08:00"},
+                {"endTime", "09:30"},
+                {"checklistTotal", 2},
+                {"progress", progress},
+                {"reminderType", "alarm"},
+                {"reminderOffsetMinutes", 10},
+                {"notifyBeforeMinutes", 0},
+                {"pinned", false},
+                {"deletedAt", nullptr}};
+}
+
+Json answerOf(int tasks, int eachOther)
+{
+    Json answer = Json::object();
+    Json list = Json::array();
+    for (int i = 0; i < tasks; ++i)
+        list.push_back(taskMap(i));
+    answer["tasks"] = std::move(list);
+    const std::string at = "2025-03-21T08:30:00.000Z";
+    Json columns = Json::array(), notes = Json::array(), money = Json::array(), books = Json::array();
+    for (int i = 0; i < eachOther; ++i) {
+        columns.push_back({{"id", id("column", i)}, {"space", "daily"}, {"title", "ستون " + std::to_string(i)},
+                           {"icon", "sun"}, {"sortOrder", i}, {"startTime", "08:00"}, {"endTime", "12:00"},
+                           {"deletedAt", nullptr}});
+        notes.push_back({{"id", id("note", i)}, {"kind", "note"}, {"date", "2025-03-21"},
+                         {"text", "یادداشت شماره " + std::to_string(i)}, {"writtenAt", at}, {"deletedAt", nullptr}});
+        money.push_back({{"id", id("money", i)}, {"kind", "withdraw"}, {"amount", 125000 + i}, {"note", "خرید"},
+                         {"date", "2025-03-21"}, {"writtenAt", at}, {"deletedAt", nullptr}});
+        books.push_back({{"id", id("book", i)}, {"title", "کتاب " + std::to_string(i)}, {"author", "نویسنده"},
+                         {"totalPages", 320}, {"currentPage", i % 320}, {"writtenAt", at}, {"deletedAt", nullptr}});
+    }
+    answer["categories"] = std::move(columns);
+    answer["notes"] = std::move(notes);
+    answer["transactions"] = std::move(money);
+    answer["books"] = std::move(books);
+    answer["serverTime"] = "2025-03-21T08:30:01.000Z";
+    return answer;
+}
+
+// One store with its repository; the client never sends anything here.
+struct Installation
+{
+    QTemporaryDir dir;
+    LocalStore store{dir.path()};
+    EncryptedFileSecretStore secrets{dir.filePath("tokens.bin")};
+    TokenStorage tokens{secrets};
+    ApiClient client{tokens};
+    PlannerRepository repository{client, store};
+    Installation() { store.init(); }
+};
+
+double bestOf(int rounds, const std::function<double()> &run)
+{
+    double best = 1e9;
+    for (int i = 0; i < rounds; ++i)
+        best = std::min(best, run());
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const std::string text = answerOf(5000, 1250).dump();
+    QElapsedTimer t;
+
+    const double parse = bestOf(5, [&] {
+        t.start();
+        const Json answer = Json::parse(text);
+        const double s = t.nsecsElapsed() / 1e9;
+        return answer.size() == 6 ? s : 1e9;
+    });
+    const double parseAndRead = bestOf(5, [&] {
+        t.start();
+        const Json answer = Json::parse(text);
+        size_t read = 0;
+        for (const Json &map : answer["tasks"])
+            read += Task::fromJson(map).toJson().size();
+        return read ? t.nsecsElapsed() / 1e9 : 1e9;
+    });
+    // Into an empty store (a first sync), then again into the same store (the whole answer once more, as after a
+    // change of signature).
+    double mergeFresh = 1e9, mergeAgain = 1e9;
+    for (int round = 0; round < 5; ++round) {
+        Installation fresh;
+        t.start();
+        fresh.repository.mergeAnswer(Json::parse(text));
+        mergeFresh = std::min(mergeFresh, t.nsecsElapsed() / 1e9);
+        t.start();
+        fresh.repository.mergeAnswer(Json::parse(text));
+        mergeAgain = std::min(mergeAgain, t.nsecsElapsed() / 1e9);
+        if (fresh.store.boxFor(RecordBox::Tasks).size() != 5000 || fresh.store.boxFor(RecordBox::Books).size() != 1250)
+            return 1;
+    }
+
+    // The planner state over 10,000 tasks: once right after the store opens (records still encoded), then warm.
+    double reloadCold = 0, reloadWarm = 0;
+    size_t live = 0;
+    {
+        QTemporaryDir dir;
+        {
+            LocalStore store(dir.path());
+            store.init();
+            for (int i = 0; i < 10000; ++i)
+                store.saveRecord(RecordBox::Tasks, QString::fromStdString(id("task", i)), taskMap(i), false);
+        }
+        LocalStore store(dir.path());
+        store.init();
+        EncryptedFileSecretStore secrets(dir.filePath("tokens.bin"));
+        TokenStorage tokens(secrets);
+        ApiClient client(tokens);
+        PlannerRepository repository(client, store);
+        t.start();
+        live = PlannerState::load(repository, Space::daily).allTasks().size();
+        reloadCold = t.nsecsElapsed() / 1e9;
+        reloadWarm = bestOf(5, [&] {
+            t.start();
+            const PlannerState state = PlannerState::load(repository, Space::daily);
+            return state.allTasks().size() == live ? t.nsecsElapsed() / 1e9 : 1e9;
+        });
+    }
+
+    std::printf("sync answer: 5,000 tasks + 5,000 other records, %.1f MB of JSON\n", text.size() / 1e6);
+    std::printf("  parse only (floor)                 %8.1f ms\n", parse * 1e3);
+    std::printf("  parse + read/write the tasks       %8.1f ms\n", parseAndRead * 1e3);
+    std::printf("  parse + merge into an empty store  %8.1f ms   %.1f x the floor\n", mergeFresh * 1e3,
+                mergeFresh / parse);
+    std::printf("  parse + merge over the same store  %8.1f ms   %.1f x the floor\n", mergeAgain * 1e3,
+                mergeAgain / parse);
+    std::printf("planner state of %zu tasks\n", live);
+    std::printf("  first load after opening           %8.1f ms\n", reloadCold * 1e3);
+    std::printf("  reload                             %8.1f ms\n", reloadWarm * 1e3);
+    return 0;
+}

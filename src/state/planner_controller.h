@@ -1,0 +1,116 @@
+#pragma once
+
+// The only way screens change planner data, and the owner of the planner's state.
+//
+// Every change goes the same road: the record is stored through the repository, the state is rebuilt from the
+// store, the reminders are planned again (not waited for) and a sync is scheduled 2 seconds after the last change.
+// A sync that leaves changes unsent is tried again 30 seconds later. Both delays are one restartable timer each.
+//
+// Day operations (status, checklist, progress, stopwatch, pin) take the task's id and read the task from the
+// store at that moment, never a caller's copy: the store sees every write at once, while the state is rebuilt only
+// after a write. They do nothing when the task is gone or deleted.
+//
+// Signing out: beginSignOut() stops both timers and from then on nothing schedules a sync or plans reminders
+// (planning would set the old account's alarms again). The last send of unsent work is the repository's
+// sendUnsent().
+
+#include "core/clock.h"
+#include "core/one_shot_timer.h"
+#include "state/planner_state.h"
+
+#include <QFuture>
+#include <QObject>
+
+#include <chrono>
+#include <memory>
+
+namespace vorela {
+
+class PlannerRepository;
+class PlannerReminders;
+class SpaceController;
+class SyncRevision;
+
+class PlannerController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(vorela::PlannerState state READ state NOTIFY stateChanged)
+    Q_PROPERTY(bool signingOut READ isSigningOut NOTIFY signingOutChanged)
+public:
+    struct Options
+    {
+        const Clock *clock = nullptr;      // the system clock when none
+        OneShotTimerFactory makeTimer;     // event-loop timers when none
+        std::chrono::milliseconds debounce{2000};
+        std::chrono::milliseconds retry{30000};
+    };
+
+    // Builds the first state from the repository and the active space; does not sync and plans nothing.
+    // Everything passed in must outlive the controller. Follows `spaces` from then on.
+    PlannerController(PlannerRepository &repository, SpaceController &spaces, SyncRevision &revision,
+                      PlannerReminders &reminders, Options options, QObject *parent = nullptr);
+    PlannerController(PlannerRepository &repository, SpaceController &spaces, SyncRevision &revision,
+                      PlannerReminders &reminders, QObject *parent = nullptr);
+    ~PlannerController() override;
+
+    const PlannerState &state() const { return m_state; }
+
+    // Runs the repository's sync (a sync already under way sends nothing), then arms the retry when changes are
+    // unsent, rebuilds the state, raises the sync revision and plans the reminders, waiting for that. Never fails.
+    QFuture<void> sync();
+    // Restarts the 2-second debounce that runs sync().
+    void syncSoon();
+    // Plans every task's reminders from the current state (nothing while signing out). Fails as the scheduler fails.
+    QFuture<void> rescheduleReminders();
+
+    // Store failures (StoreError) reach the caller of every operation below.
+    void saveTask(const Task &task);
+    void deleteTask(const QString &taskId);
+    // A task from the service (the assistant): stored unless its id is dirty, state rebuilt, reminders planned
+    // (waited for); no sync is scheduled.
+    QFuture<void> applyServerTask(const Task &task);
+
+    void setStatus(const QString &taskId, QDate day, TaskStatus status);
+    void toggleCheck(const QString &taskId, QDate day, int index);
+    void setProgress(const QString &taskId, QDate day, const DayProgress &progress);
+    // At most one stopwatch runs over all tasks and days: starting one stops any other first.
+    void startTimer(const QString &taskId, QDate day);
+    // The full time spent that day (nothing is written when the stopwatch did not run).
+    std::chrono::milliseconds stopTimer(const QString &taskId, QDate day);
+    void resetTimer(const QString &taskId, QDate day);
+    void togglePin(const QString &taskId);
+
+    // Stores a column with its sort order taken from its start time (minutes since midnight).
+    void saveCategory(const Category &column);
+    // Takes every task (both spaces) out of the column, then soft-deletes it. Nothing when it is gone or deleted.
+    void deleteCategory(const QString &columnId);
+
+    void beginSignOut();
+    bool isSigningOut() const { return m_signingOut; }
+
+signals:
+    void stateChanged();
+    void signingOutChanged();
+
+private:
+    void reload();
+    void afterChange();
+    std::optional<Task> liveTask(const QString &taskId) const;
+    void storeDay(const Task &task, QDate day, const DayProgress &progress);
+    void setDay(const Task &task, QDate day, const DayProgress &progress);
+    void saveStopped(const Task &task, QDate day, const DayProgress &progress, const QDateTime &now);
+    void startReschedule();
+
+    PlannerRepository &m_repository;
+    SpaceController &m_spaces;
+    SyncRevision &m_revision;
+    PlannerReminders &m_reminders;
+    const Clock &m_clock;
+    Options m_options;
+    std::unique_ptr<OneShotTimer> m_debounce;
+    std::unique_ptr<OneShotTimer> m_retry;
+    PlannerState m_state;
+    bool m_signingOut = false;
+};
+
+} // namespace vorela

@@ -1,0 +1,90 @@
+#pragma once
+
+// One immutable picture of the planner: the live tasks and columns of both spaces and the active space. Every
+// change builds a new value; copies share the lists. The queries marked "active space" look at that space only,
+// the others at both.
+
+#include "data/models/category.h"
+#include "data/models/space.h"
+#include "data/models/task.h"
+
+#include <QDate>
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace vorela {
+
+class PlannerRepository;
+
+class PlannerState
+{
+    Q_GADGET
+    // For QML: the records as their JSON maps.
+    Q_PROPERTY(QString space READ spaceText)
+    Q_PROPERTY(QVariantList tasks READ taskList)
+    Q_PROPERTY(QVariantList columns READ columnList)
+    Q_PROPERTY(QVariantMap categoryTitles READ categoryTitleMap)
+    Q_PROPERTY(QString runningTaskId READ runningTaskId)
+    Q_PROPERTY(QDate runningDay READ runningDay)
+public:
+    struct RunningTimer
+    {
+        Task task;
+        QDate day;
+    };
+
+    PlannerState();
+    PlannerState(std::vector<Task> allTasks, std::vector<Category> categories, Space space);
+    // The state of what the repository lists now.
+    static PlannerState load(const PlannerRepository &repository, Space space);
+
+    const std::vector<Task> &allTasks() const { return m_data->tasks; }
+    const std::vector<Category> &categories() const { return m_data->categories; }
+    Space space() const { return m_space; }
+
+    // Active space, in list order.
+    std::vector<Task> tasks() const;
+    // Active space: the tasks occurring on `day`, by start time, untimed ones last.
+    std::vector<Task> tasksOn(QDate day) const;
+    // The columns of `space` with both a start and an end, by start time.
+    std::vector<Category> columnsOf(Space space) const;
+    std::vector<Category> columns() const { return columnsOf(m_space); }
+    // The first column of `inSpace` (the active space when none) holding the clock text; nothing without a time.
+    std::optional<Category> columnForTime(const std::optional<QString> &time,
+                                          std::optional<Space> inSpace = std::nullopt) const;
+    const Category *category(const QString &id) const;
+    const Task *taskById(const QString &id) const;
+    QHash<QString, QString> categoryTitles() const;
+    // The first running stopwatch over all tasks in list order and each task's days in stored order.
+    std::optional<RunningTimer> runningTimer() const;
+
+    PlannerState withSpace(Space space) const;
+
+    QString spaceText() const { return spaceName(m_space); }
+    QVariantList taskList() const;
+    QVariantList columnList() const;
+    QVariantMap categoryTitleMap() const;
+    QString runningTaskId() const;
+    QDate runningDay() const;
+    Q_INVOKABLE QVariantList tasksOnDay(QDate day) const;
+    Q_INVOKABLE QVariantMap taskMap(const QString &id) const;
+
+private:
+    struct Data
+    {
+        std::vector<Task> tasks;
+        std::vector<Category> categories;
+        QHash<QString, qsizetype> taskIndex; // first task of each id
+    };
+    std::shared_ptr<const Data> m_data;
+    Space m_space = Space::daily;
+};
+
+} // namespace vorela

@@ -1,0 +1,33 @@
+#include "state/space_controller.h"
+
+#include "core/json.h"
+#include "data/local/local_store.h"
+
+#include <QDebug>
+
+namespace vorela {
+
+SpaceController::SpaceController(LocalStore &store, QObject *parent) : QObject(parent), m_store(store)
+{
+    m_space = parseSpace(m_store.get(QString::fromLatin1(storekeys::activeSpace)));
+}
+
+void SpaceController::select(Space space)
+{
+    if (space == m_space)
+        return;
+    m_space = space;
+    emit spaceChanged();
+    m_store.set(QString::fromLatin1(storekeys::activeSpace), vorela::spaceName(space).toStdString());
+}
+
+void SpaceController::selectByName(const QString &name)
+{
+    try {
+        select(parseSpace(name));
+    } catch (const Error &e) {
+        qWarning().noquote() << "SpaceController: the active space was not stored -" << e.message();
+    }
+}
+
+} // namespace vorela
