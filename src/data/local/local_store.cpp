@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include <QDir>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace vorela {
@@ -213,18 +214,32 @@ std::vector<Category> LocalStore::allCategories() const
     return columns;
 }
 
+namespace {
+Json textList(const QStringList &ids)
+{
+    Json list = Json::array();
+    for (const QString &each : ids)
+        list.push_back(each.toStdString());
+    return list;
+}
+} // namespace
+
 QStringList LocalStore::dirtyIds(const QString &key) const
 {
     QStringList ids;
     const Json *list = meta().find(key);
     if (!list || !list->is_array())
         return ids;
+    QSet<QString> seen;
+    seen.reserve(qsizetype(list->size()));
     for (const auto &id : *list) {
         if (!id.is_string())
             continue;
         const QString text = QString::fromStdString(id.get<std::string>());
-        if (!ids.contains(text))
+        if (!seen.contains(text)) {
+            seen.insert(text);
             ids.append(text);
+        }
     }
     return ids;
 }
@@ -232,25 +247,18 @@ QStringList LocalStore::dirtyIds(const QString &key) const
 void LocalStore::markDirty(const QString &key, const QString &id)
 {
     QStringList ids = dirtyIds(key);
-    if (ids.contains(id) && meta().contains(key))
+    if (ids.contains(id))
         return; // already marked, in its first place
-    if (!ids.contains(id))
-        ids.append(id);
-    Json list = Json::array();
-    for (const QString &each : ids)
-        list.push_back(each.toStdString());
-    meta().put(key, list);
+    ids.append(id);
+    meta().put(key, textList(ids));
 }
 
 void LocalStore::clearDirty(const QString &key, const QStringList &ids)
 {
+    const QSet<QString> cleared(ids.cbegin(), ids.cend());
     QStringList kept = dirtyIds(key);
-    for (const QString &id : ids)
-        kept.removeAll(id);
-    Json list = Json::array();
-    for (const QString &each : kept)
-        list.push_back(each.toStdString());
-    meta().put(key, list);
+    kept.removeIf([&](const QString &id) { return cleared.contains(id); });
+    meta().put(key, textList(kept));
 }
 
 void LocalStore::markEverythingDirty()
@@ -258,13 +266,13 @@ void LocalStore::markEverythingDirty()
     for (RecordBox box : {RecordBox::Tasks, RecordBox::Categories, RecordBox::Notes, RecordBox::Money, RecordBox::Books}) {
         const QString key = QString::fromLatin1(dirtyKey(box));
         QStringList ids = dirtyIds(key);
+        QSet<QString> seen(ids.cbegin(), ids.cend());
         for (const QString &id : boxFor(box).keys())
-            if (!ids.contains(id))
+            if (!seen.contains(id)) {
+                seen.insert(id);
                 ids.append(id);
-        Json list = Json::array();
-        for (const QString &each : ids)
-            list.push_back(each.toStdString());
-        meta().put(key, list);
+            }
+        meta().put(key, textList(ids));
     }
 }
 
