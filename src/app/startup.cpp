@@ -14,10 +14,12 @@
 #include "data/local/local_store.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/app_lifecycle.h"
+#include "services/azan_scheduler.h"
 #include "services/day_watcher.h"
 #include "services/desktop_window.h"
 #include "services/permission_service.h"
 #include "services/reminder_scheduler.h"
+#include "state/services.h"
 #include "services/single_instance.h"
 
 #include <QApplication>
@@ -151,14 +153,21 @@ int runApplication(int argc, char *argv[])
         QObject::connect(&days, &DayWatcher::dayChanged, &reminders, &ReminderScheduler::replan);
         days.start();
 
+        // The registry of services, handed the two instances made above. It is never destroyed: like the store,
+        // the services live until the process ends, and requests still out at exit simply end with it.
+        auto *services = new Services(*store, reminders, AlarmEngine::instance(), SystemClock::instance());
+        Services::setInstance(services);
+        QObject::connect(&days, &DayWatcher::dayChanged, services, [services] { services->azanScheduler().replan(); });
+
         // The engine's ringing set reaches the ring screens through the application root's alarm listener.
         EngineRingingSource ringing(AlarmEngine::instance());
         AlarmListener alarmListener(nullptr);
         alarmListener.setSource(&ringing);
         AlarmListener::setInstance(&alarmListener);
 
-        PermissionService permissions;
-        GateRouter router(*store, permissions);
+        GateRouter router(*store, services->permissions());
+        // Whatever belongs to one account is made again for the next one.
+        QObject::connect(&router, &GateRouter::sessionStatusSwitched, services, &Services::discardAccountState);
         GateRouter::setInstance(&router);
         // The session controller sets the status once it has read the stored tokens; until it is in place
         // nobody can be signed in.

@@ -1,0 +1,198 @@
+#include "state/services.h"
+
+#include "core/clock.h"
+#include "data/api/api_client.h"
+#include "data/api/encrypted_file_secret_store.h"
+#include "data/api/fallback_secret_store.h"
+#include "data/api/keychain_secret_store.h"
+#include "data/api/token_storage.h"
+#include "data/local/local_store.h"
+#include "data/models/task.h"
+#include "data/repositories/planner_repository.h"
+#include "services/alarm/alarm_engine.h"
+#include "services/azan_scheduler.h"
+#include "services/permission_service.h"
+#include "services/reminder_scheduler.h"
+#include "state/azan_controller.h"
+#include "state/planner_controller.h"
+#include "state/planner_reminders.h"
+#include "state/space_controller.h"
+#include "state/sync_revision.h"
+
+#include <QJSEngine>
+#include <QPromise>
+#include <QStandardPaths>
+
+namespace vorela {
+
+namespace {
+Services *s_instance = nullptr;
+
+QFuture<void> doneFuture()
+{
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
+}
+} // namespace
+
+// The planner's view of the reminder scheduler.
+struct Services::Adapters final : PlannerReminders
+{
+    explicit Adapters(ReminderScheduler &scheduler) : reminders(scheduler) {}
+
+    QFuture<void> reschedule(const std::vector<Task> &tasks, const QHash<QString, QString> &columnTitles) override
+    {
+        try {
+            reminders.reschedule(tasks, columnTitles);
+        } catch (const std::exception &e) {
+            qWarning("ReminderScheduler: planning failed (%s)", e.what());
+        }
+        return doneFuture();
+    }
+    void showStopwatch(const Task &task, std::chrono::seconds spentBefore, const QDateTime &startedAt) override
+    {
+        reminders.showStopwatch(task, spentBefore, startedAt);
+    }
+    void hideStopwatch(const QString &taskId) override { reminders.hideStopwatch(taskId); }
+
+    ReminderScheduler &reminders;
+};
+
+// What belongs to the signed-in account, dropped as a whole when the session status changes.
+struct Services::Account
+{
+    std::unique_ptr<SpaceController> space;
+    std::unique_ptr<PlannerController> planner;
+    std::unique_ptr<AzanController> azan;
+};
+
+Services::Services(LocalStore &store, ReminderScheduler &reminders, AlarmEngine &alarms, const Clock &clock,
+                   QObject *parent)
+    : QObject(parent), m_store(store), m_reminders(reminders), m_alarms(alarms), m_clock(clock),
+      m_adapters(std::make_unique<Adapters>(reminders)), m_account(std::make_unique<Account>())
+{
+}
+
+Services::~Services()
+{
+    discardAccountState();
+}
+
+void Services::setInstance(Services *services)
+{
+    s_instance = services;
+}
+
+Services *Services::instance()
+{
+    return s_instance;
+}
+
+Services *Services::create(QQmlEngine *, QJSEngine *)
+{
+    Q_ASSERT_X(s_instance, "Services", "the start-up registers the registry before QML loads");
+    QJSEngine::setObjectOwnership(s_instance, QJSEngine::CppOwnership);
+    return s_instance;
+}
+
+PermissionService &Services::permissions()
+{
+    if (!m_permissions)
+        m_permissions = std::make_unique<PermissionService>();
+    return *m_permissions;
+}
+
+void Services::setSecretStoreForTesting(std::unique_ptr<SecretStore> store)
+{
+    m_secrets = std::move(store);
+}
+
+TokenStorage &Services::tokens()
+{
+    if (!m_tokens) {
+        if (!m_secrets) {
+            // The desktop's keyring when one answers; otherwise an encrypted file in the application folder.
+            const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+            m_secrets = std::make_unique<FallbackSecretStore>(
+                std::make_unique<KeychainSecretStore>(),
+                std::make_unique<EncryptedFileSecretStore>(folder + QStringLiteral("/tokens.bin")));
+        }
+        m_tokens = std::make_unique<TokenStorage>(*m_secrets);
+    }
+    return *m_tokens;
+}
+
+ApiClient &Services::api()
+{
+    if (!m_api)
+        m_api = std::make_unique<ApiClient>(tokens());
+    return *m_api;
+}
+
+PlannerRepository &Services::plannerRepository()
+{
+    if (!m_plannerRepository)
+        m_plannerRepository = std::make_unique<PlannerRepository>(api(), m_store, PlannerRepository::Generation{}, m_clock);
+    return *m_plannerRepository;
+}
+
+AzanScheduler &Services::azanScheduler()
+{
+    if (!m_azanScheduler) {
+        m_azanScheduler = std::make_unique<AzanScheduler>(m_store, m_alarms, m_clock, [this] {
+            if (!m_reminders.isInitialised())
+                m_reminders.init();
+        });
+    }
+    return *m_azanScheduler;
+}
+
+SyncRevision &Services::syncRevision()
+{
+    if (!m_syncRevision)
+        m_syncRevision = std::make_unique<SyncRevision>();
+    return *m_syncRevision;
+}
+
+SpaceController &Services::space()
+{
+    if (!m_account->space)
+        m_account->space = std::make_unique<SpaceController>(m_store);
+    return *m_account->space;
+}
+
+PlannerController &Services::planner()
+{
+    if (!m_account->planner) {
+        PlannerController::Options options;
+        options.clock = &m_clock;
+        m_account->planner = std::make_unique<PlannerController>(plannerRepository(), space(), syncRevision(),
+                                                                 *m_adapters, options);
+    }
+    return *m_account->planner;
+}
+
+AzanController &Services::azan()
+{
+    if (!m_account->azan) {
+        // Recordings from the service and the user's own files join with the content and media services.
+        AzanController::Services media;
+        m_account->azan = std::make_unique<AzanController>(m_store, azanScheduler(), media);
+    }
+    return *m_account->azan;
+}
+
+void Services::discardAccountState()
+{
+    if (!m_account->space && !m_account->planner && !m_account->azan)
+        return;
+    // The planner follows the space controller: it goes first.
+    m_account->azan.reset();
+    m_account->planner.reset();
+    m_account->space.reset();
+    emit accountStateReset();
+}
+
+} // namespace vorela

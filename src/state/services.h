@@ -1,0 +1,109 @@
+#pragma once
+
+// The one place where the long-lived services are made and wired together. Each is made on first use and lives
+// as long as the registry (the process); the store and the reminder scheduler come ready from the start-up.
+// Controllers that belong to the signed-in account are kept apart: discardAccountState() drops them when the
+// session status changes, and they are made again for the next account on first use.
+//
+// QML reaches everything through the singleton `App` (this object): `App.planner`, `App.space`, ... Bindings
+// follow `accountStateReset` when the account-bound controllers are replaced.
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <memory>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace vorela {
+
+class AlarmEngine;
+class ApiClient;
+class AzanController;
+class AzanScheduler;
+class Clock;
+class LocalStore;
+class PermissionService;
+class PlannerController;
+class PlannerRepository;
+class ReminderScheduler;
+class SecretStore;
+class SpaceController;
+class SyncRevision;
+class TokenStorage;
+
+class Services : public QObject
+{
+    Q_MOC_INCLUDE("state/azan_controller.h")
+    Q_MOC_INCLUDE("state/planner_controller.h")
+    Q_MOC_INCLUDE("state/space_controller.h")
+    Q_MOC_INCLUDE("state/sync_revision.h")
+    Q_OBJECT
+    QML_NAMED_ELEMENT(App)
+    QML_SINGLETON
+    Q_PROPERTY(vorela::PlannerController *planner READ plannerPointer NOTIFY accountStateReset)
+    Q_PROPERTY(vorela::SpaceController *space READ spacePointer NOTIFY accountStateReset)
+    Q_PROPERTY(vorela::AzanController *azan READ azanPointer NOTIFY accountStateReset)
+    Q_PROPERTY(vorela::SyncRevision *syncRevision READ syncRevisionPointer CONSTANT)
+
+public:
+    // The two instances the start-up made and opened; both must outlive the registry.
+    Services(LocalStore &store, ReminderScheduler &reminders, AlarmEngine &alarms, const Clock &clock,
+             QObject *parent = nullptr);
+    ~Services() override;
+
+    // The registry QML sees; the start-up registers the one it made before the interface loads.
+    static void setInstance(Services *services);
+    static Services *instance();
+    static Services *create(QQmlEngine *, QJSEngine *);
+
+    // Process-wide services.
+    LocalStore &store() { return m_store; }
+    ReminderScheduler &reminders() { return m_reminders; }
+    AlarmEngine &alarms() { return m_alarms; }
+    const Clock &clock() const { return m_clock; }
+    PermissionService &permissions();
+    TokenStorage &tokens();
+    ApiClient &api();
+    PlannerRepository &plannerRepository();
+    AzanScheduler &azanScheduler();
+    SyncRevision &syncRevision();
+
+    // Account-bound controllers.
+    SpaceController &space();
+    PlannerController &planner();
+    AzanController &azan();
+    void discardAccountState();
+
+    // Tests replace where the tokens are kept before anything reads them.
+    void setSecretStoreForTesting(std::unique_ptr<SecretStore> store);
+
+signals:
+    void accountStateReset();
+
+private:
+    PlannerController *plannerPointer() { return &planner(); }
+    SpaceController *spacePointer() { return &space(); }
+    AzanController *azanPointer() { return &azan(); }
+    SyncRevision *syncRevisionPointer() { return &syncRevision(); }
+
+    struct Account;
+    struct Adapters;
+
+    LocalStore &m_store;
+    ReminderScheduler &m_reminders;
+    AlarmEngine &m_alarms;
+    const Clock &m_clock;
+    std::unique_ptr<PermissionService> m_permissions;
+    std::unique_ptr<SecretStore> m_secrets;
+    std::unique_ptr<TokenStorage> m_tokens;
+    std::unique_ptr<ApiClient> m_api;
+    std::unique_ptr<PlannerRepository> m_plannerRepository;
+    std::unique_ptr<AzanScheduler> m_azanScheduler;
+    std::unique_ptr<SyncRevision> m_syncRevision;
+    std::unique_ptr<Adapters> m_adapters;
+    std::unique_ptr<Account> m_account;
+};
+
+} // namespace vorela
