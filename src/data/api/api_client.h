@@ -87,7 +87,8 @@ public:
         qint64 maxBodyBytes = 32 * 1024 * 1024; // a buffered answer larger than this fails
         qint64 maxLineBytes = 1024 * 1024;      // a streamed line longer than this fails the stream
     };
-    // The deployment's base address with the standard time-outs.
+    // The deployment's base address with the standard time-outs. When that base is a loopback http address (a
+    // development build), the environment variable VORELA_API_BASE_URL may name another loopback http origin.
     static Options defaultOptions();
 
     explicit ApiClient(TokenStorage &tokens, Options options = defaultOptions(), QObject *parent = nullptr);
