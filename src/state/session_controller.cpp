@@ -89,6 +89,8 @@ void SessionController::onLoggedIn(const std::optional<UserProfile> &profile)
 
 QFuture<void> SessionController::refreshProfile()
 {
+    if (m_state.status != SessionStatus::loggedIn || m_leaving)
+        return QtFuture::makeReadyFuture(); // nobody's profile to fetch
     return m_auth.fetchProfile().then(this, [this](QFuture<UserProfile> fetched) {
         try {
             UserProfile profile = fetched.result();

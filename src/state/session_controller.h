@@ -86,7 +86,7 @@ public:
 
     // After a code was accepted (AuthRepository::verifyOtp): signed in, with the profile when it was fetched.
     void onLoggedIn(const std::optional<UserProfile> &profile);
-    // Fetches the profile and, while still signed in, takes it. Never fails.
+    // While signed in, fetches the profile and, when still signed in then, takes it. Never fails.
     QFuture<void> refreshProfile();
     // The profile screen and the avatar editor; failures (ApiException) pass to the caller, the state unchanged.
     QFuture<void> updateProfile(const Json &fields);

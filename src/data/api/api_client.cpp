@@ -399,9 +399,15 @@ QFuture<Json> ApiClient::del(const QString &path)
 QFuture<Json> ApiClient::call(ApiRequest request)
 {
     request.headers.append({"Accept", kJsonType});
-    return send(std::move(request))
-        .then(this, [](const HttpResponse &response) { return decodeBody(response); })
-        .onFailed(this, [](const TransportError &failure) -> Json { throw toApiException(failure); });
+    // One continuation that takes the future, not then() + onFailed(): Qt 6.4's onFailed() reads a result that a
+    // cancelled chain does not have (a call still open when the client is destroyed) and crashes.
+    return send(std::move(request)).then(this, [](QFuture<HttpResponse> answer) -> Json {
+        try {
+            return decodeBody(answer.result());
+        } catch (const TransportError &failure) {
+            throw toApiException(failure);
+        }
+    });
 }
 
 QFuture<HttpResponse> ApiClient::send(ApiRequest request)

@@ -52,10 +52,17 @@ struct ApiRequest
 //
 // Asynchrony: every call answers a QFuture completed on this thread's event loop. Chain on it with a context:
 //
-//     api.get("/me")
-//         .then(this, [this](const Json &profile) { ... })
-//         .onFailed(this, [this](const ApiException &e) { showMessage(e.message()); });
+//     api.get("/me").then(this, [this](QFuture<Json> answer) {
+//         try {
+//             const Json profile = answer.result();
+//             ...
+//         } catch (const ApiException &e) {
+//             showMessage(e.message());
+//         }
+//     });
 //
+// Prefer one continuation that takes the future over then() + onFailed(): Qt 6.4's onFailed() crashes on a
+// cancelled chain (a call still open when the client is destroyed), where a continuation is simply not run.
 // A continuation attached to a finished future runs at once; one attached earlier runs when the answer arrives.
 // QFuture::unwrap() flattens a continuation that starts another call. Tests wait with QSignalSpy on a
 // QFutureWatcher (tests/support/future_wait.h), never by blocking the thread.
