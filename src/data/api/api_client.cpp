@@ -272,6 +272,20 @@ ApiClient::Options ApiClient::defaultOptions()
 {
     Options options;
     options.baseUrl = QUrl(QString::fromUtf8(deployment::apiBaseUrl));
+    // A development build (whose base is plain http on loopback) can be pointed at another local port, as
+    // scripts/run does when 8787 is taken. Only a loopback http origin is taken; a release build ignores it.
+    const auto isLocalDevelopment = [](const QUrl &url) {
+        return url.isValid() && url.scheme() == QLatin1String("http") && isLoopbackHost(url.host())
+            && (url.path().isEmpty() || url.path() == QLatin1String("/")) && !url.hasQuery();
+    };
+    const QString override = qEnvironmentVariable("VORELA_API_BASE_URL");
+    if (!override.isEmpty() && isLocalDevelopment(options.baseUrl)) {
+        const QUrl local(override, QUrl::StrictMode);
+        if (isLocalDevelopment(local))
+            options.baseUrl = local.adjusted(QUrl::StripTrailingSlash);
+        else
+            qWarning("VORELA_API_BASE_URL is ignored: only a loopback http address is taken");
+    }
     return options;
 }
 
@@ -385,9 +399,15 @@ QFuture<Json> ApiClient::del(const QString &path)
 QFuture<Json> ApiClient::call(ApiRequest request)
 {
     request.headers.append({"Accept", kJsonType});
-    return send(std::move(request))
-        .then(this, [](const HttpResponse &response) { return decodeBody(response); })
-        .onFailed(this, [](const TransportError &failure) -> Json { throw toApiException(failure); });
+    // One continuation that takes the future, not then() + onFailed(): Qt 6.4's onFailed() reads a result that a
+    // cancelled chain does not have (a call still open when the client is destroyed) and crashes.
+    return send(std::move(request)).then(this, [](QFuture<HttpResponse> answer) -> Json {
+        try {
+            return decodeBody(answer.result());
+        } catch (const TransportError &failure) {
+            throw toApiException(failure);
+        }
+    });
 }
 
 QFuture<HttpResponse> ApiClient::send(ApiRequest request)

@@ -52,10 +52,17 @@ struct ApiRequest
 //
 // Asynchrony: every call answers a QFuture completed on this thread's event loop. Chain on it with a context:
 //
-//     api.get("/me")
-//         .then(this, [this](const Json &profile) { ... })
-//         .onFailed(this, [this](const ApiException &e) { showMessage(e.message()); });
+//     api.get("/me").then(this, [this](QFuture<Json> answer) {
+//         try {
+//             const Json profile = answer.result();
+//             ...
+//         } catch (const ApiException &e) {
+//             showMessage(e.message());
+//         }
+//     });
 //
+// Prefer one continuation that takes the future over then() + onFailed(): Qt 6.4's onFailed() crashes on a
+// cancelled chain (a call still open when the client is destroyed), where a continuation is simply not run.
 // A continuation attached to a finished future runs at once; one attached earlier runs when the answer arrives.
 // QFuture::unwrap() flattens a continuation that starts another call. Tests wait with QSignalSpy on a
 // QFutureWatcher (tests/support/future_wait.h), never by blocking the thread.
@@ -87,7 +94,8 @@ public:
         qint64 maxBodyBytes = 32 * 1024 * 1024; // a buffered answer larger than this fails
         qint64 maxLineBytes = 1024 * 1024;      // a streamed line longer than this fails the stream
     };
-    // The deployment's base address with the standard time-outs.
+    // The deployment's base address with the standard time-outs. When that base is a loopback http address (a
+    // development build), the environment variable VORELA_API_BASE_URL may name another loopback http origin.
     static Options defaultOptions();
 
     explicit ApiClient(TokenStorage &tokens, Options options = defaultOptions(), QObject *parent = nullptr);

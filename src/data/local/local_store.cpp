@@ -279,6 +279,7 @@ void LocalStore::markEverythingDirty()
 void LocalStore::clearAll()
 {
     const Json theme = get(QString::fromLatin1(storekeys::themeChoice));
+    ++m_generation; // even when a box below fails: what was in flight belongs to the old data
     for (auto &box : m_records) {
         requireOpen();
         box->clear();

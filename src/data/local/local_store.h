@@ -116,8 +116,11 @@ public:
     // Adds every stored record of every record box to its dirty list (after `meta` had to start empty).
     void markEverythingDirty();
 
-    // Empties all six boxes, keeping only `theme_choice`.
+    // Empties all six boxes, keeping only `theme_choice`, and starts a new generation.
     void clearAll();
+    // Counts the clearAll() calls of this store. A request captures it when it starts and drops its answer when
+    // the store was cleared meanwhile (the account signed out), before writing anything.
+    quint64 generation() const { return m_generation; }
     void flush();
 
     Box &boxFor(RecordBox box) const;
@@ -132,6 +135,7 @@ private:
     std::unique_ptr<Box> m_meta;
     bool m_initCalled = false;
     QString m_failedBox;
+    quint64 m_generation = 0;
 };
 
 } // namespace vorela

@@ -111,7 +111,9 @@ private slots:
                 store.set(QStringLiteral("theme_choice"), theme.toStdString());
             store.set(QStringLiteral("welcome_done"), true);
             store.saveRecord(RecordBox::Books, QStringLiteral("k"), Json{{"id", "k"}});
+            const quint64 before = store.generation();
             store.clearAll();
+            QCOMPARE(store.generation(), before + 1); // answers still in flight are dropped against it
         }
         LocalStore store(dir.path());
         store.init();
