@@ -5,6 +5,7 @@
 #include "app/main_shell_controller.h"
 #include "app/startup_texts.h"
 #include "app/engine_ringing_source.h"
+#include "app/shell_steps.h"
 #include "core/clock.h"
 #include "core/startup_marks.h"
 #include "core/theme/app_colors.h"
@@ -20,6 +21,7 @@
 #include "services/permission_service.h"
 #include "services/reminder_scheduler.h"
 #include "state/services.h"
+#include "state/session_controller.h"
 #include "services/single_instance.h"
 
 #include <QApplication>
@@ -157,6 +159,7 @@ int runApplication(int argc, char *argv[])
         // the services live until the process ends, and requests still out at exit simply end with it.
         auto *services = new Services(*store, reminders, AlarmEngine::instance(), SystemClock::instance());
         Services::setInstance(services);
+        MainShellController::setStepsFactory([services] { return shellOpenSteps(*services); });
         QObject::connect(&days, &DayWatcher::dayChanged, services, [services] { services->azanScheduler().replan(); });
 
         // The engine's ringing set reaches the ring screens through the application root's alarm listener.
@@ -169,9 +172,17 @@ int runApplication(int argc, char *argv[])
         // Whatever belongs to one account is made again for the next one.
         QObject::connect(&router, &GateRouter::sessionStatusSwitched, services, &Services::discardAccountState);
         GateRouter::setInstance(&router);
-        // The session controller sets the status once it has read the stored tokens; until it is in place
-        // nobody can be signed in.
-        router.setSessionStatus(GateRouter::SessionStatus::LoggedOut);
+        // The gates follow the session: loading until the stored tokens are read, then signed in or out, with
+        // whether the profile is there and complete.
+        SessionController &session = services->session();
+        auto followSession = [&router, &session] {
+            router.setSessionStatus(session.isLoading()    ? GateRouter::SessionStatus::Loading
+                                    : session.isLoggedIn() ? GateRouter::SessionStatus::LoggedIn
+                                                           : GateRouter::SessionStatus::LoggedOut);
+            router.setProfile(session.hasProfile(), session.profileComplete());
+        };
+        QObject::connect(&session, &SessionController::stateChanged, &router, followSession);
+        followSession();
 
         // 6. The interface (its window is prepared hidden, so step 5 can set it up before anything is drawn).
         QQuickStyle::setStyle(QStringLiteral("Material"));

@@ -8,12 +8,19 @@
 #include "data/api/token_storage.h"
 #include "data/local/local_store.h"
 #include "data/models/task.h"
+#include "data/repositories/account_repository.h"
+#include "data/repositories/auth_repository.h"
+#include "data/repositories/content_repository.h"
 #include "data/repositories/planner_repository.h"
+#include "data/repositories/unsent_archive.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/azan_scheduler.h"
 #include "services/permission_service.h"
 #include "services/reminder_scheduler.h"
 #include "state/azan_controller.h"
+#include "state/catalog_controller.h"
+#include "state/remote_config_controller.h"
+#include "state/session_controller.h"
 #include "state/planner_controller.h"
 #include "state/planner_reminders.h"
 #include "state/space_controller.h"
@@ -126,15 +133,19 @@ TokenStorage &Services::tokens()
 
 ApiClient &Services::api()
 {
-    if (!m_api)
+    if (!m_api) {
         m_api = std::make_unique<ApiClient>(tokens());
+        // A refused refresh ends the session that is current when it happens.
+        connect(m_api.get(), &ApiClient::sessionExpired, this, [this] { session().onSessionExpired(); });
+    }
     return *m_api;
 }
 
 PlannerRepository &Services::plannerRepository()
 {
     if (!m_plannerRepository)
-        m_plannerRepository = std::make_unique<PlannerRepository>(api(), m_store, PlannerRepository::Generation{}, m_clock);
+        m_plannerRepository = std::make_unique<PlannerRepository>(
+            api(), m_store, [this] { return m_store.generation(); }, m_clock);
     return *m_plannerRepository;
 }
 
@@ -154,6 +165,68 @@ SyncRevision &Services::syncRevision()
     if (!m_syncRevision)
         m_syncRevision = std::make_unique<SyncRevision>();
     return *m_syncRevision;
+}
+
+AuthRepository &Services::auth()
+{
+    if (!m_auth)
+        m_auth = std::make_unique<AuthRepository>(api(), tokens(), m_store);
+    return *m_auth;
+}
+
+AccountRepository &Services::account()
+{
+    if (!m_accountRepository)
+        m_accountRepository = std::make_unique<AccountRepository>(api());
+    return *m_accountRepository;
+}
+
+ContentRepository &Services::content()
+{
+    if (!m_content)
+        m_content = std::make_unique<ContentRepository>(api(), m_store);
+    return *m_content;
+}
+
+SessionController &Services::session()
+{
+    if (!m_session) {
+        SessionHooks hooks;
+        hooks.beforeSignOut = [this](bool lastSync) {
+            if (m_account->planner)
+                m_account->planner->beginSignOut();
+            return lastSync ? plannerRepository().sendUnsent() : doneFuture();
+        };
+        hooks.cancelAllReminders = [this] {
+            m_reminders.cancelAll();
+            if (m_azanScheduler)
+                m_azanScheduler->cancelAll();
+            return doneFuture();
+        };
+        hooks.writeUnsentAside = [this](const QString &reason) {
+            try {
+                writeUnsentAside(m_store, m_clock.now(), reason);
+            } catch (const std::exception &e) {
+                qWarning("Session: could not keep the unsent changes aside (%s)", e.what());
+            }
+        };
+        m_session = std::make_unique<SessionController>(auth(), hooks);
+    }
+    return *m_session;
+}
+
+RemoteConfigController &Services::remoteConfig()
+{
+    if (!m_remoteConfig)
+        m_remoteConfig = std::make_unique<RemoteConfigController>(content());
+    return *m_remoteConfig;
+}
+
+CatalogController &Services::catalog()
+{
+    if (!m_catalog)
+        m_catalog = std::make_unique<CatalogController>(content());
+    return *m_catalog;
 }
 
 SpaceController &Services::space()

@@ -18,7 +18,13 @@ class QJSEngine;
 
 namespace vorela {
 
+class AccountRepository;
 class AlarmEngine;
+class AuthRepository;
+class CatalogController;
+class ContentRepository;
+class RemoteConfigController;
+class SessionController;
 class ApiClient;
 class AzanController;
 class AzanScheduler;
@@ -36,6 +42,9 @@ class TokenStorage;
 class Services : public QObject
 {
     Q_MOC_INCLUDE("state/azan_controller.h")
+    Q_MOC_INCLUDE("state/catalog_controller.h")
+    Q_MOC_INCLUDE("state/remote_config_controller.h")
+    Q_MOC_INCLUDE("state/session_controller.h")
     Q_MOC_INCLUDE("state/planner_controller.h")
     Q_MOC_INCLUDE("state/space_controller.h")
     Q_MOC_INCLUDE("state/sync_revision.h")
@@ -46,6 +55,9 @@ class Services : public QObject
     Q_PROPERTY(vorela::SpaceController *space READ spacePointer NOTIFY accountStateReset)
     Q_PROPERTY(vorela::AzanController *azan READ azanPointer NOTIFY accountStateReset)
     Q_PROPERTY(vorela::SyncRevision *syncRevision READ syncRevisionPointer CONSTANT)
+    Q_PROPERTY(vorela::SessionController *session READ sessionPointer CONSTANT)
+    Q_PROPERTY(vorela::RemoteConfigController *remoteConfig READ remoteConfigPointer CONSTANT)
+    Q_PROPERTY(vorela::CatalogController *catalog READ catalogPointer CONSTANT)
 
 public:
     // The two instances the start-up made and opened; both must outlive the registry.
@@ -69,6 +81,12 @@ public:
     PlannerRepository &plannerRepository();
     AzanScheduler &azanScheduler();
     SyncRevision &syncRevision();
+    AuthRepository &auth();
+    AccountRepository &account();
+    ContentRepository &content();
+    SessionController &session();
+    RemoteConfigController &remoteConfig();
+    CatalogController &catalog();
 
     // Account-bound controllers.
     SpaceController &space();
@@ -87,6 +105,9 @@ private:
     SpaceController *spacePointer() { return &space(); }
     AzanController *azanPointer() { return &azan(); }
     SyncRevision *syncRevisionPointer() { return &syncRevision(); }
+    SessionController *sessionPointer() { return &session(); }
+    RemoteConfigController *remoteConfigPointer() { return &remoteConfig(); }
+    CatalogController *catalogPointer() { return &catalog(); }
 
     struct Account;
     struct Adapters;
@@ -102,6 +123,12 @@ private:
     std::unique_ptr<PlannerRepository> m_plannerRepository;
     std::unique_ptr<AzanScheduler> m_azanScheduler;
     std::unique_ptr<SyncRevision> m_syncRevision;
+    std::unique_ptr<AuthRepository> m_auth;
+    std::unique_ptr<AccountRepository> m_accountRepository;
+    std::unique_ptr<ContentRepository> m_content;
+    std::unique_ptr<SessionController> m_session;
+    std::unique_ptr<RemoteConfigController> m_remoteConfig;
+    std::unique_ptr<CatalogController> m_catalog;
     std::unique_ptr<Adapters> m_adapters;
     std::unique_ptr<Account> m_account;
 };

@@ -1,0 +1,48 @@
+#include "app/shell_steps.h"
+
+#include "services/azan_scheduler.h"
+#include "state/azan_controller.h"
+#include "state/catalog_controller.h"
+#include "state/planner_controller.h"
+#include "state/remote_config_controller.h"
+#include "state/services.h"
+#include "state/session_controller.h"
+
+#include <QFuture>
+
+namespace vorela {
+
+namespace {
+
+// Reports the end of `future` to `done`, failed or not; a step never throws into the event loop.
+void settle(QObject *context, QFuture<void> future, const OpenSequence::Done &done)
+{
+    future.then(context, [done](QFuture<void> finished) {
+        bool ok = true;
+        try {
+            finished.waitForFinished();
+        } catch (...) {
+            ok = false;
+        }
+        done(ok && !finished.isCanceled());
+    });
+}
+
+} // namespace
+
+ShellOpenSteps shellOpenSteps(Services &services)
+{
+    ShellOpenSteps steps;
+    Services *s = &services;
+    steps.plannerSync = [s](OpenSequence::Done done) { settle(s, s->planner().sync(), done); };
+    steps.azanReschedule = [s](OpenSequence::Done done) {
+        s->azan().reschedule(); // never throws
+        done(true);
+    };
+    steps.profileRefresh = [s](OpenSequence::Done done) { settle(s, s->session().refreshProfile(), done); };
+    steps.refreshRemoteConfig = [s] { s->remoteConfig().refresh(); };
+    steps.refreshCatalog = [s] { s->catalog().refresh(); };
+    return steps;
+}
+
+} // namespace vorela
