@@ -7,6 +7,7 @@
 #include "data/api/keychain_secret_store.h"
 #include "data/api/token_storage.h"
 #include "data/local/local_store.h"
+#include "data/models/media_item.h"
 #include "data/models/task.h"
 #include "data/repositories/account_repository.h"
 #include "data/repositories/auth_repository.h"
@@ -250,8 +251,11 @@ PlannerController &Services::planner()
 AzanController &Services::azan()
 {
     if (!m_account->azan) {
-        // Recordings from the service and the user's own files join with the content and media services.
+        // Recordings from the service; the user's own files join with the device media service.
         AzanController::Services media;
+        media.downloadMedia = [this](const MediaItem &item, const QString &folder, std::function<void(double)> onProgress) {
+            return content().downloadMedia(item, folder, std::move(onProgress));
+        };
         m_account->azan = std::make_unique<AzanController>(m_store, azanScheduler(), media);
     }
     return *m_account->azan;

@@ -1,5 +1,7 @@
 #include "data/repositories/content_repository.h"
 
+#include <algorithm>
+
 #include "data/api/api_client.h"
 #include "data/api/api_texts.h"
 #include "data/local/local_store.h"
@@ -51,6 +53,13 @@ bool isPlainName(const QString &text)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-]+$"));
     return plain.match(text).hasMatch();
+}
+
+// A media folder below the media root: one or more plain names joined by '/' ("sounds", "sounds/azan").
+bool isPlainFolder(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('/'));
+    return std::all_of(parts.cbegin(), parts.cend(), [](const QString &part) { return isPlainName(part); });
 }
 
 // An address the client may fetch: an absolute http(s) address with a host, or a path under the API base.
@@ -311,7 +320,7 @@ QString ContentRepository::mediaFileName(const MediaItem &item)
 QFuture<QString> ContentRepository::downloadMedia(const MediaItem &item, const QString &folder,
                                                   std::function<void(double)> onProgress)
 {
-    if (!isPlainName(folder)) {
+    if (!isPlainFolder(folder)) {
         return QtFuture::makeExceptionalFuture<QString>(
             std::make_exception_ptr(Error(QStringLiteral("A media folder must be a plain name"))));
     }

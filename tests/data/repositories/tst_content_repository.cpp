@@ -281,9 +281,13 @@ void TestContentRepository::downloadsStayInTheirFolder()
     ContentRepository content(rig.api, rig.store);
     const MediaItem item{QStringLiteral("x"), QStringLiteral("t"), server.url("/x.wav")};
     QVERIFY(failureOf<Error>(content.downloadMedia(item, QStringLiteral("../outside"))));
+    QVERIFY(failureOf<Error>(content.downloadMedia(item, QStringLiteral("sounds/../.."))));
+    QVERIFY(failureOf<Error>(content.downloadMedia(item, QStringLiteral("/etc"))));
     QVERIFY(failureOf<Error>(content.downloadMedia(MediaItem{"x", "t", "file:///etc/passwd"}, "sounds")));
     QVERIFY(server.requests.isEmpty());
     QCOMPARE(resultOf(content.downloadMedia(item, QStringLiteral("music"))), rig.store.folder() + "/music/x.wav");
+    QCOMPARE(resultOf(content.downloadMedia(item, QStringLiteral("sounds/azan"))),
+             rig.store.folder() + "/sounds/azan/x.wav");
 }
 
 void TestContentRepository::streamEventsAcrossChunks()
