@@ -21,7 +21,7 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QDateTime>("instant"); // invalid: refused
-        QTest::addColumn<int>("spec");
+        QTest::addColumn<int>("timeSpec");
         const QDateTime utc10(QDate(2025, 3, 1), QTime(10, 0), Qt::UTC);
         QTest::newRow("utc") << "2025-03-01T10:00:00.000Z" << utc10 << int(Qt::UTC);
         QTest::newRow("no fraction") << "2025-03-01T10:00:00Z" << utc10 << int(Qt::UTC);
@@ -45,14 +45,14 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QDateTime, instant);
-        QFETCH(int, spec);
+        QFETCH(int, timeSpec);
         ScopedTimeZone zone("Asia/Tehran");
         const std::optional<QDateTime> parsed = vorela::parseIsoDateTime(text);
         QCOMPARE(parsed.has_value(), instant.isValid());
         if (parsed) {
             QVERIFY(parsed->isValid());
             QCOMPARE(parsed->toMSecsSinceEpoch(), instant.toMSecsSinceEpoch());
-            QCOMPARE(int(parsed->timeSpec()), spec);
+            QCOMPARE(int(parsed->timeSpec()), timeSpec);
         }
     }
 
