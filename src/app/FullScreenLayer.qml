@@ -24,7 +24,8 @@ Item {
         for (let i = 0; i < pages.count; ++i) {
             if (pages.get(i).pageId === pageId) {
                 pages.remove(i)
-                focusTop()
+                if (i === pages.count) // it was the top page
+                    focusTop()
                 const extra = extras[pageId]
                 delete extras[pageId]
                 if (extra && extra.onClosed)

@@ -73,13 +73,23 @@ FocusScope {
             objectName: "alarmRingDone"
             Layout.fillWidth: true
             Layout.topMargin: 40
-            Layout.preferredHeight: 56
             visible: actions.canMarkDone
             enabled: !actions.finished
             highlighted: true
+            topInset: 0
+            bottomInset: 0
             Material.accent: AppColors.accent
             text: actions.texts.done
             font.pixelSize: 18
+            background: Rectangle {
+                implicitHeight: 52
+                radius: 12
+                color: doneButton.down ? Qt.darker(AppColors.accent, 1.15)
+                     : doneButton.hovered ? Qt.lighter(AppColors.accent, 1.08)
+                     : AppColors.accent
+                border.color: doneButton.visualFocus ? AppColors.text : "transparent"
+                border.width: 2
+            }
             contentItem: Item {
                 implicitWidth: doneRow.implicitWidth
                 implicitHeight: doneRow.implicitHeight

@@ -9,7 +9,8 @@ Button {
     property color tint: AppColors.text
     property color outline: AppColors.border
 
-    implicitHeight: 52
+    topInset: 0
+    bottomInset: 0
     font.pixelSize: 16
     flat: true
 
@@ -23,7 +24,7 @@ Button {
         elide: Text.ElideRight
     }
     background: Rectangle {
-        implicitHeight: 52
+        implicitHeight: 48
         radius: 12
         color: button.down ? Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.16)
              : button.hovered || button.visualFocus ? Qt.rgba(button.tint.r, button.tint.g, button.tint.b, 0.08)

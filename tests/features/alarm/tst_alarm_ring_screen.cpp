@@ -100,10 +100,10 @@ struct App
     }
     QQuickItem *find(const QString &name) const { return findAll(name).value(0); }
     // Rings a task alarm with this payload at once.
-    int ring(const std::optional<QString> &payload, const QString &title = QStringLiteral("⏰ ورزش صبح"))
+    int ring(const std::optional<QString> &payload, const QString &title = QStringLiteral("⏰ ورزش صبح"), int id = 77)
     {
         AlarmRequest request;
-        request.id = 77;
+        request.id = id;
         request.at = clock.now();
         request.notice = {title, QStringLiteral("الان وقتشه، ساعت ۰۸:۰۰")};
         request.loop = true;
@@ -222,6 +222,19 @@ private slots:
         QVERIFY(app.alarms.isRinging(id));
 
         desktop.bringForward();
+
+        // A second alarm's page comes on top and takes the keys; when it closes, the page under takes them back.
+        const int second = app.ring(taskAlarmPayload(QStringLiteral("t2"), kToday), QStringLiteral("⏰ دوم"), 78);
+        QTRY_COMPARE(app.findAll("alarmRingScreen").size(), 2);
+        QTRY_VERIFY(app.findAll("alarmRingScreen").constLast()->hasActiveFocus());
+        app.click(QStringLiteral("alarmRingStop")); // the top page's button, over the other's
+        QTRY_COMPARE(app.findAll("alarmRingScreen").size(), 1);
+        QVERIFY(!app.alarms.isRinging(second));
+        QVERIFY(app.alarms.isRinging(id));
+        QTRY_VERIFY(app.find("alarmRingScreen")->hasActiveFocus());
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QCOMPARE(shortcut->property("hits").toInt(), 0);
+
         app.click(QStringLiteral("alarmRingStop"));
         QTRY_COMPARE(app.findAll("alarmRingScreen").size(), 0);
         QVERIFY(!app.alarms.isRinging(id));
