@@ -24,6 +24,8 @@ Item {
         for (let i = 0; i < pages.count; ++i) {
             if (pages.get(i).pageId === pageId) {
                 pages.remove(i)
+                if (i === pages.count) // it was the top page
+                    focusTop()
                 const extra = extras[pageId]
                 delete extras[pageId]
                 if (extra && extra.onClosed)
@@ -47,9 +49,17 @@ Item {
     Component.onCompleted: AlarmListener.presenterReady = true
     Component.onDestruction: AlarmListener.presenterReady = false
 
+    // The newest page holds the keyboard focus; when it closes, the one under it takes it back.
+    function focusTop() {
+        const top = repeater.itemAt(pages.count - 1)
+        if (top)
+            top.forceActiveFocus()
+    }
+
     Repeater {
+        id: repeater
         model: pages
-        delegate: Rectangle {
+        delegate: FocusScope {
             id: page
             required property int pageId
             required property string kind
@@ -57,8 +67,19 @@ Item {
             objectName: "fullScreenPage"
             anchors.fill: parent
             z: index
-            color: AppColors.background
 
+            // Every key stays with the page: Escape and Back do not close it, and nothing under it (the window's
+            // shortcuts included) sees a key while it is shown. Tab still moves between the page's buttons.
+            Keys.onShortcutOverride: (event) => event.accepted = true
+            Keys.onPressed: (event) => {
+                if (event.key !== Qt.Key_Tab && event.key !== Qt.Key_Backtab)
+                    event.accepted = true
+            }
+
+            Rectangle {
+                anchors.fill: parent
+                color: AppColors.background
+            }
             MouseArea {
                 anchors.fill: parent
                 acceptedButtons: Qt.AllButtons
@@ -68,18 +89,22 @@ Item {
             Loader {
                 id: loader
                 anchors.fill: parent
-                // Loaded by address: nothing of a ring screen is compiled until an alarm rings. The task-alarm,
-                // azan and birthday screens come with the alarms; until then each kind gets the placeholder.
-                source: Qt.resolvedUrl("RingPlaceholder.qml")
-                onLoaded: {
-                    item.title = page.kind === "azan" ? ShellTexts.azanRingTitle
-                               : page.kind === "birthday" || page.kind === "greeting" ? ShellTexts.birthdayTitle
-                               : ShellTexts.ringTitle
+                focus: true
+                // Loaded by address: nothing of a ring screen is compiled until an alarm rings. The azan and
+                // birthday screens come with their alarms; until then those kinds get the placeholder.
+                Component.onCompleted: {
                     const extra = screens.extras[page.pageId]
-                    const props = extra ? extra.properties : {}
-                    for (const key in props)
-                        item[key] = props[key]
+                    const props = Object.assign({}, extra ? extra.properties : {})
+                    if (page.kind === "task") {
+                        setSource(Qt.resolvedUrl("../features/alarm/AlarmRingScreen.qml"), props)
+                    } else {
+                        props.title = page.kind === "azan" ? ShellTexts.azanRingTitle
+                                    : page.kind === "birthday" || page.kind === "greeting" ? ShellTexts.birthdayTitle
+                                    : ShellTexts.ringTitle
+                        setSource(Qt.resolvedUrl("RingPlaceholder.qml"), props)
+                    }
                 }
+                onLoaded: page.forceActiveFocus()
             }
             Connections {
                 target: loader.item

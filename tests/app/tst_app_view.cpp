@@ -273,9 +273,11 @@ private slots:
         app.show(1280, 800);
         QVERIFY(app.alarms.presenterReady());
         app.alarms.onRinging({{1, QString(), {{"title", QStringLiteral("ورزش")}}}, {2, R"({"type":"azan"})", {}}});
+        QTRY_COMPARE(app.findAll("alarmRingScreen").size(), 1);
+        QCOMPARE(app.findAll("ringPlaceholder").size(), 0);
+        QMetaObject::invokeMethod(app.findAll("alarmRingScreen").constFirst(), "closeRequested");
         QTRY_COMPARE(app.findAll("ringPlaceholder").size(), 1);
-        QMetaObject::invokeMethod(app.findAll("ringPlaceholder").constFirst(), "closeRequested");
-        QTRY_COMPARE(app.findAll("ringPlaceholder").size(), 1);
+        QCOMPARE(app.findAll("alarmRingScreen").size(), 0);
         QCOMPARE(app.findAll("ringPlaceholder").constFirst()->property("title").toString(), QString::fromUtf8("اذان"));
         app.alarms.onRinging({{2, R"({"type":"azan"})", {}}, {3, R"({"type":"birthday"})", {}}});
         QTRY_COMPARE(app.findAll("ringPlaceholder").size(), 2);
