@@ -154,6 +154,7 @@ int runApplication(int argc, char *argv[])
         reminders.init();
         QObject::connect(&days, &DayWatcher::dayChanged, &reminders, &ReminderScheduler::replan);
         days.start();
+        DayWatcher::setInstance(&days);
 
         // The registry of services, handed the two instances made above. It is never destroyed: like the store,
         // the services live until the process ends, and requests still out at exit simply end with it.

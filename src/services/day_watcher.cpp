@@ -50,4 +50,18 @@ void DayWatcher::check()
     m_midnight->start(int(std::min<qint64>(msecsToNextDay() + kSlackMs, std::numeric_limits<int>::max())));
 }
 
+namespace {
+DayWatcher *s_dayWatcher = nullptr;
+} // namespace
+
+void DayWatcher::setInstance(DayWatcher *watcher)
+{
+    s_dayWatcher = watcher;
+}
+
+DayWatcher *DayWatcher::instance()
+{
+    return s_dayWatcher;
+}
+
 } // namespace vorela

@@ -23,6 +23,11 @@ public:
     explicit DayWatcher(const Clock &clock, QObject *parent = nullptr);
     ~DayWatcher() override;
 
+    // The process's own watcher, for what lives longer than any screen or is made by QML (set by the start-up;
+    // none in tests unless they set one).
+    static void setInstance(DayWatcher *watcher);
+    static DayWatcher *instance();
+
     // Arms the midnight timer and the watchdog.
     void start();
     QDate today() const { return m_today; }

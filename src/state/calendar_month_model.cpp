@@ -1,5 +1,7 @@
 #include "state/calendar_month_model.h"
 
+#include "services/day_watcher.h"
+
 #include "core/clock.h"
 #include "state/calendar_texts.h"
 
@@ -46,6 +48,9 @@ CalendarMonthModel::CalendarMonthModel(const Clock &clock, QObject *parent)
     m_month = clampMonth(firstOf(m_today));
     m_blanks = cl::weekday(m_month);
     m_holidays = holidaysOf(m_month.year);
+    // A tray-resident app moves the today mark at midnight.
+    if (DayWatcher *days = DayWatcher::instance())
+        connect(days, &DayWatcher::dayChanged, this, &CalendarMonthModel::refreshToday);
 }
 
 int CalendarMonthModel::rowCount(const QModelIndex &parent) const

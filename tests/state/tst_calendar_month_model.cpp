@@ -1,5 +1,6 @@
 #include "core/clock.h"
 #include "state/calendar_month_model.h"
+#include "services/day_watcher.h"
 #include "state/calendar_texts.h"
 
 #include <QAbstractItemModelTester>
@@ -270,6 +271,19 @@ private slots:
             QVERIFY(!list.isEmpty());
             QCOMPARE(list.first().toMap().value("label").toString(), QStringLiteral("عید سعید فطر (تقریبی)"));
         }
+    }
+
+    // The process's day watcher tells every calendar when the local day changed.
+    void followsTheProcessDayWatcher()
+    {
+        ManualClock clock{localNoon(2025, 3, 21)};
+        DayWatcher days(clock);
+        DayWatcher::setInstance(&days);
+        Model model{clock};
+        DayWatcher::setInstance(nullptr);
+        clock.set(localNoon(2025, 3, 22));
+        days.check();
+        QCOMPARE(model.today(), (JalaliDay{1404, 1, 2}));
     }
 
     // A tray-resident app keeps running past midnight: today follows the clock when told the day changed.
