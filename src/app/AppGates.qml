@@ -11,6 +11,7 @@ Item {
         id: current
         objectName: "gateLoader"
         anchors.fill: parent
+        focus: true
         active: gates.route !== GateRouter.Shell
         sourceComponent: {
             switch (gates.route) {

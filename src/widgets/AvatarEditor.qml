@@ -75,6 +75,7 @@ Item {
         parent: Overlay.overlay
         edge: Qt.BottomEdge
         width: parent ? parent.width : 0
+        Overlay.modal: Rectangle { color: "#99000000" }
         height: sheet.implicitHeight + 24
         background: Rectangle {
             color: AppColors.surface
@@ -92,7 +93,6 @@ Item {
             ItemDelegate {
                 objectName: "avatarFromGallery"
                 Layout.fillWidth: true
-                icon.name: ""
                 contentItem: RowLayout {
                     spacing: 16
                     Icon { name: "photo_library"; color: AppColors.text }

@@ -90,11 +90,15 @@ FocusScope {
                         placeholderText: LoginTexts.phoneHint
                         inputMethodHints: Qt.ImhDialableCharactersOnly
                         horizontalAlignment: TextInput.AlignHCenter
+                        // A number is written left to right, its icon before it on the left.
                         LayoutMirroring.enabled: false
+                        LayoutMirroring.childrenInherit: true
                         font.pixelSize: 18
                         font.letterSpacing: 2
                         leftPadding: 44
                         rightPadding: 44
+                        placeholderTextColor: "transparent"
+                        FieldHint {}
                         Icon {
                             anchors.left: parent.left
                             anchors.leftMargin: 12
@@ -132,6 +136,8 @@ FocusScope {
                         font.pixelSize: 26
                         font.bold: true
                         font.letterSpacing: 10
+                        placeholderTextColor: "transparent"
+                        FieldHint { objectName: "codeHint" }
                         onTextEdited: {
                             const shown = login.codeEdited(text)
                             if (shown !== text)

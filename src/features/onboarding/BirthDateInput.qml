@@ -53,7 +53,8 @@ ColumnLayout {
     }
 
     Label {
-        visible: input.day === 0 || input.month === 0 || input.year === 0
+        // Keeps its room once the date is complete, so nothing below moves.
+        opacity: input.day === 0 || input.month === 0 || input.year === 0 ? 1 : 0
         text: input.hint
         textFormat: Text.PlainText
         color: AppColors.muted
@@ -66,12 +67,14 @@ ColumnLayout {
             id: dayBox
             objectName: "birthDay"
             Layout.fillWidth: true
+            Layout.preferredWidth: 90
             model: input.daysInMonth
             currentIndex: input.day - 1
             displayText: input.day > 0 ? input.form.persianNumber(input.day)
                                        : ProfileTexts.dayLabel
             delegate: ItemDelegate {
                 required property int index
+                LayoutMirroring.enabled: true
                 width: ListView.view ? ListView.view.width : implicitWidth
                 text: input.form.persianNumber(index + 1)
                 highlighted: dayBox.highlightedIndex === index
@@ -85,10 +88,18 @@ ColumnLayout {
             id: monthBox
             objectName: "birthMonth"
             Layout.fillWidth: true
-            Layout.preferredWidth: 2
+            Layout.preferredWidth: 160
             model: input.form ? input.form.monthNames : []
             currentIndex: input.month - 1
             displayText: input.month > 0 ? model[input.month - 1] : ProfileTexts.monthLabel
+            delegate: ItemDelegate {
+                required property int index
+                required property var modelData
+                LayoutMirroring.enabled: true
+                width: ListView.view ? ListView.view.width : implicitWidth
+                text: modelData
+                highlighted: monthBox.highlightedIndex === index
+            }
             onActivated: (index) => {
                 input.month = index + 1
                 input.emitIfComplete()
@@ -98,6 +109,7 @@ ColumnLayout {
             id: yearBox
             objectName: "birthYear"
             Layout.fillWidth: true
+            Layout.preferredWidth: 110
             model: input.years
             currentIndex: input.years.indexOf(input.year)
             displayText: input.year > 0 ? input.form.persianNumber(input.year)
@@ -105,6 +117,7 @@ ColumnLayout {
             delegate: ItemDelegate {
                 required property int index
                 required property var modelData
+                LayoutMirroring.enabled: true
                 width: ListView.view ? ListView.view.width : implicitWidth
                 text: input.form.persianNumber(modelData)
                 highlighted: yearBox.highlightedIndex === index

@@ -181,7 +181,13 @@ FocusScope {
                             color: AppColors.muted
                         }
                         rightPadding: 44
-                        onAccepted: screen.afterName()
+                        // On release: the key's release would otherwise reach the list that opens and close it.
+                        Keys.onReleased: (event) => {
+                            if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                                event.accepted = true
+                                screen.afterName()
+                            }
+                        }
                     }
                     FieldError { objectName: "nameError"; text: screen.nameError }
 
@@ -279,6 +285,14 @@ FocusScope {
                         model: profile.educationLevels
                         textRole: "label"
                         valueRole: "key"
+                        delegate: ItemDelegate {
+                            required property int index
+                            required property var modelData
+                            LayoutMirroring.enabled: true
+                            width: ListView.view ? ListView.view.width : implicitWidth
+                            text: modelData.label
+                            highlighted: educationBox.highlightedIndex === index
+                        }
                         Component.onCompleted: currentIndex = Math.max(0, indexOfValue(screen.education))
                         onActivated: screen.education = currentValue
                     }

@@ -27,7 +27,10 @@ FocusScope {
             busy = false
         }
     }
-    Component.onCompleted: Qt.callLater(refresh)
+    Component.onCompleted: {
+        Qt.callLater(refresh)
+        Qt.callLater(() => startButton.forceActiveFocus())
+    }
     Connections {
         target: Qt.application
         function onStateChanged() {
@@ -145,7 +148,6 @@ FocusScope {
                             Layout.fillWidth: true
                             enabled: !screen.busy
                             text: WelcomeTexts.allowAll
-                            icon.name: ""
                             onClicked: screen.ask(() => PermissionService.requestAll())
                         }
                     }

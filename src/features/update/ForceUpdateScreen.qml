@@ -10,6 +10,8 @@ Item {
     id: screen
     objectName: "forceUpdateScreen"
 
+    Component.onCompleted: Qt.callLater(() => downloadButton.forceActiveFocus())
+
     function update() {
         if (!UpdateGate.openDownload())
             Messages.showMessage(UpdateTexts.openFailed)
@@ -60,6 +62,7 @@ Item {
                     color: AppColors.primaryPale
                 }
                 Button {
+                    id: downloadButton
                     objectName: "downloadButton"
                     Layout.alignment: Qt.AlignHCenter
                     highlighted: true

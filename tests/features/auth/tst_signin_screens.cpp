@@ -156,8 +156,10 @@ private slots:
         QCOMPARE(ui.find("resendButton")->property("text").toString(), QString::fromUtf8("ارسال دوباره کد"));
         QVERIFY(ui.find("resendButton")->isEnabled());
         QTRY_VERIFY(ui.find("codeField")->hasActiveFocus());
-        type(ui.window, QString::fromUtf8("۲۴۶۸"));
+        QVERIFY(ui.find("codeHint")); // the hint stays while the empty field has the focus
         ui.shoot(QStringLiteral("login-code"));
+        type(ui.window, QString::fromUtf8("۲۴۶۸"));
+        QVERIFY(!ui.find("codeHint"));
         type(ui.window, QString::fromUtf8("۰"));
 
         // The profile form: a new account has no name yet.
@@ -200,6 +202,7 @@ private slots:
         QCOMPARE(ui.find("welcomeGreeting")->property("text").toString(),
                  QString::fromUtf8("سارا عزیز، به Vorela خوش آمدی 🌿"));
         QTRY_VERIFY(ui.find("nothingNeeded"));
+        ui.shoot(QStringLiteral("welcome"));
         QVERIFY(!ui.find("permissionsCard")->property("highlighted").toBool());
         ui.click(QStringLiteral("startPlanningButton"));
 
