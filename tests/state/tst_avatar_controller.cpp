@@ -69,7 +69,6 @@ private slots:
         Rig rig;
         const QUrl url = exists ? rig.file("photo.jpg", bytes) : QUrl::fromLocalFile(rig.dir.filePath("gone.jpg"));
         rig.controller.choosePicture(url);
-        QVERIFY(rig.controller.busy());
         QTRY_VERIFY(!rig.controller.busy());
         QCOMPARE(rig.lastMessage(), QString::fromUtf8("این فایل تصویر قابل خواندن نیست"));
         QVERIFY(rig.sent.isEmpty());

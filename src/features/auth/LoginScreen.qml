@@ -18,6 +18,8 @@ FocusScope {
     }
 
     function focusStep() {
+        if (!codeField || !phoneField)
+            return // the screen went (signed in) before the call came
         if (login.codeStep)
             codeField.forceActiveFocus()
         else

@@ -42,7 +42,7 @@ FocusScope {
     function chooseAge(value) {
         useAge = value
         if (value)
-            Qt.callLater(() => ageField.forceActiveFocus())
+            Qt.callLater(() => { if (ageField) ageField.forceActiveFocus() })
         else
             screen.forceActiveFocus()
     }
@@ -53,7 +53,7 @@ FocusScope {
     }
     Component.onCompleted: {
         if (!editing)
-            Qt.callLater(() => nameField.forceActiveFocus())
+            Qt.callLater(() => { if (nameField) nameField.forceActiveFocus() })
     }
 
     component SectionLabel: Label {

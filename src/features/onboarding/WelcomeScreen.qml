@@ -29,7 +29,7 @@ FocusScope {
     }
     Component.onCompleted: {
         Qt.callLater(refresh)
-        Qt.callLater(() => startButton.forceActiveFocus())
+        Qt.callLater(() => { if (startButton) startButton.forceActiveFocus() })
     }
     Connections {
         target: Qt.application

@@ -146,8 +146,6 @@ FocusScope {
                                     required property var modelData
                                     width: 132
                                     height: 96
-                                    ToolTip.visible: hovered
-                                    ToolTip.text: modelData.title
                                     Accessible.name: modelData.title
                                     background: Rectangle {
                                         radius: 10
@@ -156,9 +154,31 @@ FocusScope {
                                         border.color: screen.appearance.backgroundId === modelData.id
                                                       ? AppColors.accent : AppColors.borderSoft
                                     }
-                                    contentItem: RoundedImage {
-                                        cornerRadius: 8
-                                        source: modelData.url
+                                    contentItem: Item {
+                                        RoundedImage {
+                                            anchors.fill: parent
+                                            cornerRadius: 8
+                                            source: modelData.url
+                                        }
+                                        Rectangle {
+                                            anchors.left: parent.left
+                                            anchors.right: parent.right
+                                            anchors.bottom: parent.bottom
+                                            height: 22
+                                            radius: 8
+                                            color: "#99000000"
+                                            Label {
+                                                anchors.fill: parent
+                                                anchors.margins: 4
+                                                text: modelData.title
+                                                textFormat: Text.PlainText
+                                                elide: Text.ElideRight
+                                                horizontalAlignment: Text.AlignHCenter
+                                                verticalAlignment: Text.AlignVCenter
+                                                font.pixelSize: 11
+                                                color: "white"
+                                            }
+                                        }
                                     }
                                     onClicked: media.chooseBackground(modelData.id)
                                 }

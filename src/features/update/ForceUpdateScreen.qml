@@ -10,7 +10,7 @@ Item {
     id: screen
     objectName: "forceUpdateScreen"
 
-    Component.onCompleted: Qt.callLater(() => downloadButton.forceActiveFocus())
+    Component.onCompleted: Qt.callLater(() => { if (downloadButton) downloadButton.forceActiveFocus() })
 
     function update() {
         if (!UpdateGate.openDownload())

@@ -1,6 +1,7 @@
 // A new user's way in, walked in the real interface (offscreen) against the development service: the phone
 // number and the code typed in Persian digits, the profile with an age and a picture, the welcome screen once,
-// and the main shell. With VORELA_SCREENSHOT_DIR set (scripts/screenshots runs it under Xvfb) it also saves
+// and the main shell. Also the forced update from a cached minimum version, and the appearance screen's choices
+// reaching the store and the Documents folder. With VORELA_SCREENSHOT_DIR set (scripts/screenshots runs it under Xvfb) it also saves
 // pictures of the login and profile screens.
 
 #include "app/alarm_listener.h"
@@ -14,7 +15,12 @@
 #include "dev_service_process.h"
 #include "services/permission_service.h"
 #include "services_rig.h"
+#include "state/appearance_controller.h"
 #include "state/session_controller.h"
+#include "state/update_gate.h"
+
+#include <QDesktopServices>
+#include <QQmlComponent>
 
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -62,8 +68,11 @@ struct Interface
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
 
-    Interface()
+    // `prepare` runs on the store before anything reads it.
+    explicit Interface(const std::function<void(Interface &)> &prepare = {})
     {
+        if (prepare)
+            prepare(*this);
         ThemeController::setInstance(&theme);
         GateRouter::setInstance(&router);
         AlarmListener::setInstance(&alarms);
@@ -114,6 +123,16 @@ struct Interface
 
 } // namespace
 
+// Receives what the program asks the system to open.
+class UrlSink : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
 class TestSigninScreens : public QObject
 {
     Q_OBJECT
@@ -124,6 +143,9 @@ private slots:
         fonts::load();
         QVERIFY2(m_service.start(), qPrintable(m_service.error()));
         qputenv("VORELA_API_BASE_URL", m_service.origin().toUtf8());
+    }
+    void init()
+    {
         // Every QML warning is a fault here.
         QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/")));
     }
@@ -208,6 +230,87 @@ private slots:
 
         QTRY_VERIFY(ui.find("mainShell"));
         QCOMPARE(ui.rig.store->get(QStringLiteral("welcome_done")), Json(true));
+    }
+
+    // A minimum version cached from an earlier answer holds the app at the forced-update screen from the first
+    // frame; its button opens the download address; the service's own answer (no minimum) lets the app go on.
+    void cachedMinimumForcesTheUpdate()
+    {
+        Interface ui([](Interface &ui) {
+            ui.rig.store->set(QStringLiteral("remote_config"), Json{{"minVersion", "99.0.0"}});
+        });
+        QVERIFY(ui.window);
+        QVERIFY(ui.find("forceUpdateScreen"));
+        QVERIFY(!ui.find("loginScreen"));
+        QCOMPARE(ui.find("currentVersion")->property("text").toString(),
+                 QString::fromUtf8("نسخه‌ی فعلی: ") + QString::fromUtf8("۱.۰.۰"));
+        UrlSink sink;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &sink, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &sink, "open");
+        ui.click(QStringLiteral("downloadButton"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(sink.opened, QList<QUrl>{QUrl(UpdateGate::downloadTargets().constFirst())});
+
+        QTRY_VERIFY(ui.find("loginScreen"));
+        QVERIFY(!ui.find("forceUpdateScreen"));
+    }
+
+    // The appearance screen over the service's lists: a service sound is downloaded and stored, an own sound is
+    // copied and replaces the previous copy, a service background is drawn behind the screens.
+    void appearanceChoicesReachTheStore()
+    {
+        Interface ui([this](Interface &ui) {
+            test::signInToDevService(ui.rig.services->api(), ui.rig.services->tokens(), QStringLiteral("09351112233"));
+        });
+        QVERIFY(ui.window);
+        ui.window->resize(900, 800);
+        ui.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+        QTRY_VERIFY(ui.rig.services->session().isLoggedIn());
+
+        QQmlComponent screen(ui.engine.get(), QUrl(QStringLiteral("qrc:/Vorela/features/settings/AppearanceScreen.qml")));
+        QVERIFY2(screen.isReady(), qPrintable(screen.errorString()));
+        QMetaObject::invokeMethod(ui.window, "pushPage", Q_ARG(QVariant, QVariant::fromValue<QObject *>(&screen)),
+                                  Q_ARG(QVariant, QVariant()));
+        QTRY_VERIFY(ui.find("appearanceScreen"));
+        QObject *choices = ui.find("appearanceScreen")->property("choices").value<QObject *>();
+        QTRY_COMPARE(choices->property("sounds").toList().size(), 2);
+        QTRY_COMPARE(choices->property("backgrounds").toList().size(), 2);
+        AppearanceController &appearance = ui.rig.services->appearance();
+        const QString documents = ui.rig.store->folder();
+
+        QMetaObject::invokeMethod(choices, "chooseSound", Q_ARG(QString, QStringLiteral("snd-bell")));
+        QTRY_COMPARE(appearance.soundId(), QStringLiteral("snd-bell"));
+        QCOMPARE(appearance.soundPath(), documents + "/sounds/snd-bell.wav");
+        QVERIFY(QFileInfo(appearance.soundPath()).size() > 0);
+        QCOMPARE(ui.rig.store->getString("sound_path"), std::optional<QString>(appearance.soundPath()));
+
+        QTemporaryDir picked;
+        const QString own = picked.filePath(QStringLiteral("my.sounds/زنگ من.wav"));
+        QDir().mkpath(QFileInfo(own).absolutePath());
+        QFile file(own);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2048, 'x'));
+        file.close();
+        QMetaObject::invokeMethod(choices, "chooseOwnSound", Q_ARG(QUrl, QUrl::fromLocalFile(own)));
+        QTRY_VERIFY(appearance.ownSound());
+        const QString firstCopy = appearance.soundPath();
+        QCOMPARE(QFileInfo(firstCopy).absolutePath(), documents + "/sounds");
+        QCOMPARE(appearance.soundTitle(), QString::fromUtf8("زنگ من"));
+        QMetaObject::invokeMethod(choices, "chooseOwnSound", Q_ARG(QUrl, QUrl::fromLocalFile(own)));
+        QTRY_VERIFY(appearance.soundPath() != firstCopy);
+        QTRY_VERIFY(!choices->property("busy").toBool());
+        QVERIFY(!QFile::exists(firstCopy));
+        QVERIFY(QFile::exists(appearance.soundPath()));
+        QVERIFY(QFile::exists(documents + "/sounds/snd-bell.wav")); // a download stays for the next choice
+
+        QMetaObject::invokeMethod(choices, "chooseBackground", Q_ARG(QString, QStringLiteral("bg-forest")));
+        QCOMPARE(appearance.backgroundId(), QStringLiteral("bg-forest"));
+        QQuickItem *picture = ui.find("backgroundPicture");
+        QVERIFY(picture);
+        QTRY_COMPARE(picture->property("source").toUrl(), appearance.backgroundSource());
+        QTRY_COMPARE(picture->property("status").toInt(), 1); // Image.Ready, from the network
     }
 
 private:
