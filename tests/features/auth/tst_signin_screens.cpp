@@ -311,6 +311,7 @@ private slots:
         QVERIFY(picture);
         QTRY_COMPARE(picture->property("source").toUrl(), appearance.backgroundSource());
         QTRY_COMPARE(picture->property("status").toInt(), 1); // Image.Ready, from the network
+        ui.shoot(QStringLiteral("appearance"));
     }
 
 private:
