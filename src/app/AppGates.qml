@@ -11,6 +11,7 @@ Item {
         id: current
         objectName: "gateLoader"
         anchors.fill: parent
+        focus: true
         active: gates.route !== GateRouter.Shell
         sourceComponent: {
             switch (gates.route) {
@@ -31,10 +32,8 @@ Item {
     }
 
     Component { id: spinnerScreen; SpinnerScreen {} }
-    // The screens below come with the update check, the sign-in and the onboarding; until then each shows
-    // its title on an empty page.
-    Component { id: updateScreen; PendingScreen { title: ShellTexts.updateTitle; color: AppColors.background } }
-    Component { id: loginScreen; PendingScreen { title: ShellTexts.loginTitle; color: AppColors.background } }
-    Component { id: profileScreen; PendingScreen { title: ShellTexts.profileTitle; color: AppColors.background } }
-    Component { id: welcomeScreen; PendingScreen { title: ShellTexts.welcomeTitle; color: AppColors.background } }
+    Component { id: updateScreen; ForceUpdateScreen {} }
+    Component { id: loginScreen; LoginScreen {} }
+    Component { id: profileScreen; ProfileScreen { editing: false } }
+    Component { id: welcomeScreen; WelcomeScreen { onDone: GateRouter.welcomeDone() } }
 }

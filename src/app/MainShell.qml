@@ -34,10 +34,10 @@ Item {
         when: shell.ApplicationWindow.window !== null
     }
 
-    // The chosen background picture and the background music come with the appearance and music settings.
-    Rectangle {
+    // The chosen background picture (the background music comes with the music settings).
+    AppBackground {
         anchors.fill: parent
-        color: AppColors.background
+        darkOverlay: 0.78
     }
 
     RowLayout {

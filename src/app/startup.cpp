@@ -2,6 +2,8 @@
 
 #include "app/alarm_listener.h"
 #include "app/gate_router.h"
+#include "app/gate_wiring.h"
+#include "app/image_cache.h"
 #include "app/main_shell_controller.h"
 #include "app/startup_texts.h"
 #include "app/engine_ringing_source.h"
@@ -21,7 +23,6 @@
 #include "services/permission_service.h"
 #include "services/reminder_scheduler.h"
 #include "state/services.h"
-#include "state/session_controller.h"
 #include "services/single_instance.h"
 
 #include <QApplication>
@@ -170,24 +171,15 @@ int runApplication(int argc, char *argv[])
         AlarmListener::setInstance(&alarmListener);
 
         GateRouter router(*store, services->permissions());
-        // Whatever belongs to one account is made again for the next one.
-        QObject::connect(&router, &GateRouter::sessionStatusSwitched, services, &Services::discardAccountState);
         GateRouter::setInstance(&router);
-        // The gates follow the session: loading until the stored tokens are read, then signed in or out, with
-        // whether the profile is there and complete.
-        SessionController &session = services->session();
-        auto followSession = [&router, &session] {
-            router.setSessionStatus(session.isLoading()    ? GateRouter::SessionStatus::Loading
-                                    : session.isLoggedIn() ? GateRouter::SessionStatus::LoggedIn
-                                                           : GateRouter::SessionStatus::LoggedOut);
-            router.setProfile(session.hasProfile(), session.profileComplete());
-        };
-        QObject::connect(&session, &SessionController::stateChanged, &router, followSession);
-        followSession();
+        // The gates follow the installed version against the service's minimum, and the session.
+        wireGates(router, *services);
 
         // 6. The interface (its window is prepared hidden, so step 5 can set it up before anything is drawn).
         QQuickStyle::setStyle(QStringLiteral("Material"));
+        CachedNetworkFactory images; // outlives the engine that uses it
         QQmlApplicationEngine engine;
+        engine.setNetworkAccessManagerFactory(&images);
         engine.addImportPath(QStringLiteral("qrc:/"));
         engine.load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
         if (engine.rootObjects().isEmpty())

@@ -16,8 +16,10 @@
 #include "data/repositories/unsent_archive.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/azan_scheduler.h"
+#include "services/device_media.h"
 #include "services/permission_service.h"
 #include "services/reminder_scheduler.h"
+#include "state/appearance_controller.h"
 #include "state/azan_controller.h"
 #include "state/catalog_controller.h"
 #include "state/remote_config_controller.h"
@@ -74,6 +76,7 @@ struct Services::Account
     std::unique_ptr<SpaceController> space;
     std::unique_ptr<PlannerController> planner;
     std::unique_ptr<AzanController> azan;
+    std::unique_ptr<AppearanceController> appearance;
 };
 
 Services::Services(LocalStore &store, ReminderScheduler &reminders, AlarmEngine &alarms, const Clock &clock,
@@ -230,6 +233,13 @@ CatalogController &Services::catalog()
     return *m_catalog;
 }
 
+DeviceMedia &Services::deviceMedia()
+{
+    if (!m_deviceMedia)
+        m_deviceMedia = std::make_unique<DeviceMedia>(m_store.folder());
+    return *m_deviceMedia;
+}
+
 SpaceController &Services::space()
 {
     if (!m_account->space)
@@ -261,11 +271,31 @@ AzanController &Services::azan()
     return *m_account->azan;
 }
 
+AppearanceController &Services::appearance()
+{
+    if (!m_account->appearance) {
+        AppearanceController::Services media;
+        media.downloadSound = [this](const MediaItem &item, std::function<void(double)> onProgress) {
+            return content().downloadSound(item, std::move(onProgress));
+        };
+        media.pickWallpaper = [this](const QUrl &picked) { return deviceMedia().pickWallpaper(picked); };
+        media.pickSound = [this](const QUrl &picked) {
+            return deviceMedia().pickSound(picked, DeviceMedia::Folder::Sounds);
+        };
+        media.deleteCopy = [this](const QString &path) { deviceMedia().deleteCopy(path); };
+        // The alarms take the new sound from the store when they are set again.
+        media.rescheduleReminders = [this] { return planner().rescheduleReminders(); };
+        m_account->appearance = std::make_unique<AppearanceController>(m_store, std::move(media));
+    }
+    return *m_account->appearance;
+}
+
 void Services::discardAccountState()
 {
-    if (!m_account->space && !m_account->planner && !m_account->azan)
+    if (!m_account->space && !m_account->planner && !m_account->azan && !m_account->appearance)
         return;
     // The planner follows the space controller: it goes first.
+    m_account->appearance.reset();
     m_account->azan.reset();
     m_account->planner.reset();
     m_account->space.reset();

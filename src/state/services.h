@@ -20,6 +20,8 @@ namespace vorela {
 
 class AccountRepository;
 class AlarmEngine;
+class AppearanceController;
+class DeviceMedia;
 class AuthRepository;
 class CatalogController;
 class ContentRepository;
@@ -41,6 +43,7 @@ class TokenStorage;
 
 class Services : public QObject
 {
+    Q_MOC_INCLUDE("state/appearance_controller.h")
     Q_MOC_INCLUDE("state/azan_controller.h")
     Q_MOC_INCLUDE("state/catalog_controller.h")
     Q_MOC_INCLUDE("state/remote_config_controller.h")
@@ -54,6 +57,7 @@ class Services : public QObject
     Q_PROPERTY(vorela::PlannerController *planner READ plannerPointer NOTIFY accountStateReset)
     Q_PROPERTY(vorela::SpaceController *space READ spacePointer NOTIFY accountStateReset)
     Q_PROPERTY(vorela::AzanController *azan READ azanPointer NOTIFY accountStateReset)
+    Q_PROPERTY(vorela::AppearanceController *appearance READ appearancePointer NOTIFY accountStateReset)
     Q_PROPERTY(vorela::SyncRevision *syncRevision READ syncRevisionPointer CONSTANT)
     Q_PROPERTY(vorela::SessionController *session READ sessionPointer CONSTANT)
     Q_PROPERTY(vorela::RemoteConfigController *remoteConfig READ remoteConfigPointer CONSTANT)
@@ -87,11 +91,14 @@ public:
     SessionController &session();
     RemoteConfigController &remoteConfig();
     CatalogController &catalog();
+    // The user's own pictures and sounds, copied into the Documents folder (the store's folder).
+    DeviceMedia &deviceMedia();
 
     // Account-bound controllers.
     SpaceController &space();
     PlannerController &planner();
     AzanController &azan();
+    AppearanceController &appearance();
     void discardAccountState();
 
     // Tests replace where the tokens are kept before anything reads them.
@@ -104,6 +111,7 @@ private:
     PlannerController *plannerPointer() { return &planner(); }
     SpaceController *spacePointer() { return &space(); }
     AzanController *azanPointer() { return &azan(); }
+    AppearanceController *appearancePointer() { return &appearance(); }
     SyncRevision *syncRevisionPointer() { return &syncRevision(); }
     SessionController *sessionPointer() { return &session(); }
     RemoteConfigController *remoteConfigPointer() { return &remoteConfig(); }
@@ -129,6 +137,7 @@ private:
     std::unique_ptr<SessionController> m_session;
     std::unique_ptr<RemoteConfigController> m_remoteConfig;
     std::unique_ptr<CatalogController> m_catalog;
+    std::unique_ptr<DeviceMedia> m_deviceMedia;
     std::unique_ptr<Adapters> m_adapters;
     std::unique_ptr<Account> m_account;
 };

@@ -1,6 +1,7 @@
 #include "state/session_controller.h"
 
 #include "data/repositories/auth_repository.h"
+#include "services/avatar_shrinker.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -80,6 +81,11 @@ void SessionController::restore()
             });
         });
     });
+}
+
+QString SessionController::initial() const
+{
+    return avatarInitial(name());
 }
 
 void SessionController::onLoggedIn(const std::optional<UserProfile> &profile)

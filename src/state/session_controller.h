@@ -62,6 +62,8 @@ class SessionController : public QObject
     Q_PROPERTY(QString name READ name NOTIFY stateChanged)
     Q_PROPERTY(QString phone READ phone NOTIFY stateChanged)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY stateChanged)
+    // What the round picture shows without a picture: the name's first character, or a leaf.
+    Q_PROPERTY(QString initial READ initial NOTIFY stateChanged)
     Q_PROPERTY(bool signingOut READ isSigningOut NOTIFY signingOutChanged)
 
 public:
@@ -82,6 +84,7 @@ public:
     QString name() const { return m_state.profile ? m_state.profile->name.value_or(QString()) : QString(); }
     QString phone() const { return m_state.profile ? m_state.profile->phone : QString(); }
     QString avatarUrl() const { return m_state.profile ? m_state.profile->avatarUrl.value_or(QString()) : QString(); }
+    QString initial() const;
     bool isSigningOut() const { return m_leaving; }
 
     // After a code was accepted (AuthRepository::verifyOtp): signed in, with the profile when it was fetched.

@@ -12,6 +12,7 @@
 #include "data/local/local_store.h"
 #include "services/desktop_window.h"
 #include "services/permission_service.h"
+#include "services_rig.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -42,8 +43,8 @@ void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
 
 struct App
 {
-    QTemporaryDir dir;
-    std::unique_ptr<LocalStore> store;
+    test::ServicesRig rig;
+    LocalStore *store = rig.store.get();
     FixedColorScheme system{false};
     std::unique_ptr<ThemeController> theme;
     PermissionService permissions;
@@ -54,8 +55,6 @@ struct App
 
     explicit App(const char *themeChoice = "dark")
     {
-        store = std::make_unique<LocalStore>(dir.path());
-        store->init();
         store->set(QStringLiteral("theme_choice"), themeChoice);
         store->set(QStringLiteral("welcome_done"), true);
         theme = std::make_unique<ThemeController>(*store, system, AppColors::instance());
@@ -197,14 +196,17 @@ private slots:
         app.show(1280, 800);
         QVERIFY(!app.find("mainShell"));
         app.router->setSessionStatus(GateRouter::SessionStatus::LoggedOut);
-        QTRY_VERIFY(app.find("pendingScreenTitle"));
-        QCOMPARE(app.find("pendingScreenTitle")->property("text").toString(), QString::fromUtf8("ورود"));
+        QTRY_VERIFY(app.find("loginScreen"));
+        QCOMPARE(app.find("loginTitle")->property("text").toString(), QString::fromUtf8("ورود به Vorela"));
+        app.router->setProfile(true, false); // a profile without a name: the form comes first
+        app.router->setSessionStatus(GateRouter::SessionStatus::LoggedIn);
+        QTRY_VERIFY(app.find("profileScreen"));
         app.signIn();
         QTRY_VERIFY(app.find("mainShell"));
         app.router->setUpdateRequired(true);
         QTRY_VERIFY(!app.find("mainShell"));
-        QCOMPARE(app.find("pendingScreenTitle")->property("text").toString(),
-                 QString::fromUtf8("به‌روزرسانی برنامه"));
+        QVERIFY(app.find("forceUpdateScreen"));
+        QVERIFY(!app.find("profileScreen"));
     }
 
     void breakpoint_data()

@@ -1,0 +1,36 @@
+#include "app/gate_wiring.h"
+
+#include "app/gate_router.h"
+#include "state/remote_config_controller.h"
+#include "state/services.h"
+#include "state/session_controller.h"
+#include "state/update_gate.h"
+
+namespace vorela {
+
+void wireGates(GateRouter &router, Services &services)
+{
+    // Whatever belongs to one account is made again for the next one.
+    QObject::connect(&router, &GateRouter::sessionStatusSwitched, &services, &Services::discardAccountState);
+
+    RemoteConfigController &config = services.remoteConfig();
+    auto checkVersion = [&router, &config] {
+        router.setUpdateRequired(version::updateRequired(UpdateGate::installedVersion(), config.minVersion()));
+    };
+    QObject::connect(&config, &RemoteConfigController::configChanged, &router, checkVersion);
+    checkVersion();
+
+    // Loading until the stored tokens are read, then signed in or out, with whether the profile is there and
+    // complete.
+    SessionController &session = services.session();
+    auto followSession = [&router, &session] {
+        router.setSessionStatus(session.isLoading()    ? GateRouter::SessionStatus::Loading
+                                : session.isLoggedIn() ? GateRouter::SessionStatus::LoggedIn
+                                                       : GateRouter::SessionStatus::LoggedOut);
+        router.setProfile(session.hasProfile(), session.profileComplete());
+    };
+    QObject::connect(&session, &SessionController::stateChanged, &router, followSession);
+    followSession();
+}
+
+} // namespace vorela

@@ -1,0 +1,22 @@
+#pragma once
+
+// Network pictures shown by the interface (a service background, the profile picture) are kept in a disk cache
+// under the user's cache folder, so they are fetched once.
+
+#include <QQmlNetworkAccessManagerFactory>
+#include <QString>
+
+namespace vorela {
+
+class CachedNetworkFactory : public QQmlNetworkAccessManagerFactory
+{
+public:
+    // `folder`: where the cache lives (default: <cache location>/images).
+    explicit CachedNetworkFactory(QString folder = {});
+    QNetworkAccessManager *create(QObject *parent) override;
+
+private:
+    QString m_folder;
+};
+
+} // namespace vorela

@@ -1,0 +1,111 @@
+#include "services/avatar_shrinker.h"
+
+#include "services/avatar_texts.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTextBoundaryFinder>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace vorela {
+
+namespace {
+
+// Pictures are decoded at most this large on their shorter side; anything the steps below need is smaller, and a
+// camera's 50-megapixel file then costs a fraction of its full size to decode.
+constexpr int kDecodeShortSide = 1024;
+
+QImage decode(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && std::min(size.width(), size.height()) > kDecodeShortSide) {
+        // Proportional, so it holds whatever the orientation turns afterwards.
+        reader.setScaledSize(size.scaled(kDecodeShortSide, kDecodeShortSide, Qt::KeepAspectRatioByExpanding));
+    }
+    QImage image = reader.read();
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        return {};
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// The centred square of side `side`, the shorter side scaled to it.
+QImage square(const QImage &image, int side, Qt::TransformationMode mode)
+{
+    const QImage scaled = image.scaled(side, side, Qt::KeepAspectRatioByExpanding, mode);
+    return scaled.copy((scaled.width() - side) / 2, (scaled.height() - side) / 2, side, side);
+}
+
+QByteArray jpeg(const QImage &image, int quality)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    if (!writer.write(image))
+        return {};
+    return out;
+}
+
+} // namespace
+
+std::optional<QByteArray> shrinkAvatarSync(const QByteArray &bytes, qsizetype maxBytes)
+{
+    try {
+        const QImage image = decode(bytes);
+        if (image.isNull())
+            return std::nullopt;
+        for (int side : {512, 384, 288, 192}) {
+            const QImage cut = square(image, side, Qt::SmoothTransformation);
+            for (int quality : {85, 75, 65, 55}) {
+                QByteArray encoded = jpeg(cut, quality);
+                if (!encoded.isEmpty() && encoded.size() <= maxBytes)
+                    return encoded;
+            }
+        }
+        QByteArray last = jpeg(square(image, 128, Qt::FastTransformation), 50);
+        if (last.isEmpty())
+            return std::nullopt;
+        return last;
+    } catch (...) {
+        return std::nullopt; // out of memory for a picture too large to decode
+    }
+}
+
+QFuture<std::optional<QByteArray>> shrinkAvatar(QByteArray bytes)
+{
+    return QtConcurrent::run([bytes = std::move(bytes)] { return shrinkAvatarSync(bytes); });
+}
+
+QFuture<std::optional<QByteArray>> shrinkAvatarFile(QString path)
+{
+    return QtConcurrent::run([path = std::move(path)]() -> std::optional<QByteArray> {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const QByteArray bytes = file.readAll();
+        if (bytes.isEmpty())
+            return std::nullopt;
+        return shrinkAvatarSync(bytes);
+    });
+}
+
+QString avatarInitial(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QString::fromUtf8(avatartexts::noName);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
+    const qsizetype end = graphemes.toNextBoundary();
+    return end > 0 ? trimmed.left(end) : trimmed.left(1);
+}
+
+} // namespace vorela

@@ -1,0 +1,322 @@
+// A new user's way in, walked in the real interface (offscreen) against the development service: the phone
+// number and the code typed in Persian digits, the profile with an age and a picture, the welcome screen once,
+// and the main shell. Also the forced update from a cached minimum version, and the appearance screen's choices
+// reaching the store and the Documents folder. With VORELA_SCREENSHOT_DIR set (scripts/screenshots runs it under Xvfb) it also saves
+// pictures of the login and profile screens.
+
+#include "app/alarm_listener.h"
+#include "app/gate_router.h"
+#include "app/gate_wiring.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/fonts.h"
+#include "core/theme/system_color_scheme.h"
+#include "core/theme/theme_controller.h"
+#include "data/local/local_store.h"
+#include "dev_service_process.h"
+#include "services/permission_service.h"
+#include "services_rig.h"
+#include "state/appearance_controller.h"
+#include "state/session_controller.h"
+#include "state/update_gate.h"
+
+#include <QDesktopServices>
+#include <QQmlComponent>
+
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VorelaPlugin)
+
+using namespace vorela;
+
+namespace {
+
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (!item)
+        return;
+    if (item->objectName() == name && item->isVisible())
+        out << item;
+    for (QQuickItem *child : item->childItems())
+        collect(child, name, out);
+}
+
+// Types `text` into the item that has the focus, character by character, as a keyboard would (any script).
+void type(QQuickWindow *window, const QString &text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(window, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(window, &release);
+    }
+}
+
+struct Interface
+{
+    test::ServicesRig rig;
+    FixedColorScheme system{false};
+    ThemeController theme{*rig.store, system, AppColors::instance()};
+    PermissionService permissions;
+    GateRouter router{*rig.store, permissions};
+    AlarmListener alarms{nullptr};
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+
+    // `prepare` runs on the store before anything reads it.
+    explicit Interface(const std::function<void(Interface &)> &prepare = {})
+    {
+        if (prepare)
+            prepare(*this);
+        ThemeController::setInstance(&theme);
+        GateRouter::setInstance(&router);
+        AlarmListener::setInstance(&alarms);
+        wireGates(router, *rig.services);
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
+        if (!engine->rootObjects().isEmpty())
+            window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+    }
+    ~Interface()
+    {
+        engine.reset();
+        ThemeController::setInstance(nullptr);
+        GateRouter::setInstance(nullptr);
+        AlarmListener::setInstance(nullptr);
+    }
+    QQuickItem *find(const QString &name) const
+    {
+        QList<QQuickItem *> all;
+        collect(window->contentItem(), name, all);
+        return all.value(0);
+    }
+    void focus(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        QVERIFY2(item, qPrintable(name));
+        item->forceActiveFocus();
+        QTRY_VERIFY(item->hasActiveFocus());
+    }
+    void press(Qt::Key key) const { QTest::keyClick(window, key); }
+    void click(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        QVERIFY2(item, qPrintable(name));
+        QMetaObject::invokeMethod(item, "clicked");
+    }
+    void shoot(const QString &name) const
+    {
+        const QString folder = qEnvironmentVariable("VORELA_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        QTest::qWait(400); // the first frames under software GL
+        QVERIFY(window->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+};
+
+} // namespace
+
+// Receives what the program asks the system to open.
+class UrlSink : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class TestSigninScreens : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        fonts::load();
+        QVERIFY2(m_service.start(), qPrintable(m_service.error()));
+        qputenv("VORELA_API_BASE_URL", m_service.origin().toUtf8());
+    }
+    void init()
+    {
+        // Every QML warning is a fault here.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/")));
+    }
+
+    void newUserReachesTheShell()
+    {
+        Interface ui;
+        QVERIFY(ui.window);
+        ui.window->resize(1100, 820);
+        ui.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+        SessionController &session = ui.rig.services->session();
+
+        // The phone step: the number typed in Persian digits with spaces, sent with Enter.
+        QTRY_VERIFY(ui.find("loginScreen"));
+        QObject *login = ui.find("loginScreen")->property("controller").value<QObject *>();
+        QTRY_VERIFY(ui.find("phoneField") && ui.find("phoneField")->hasActiveFocus());
+        type(ui.window, QString::fromUtf8("۰۹۱۲ ۱۲۳ ۴۵۶۷"));
+        ui.shoot(QStringLiteral("login-phone"));
+        ui.press(Qt::Key_Return);
+        ui.press(Qt::Key_Return); // a second Enter while the request runs sends nothing more
+
+        // The code step: five digits (the service's fixed code), typed in Persian digits; the last one signs in.
+        QTRY_VERIFY(login->property("codeStep").toBool());
+        QCOMPARE(ui.find("loginTitle")->property("text").toString(), QString::fromUtf8("کد تأیید را وارد کنید"));
+        QCOMPARE(ui.find("loginSubtitle")->property("text").toString(),
+                 QString::fromUtf8("کد ۵ رقمی به ۰۹۱۲۱۲۳۴۵۶۷ ارسال شد."));
+        QCOMPARE(ui.find("codeField")->property("placeholderText").toString(), QString::fromUtf8("• • • • •"));
+        // The service lets a code be asked for again at once: the resend button is ready.
+        QCOMPARE(ui.find("resendButton")->property("text").toString(), QString::fromUtf8("ارسال دوباره کد"));
+        QVERIFY(ui.find("resendButton")->isEnabled());
+        QTRY_VERIFY(ui.find("codeField")->hasActiveFocus());
+        QVERIFY(ui.find("codeHint")); // the hint stays while the empty field has the focus
+        ui.shoot(QStringLiteral("login-code"));
+        type(ui.window, QString::fromUtf8("۲۴۶۸"));
+        QVERIFY(!ui.find("codeHint"));
+        type(ui.window, QString::fromUtf8("۰"));
+
+        // The profile form: a new account has no name yet.
+        QTRY_VERIFY(ui.find("profileScreen"));
+        QVERIFY(session.isLoggedIn());
+        QVERIFY(!session.profileComplete());
+        QTRY_VERIFY(ui.find("nameField")->hasActiveFocus());
+        ui.shoot(QStringLiteral("profile"));
+
+        // Saving with one letter shows the check under the field and sends nothing.
+        type(ui.window, QString::fromUtf8("س"));
+        ui.click(QStringLiteral("saveProfileButton"));
+        QTRY_VERIFY(ui.find("nameError"));
+        QCOMPARE(ui.find("nameError")->property("text").toString(), QString::fromUtf8("نام باید حداقل ۲ حرف باشد"));
+
+        // A picture, shrunk and uploaded.
+        QTemporaryDir pictures;
+        QImage photo(1600, 1200, QImage::Format_RGB32);
+        photo.fill(QColor(200, 120, 40));
+        const QString photoPath = pictures.filePath(QStringLiteral("photo.jpg"));
+        QVERIFY(photo.save(photoPath));
+        QObject *avatar = ui.find("avatarEditor")->property("controller").value<QObject *>();
+        QMetaObject::invokeMethod(avatar, "choosePicture", Q_ARG(QUrl, QUrl::fromLocalFile(photoPath)));
+        QTRY_VERIFY(!session.avatarUrl().isEmpty());
+        QTRY_VERIFY(!avatar->property("busy").toBool());
+
+        // The rest of the name, the age instead of a birth date (Enter in the age field saves).
+        ui.focus(QStringLiteral("nameField"));
+        type(ui.window, QString::fromUtf8("ارا"));
+        ui.click(QStringLiteral("ageChoice"));
+        QTRY_VERIFY(ui.find("ageField") && ui.find("ageField")->hasActiveFocus());
+        type(ui.window, QString::fromUtf8("۴۵"));
+        ui.press(Qt::Key_Return);
+
+        // The welcome screen, once, greeting by name; on the desktop no permission is needed.
+        QTRY_VERIFY(ui.find("welcomeScreen"));
+        QVERIFY(session.profileComplete());
+        QCOMPARE(session.profile()->age, std::optional<int>(45));
+        QCOMPARE(session.name(), QString::fromUtf8("سارا"));
+        QCOMPARE(ui.find("welcomeGreeting")->property("text").toString(),
+                 QString::fromUtf8("سارا عزیز، به Vorela خوش آمدی 🌿"));
+        QTRY_VERIFY(ui.find("nothingNeeded"));
+        ui.shoot(QStringLiteral("welcome"));
+        QVERIFY(!ui.find("permissionsCard")->property("highlighted").toBool());
+        ui.click(QStringLiteral("startPlanningButton"));
+
+        QTRY_VERIFY(ui.find("mainShell"));
+        QCOMPARE(ui.rig.store->get(QStringLiteral("welcome_done")), Json(true));
+    }
+
+    // A minimum version cached from an earlier answer holds the app at the forced-update screen from the first
+    // frame; its button opens the download address; the service's own answer (no minimum) lets the app go on.
+    void cachedMinimumForcesTheUpdate()
+    {
+        Interface ui([](Interface &ui) {
+            ui.rig.store->set(QStringLiteral("remote_config"), Json{{"minVersion", "99.0.0"}});
+        });
+        QVERIFY(ui.window);
+        QVERIFY(ui.find("forceUpdateScreen"));
+        QVERIFY(!ui.find("loginScreen"));
+        QCOMPARE(ui.find("currentVersion")->property("text").toString(),
+                 QString::fromUtf8("نسخه‌ی فعلی: ") + QString::fromUtf8("۱.۰.۰"));
+        UrlSink sink;
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &sink, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &sink, "open");
+        ui.click(QStringLiteral("downloadButton"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(sink.opened, QList<QUrl>{QUrl(UpdateGate::downloadTargets().constFirst())});
+
+        QTRY_VERIFY(ui.find("loginScreen"));
+        QVERIFY(!ui.find("forceUpdateScreen"));
+    }
+
+    // The appearance screen over the service's lists: a service sound is downloaded and stored, an own sound is
+    // copied and replaces the previous copy, a service background is drawn behind the screens.
+    void appearanceChoicesReachTheStore()
+    {
+        Interface ui([this](Interface &ui) {
+            test::signInToDevService(ui.rig.services->api(), ui.rig.services->tokens(), QStringLiteral("09351112233"));
+        });
+        QVERIFY(ui.window);
+        ui.window->resize(900, 800);
+        ui.window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
+        QTRY_VERIFY(ui.rig.services->session().isLoggedIn());
+
+        QQmlComponent screen(ui.engine.get(), QUrl(QStringLiteral("qrc:/Vorela/features/settings/AppearanceScreen.qml")));
+        QVERIFY2(screen.isReady(), qPrintable(screen.errorString()));
+        QMetaObject::invokeMethod(ui.window, "pushPage", Q_ARG(QVariant, QVariant::fromValue<QObject *>(&screen)),
+                                  Q_ARG(QVariant, QVariant()));
+        QTRY_VERIFY(ui.find("appearanceScreen"));
+        QObject *choices = ui.find("appearanceScreen")->property("choices").value<QObject *>();
+        QTRY_COMPARE(choices->property("sounds").toList().size(), 2);
+        QTRY_COMPARE(choices->property("backgrounds").toList().size(), 2);
+        AppearanceController &appearance = ui.rig.services->appearance();
+        const QString documents = ui.rig.store->folder();
+
+        QMetaObject::invokeMethod(choices, "chooseSound", Q_ARG(QString, QStringLiteral("snd-bell")));
+        QTRY_COMPARE(appearance.soundId(), QStringLiteral("snd-bell"));
+        QCOMPARE(appearance.soundPath(), documents + "/sounds/snd-bell.wav");
+        QVERIFY(QFileInfo(appearance.soundPath()).size() > 0);
+        QCOMPARE(ui.rig.store->getString("sound_path"), std::optional<QString>(appearance.soundPath()));
+
+        QTemporaryDir picked;
+        const QString own = picked.filePath(QStringLiteral("my.sounds/زنگ من.wav"));
+        QDir().mkpath(QFileInfo(own).absolutePath());
+        QFile file(own);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2048, 'x'));
+        file.close();
+        QMetaObject::invokeMethod(choices, "chooseOwnSound", Q_ARG(QUrl, QUrl::fromLocalFile(own)));
+        QTRY_VERIFY(appearance.ownSound());
+        const QString firstCopy = appearance.soundPath();
+        QCOMPARE(QFileInfo(firstCopy).absolutePath(), documents + "/sounds");
+        QCOMPARE(appearance.soundTitle(), QString::fromUtf8("زنگ من"));
+        QMetaObject::invokeMethod(choices, "chooseOwnSound", Q_ARG(QUrl, QUrl::fromLocalFile(own)));
+        QTRY_VERIFY(appearance.soundPath() != firstCopy);
+        QTRY_VERIFY(!choices->property("busy").toBool());
+        QVERIFY(!QFile::exists(firstCopy));
+        QVERIFY(QFile::exists(appearance.soundPath()));
+        QVERIFY(QFile::exists(documents + "/sounds/snd-bell.wav")); // a download stays for the next choice
+
+        QMetaObject::invokeMethod(choices, "chooseBackground", Q_ARG(QString, QStringLiteral("bg-forest")));
+        QCOMPARE(appearance.backgroundId(), QStringLiteral("bg-forest"));
+        QQuickItem *picture = ui.find("backgroundPicture");
+        QVERIFY(picture);
+        QTRY_COMPARE(picture->property("source").toUrl(), appearance.backgroundSource());
+        QTRY_COMPARE(picture->property("status").toInt(), 1); // Image.Ready, from the network
+        ui.shoot(QStringLiteral("appearance"));
+    }
+
+private:
+    test::DevServiceProcess m_service;
+};
+
+QTEST_MAIN(TestSigninScreens)
+#include "tst_signin_screens.moc"
