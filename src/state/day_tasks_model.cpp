@@ -65,8 +65,12 @@ PlannerController *DayTasksModel::planner() const
 {
     if (m_planner)
         return m_planner;
+    // No planner was given: the registry's, followed from now on. Nothing is emitted here.
     if (Services *services = Services::instance()) {
-        const_cast<DayTasksModel *>(this)->setPlanner(&services->planner());
+        auto *self = const_cast<DayTasksModel *>(this);
+        self->m_planner = &services->planner();
+        self->m_stateConnection =
+            connect(self->m_planner, &PlannerController::stateChanged, self, &DayTasksModel::rebuild);
         return m_planner;
     }
     return nullptr;

@@ -105,6 +105,26 @@ QStringList sheetMinuteItems()
     return items;
 }
 
+namespace {
+QStringList twoDigitItems(int count)
+{
+    QStringList items;
+    for (int i = 0; i < count; ++i)
+        items << toPersianDigits(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
+    return items;
+}
+} // namespace
+
+QStringList clockHourItems()
+{
+    return twoDigitItems(24);
+}
+
+QStringList clockMinuteItems()
+{
+    return twoDigitItems(60);
+}
+
 std::optional<double> revealOffset(int index, double itemWidth, double viewportWidth, double contentWidth)
 {
     if (index < 0)
@@ -135,10 +155,25 @@ QVariantList EditorParts::dayTiles(const QString &selectedKey) const
     return out;
 }
 
-QVariantList EditorParts::minutesTiles(const QList<int> &options, int value) const
+namespace {
+QList<int> minuteOptions(const QVariantList &options)
+{
+    QList<int> out;
+    for (const QVariant &option : options)
+        out << option.toInt();
+    return out;
+}
+} // namespace
+
+int EditorParts::customSheetStart(const QVariantList &options, int value) const
+{
+    return editorparts::customSheetStart(minuteOptions(options), value);
+}
+
+QVariantList EditorParts::minutesTiles(const QVariantList &options, int value) const
 {
     QVariantList out;
-    for (const auto &tile : editorparts::minutesTiles(options, value)) {
+    for (const auto &tile : editorparts::minutesTiles(minuteOptions(options), value)) {
         out.append(QVariantMap{{QStringLiteral("minutes"), tile.minutes},
                                {QStringLiteral("label"), tile.label},
                                {QStringLiteral("sublabel"), tile.sublabel},

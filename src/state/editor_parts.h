@@ -62,6 +62,9 @@ struct SheetLine
 SheetLine sheetLine(int total, int minMinutes);
 QStringList sheetHourItems();   // "۰ ساعت" .. "۲۴ ساعت"
 QStringList sheetMinuteItems(); // "۰ دقیقه" .. "۵۹ دقیقه"
+// The time picker's wheels: "۰۰" .. "۲۳" and "۰۰" .. "۵۹".
+QStringList clockHourItems();
+QStringList clockMinuteItems();
 
 // The scroll offset, from the list's start edge, that centres tile `index` where the extent allows; nothing
 // for a negative index (no tile selected: the list does not scroll).
@@ -77,22 +80,23 @@ class EditorParts : public QObject
     QML_SINGLETON
     Q_PROPERTY(QStringList sheetHourItems READ sheetHourItems CONSTANT)
     Q_PROPERTY(QStringList sheetMinuteItems READ sheetMinuteItems CONSTANT)
+    Q_PROPERTY(QStringList clockHourItems READ clockHourItems CONSTANT)
+    Q_PROPERTY(QStringList clockMinuteItems READ clockMinuteItems CONSTANT)
     Q_PROPERTY(double carouselGap READ carouselGap CONSTANT)
 public:
     using QObject::QObject;
 
     QStringList sheetHourItems() const { return editorparts::sheetHourItems(); }
     QStringList sheetMinuteItems() const { return editorparts::sheetMinuteItems(); }
+    QStringList clockHourItems() const { return editorparts::clockHourItems(); }
+    QStringList clockMinuteItems() const { return editorparts::clockMinuteItems(); }
     double carouselGap() const { return editorparts::carouselGap; }
 
     // [{key, label, sublabel, selected}]
     Q_INVOKABLE QVariantList dayTiles(const QString &selectedKey) const;
     // [{minutes, label, sublabel, selected, custom}]
-    Q_INVOKABLE QVariantList minutesTiles(const QList<int> &options, int value) const;
-    Q_INVOKABLE int customSheetStart(const QList<int> &options, int value) const
-    {
-        return editorparts::customSheetStart(options, value);
-    }
+    Q_INVOKABLE QVariantList minutesTiles(const QVariantList &options, int value) const;
+    Q_INVOKABLE int customSheetStart(const QVariantList &options, int value) const;
     Q_INVOKABLE int sheetStart(int minutes) const { return editorparts::sheetStart(minutes); }
     Q_INVOKABLE int sheetTotal(int hours, int minutes) const { return editorparts::sheetTotal(hours, minutes); }
     // {text, valid}

@@ -225,8 +225,12 @@ PlannerController *TaskEditorController::planner() const
 {
     if (m_planner)
         return m_planner;
+    // No planner was given: the registry's, followed from now on. A getter may run this, so nothing is emitted.
     if (Services *services = Services::instance()) {
-        const_cast<TaskEditorController *>(this)->setPlanner(&services->planner());
+        auto *self = const_cast<TaskEditorController *>(this);
+        self->m_planner = &services->planner();
+        self->m_stateConnection = connect(self->m_planner, &PlannerController::stateChanged, self,
+                                          &TaskEditorController::columnsChanged);
         return m_planner;
     }
     return nullptr;
@@ -471,6 +475,26 @@ QString TaskEditorController::earlySubtitle() const
     if (!earlyOn())
         return VORELA_TT(earlyOff);
     return minutesBeforeLabel(m_task.notifyBeforeMinutes) + VORELA_TT(earlyOnSuffix);
+}
+
+namespace {
+QVariantList variants(const QList<int> &values)
+{
+    QVariantList out;
+    for (int value : values)
+        out << value;
+    return out;
+}
+} // namespace
+
+QVariantList TaskEditorController::reminderOffsets() const
+{
+    return variants(taskeditor::reminderOffsets);
+}
+
+QVariantList TaskEditorController::earlyOffsets() const
+{
+    return variants(taskeditor::earlyOffsets);
 }
 
 QVariantList TaskEditorController::weekdayTiles() const

@@ -101,8 +101,8 @@ class TaskEditorController : public QObject
     Q_PROPERTY(QVariantList weekdayTiles READ weekdayTiles NOTIFY taskChanged)
     Q_PROPERTY(int checklistTotal READ checklistTotal NOTIFY taskChanged)
     Q_PROPERTY(QString deleteQuestion READ deleteQuestion NOTIFY taskChanged)
-    Q_PROPERTY(QList<int> reminderOffsets READ reminderOffsets CONSTANT)
-    Q_PROPERTY(QList<int> earlyOffsets READ earlyOffsets CONSTANT)
+    Q_PROPERTY(QVariantList reminderOffsets READ reminderOffsets CONSTANT)
+    Q_PROPERTY(QVariantList earlyOffsets READ earlyOffsets CONSTANT)
 
 public:
     enum SaveResult { Saved, TitleMissing, Gone, Failed };
@@ -170,8 +170,8 @@ public:
     QVariantList weekdayTiles() const;
     int checklistTotal() const { return m_task.checklistTotal; }
     QString deleteQuestion() const { return taskeditor::deleteQuestion(m_task); }
-    QList<int> reminderOffsets() const { return taskeditor::reminderOffsets; }
-    QList<int> earlyOffsets() const { return taskeditor::earlyOffsets; }
+    QVariantList reminderOffsets() const;
+    QVariantList earlyOffsets() const;
 
 signals:
     void plannerChanged();

@@ -22,17 +22,22 @@ void TaskTilePresenter::setPlanner(PlannerController *planner)
     for (const auto &connection : m_plannerConnections)
         disconnect(connection);
     m_plannerConnections.clear();
-    m_planner = planner;
-    if (planner) {
-        m_plannerConnections << connect(planner, &PlannerController::stateChanged, this, &TaskTilePresenter::refresh);
-        m_plannerConnections << connect(planner, &PlannerController::dayTurnedDone, this,
-                                        [this](const QString &taskId, const QString &dayKey) {
-                                            if (taskId == m_taskId && dayKey == m_dayKey)
-                                                emit done();
-                                        });
-    }
+    follow(planner);
     emit plannerChanged();
     refresh();
+}
+
+void TaskTilePresenter::follow(PlannerController *planner)
+{
+    m_planner = planner;
+    if (!planner)
+        return;
+    m_plannerConnections << connect(planner, &PlannerController::stateChanged, this, &TaskTilePresenter::refresh);
+    m_plannerConnections << connect(planner, &PlannerController::dayTurnedDone, this,
+                                    [this](const QString &taskId, const QString &dayKey) {
+                                        if (taskId == m_taskId && dayKey == m_dayKey)
+                                            emit done();
+                                    });
 }
 
 void TaskTilePresenter::setClock(const Clock *clock)
@@ -55,8 +60,9 @@ PlannerController *TaskTilePresenter::planner() const
 {
     if (m_planner)
         return m_planner;
+    // No planner was given: the registry's, followed from now on. A getter may run this, so nothing is emitted.
     if (Services *services = Services::instance()) {
-        const_cast<TaskTilePresenter *>(this)->setPlanner(&services->planner());
+        const_cast<TaskTilePresenter *>(this)->follow(&services->planner());
         return m_planner;
     }
     return nullptr;

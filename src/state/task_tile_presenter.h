@@ -118,6 +118,7 @@ signals:
 
 private:
     PlannerController *planner() const;
+    void follow(PlannerController *planner);
     const Clock &clock() const;
     void refresh();
     bool act(const char *what, const std::function<void(PlannerController &, QDate)> &action, bool track);
