@@ -28,6 +28,10 @@ ApplicationWindow {
     function pushPage(component, properties) {
         return navigator.push(pageFrame, { content: component, contentProperties: properties || {} })
     }
+    // The same for a page given by the address of its QML file, compiled when first opened, not at start-up.
+    function pushPageAt(address, properties) {
+        return navigator.push(pageFrame, { contentSource: address, contentProperties: properties || {} })
+    }
     function popPage() {
         if (navigator.depth > 1)
             navigator.pop()
@@ -36,8 +40,31 @@ ApplicationWindow {
     function pushFullScreen(kind, properties, onClosed) {
         return fullScreen.push(kind, properties || {}, onClosed)
     }
-    function showMessage(text) {
-        snackBar.show(text)
+    function showMessage(text, durationMs) {
+        snackBar.show(text, durationMs || 0)
+    }
+    // A message with an action; it stays until the user acts on it (`onAction` is called) or closes it.
+    function showActionMessage(text, actionLabel, onAction) {
+        snackBar.showAction(text, actionLabel, onAction)
+    }
+    function hideMessage() {
+        snackBar.hide()
+    }
+
+    // The task editor as a full page: a new task on a day (a date key; today when empty), in a column when one
+    // is given, or an existing task by its id.
+    function showNewTaskEditor(dayKey, columnId) {
+        return pushPageAt(Qt.resolvedUrl("../features/task/TaskEditorScreen.qml"),
+                          { dayKey: dayKey || "", columnId: columnId || "" })
+    }
+    function showTaskEditor(taskId, dayKey) {
+        return pushPageAt(Qt.resolvedUrl("../features/task/TaskEditorScreen.qml"), { taskId: taskId, dayKey: dayKey || "" })
+    }
+    // The catalog picker of a space ("daily", "study"); `onPicked` receives {id, title} when the user picks
+    // a suggestion, and is not called when the page is left without one.
+    function showCatalogPicker(space, onPicked) {
+        return pushPageAt(Qt.resolvedUrl("../features/task/CatalogPickerScreen.qml"),
+                          { space: space, onPicked: onPicked || null })
     }
 
     Item {
@@ -85,4 +112,5 @@ ApplicationWindow {
         id: pageFrame
         PageFrame {}
     }
+
 }

@@ -1,23 +1,40 @@
 import QtQuick
 import Vorela
 
-// A pushed page: its content at the readable width on a box of the background colour.
-Rectangle {
+// A pushed page: its content (a component, or the address of a QML file compiled on first use) at the readable
+// width on a box of the background colour. The page takes the keyboard focus when it comes on top, and hands
+// it to whichever of its controls asked for it.
+FocusScope {
     id: frame
     property Component content
+    property url contentSource
     property var contentProperties: ({})
     readonly property Item page: loader.item
-    color: AppColors.background
 
+    Component.onCompleted: {
+        if (content)
+            loader.sourceComponent = content
+        else
+            loader.source = contentSource
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppColors.background
+    }
     ReadableWidth {
         anchors.fill: parent
         Loader {
             id: loader
             anchors.fill: parent
-            sourceComponent: frame.content
+            focus: true
             onLoaded: {
                 for (const key in frame.contentProperties)
                     item[key] = frame.contentProperties[key]
+                item.focus = true
+                // A page that needs all its properties before it starts has them now.
+                if (typeof item.pageOpened === "function")
+                    item.pageOpened()
             }
         }
     }

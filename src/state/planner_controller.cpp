@@ -1,5 +1,6 @@
 #include "state/planner_controller.h"
 
+#include "core/messages.h"
 #include "core/utils/dates.h"
 #include "data/repositories/planner_repository.h"
 #include "state/planner_reminders.h"
@@ -149,15 +150,59 @@ void PlannerController::saveTask(const Task &task)
 
 void PlannerController::deleteTask(const QString &taskId)
 {
-    const auto task = liveTask(taskId);
-    if (!task)
-        return;
-    m_repository.deleteTask(*task);
-    const bool running = std::any_of(task->progress.begin(), task->progress.end(),
+    deleteTask(taskId, [](const Task &current) { return current; });
+}
+
+bool PlannerController::updateTask(const QString &taskId, const TaskEdit &edit)
+{
+    const auto current = liveTask(taskId);
+    if (!current)
+        return false;
+    Task edited = edit(*current);
+    edited.id = current->id;
+    saveTask(edited);
+    return true;
+}
+
+bool PlannerController::deleteTask(const QString &taskId, const TaskEdit &edit)
+{
+    const auto current = liveTask(taskId);
+    if (!current)
+        return false;
+    Task task = edit(*current);
+    task.id = current->id;
+    m_repository.deleteTask(task);
+    const bool running = std::any_of(task.progress.begin(), task.progress.end(),
                                      [](const ProgressMap::Entry &day) { return day.second.isRunning(); });
     if (running)
-        m_reminders.hideStopwatch(task->id);
+        m_reminders.hideStopwatch(task.id);
     afterChange();
+    return true;
+}
+
+bool PlannerController::tracksDone(const QString &taskId, QDate day, const std::function<void()> &action)
+{
+    const auto before = liveTask(taskId);
+    const bool wasDone = before && before->progressOn(day).status == TaskStatus::done;
+    action();
+    if (wasDone)
+        return false;
+    const auto after = liveTask(taskId);
+    if (!after || after->progressOn(day).status != TaskStatus::done)
+        return false;
+    emit dayTurnedDone(taskId, dateKey(day));
+    return true;
+}
+
+bool PlannerController::markDone(const QString &taskId, const QString &dayKey)
+{
+    const auto day = parseDateKey(dayKey);
+    if (!day)
+        return false;
+    bool turned = false;
+    guarded("marking a day done",
+            [&] { turned = tracksDone(taskId, *day, [&] { setStatus(taskId, *day, TaskStatus::done); }); });
+    return turned;
 }
 
 QFuture<void> PlannerController::applyServerTask(const Task &task)

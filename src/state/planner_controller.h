@@ -22,6 +22,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace vorela {
@@ -66,6 +67,13 @@ public:
     // Store failures (StoreError) reach the caller of every operation below.
     void saveTask(const Task &task);
     void deleteTask(const QString &taskId);
+    // A page's changes to a task it showed: `edit` is applied to the task as stored at this moment (looked up by
+    // id), so that what changed elsewhere meanwhile (a day's progress, the pin, a sync) is kept, and the result
+    // is stored (updateTask) or stored deleted (deleteTask). False, with nothing written, when the task is gone
+    // or already deleted.
+    using TaskEdit = std::function<Task(const Task &current)>;
+    bool updateTask(const QString &taskId, const TaskEdit &edit);
+    bool deleteTask(const QString &taskId, const TaskEdit &edit);
     // A task from the service (the assistant): stored unless its id is dirty, state rebuilt, reminders planned
     // (waited for); no sync is scheduled.
     QFuture<void> applyServerTask(const Task &task);
@@ -80,6 +88,13 @@ public:
     void resetTimer(const QString &taskId, QDate day);
     void togglePin(const QString &taskId);
 
+    // Runs a day operation on a task and tells whether it turned the task's status on `day` into done: not done
+    // before, done afterwards, the task still there. dayTurnedDone is emitted then.
+    bool tracksDone(const QString &taskId, QDate day, const std::function<void()> &action);
+    // Marks the day done by the task's id, as the snack bar's action after a stop does; tracked as above.
+    // Nothing for an invalid date key.
+    Q_INVOKABLE bool markDone(const QString &taskId, const QString &dayKey);
+
     // Stores a column with its sort order taken from its start time (minutes since midnight).
     void saveCategory(const Category &column);
     // Takes every task (both spaces) out of the column, then soft-deletes it. Nothing when it is gone or deleted.
@@ -90,6 +105,7 @@ public:
 
 signals:
     void stateChanged();
+    void dayTurnedDone(const QString &taskId, const QString &dayKey);
     void signingOutChanged();
 
 private:

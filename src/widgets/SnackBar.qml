@@ -1,12 +1,17 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
 import Vorela
 
-// The one-line message at the bottom of the window. A new message replaces the one showing at once.
+// The one-line message at the bottom of the window. A new message replaces the one showing at once. A message
+// with an action stays until the user acts on it or closes it; one without closes by itself.
 Item {
     id: bar
     property string text
     property int duration: 4000
+    property string actionText
+    property var onAction: null
     // Room kept free at the bottom (the shell's bottom bar), so the message floats above it.
     property real bottomInset: 0
     readonly property bool showing: box.visible
@@ -17,16 +22,35 @@ Item {
     height: box.height + 24 + bottomInset
     z: 1000
 
-    function show(message) {
+    function show(message, durationMs) {
+        timer.stop()
+        box.visible = false
+        bar.actionText = ""
+        bar.onAction = null
+        bar.text = message
+        timer.interval = durationMs > 0 ? durationMs : bar.duration
+        box.visible = true
+        timer.restart()
+    }
+    // `action` is called once when the user taps `label`.
+    function showAction(message, label, action) {
         timer.stop()
         box.visible = false
         bar.text = message
+        bar.actionText = label
+        bar.onAction = action
         box.visible = true
-        timer.restart()
     }
     function hide() {
         timer.stop()
         box.visible = false
+        bar.onAction = null
+    }
+    function act() {
+        const action = bar.onAction
+        hide()
+        if (action)
+            action()
     }
 
     Connections {
@@ -45,22 +69,43 @@ Item {
         anchors.horizontalCenter: parent.horizontalCenter
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 12 + bar.bottomInset
-        width: Math.min(bar.width - 24, Math.max(label.implicitWidth + 32, 280))
-        height: label.implicitHeight + 28
+        width: Math.min(bar.width - 24, Math.max(row.implicitWidth + 32, 280))
+        height: Math.max(label.implicitHeight + 28, bar.actionText.length > 0 ? 52 : 0)
         radius: 12
         color: AppColors.surfaceRaised
         border.color: AppColors.border
-        Label {
-            id: label
-            objectName: "snackBarText"
+        RowLayout {
+            id: row
             anchors.fill: parent
             anchors.leftMargin: 16
-            anchors.rightMargin: 16
-            verticalAlignment: Text.AlignVCenter
-            text: bar.text
-            textFormat: Text.PlainText
-            wrapMode: Text.Wrap
-            color: AppColors.text
+            anchors.rightMargin: bar.actionText.length > 0 ? 4 : 16
+            spacing: 4
+            Label {
+                id: label
+                objectName: "snackBarText"
+                Layout.fillWidth: true
+                verticalAlignment: Text.AlignVCenter
+                text: bar.text
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                color: AppColors.text
+            }
+            Button {
+                objectName: "snackBarAction"
+                visible: bar.actionText.length > 0
+                flat: true
+                text: bar.actionText
+                Material.foreground: AppColors.accent
+                onClicked: bar.act()
+            }
+            IconButton {
+                objectName: "snackBarClose"
+                visible: bar.actionText.length > 0
+                iconName: "close"
+                iconColor: AppColors.muted
+                tip: TaskTexts.closeMessage
+                onClicked: bar.hide()
+            }
         }
     }
 }

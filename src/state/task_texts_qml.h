@@ -1,0 +1,33 @@
+#pragma once
+
+// The task screens' words (task_texts.h) for QML: TaskTexts.<name>.
+
+#include "state/task_texts.h"
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+namespace vorela {
+
+#define VORELA_TASK_TEXT_PROPERTY(name, text)                                                                  \
+    Q_PROPERTY(QString name READ name CONSTANT)                                                                \
+public:                                                                                                        \
+    QString name() const { return QString::fromUtf8(text); }                                                   \
+                                                                                                               \
+private:
+
+class TaskTexts : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    VORELA_TASK_TEXTS(VORELA_TASK_TEXT_PROPERTY)
+
+public:
+    using QObject::QObject;
+};
+
+#undef VORELA_TASK_TEXT_PROPERTY
+
+} // namespace vorela

@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorela
+
+// The title bar of a one-day screen: previous day, the titles (with the back-to-today button while another day
+// is shown), next day. It holds no date; the caller steps its own.
+RowLayout {
+    id: header
+    property string title
+    property string subtitle
+    property bool showToday: false
+    property Component leading
+    signal previous()
+    signal next()
+    signal today()
+
+    spacing: 4
+
+    IconButton {
+        objectName: "previousDay"
+        iconName: "chevron_right"
+        iconColor: AppColors.accent
+        tip: TaskTexts.previousDay
+        onClicked: header.previous()
+    }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 2
+        // Without a leading element the titles take the middle; with one they sit beside it, centred together.
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.fillWidth: !header.leading
+            spacing: 10
+            Loader {
+                active: header.leading !== null
+                visible: active
+                sourceComponent: header.leading
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Label {
+                    objectName: "dayTitle"
+                    Layout.fillWidth: true
+                    text: header.title
+                    textFormat: Text.PlainText
+                    font.pixelSize: 20
+                    font.bold: true
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    color: AppColors.text
+                    horizontalAlignment: header.leading ? Text.AlignLeft : Text.AlignHCenter
+                }
+                Label {
+                    objectName: "daySubtitle"
+                    Layout.fillWidth: true
+                    text: header.subtitle
+                    textFormat: Text.PlainText
+                    font.pixelSize: 13
+                    elide: Text.ElideRight
+                    color: AppColors.primaryPale
+                    horizontalAlignment: header.leading ? Text.AlignLeft : Text.AlignHCenter
+                }
+            }
+        }
+        Button {
+            objectName: "backToToday"
+            visible: header.showToday
+            flat: true
+            Layout.alignment: Qt.AlignHCenter
+            text: TaskTexts.backToToday
+            onClicked: header.today()
+        }
+    }
+    IconButton {
+        objectName: "nextDay"
+        iconName: "chevron_left"
+        iconColor: AppColors.accent
+        tip: TaskTexts.nextDay
+        onClicked: header.next()
+    }
+}

@@ -1,0 +1,112 @@
+import QtQuick
+import QtQuick.Controls
+import Vorela
+
+// One labelled scroll wheel of texts, rows 44 high, with the selection band behind the middle row. It starts on
+// `initialIndex`, and the owner may place it with `positionAt`; `selected` reports each index the user brings
+// under the band, by dragging, flicking or the mouse wheel, or with Up and Down. Its items are fixed once it
+// is made: a wheel whose items change is made afresh.
+FocusScope {
+    id: column
+    property string label
+    property var items: []
+    property int initialIndex: 0
+    readonly property int currentIndex: wanted
+    readonly property real rowHeight: 44
+    // The row that belongs under the band. The list may move its current row while it is laid out (before it
+    // is shown, or when its size changes); such a move is undone, and only the user's moves are reported.
+    property int wanted: 0
+    signal selected(int index)
+
+    function positionAt(index) {
+        if (index < 0 || index >= wheel.count)
+            return
+        wanted = index
+        wheel.currentIndex = index
+    }
+    function step(by) {
+        const index = wanted + by
+        if (index < 0 || index >= wheel.count)
+            return
+        positionAt(index)
+        selected(index)
+    }
+
+    Component.onCompleted: positionAt(initialIndex)
+    onVisibleChanged: if (visible) Qt.callLater(() => { if (wheel.currentIndex !== wanted) wheel.currentIndex = wanted })
+
+    implicitWidth: 96
+    implicitHeight: 220
+    activeFocusOnTab: true
+    Accessible.role: Accessible.List
+    Accessible.name: label
+
+    Keys.onUpPressed: step(-1)
+    Keys.onDownPressed: step(1)
+
+    Rectangle {
+        // The selection band, 3 in from the sides.
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.leftMargin: 3
+        anchors.rightMargin: 3
+        height: column.rowHeight
+        radius: 10
+        color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.10)
+        border.color: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, column.activeFocus ? 1 : 0.6)
+        border.width: column.activeFocus ? 2 : 1
+    }
+
+    ListView {
+        id: wheel
+        objectName: "wheel"
+        anchors.fill: parent
+        model: column.items
+        clip: true
+        snapMode: ListView.SnapToItem
+        highlightRangeMode: ListView.StrictlyEnforceRange
+        preferredHighlightBegin: (height - column.rowHeight) / 2
+        preferredHighlightEnd: (height + column.rowHeight) / 2
+        highlightMoveDuration: 0
+        boundsBehavior: Flickable.StopAtBounds
+        onCurrentIndexChanged: {
+            if (currentIndex < 0 || currentIndex === column.wanted)
+                return
+            if (moving) { // the user's drag or flick
+                column.wanted = currentIndex
+                column.selected(currentIndex)
+            } else {
+                Qt.callLater(() => { if (wheel.currentIndex !== column.wanted) wheel.currentIndex = column.wanted })
+            }
+        }
+        onMovementEnded: {
+            if (currentIndex >= 0 && currentIndex !== column.wanted) {
+                column.wanted = currentIndex
+                column.selected(currentIndex)
+            }
+        }
+        // The mouse wheel steps one row at a time.
+        WheelHandler {
+            onWheel: (event) => column.step(event.angleDelta.y > 0 ? -1 : 1)
+        }
+
+        delegate: Label {
+            required property var modelData
+            required property int index
+            // Rows away from the band, for the wheel's fading and shrinking.
+            readonly property real distance: Math.abs(y + height / 2 - wheel.contentY - wheel.height / 2) / height
+            width: wheel.width
+            height: column.rowHeight
+            text: modelData
+            textFormat: Text.PlainText
+            font.family: "Vazirmatn"
+            font.pixelSize: 16
+            color: AppColors.text
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            opacity: 1.0 - Math.min(0.8, distance * 0.3)
+            scale: 1.0 - Math.min(0.2, distance * 0.07)
+        }
+    }
+}

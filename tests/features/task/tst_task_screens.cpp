@@ -1,0 +1,615 @@
+// The task screens in the real application window (offscreen): a task is created through the editor with the
+// keyboard and the mouse, shows up as a tile, is ticked, timed (with the snack bar's "done"), edited and deleted
+// from there. With VORELA_SCREENSHOT_DIR set (scripts/screenshots runs it under Xvfb), it also saves pictures of
+// the editor and of a day's tiles.
+
+#include "app/alarm_listener.h"
+#include "app/gate_router.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/fonts.h"
+#include "core/theme/system_color_scheme.h"
+#include "core/theme/theme_controller.h"
+#include "data/local/local_store.h"
+#include "data/repositories/planner_repository.h"
+#include "services/alarm/alarm_engine.h"
+#include "services/permission_service.h"
+#include "services/reminder_scheduler.h"
+#include "state/catalog_picker_model.h"
+#include "state/planner_controller.h"
+#include "state/services.h"
+
+#include "fake_alarm_services.h"
+#include "memory_secret_store.h"
+#include "planner_records.h"
+
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VorelaPlugin)
+
+using namespace vorela;
+using namespace vorela::testing;
+
+namespace {
+
+const QDate kToday(2025, 3, 26);
+const QString kTodayKey = QStringLiteral("2025-03-26");
+
+void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+{
+    if (!item)
+        return;
+    if (item->objectName() == name)
+        out << item;
+    for (QQuickItem *child : item->childItems())
+        collect(child, name, out);
+}
+
+// The application window over a store of its own, signed in, with the services on a pinned clock.
+struct App
+{
+    QTemporaryDir dir;
+    std::unique_ptr<LocalStore> store;
+    ManualClock clock{QDateTime(kToday, QTime(9, 0))};
+    std::unique_ptr<DesktopAlarmEngine> alarms;
+    std::unique_ptr<ReminderScheduler> reminders;
+    std::unique_ptr<Services> services;
+    FixedColorScheme system{false};
+    std::unique_ptr<ThemeController> theme;
+    PermissionService permissions;
+    std::unique_ptr<GateRouter> router;
+    AlarmListener listener{nullptr};
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+
+    explicit App(const char *themeChoice = "dark", QSize size = QSize(1000, 860))
+    {
+        store = std::make_unique<LocalStore>(dir.path());
+        store->init();
+        store->set(QStringLiteral("theme_choice"), themeChoice);
+        store->set(QStringLiteral("welcome_done"), true);
+        alarms = std::make_unique<DesktopAlarmEngine>(clock, std::make_unique<FakeNotifier>(),
+                                                      std::make_unique<FakeRingPlayer>());
+        reminders = std::make_unique<ReminderScheduler>(*store, *alarms, clock);
+        services = std::make_unique<Services>(*store, *reminders, *alarms, clock);
+        services->setSecretStoreForTesting(std::make_unique<test::MemorySecretStore>());
+        Services::setInstance(services.get());
+        theme = std::make_unique<ThemeController>(*store, system, AppColors::instance());
+        ThemeController::setInstance(theme.get());
+        router = std::make_unique<GateRouter>(*store, permissions);
+        GateRouter::setInstance(router.get());
+        AlarmListener::setInstance(&listener);
+        router->setSessionStatus(GateRouter::SessionStatus::LoggedIn);
+        router->setProfile(true, true);
+
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        engine->load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
+        if (!window)
+            return;
+        window->resize(size);
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            qWarning("the window was not exposed");
+    }
+    ~App()
+    {
+        engine.reset();
+        ThemeController::setInstance(nullptr);
+        GateRouter::setInstance(nullptr);
+        AlarmListener::setInstance(nullptr);
+        Services::setInstance(nullptr);
+    }
+
+    QQuickItem *find(const QString &name) const
+    {
+        QList<QQuickItem *> all;
+        collect(window->contentItem(), name, all);
+        for (QQuickItem *item : all) {
+            if (item->isVisible())
+                return item;
+        }
+        return all.value(0);
+    }
+    // Popups live in the window's overlay, outside the content item.
+    QQuickItem *findAnywhere(const QString &name) const
+    {
+        QList<QQuickItem *> all;
+        collect(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem(),
+                name, all);
+        for (QQuickItem *item : all) {
+            if (item->isVisible())
+                return item;
+        }
+        return nullptr;
+    }
+    // Types text into the item with the focus, one character at a time.
+    void type(const QString &text) const
+    {
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QGuiApplication::sendEvent(window, &press);
+            QGuiApplication::sendEvent(window, &release);
+        }
+    }
+    // Whether the item's middle is inside the window (a sheet still sliding in is not there yet).
+    bool inWindow(QQuickItem *item) const
+    {
+        if (!item)
+            return false;
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        return QRectF(QPointF(0, 0), window->size()).contains(centre);
+    }
+    // A click in the middle of the item, once it is in the window.
+    void click(QQuickItem *item) const
+    {
+        QVERIFY(item);
+        QTRY_VERIFY(inWindow(item));
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    }
+    // The navigator's depth once no page is moving (a moving stack takes no input).
+    // A control of the editor's scrolling form: given the focus first, which scrolls it into view.
+    void clickInForm(QQuickItem *item) const
+    {
+        QVERIFY(item);
+        item->forceActiveFocus();
+        click(item);
+    }
+    int depth() const
+    {
+        QQuickItem *navigator = find("navigator");
+        return navigator->property("busy").toBool() ? -1 : navigator->property("depth").toInt();
+    }
+    QQuickItem *page() const
+    {
+        auto *frame = find("navigator")->property("currentItem").value<QQuickItem *>();
+        return frame ? frame->property("page").value<QQuickItem *>() : nullptr;
+    }
+    PlannerController &planner() { return services->planner(); }
+
+    // The day's tiles, in the today tab, as the today list lays them out.
+    QQuickItem *showDayList(const QString &dayKey)
+    {
+        QQmlComponent component(engine.get());
+        component.setData(R"(
+            import QtQuick
+            import QtQuick.Controls
+            import Vorela
+            Flickable {
+                id: list
+                property string dayKey
+                property int completions: 0
+                anchors.fill: parent
+                contentHeight: column.implicitHeight + 32
+                Column {
+                    id: column
+                    x: 16
+                    y: 16
+                    width: list.width - 32
+                    spacing: 10
+                    Repeater {
+                        model: DayTasksModel { planner: App.planner; dayKey: list.dayKey }
+                        delegate: TaskTile {
+                            taskId: model.taskId
+                            objectName: "tile_" + model.taskId
+                            width: column.width
+                            dayKey: list.dayKey
+                            onDone: list.completions++
+                        }
+                    }
+                }
+            })", QUrl(QStringLiteral("qrc:/Vorela/tests/DayList.qml")));
+        QQuickItem *tab = find("tabFrame_today");
+        if (!component.isReady())
+            qWarning().noquote() << component.errorString();
+        auto *item = qobject_cast<QQuickItem *>(component.createWithInitialProperties({{"dayKey", dayKey}},
+                                                                                     qmlContext(tab)));
+        if (item) {
+            item->setParentItem(tab);
+            item->setParent(tab);
+        }
+        return item;
+    }
+};
+
+} // namespace
+
+class TestTaskScreens : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        fonts::load();
+    }
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/"))); }
+
+    void createTickTimeEditAndDeleteThroughTheScreens();
+    void catalogPickFillsTheTitle();
+    void dateFieldAndWheelSheet();
+    void minutesSheetFromTheEditor();
+    void screenshots();
+};
+
+void TestTaskScreens::createTickTimeEditAndDeleteThroughTheScreens()
+{
+    App app;
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.find("mainShell"));
+
+    // A new task for today: the title takes the focus at once; Ctrl+Enter saves from it.
+    QMetaObject::invokeMethod(app.window, "showNewTaskEditor", Q_ARG(QVariant, kTodayKey), Q_ARG(QVariant, QString()));
+    QTRY_COMPARE(app.depth(), 2);
+    QQuickItem *editor = app.page();
+    QVERIFY(editor);
+    QCOMPARE(editor->objectName(), QStringLiteral("taskEditor"));
+    QTRY_VERIFY(app.find("titleField")->hasActiveFocus());
+    QTest::keyClick(app.window, Qt::Key_Return, Qt::ControlModifier); // empty title: refused, page stays
+    QCOMPARE(app.depth(), 2);
+    QCOMPARE(app.find("snackBarText")->property("text").toString(), QString::fromUtf8("عنوان کار را بنویس"));
+    app.type(QString::fromUtf8("ورزش صبح"));
+    // Tiles lower on the page come into view when they take the focus, and Space chooses them.
+    app.find("repeat_daily")->forceActiveFocus();
+    QTest::keyClick(app.window, Qt::Key_Space);
+    QTest::keyClick(app.window, Qt::Key_Tab);
+    QVERIFY(app.find("repeat_weekly")->hasActiveFocus());
+    app.clickInForm(app.find("ticks3"));
+    QTest::keyClick(app.window, Qt::Key_Return, Qt::ControlModifier);
+    QTRY_COMPARE(app.depth(), 1);
+
+    const auto tasks = app.planner().state().allTasks();
+    QCOMPARE(tasks.size(), size_t(1));
+    const Task created = tasks.front();
+    QCOMPARE(created.title, QString::fromUtf8("ورزش صبح"));
+    QCOMPARE(created.checklistTotal, 3);
+    QCOMPARE(created.repeat, TaskRepeat::daily);
+    QCOMPARE(created.date, kTodayKey);
+    QCOMPARE(created.startTime, QStringLiteral("10:00"));
+
+    // Its tile on today's list.
+    QQuickItem *list = app.showDayList(kTodayKey);
+    QVERIFY(list);
+    QTRY_VERIFY(app.find("tile_" + created.id));
+    QQuickItem *tile = app.find("tile_" + created.id);
+    // The tile's parts; the list makes its tiles again when its rows change (a pin moves a task to the top).
+    auto part = [&](const QString &name) {
+        QList<QQuickItem *> found;
+        collect(app.find("tile_" + created.id), name, found);
+        return found.value(0);
+    };
+    QCOMPARE(part("tileTitle")->property("text").toString(), created.title);
+    QCOMPARE(part("tileTitle")->property("textFormat").toInt(), int(Qt::PlainText));
+
+    // Timed from the chip; stopping shows the time with "done", which marks the day even ten minutes later.
+    app.click(part("stopwatchChip"));
+    QVERIFY(app.planner().state().taskById(created.id)->progressOn(kToday).isRunning());
+    app.clock.advanceSeconds(300);
+    app.click(part("stopwatchChip"));
+    QVERIFY(!app.planner().state().taskById(created.id)->progressOn(kToday).isRunning());
+    QTRY_VERIFY(app.find("snackBarAction") && app.find("snackBarAction")->isVisible());
+    QVERIFY(app.find("snackBarText")->property("text").toString().contains(QString::fromUtf8("۵ دقیقه")));
+    app.clock.advanceSeconds(600);
+    app.click(app.find("snackBarAction"));
+    DayProgress day = app.planner().state().taskById(created.id)->progressOn(kToday);
+    QCOMPARE(day.status, TaskStatus::done);
+    QCOMPARE(day.spentSeconds, 300);
+    QCOMPARE(list->property("completions").toInt(), 1);
+
+    // Ticking: the first box takes the day back to in progress; all three finish it again.
+    app.click(part("checkBox2")); // the last ticked box: unticks it
+    QCOMPARE(app.planner().state().taskById(created.id)->progressOn(kToday).status, TaskStatus::inProgress);
+    app.click(part("checkBox2"));
+    QCOMPARE(app.planner().state().taskById(created.id)->progressOn(kToday).status, TaskStatus::done);
+    QCOMPARE(list->property("completions").toInt(), 2);
+
+    // Pinned from the menu, with the keyboard.
+    tile = app.find("tile_" + created.id);
+    tile->forceActiveFocus();
+    QTest::keyClick(app.window, Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(app.findAnywhere("tileMenu_pin"));
+    app.click(app.findAnywhere("tileMenu_pin"));
+    QVERIFY(app.planner().state().taskById(created.id)->pinned);
+
+    // Edited: the tile opens the editor on the task; a change is saved with Enter on the save button.
+    app.click(part("tileTitle"));
+    QTRY_COMPARE(app.depth(), 2);
+    editor = app.page();
+    QCOMPARE(editor->property("titleText").toString(), created.title);
+    QCOMPARE(app.find("editorTitle")->property("text").toString(), QString::fromUtf8("ویرایش کار"));
+    app.clickInForm(app.find("reminder_none"));
+    QCOMPARE(app.find("earlySubtitle")->property("text").toString(), QString::fromUtf8("خاموش"));
+    editor->setProperty("titleText", QString::fromUtf8("ورزش عصر"));
+    app.find("saveButton")->forceActiveFocus();
+    QTest::keyClick(app.window, Qt::Key_Space);
+    QTRY_COMPARE(app.depth(), 1);
+    const Task edited = *app.planner().state().taskById(created.id);
+    QCOMPARE(edited.title, QString::fromUtf8("ورزش عصر"));
+    QCOMPARE(edited.reminderType, ReminderType::none);
+    QCOMPARE(edited.notifyBeforeMinutes, 0);
+    QVERIFY(edited.pinned); // kept from the stored task
+    QCOMPARE(edited.progressOn(kToday).status, TaskStatus::done);
+    QTRY_COMPARE(part("tileTitle")->property("text").toString(), edited.title);
+
+    // Deleted from the editor, after the question; Escape on the question keeps the task.
+    app.click(part("tileTitle"));
+    QTRY_COMPARE(app.depth(), 2);
+    app.click(app.find("editorDelete"));
+    QTRY_VERIFY(app.findAnywhere("confirmText"));
+    QCOMPARE(app.findAnywhere("confirmText")->property("text").toString(),
+             QString::fromUtf8("این کار و همه تکرارهایش حذف شود؟"));
+    QTest::keyClick(app.window, Qt::Key_Escape);
+    QTRY_VERIFY(!app.findAnywhere("confirmText"));
+    QCOMPARE(app.depth(), 2);
+    app.click(app.find("editorDelete"));
+    QTRY_VERIFY(app.findAnywhere("confirmAccept"));
+    app.click(app.findAnywhere("confirmAccept"));
+    QTRY_COMPARE(app.depth(), 1);
+    QVERIFY(!app.planner().state().taskById(created.id));
+    QVERIFY(app.services->plannerRepository().task(created.id)->isDeleted());
+    QTRY_VERIFY(!app.find("tile_" + created.id));
+}
+
+void TestTaskScreens::catalogPickFillsTheTitle()
+{
+    App app;
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.find("mainShell"));
+    QMetaObject::invokeMethod(app.window, "showNewTaskEditor", Q_ARG(QVariant, kTodayKey), Q_ARG(QVariant, QString()));
+    QTRY_COMPARE(app.depth(), 2);
+    app.click(app.find("pickFromCatalog"));
+    QTRY_COMPARE(app.depth(), 3);
+    QQuickItem *picker = app.page();
+    QCOMPARE(picker->objectName(), QStringLiteral("catalogPicker"));
+    QTRY_COMPARE(app.find("catalogEmpty")->property("text").toString(),
+                 QString::fromUtf8("فهرست هنوز دریافت نشده؛ اینترنت را بررسی کن."));
+
+    auto *model = picker->property("catalog").value<CatalogPickerModel *>();
+    QVERIFY(model);
+    CatalogItem group{QStringLiteral("home"), std::nullopt, QString::fromUtf8("کارهای خانه"), {}, 0, Space::daily};
+    CatalogItem dishes{QStringLiteral("dishes"), QStringLiteral("home"), QString::fromUtf8("شستن ظرف‌ها"), {}, 0,
+                       Space::daily};
+    model->setItems({group, dishes});
+    // Enter opens the group from the search field; Escape walks back up and a second Escape would close.
+    QTRY_VERIFY(app.find("catalogSearch")->hasActiveFocus());
+    QTest::keyClick(app.window, Qt::Key_Return);
+    QCOMPARE(model->depth(), 1);
+    QTest::keyClick(app.window, Qt::Key_Escape);
+    QCOMPARE(model->depth(), 0);
+    QCOMPARE(app.depth(), 3);
+    app.type(QString::fromUtf8("ظرفها"));
+    QTRY_VERIFY(app.find("catalogRow_dishes"));
+    app.click(app.find("catalogRow_dishes"));
+    QTRY_COMPARE(app.depth(), 2);
+    QCOMPARE(app.page()->property("titleText").toString(), QString::fromUtf8("شستن ظرف‌ها"));
+}
+
+namespace {
+const char *kPickersQml = R"(
+    import QtQuick
+    import QtQuick.Controls
+    import Vorela
+    Column {
+        anchors.fill: parent
+        anchors.margins: 16
+        spacing: 16
+        property alias field: dateField
+        property alias header: dayHeader
+        property var picks: []
+        DayHeader {
+            id: dayHeader
+            objectName: "dayHeader"
+            width: parent.width
+            title: "سه‌شنبه"
+            subtitle: "سه‌شنبه ۲۸ اسفند ۱۴۰۳"
+            showToday: true
+        }
+        JalaliDateField {
+            id: dateField
+            objectName: "dateField"
+            width: parent.width
+            value: "2025-03-19"
+            minYearsBack: -1
+            maxYearsBack: 10
+            initialYearsBack: 0
+            hint: TaskTexts.pickDateHint
+            onPicked: (key) => picks = picks.concat([key])
+        }
+    })";
+
+QQuickItem *showPickers(App &app)
+{
+    QQmlComponent component(app.engine.get());
+    component.setData(kPickersQml, QUrl(QStringLiteral("qrc:/Vorela/tests/Pickers.qml")));
+    QQuickItem *tab = app.find("tabFrame_today");
+    auto *pickers = qobject_cast<QQuickItem *>(component.create(qmlContext(tab)));
+    if (!pickers) {
+        qWarning().noquote() << component.errorString();
+        return nullptr;
+    }
+    pickers->setParentItem(tab);
+    pickers->setParent(tab);
+    return pickers;
+}
+
+QObject *wheelList(QQuickItem *wheel)
+{
+    QList<QQuickItem *> found;
+    collect(wheel, "wheel", found);
+    return found.value(0);
+}
+} // namespace
+
+// The field shows its date; the sheet opens on it, follows the month's length, and answers only on "تأیید".
+void TestTaskScreens::dateFieldAndWheelSheet()
+{
+    App app;
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.find("mainShell"));
+    QQuickItem *pickers = showPickers(app);
+    QVERIFY(pickers);
+    QCOMPARE(app.find("dateFieldText")->property("text").toString(), QString::fromUtf8("۲۹ اسفند ۱۴۰۳"));
+    QCOMPARE(app.find("backToToday")->isVisible(), true);
+
+    // Enter on the focused field opens the sheet on its date.
+    app.find("dateField")->forceActiveFocus();
+    QTest::keyClick(app.window, Qt::Key_Space);
+    QTRY_VERIFY(app.findAnywhere("dayWheel"));
+    QCOMPARE(app.findAnywhere("wheelSheetTitle")->property("text").toString(), QString::fromUtf8("۲۹ اسفند ۱۴۰۳"));
+    // The wheels as the band shows them; the day wheel is made afresh when the month's length changes.
+    auto wheel = [&](const char *name) { return app.findAnywhere(QString::fromLatin1(name)); };
+    auto index = [&](const char *name) { return wheel(name)->property("currentIndex").toInt(); };
+    auto rows = [&](const char *name) { return wheelList(wheel(name))->property("count").toInt(); };
+    QCOMPARE(index("dayWheel"), 28);
+    QCOMPARE(index("monthWheel"), 11);
+    QCOMPARE(rows("dayWheel"), 30); // Esfand of 1403, a leap year
+    QCOMPARE(wheelList(wheel("dayWheel"))->property("currentIndex").toInt(), 28); // the list itself
+    // Day 30, then a year that is not leap: the day is pulled back to 29 and the wheel has 29 days.
+    wheel("dayWheel")->forceActiveFocus();
+    QTest::keyClick(app.window, Qt::Key_Down);
+    QCOMPARE(app.findAnywhere("wheelSheetTitle")->property("text").toString(), QString::fromUtf8("۳۰ اسفند ۱۴۰۳"));
+    wheel("yearWheel")->forceActiveFocus();
+    QTest::keyClick(app.window, Qt::Key_Down);
+    QCOMPARE(app.findAnywhere("wheelSheetTitle")->property("text").toString(), QString::fromUtf8("۲۹ اسفند ۱۴۰۴"));
+    QTRY_COMPARE(rows("dayWheel"), 29);
+    QTRY_COMPARE(index("dayWheel"), 28);
+    QTRY_COMPARE(wheelList(wheel("dayWheel"))->property("currentIndex").toInt(), 28);
+
+    // Escape dismisses: nothing picked, the field keeps its date.
+    QTest::keyClick(app.window, Qt::Key_Escape);
+    QTRY_VERIFY(!app.findAnywhere("dayWheel"));
+    QCOMPARE(pickers->property("picks").toList().size(), 0);
+    QCOMPARE(app.find("dateFieldText")->property("text").toString(), QString::fromUtf8("۲۹ اسفند ۱۴۰۳"));
+
+    QMetaObject::invokeMethod(pickers->property("field").value<QObject *>(), "open");
+    QTRY_VERIFY(app.findAnywhere("wheelSheetConfirm"));
+    QCOMPARE(index("yearWheel"), 9); // 1394 .. 1405: on 1403 again
+    wheel("yearWheel")->forceActiveFocus();
+    QTest::keyClick(app.window, Qt::Key_Down);
+    app.click(app.findAnywhere("wheelSheetConfirm"));
+    QTRY_VERIFY(!app.findAnywhere("dayWheel"));
+    QCOMPARE(pickers->property("picks").toList(), QVariantList{QStringLiteral("2026-03-20")});
+    QCOMPARE(app.find("dateFieldText")->property("text").toString(), QString::fromUtf8("۲۹ اسفند ۱۴۰۴"));
+}
+
+void TestTaskScreens::minutesSheetFromTheEditor()
+{
+    App app;
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.find("mainShell"));
+    QMetaObject::invokeMethod(app.window, "showNewTaskEditor", Q_ARG(QVariant, kTodayKey), Q_ARG(QVariant, QString()));
+    QTRY_COMPARE(app.depth(), 2);
+    QQuickItem *editor = app.page();
+    QList<QQuickItem *> offsets;
+    collect(editor, "reminderOffsets", offsets);
+    QList<QQuickItem *> custom;
+    collect(offsets.value(0), "minutesTile6", custom);
+    app.clickInForm(custom.value(0));
+    QTRY_VERIFY(app.findAnywhere("minutesSheetTotal"));
+    QCOMPARE(app.findAnywhere("minutesSheetTotal")->property("text").toString(), QString::fromUtf8("۴۵ دقیقه قبل"));
+    app.findAnywhere("minutesSheetMinutes")->forceActiveFocus();
+    for (int i = 0; i < 45; ++i)
+        QTest::keyClick(app.window, Qt::Key_Up);
+    QCOMPARE(app.findAnywhere("minutesSheetTotal")->property("text").toString(), QString::fromUtf8("حداقل ۱ دقیقه"));
+    QVERIFY(!app.findAnywhere("minutesSheetConfirm")->isEnabled());
+    for (int i = 0; i < 35; ++i)
+        QTest::keyClick(app.window, Qt::Key_Down);
+    app.findAnywhere("minutesSheetHours")->forceActiveFocus();
+    QTest::keyClick(app.window, Qt::Key_Down);
+    app.click(app.findAnywhere("minutesSheetConfirm"));
+    QTRY_VERIFY(!app.findAnywhere("minutesSheetTotal"));
+    auto *state = editor->property("editor").value<QObject *>();
+    QCOMPARE(state->property("reminderOffset").toInt(), 95);
+    QList<QQuickItem *> label;
+    collect(offsets.value(0), "minutesTile6", label);
+    QCOMPARE(label.value(0)->property("label").toString(), QString::fromUtf8("۱:۳۵"));
+    QVERIFY(label.value(0)->property("selected").toBool());
+}
+
+void TestTaskScreens::screenshots()
+{
+    const QString folder = qEnvironmentVariable("VORELA_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        QSKIP("set VORELA_SCREENSHOT_DIR to save screenshots");
+    QDir().mkpath(folder);
+    for (const char *theme : {"dark", "light"}) {
+        App app(theme, QSize(900, 1000));
+        QVERIFY(app.window);
+        QTRY_VERIFY(app.find("mainShell"));
+        PlannerRepository &repository = app.services->plannerRepository();
+        repository.saveCategory(makeColumn("morning", QString::fromUtf8("صبح"), "06:00", "12:00"));
+        repository.saveCategory(makeColumn("evening", QString::fromUtf8("عصر"), "16:00", "22:00"));
+        Task run = makeTask("run", QString::fromUtf8("دویدن در پارک <b>۵</b> کیلومتر"), QStringLiteral("07:00"));
+        run.date = kTodayKey;
+        run.endTime = QStringLiteral("07:45");
+        run.categoryId = QStringLiteral("morning");
+        run.checklistTotal = 3;
+        run.reminderType = ReminderType::alarm;
+        run.notifyBeforeMinutes = 10;
+        run.repeat = TaskRepeat::daily;
+        run.pinned = true;
+        run = run.withProgress(kToday, DayProgress{TaskStatus::inProgress, 1, 0, QDateTime(kToday, QTime(8, 40))});
+        Task read = makeTask("read", QString::fromUtf8("مطالعه کتاب"), QStringLiteral("17:30"));
+        read.date = kTodayKey;
+        read.categoryId = QStringLiteral("evening");
+        read.checklistTotal = 2;
+        read.reminderType = ReminderType::notification;
+        read = read.withProgress(kToday, DayProgress{TaskStatus::done, 2, 1500, std::nullopt});
+        Task call = makeTask("call", QString::fromUtf8("تماس با مادربزرگ"));
+        call.date = kTodayKey;
+        call = call.withProgress(kToday, DayProgress{TaskStatus::failed, 0, 0, std::nullopt});
+        Task plan = makeTask("plan", QString::fromUtf8("برنامه‌ریزی هفته"), QStringLiteral("21:00"));
+        plan.date = kTodayKey;
+        for (const Task &task : {run, read, call, plan})
+            repository.saveTask(task);
+        app.planner().saveCategory(*repository.category("morning")); // reloads the state
+
+        QQuickItem *list = app.showDayList(kTodayKey);
+        QVERIFY(list);
+        QTRY_VERIFY(app.find("tile_plan"));
+        QTest::qWait(400); // let the first frames settle (software GL under Xvfb)
+        QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/task-tiles-%2.png").arg(folder, theme)));
+        delete list;
+
+        QMetaObject::invokeMethod(app.window, "showTaskEditor", Q_ARG(QVariant, QStringLiteral("run")),
+                                  Q_ARG(QVariant, kTodayKey));
+        QTRY_COMPARE(app.depth(), 2);
+        QTest::qWait(600);
+        QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/task-editor-%2.png").arg(folder, theme)));
+        auto *scroller = app.find("titleField")->parentItem();
+        while (scroller && !scroller->inherits("QQuickFlickable"))
+            scroller = scroller->parentItem();
+        QVERIFY(scroller);
+        scroller->setProperty("contentY", 560);
+        QTest::qWait(300);
+        QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/task-editor-lower-%2.png").arg(folder, theme)));
+        app.clickInForm(app.find("startTile"));
+        QTRY_VERIFY(app.findAnywhere("hourWheel"));
+        QTest::qWait(400);
+        QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/time-picker-%2.png").arg(folder, theme)));
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        app.find("navigator")->metaObject()->invokeMethod(app.window, "popPage");
+        QTRY_COMPARE(app.depth(), 1);
+
+        // The day header and a Jalali date field with its wheel sheet open.
+        QQuickItem *pickers = showPickers(app);
+        QVERIFY(pickers);
+        QMetaObject::invokeMethod(pickers->property("field").value<QObject *>(), "open");
+        QTRY_VERIFY(app.findAnywhere("dayWheel"));
+        QTest::qWait(500);
+        QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/jalali-wheels-%2.png").arg(folder, theme)));
+    }
+}
+
+QTEST_MAIN(TestTaskScreens)
+#include "tst_task_screens.moc"
