@@ -39,6 +39,11 @@ ApplicationWindow {
     function showMessage(text) {
         snackBar.show(text)
     }
+    // The one way every screen opens the task editor: for the task of `taskId` ("" for a new task), on the day
+    // of the date key `dayKey`, in the column `columnId` ("" for none). The editor page is not in place yet.
+    function openTaskEditor(taskId, dayKey, columnId) {
+        Messages.showMessage(ShellTexts.editorPending)
+    }
 
     Item {
         id: content
