@@ -20,7 +20,8 @@ Drawer {
     edge: Qt.BottomEdge
     modal: true
     width: parent ? parent.width : 0
-    height: Math.min(content.implicitHeight + 28, (parent ? parent.height : 0) * 0.8)
+    height: Math.min(content.implicitHeight + content.anchors.topMargin + content.anchors.bottomMargin,
+                     (parent ? parent.height : 0) * 0.8)
     Material.background: AppColors.panel
     enter: Transition { NumberAnimation { property: "position"; to: 1.0; duration: 260; easing.type: Easing.OutCubic } }
     exit: Transition { NumberAnimation { property: "position"; to: 0.0; duration: 200; easing.type: Easing.InCubic } }

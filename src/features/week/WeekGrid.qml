@@ -58,7 +58,7 @@ Rectangle {
         anchors.fill: parent
         orientation: ListView.Horizontal
         boundsBehavior: Flickable.DragAndOvershootBounds
-        interactive: contentWidth > width
+        interactive: contentWidth > width + 0.5
         model: grid.model ? grid.model.columnCount : 0
 
         header: Column {

@@ -96,8 +96,10 @@ private slots:
         m_rig->holdSyncs(true);
         const qsizetype before = m_rig->server().requests.size();
         if (byKey) {
-            m_rig->find(QStringLiteral("screen"))->forceActiveFocus();
-            QTest::keyClick(m_rig->find(QStringLiteral("screen"))->window(), Qt::Key_F5);
+            QQuickWindow *window = m_rig->find(QStringLiteral("screen"))->window();
+            window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTest::keyClick(window, Qt::Key_F5);
         } else {
             QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("refreshButton")), "clicked"));
         }
