@@ -40,6 +40,7 @@ public:
     // Records that exist before the planner is first read (no sync is scheduled for them).
     void seed(const std::vector<Task> &tasks, const std::vector<Category> &columns = {});
     PlannerController &planner();
+    Services &services() { return *m_services; }
     PlannerRepository &repository();
     ManualClock &clock() { return m_clock; }
     test::TestHttpServer &server() { return m_server; }
