@@ -66,6 +66,11 @@ ApplicationWindow {
         return pushPageAt(Qt.resolvedUrl("../features/task/CatalogPickerScreen.qml"),
                           { space: space, onPicked: onPicked || null })
     }
+    // The one way every screen opens the task editor: for the task of `taskId` ("" for a new task), on the day
+    // of the date key `dayKey`, in the column `columnId` ("" for none). The editor page is not in place yet.
+    function openTaskEditor(taskId, dayKey, columnId) {
+        Messages.showMessage(ShellTexts.editorPending)
+    }
 
     Item {
         id: content

@@ -18,6 +18,15 @@ Item {
     // On completion rather than after a frame: a window that starts hidden draws no frame until it is shown.
     Component.onCompleted: Qt.callLater(shellState.opened)
 
+    function openTab(key) {
+        for (let i = 0; i < shellState.tabs.length; ++i) {
+            if (shellState.tabs[i].key === key) {
+                shellState.open(i)
+                return
+            }
+        }
+    }
+
     Connections {
         target: shellState
         function onBirthdayScreenRequested() {
@@ -94,8 +103,25 @@ Item {
                                 anchors.fill: parent
                                 // The music library is not built, or scanned, until its tab is first opened.
                                 active: tabPage.modelData.key !== "music" || shellState.visited.indexOf(tabPage.index) >= 0
-                                sourceComponent: tabPage.modelData.key === "calendar" ? calendarScreen : tabScreen
+                                sourceComponent: {
+                                    switch (tabPage.modelData.key) {
+                                    case "today": return todayScreen
+                                    case "week": return weekScreen
+                                    case "calendar": return calendarScreen
+                                    default: return tabScreen
+                                    }
+                                }
                             }
+                        }
+                        Component {
+                            id: todayScreen
+                            TodayScreen {
+                                onOpenProgress: shell.openTab("progress")
+                            }
+                        }
+                        Component {
+                            id: weekScreen
+                            WeekScreen {}
                         }
                         // Each tab's screen comes with its own part of the program; until then its page is empty
                         // (the music tab, which has no app bar, shows its name).

@@ -38,12 +38,9 @@ Rectangle {
         }
     }
 
-    // The task search comes with the planner; until then its page is empty.
     Component {
         id: searchPage
-        PendingScreen {
-            title: ShellTexts.searchTooltip
-            canClose: true
+        TaskSearchScreen {
             onCloseRequested: ApplicationWindow.window.popPage()
         }
     }

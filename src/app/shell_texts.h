@@ -38,4 +38,5 @@ inline constexpr const char *ringTitle = "آلارم";
 inline constexpr const char *azanRingTitle = "اذان";
 inline constexpr const char *birthdayTitle = "تولدت مبارک";
 inline constexpr const char *closePage = "بستن";
+inline constexpr const char *editorPending = "ویرایشگر کارها به‌زودی می‌آید";
 } // namespace vorela::shelltexts

@@ -33,6 +33,7 @@ class ShellTexts : public QObject
     VORELA_SHELL_TEXT(azanRingTitle)
     VORELA_SHELL_TEXT(birthdayTitle)
     VORELA_SHELL_TEXT(closePage)
+    VORELA_SHELL_TEXT(editorPending)
 
 public:
     using QObject::QObject;

@@ -11,8 +11,14 @@
 #include "core/theme/theme_controller.h"
 #include "data/local/local_store.h"
 #include "services/desktop_window.h"
+#include "services/alarm/alarm_engine.h"
 #include "services/permission_service.h"
+#include "services/reminder_scheduler.h"
 #include "services_rig.h"
+#include "state/services.h"
+
+#include "fake_alarm_services.h"
+#include "memory_secret_store.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -50,6 +56,11 @@ struct App
     PermissionService permissions;
     std::unique_ptr<GateRouter> router;
     AlarmListener alarms{nullptr};
+    // The registry the planner's screens reach as App, signed out, as the start-up makes it.
+    ManualClock clock{QDateTime(QDate(2025, 10, 15), QTime(10, 20))};
+    std::unique_ptr<DesktopAlarmEngine> alarmEngine;
+    std::unique_ptr<ReminderScheduler> reminders;
+    std::unique_ptr<Services> services;
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
 
@@ -62,6 +73,12 @@ struct App
         router = std::make_unique<GateRouter>(*store, permissions);
         GateRouter::setInstance(router.get());
         AlarmListener::setInstance(&alarms);
+        alarmEngine = std::make_unique<DesktopAlarmEngine>(clock, std::make_unique<testing::FakeNotifier>(),
+                                                           std::make_unique<testing::FakeRingPlayer>());
+        reminders = std::make_unique<ReminderScheduler>(*store, *alarmEngine, clock);
+        services = std::make_unique<Services>(*store, *reminders, *alarmEngine, clock);
+        services->setSecretStoreForTesting(std::make_unique<test::MemorySecretStore>());
+        Services::setInstance(services.get());
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
         engine->load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
@@ -71,6 +88,8 @@ struct App
     ~App()
     {
         engine.reset();
+        Services::setInstance(nullptr);
+        services.reset();
         ThemeController::setInstance(nullptr);
         GateRouter::setInstance(nullptr);
         AlarmListener::setInstance(nullptr);

@@ -1,0 +1,45 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorela
+
+// A day without tasks: an icon of the current space and what to do about it.
+Item {
+    id: empty
+    property bool study: false
+    property string title
+    property string hint
+
+    implicitHeight: column.implicitHeight + 120
+    ColumnLayout {
+        id: column
+        anchors.centerIn: parent
+        width: Math.min(parent.width, 420)
+        spacing: 8
+        Icon {
+            Layout.alignment: Qt.AlignHCenter
+            name: empty.study ? "menu_book" : "add_task"
+            size: 48
+            color: AppColors.muted3
+        }
+        Label {
+            objectName: "emptyTitle"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: empty.title
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: AppColors.textSoft
+        }
+        Label {
+            objectName: "emptyHint"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            text: empty.hint
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            color: AppColors.muted
+            font.pixelSize: 12
+        }
+    }
+}

@@ -1,0 +1,193 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorela
+
+// The week as a table: the day labels at the start, then one column per grid column, each with its heading
+// and one cell per day. Columns share the width while each gets at least 124; beyond that the table scrolls
+// sideways.
+Rectangle {
+    id: grid
+    property WeekGridModel model
+    signal cellTapped(string dayKey, string columnId)
+
+    readonly property real headerHeight: 52
+    readonly property real rowHeight: 100
+    readonly property real labelWidth: 86
+    readonly property real cellWidth: model ? model.cellWidth(width) : 124
+
+    implicitHeight: headerHeight + 7 * rowHeight
+    radius: 14
+    color: AppColors.panel
+    clip: true
+
+    // The header row's background and each day row's tint and top line, across the whole width.
+    Rectangle {
+        width: parent.width
+        height: grid.headerHeight
+        radius: grid.radius
+        color: AppColors.surfaceRaised
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: parent.radius
+            color: parent.color
+        }
+    }
+    Repeater {
+        model: grid.model
+        delegate: Rectangle {
+            required property int index
+            required property bool isSelectedDay
+            y: grid.headerHeight + index * grid.rowHeight
+            width: grid.width
+            height: grid.rowHeight
+            color: isSelectedDay ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.04)
+                                 : "transparent"
+            Rectangle {
+                width: parent.width
+                height: 0.5
+                color: AppColors.border
+            }
+        }
+    }
+
+    ListView {
+        id: columns
+        objectName: "weekColumns"
+        anchors.fill: parent
+        orientation: ListView.Horizontal
+        boundsBehavior: Flickable.DragAndOvershootBounds
+        interactive: contentWidth > width + 0.5
+        model: grid.model ? grid.model.columnCount : 0
+
+        header: Column {
+            width: grid.labelWidth
+            Label {
+                width: parent.width
+                height: grid.headerHeight
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                text: grid.model ? grid.model.texts.corner : ""
+                textFormat: Text.PlainText
+                color: AppColors.accent
+                font.pixelSize: 11
+                font.bold: true
+            }
+            Repeater {
+                model: grid.model
+                delegate: Rectangle {
+                    id: label
+                    required property string weekdayName
+                    required property string dateText
+                    required property bool isToday
+                    required property bool isSelectedDay
+                    required property int index
+                    objectName: "dayLabel" + index
+                    width: grid.labelWidth
+                    height: grid.rowHeight
+                    color: isSelectedDay ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.10)
+                                         : AppColors.panel
+                    Rectangle {
+                        width: parent.width
+                        height: 0.5
+                        color: AppColors.border
+                    }
+                    ColumnLayout {
+                        anchors.centerIn: parent
+                        width: parent.width - 16
+                        spacing: 4
+                        RowLayout {
+                            Layout.alignment: Qt.AlignHCenter
+                            spacing: 4
+                            Label {
+                                Layout.maximumWidth: label.width - 16 - (label.isToday ? 10 : 0)
+                                text: label.weekdayName
+                                textFormat: Text.PlainText
+                                fontSizeMode: Text.HorizontalFit
+                                minimumPixelSize: 8
+                                color: label.isSelectedDay ? AppColors.accent : AppColors.muted
+                                font.pixelSize: 13
+                                font.bold: true
+                            }
+                            Rectangle {
+                                objectName: "todayDot"
+                                visible: label.isToday
+                                implicitWidth: 6
+                                implicitHeight: 6
+                                radius: 3
+                                color: AppColors.accent
+                            }
+                        }
+                        Label {
+                            Layout.alignment: Qt.AlignHCenter
+                            text: label.dateText
+                            textFormat: Text.PlainText
+                            color: label.isSelectedDay ? AppColors.primaryLight : "#6B7280"
+                            font.pixelSize: 10
+                        }
+                    }
+                }
+            }
+        }
+
+        delegate: Column {
+            id: column
+            required property int index
+            readonly property var info: grid.model && index < grid.model.columns.length ? grid.model.columns[index] : ({})
+            width: grid.cellWidth
+
+            Item {
+                width: parent.width
+                height: grid.headerHeight
+                ColumnLayout {
+                    anchors.centerIn: parent
+                    width: parent.width - 8
+                    spacing: 2
+                    Label {
+                        objectName: "columnHeading"
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        text: column.info.timed ? column.info.range : (column.info.title || "")
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: AppColors.primaryLight
+                        font.pixelSize: 11
+                        font.bold: true
+                    }
+                    Label {
+                        visible: column.info.showTitle === true
+                        Layout.fillWidth: true
+                        horizontalAlignment: Text.AlignHCenter
+                        text: column.info.title || ""
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        color: AppColors.muted
+                        font.pixelSize: 10
+                    }
+                }
+            }
+            Repeater {
+                model: grid.model
+                delegate: WeekCell {
+                    required property var cells
+                    required property string dayKey
+                    required property int index
+                    objectName: "cell_" + index + "_" + column.index
+                    width: column.width
+                    info: cells[column.index] || ({})
+                    onTapped: grid.cellTapped(dayKey, info.columnId || "")
+                }
+            }
+        }
+    }
+
+    // The card's border over everything it holds.
+    Rectangle {
+        anchors.fill: parent
+        radius: grid.radius
+        color: "transparent"
+        border.color: AppColors.border
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+// Planner actions the screens start from QML: the refresh (the desktop's pull to refresh, a button and F5),
+// which runs the planner's sync and reports while it runs, and the done tick of the stand-in task rows.
+
+#include "state/planner_binding.h"
+
+#include <QDate>
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+namespace vorela {
+
+class PlannerController;
+
+class PlannerActions : public QObject
+{
+    Q_OBJECT
+    Q_MOC_INCLUDE("state/planner_controller.h")
+    QML_ELEMENT
+    Q_PROPERTY(vorela::PlannerController *planner READ planner WRITE setPlanner NOTIFY plannerChanged)
+    // True from a refresh until its sync has completed (reload and reminder planning included).
+    Q_PROPERTY(bool refreshing READ isRefreshing NOTIFY refreshingChanged)
+
+public:
+    explicit PlannerActions(QObject *parent = nullptr);
+    ~PlannerActions() override;
+
+    PlannerController *planner() const;
+    void setPlanner(PlannerController *planner);
+    bool isRefreshing() const { return m_running > 0; }
+
+    // Runs the sync; a refresh while one runs is another sync call (which sends nothing while the first runs).
+    Q_INVOKABLE void refresh();
+    // Marks the day (a date key) done, or back to not started when it is done; true when the day turned done.
+    Q_INVOKABLE bool toggleDone(const QString &taskId, const QString &dayKey);
+
+signals:
+    void plannerChanged();
+    void refreshingChanged();
+    void refreshed();
+
+private:
+    QPointer<PlannerController> m_planner;
+    int m_running = 0;
+};
+
+} // namespace vorela

@@ -1,0 +1,320 @@
+#include "state/week_grid_model.h"
+
+#include "core/clock.h"
+#include "core/column_labels.h"
+#include "core/column_texts.h"
+#include "core/utils/dates.h"
+#include "state/planner_controller.h"
+#include "state/week_texts.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace vorela {
+
+using namespace week_texts;
+
+namespace weekgrid {
+
+const Category &otherColumn()
+{
+    static const Category column = [] {
+        Category c;
+        c.id = kOtherColumnId;
+        c.space = Space::daily;
+        c.title = week_texts::otherColumn;
+        return c;
+    }();
+    return column;
+}
+
+namespace detail {
+
+QSet<QString> timedIds(const PlannerState &state)
+{
+    QSet<QString> ids;
+    for (const Category &column : state.columnsOf(state.space()))
+        ids.insert(column.id);
+    return ids;
+}
+
+bool inColumn(const QSet<QString> &timed, const Task &task, const Category &column)
+{
+    if (column.id != kOtherColumnId)
+        return task.categoryId == column.id;
+    return !task.categoryId || !timed.contains(*task.categoryId);
+}
+
+} // namespace detail
+
+bool inColumn(const PlannerState &state, const Task &task, const Category &column)
+{
+    return detail::inColumn(detail::timedIds(state), task, column);
+}
+
+std::array<QDate, 7> weekDays(QDate weekStart)
+{
+    std::array<QDate, 7> days;
+    for (int i = 0; i < 7; ++i)
+        days[size_t(i)] = weekStart.addDays(i);
+    return days;
+}
+
+namespace detail {
+
+std::vector<Category> columnsFor(const PlannerState &state, const QSet<QString> &timed,
+                                 const std::array<std::vector<Task>, 7> &dayTasks)
+{
+    std::vector<Category> columns = state.columns();
+    const bool needsOther = std::any_of(dayTasks.begin(), dayTasks.end(), [&](const std::vector<Task> &tasks) {
+        return std::any_of(tasks.begin(), tasks.end(),
+                           [&](const Task &task) { return inColumn(timed, task, otherColumn()); });
+    });
+    if (needsOther)
+        columns.push_back(otherColumn());
+    return columns;
+}
+
+} // namespace detail
+
+std::vector<Category> gridColumns(const PlannerState &state, const std::array<QDate, 7> &days)
+{
+    std::array<std::vector<Task>, 7> dayTasks;
+    for (size_t d = 0; d < 7; ++d)
+        dayTasks[d] = state.tasksOn(days[d]);
+    return detail::columnsFor(state, detail::timedIds(state), dayTasks);
+}
+
+double cellWidth(double available, int count)
+{
+    return std::max(kMinCellWidth, (available - kDayLabelWidth) / std::max(count, 1));
+}
+
+QDate newTaskDay(const std::array<QDate, 7> &days, QDate selectedDay, QDate today)
+{
+    const auto holds = [&](QDate day) {
+        const QString key = dateKey(day);
+        return std::any_of(days.begin(), days.end(), [&](QDate d) { return dateKey(d) == key; });
+    };
+    if (holds(selectedDay))
+        return selectedDay;
+    if (holds(today))
+        return today;
+    return days[0];
+}
+
+} // namespace weekgrid
+
+WeekGridModel::WeekGridModel(QObject *parent) : WeekGridModel(screenClock(), parent) {}
+
+WeekGridModel::WeekGridModel(const Clock &clock, QObject *parent)
+    : QAbstractListModel(parent), m_clock(clock), m_weekStart(startOfIranWeek(clock.today())),
+      m_selectedDay(clock.today()), m_days(weekgrid::weekDays(m_weekStart))
+{
+}
+
+WeekGridModel::~WeekGridModel() = default;
+
+int WeekGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 7;
+}
+
+QVariant WeekGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const QDate day = m_days[size_t(index.row())];
+    switch (role) {
+    case DayRole:
+        return day;
+    case DayKeyRole:
+        return dateKey(day);
+    case Qt::DisplayRole:
+    case WeekdayNameRole:
+        return iranWeekdayName(iranWeekday(day));
+    case DateTextRole:
+        return QLatin1Char('(') + jalaliDayMonth(day) + QLatin1Char(')');
+    case TodayRole:
+        return dateKey(day) == todayKey(m_clock);
+    case SelectedRole:
+        return dateKey(day) == dateKey(m_selectedDay);
+    case CellsRole: {
+        QVariantList cells;
+        cells.reserve(qsizetype(m_columns.size()));
+        for (int c = 0; c < int(m_columns.size()); ++c)
+            cells.append(cellMap(index.row(), c));
+        return cells;
+    }
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> WeekGridModel::roleNames() const
+{
+    return {{Qt::DisplayRole, "display"}, {DayRole, "day"}, {DayKeyRole, "dayKey"},           {WeekdayNameRole, "weekdayName"},
+            {DateTextRole, "dateText"},   {TodayRole, "isToday"},     {SelectedRole, "isSelectedDay"},
+            {CellsRole, "cells"}};
+}
+
+QVariantMap WeekGridModel::cellMap(int dayIndex, int columnIndex) const
+{
+    const std::vector<Task> &tasks = m_cells[size_t(dayIndex)][size_t(columnIndex)];
+    const Category &column = m_columns[size_t(columnIndex)];
+    const QDate day = m_days[size_t(dayIndex)];
+    QVariantMap cell{
+        {QStringLiteral("columnId"), column.id},
+        {QStringLiteral("count"), int(tasks.size())},
+        {QStringLiteral("selected"),
+         m_selectedColumnId && *m_selectedColumnId == column.id && dateKey(day) == dateKey(m_selectedDay)},
+    };
+    if (tasks.empty())
+        return cell;
+    const Task &first = tasks.front();
+    const DayProgress progress = first.progressOn(day);
+    cell.insert(QStringLiteral("taskId"), first.id);
+    cell.insert(QStringLiteral("title"), first.title);
+    cell.insert(QStringLiteral("status"), taskStatusName(progress.status));
+    cell.insert(QStringLiteral("checks"), progress.checks);
+    cell.insert(QStringLiteral("total"), first.checklistTotal);
+    cell.insert(QStringLiteral("reminder"),
+                first.reminderType == ReminderType::none ? QString() : reminderTypeName(first.reminderType));
+    cell.insert(QStringLiteral("time"), first.startTime ? toPersianDigits(*first.startTime) : QString());
+    // One task: its ticks; more: how many others hide behind it.
+    const QString tally = tasks.size() == 1
+                              ? QString::number(progress.checks) + QLatin1Char('/') + QString::number(first.checklistTotal)
+                              : QLatin1Char('+') + QString::number(qsizetype(tasks.size()) - 1);
+    cell.insert(QStringLiteral("tally"), toPersianDigits(tally));
+    return cell;
+}
+
+void WeekGridModel::setPlanner(PlannerController *planner)
+{
+    if (!m_planner.set(planner, this, [this] { rebuild(); }))
+        return;
+    emit plannerChanged();
+    rebuild();
+}
+
+QString WeekGridModel::title() const
+{
+    return weekOpen + jalaliDayMonth(m_days[0]) + weekJoin + jalaliDayMonth(m_days[6]);
+}
+
+QVariantList WeekGridModel::columnList() const
+{
+    QVariantList out;
+    for (const Category &column : m_columns) {
+        const bool timed = column.startTime && column.endTime;
+        out.append(QVariantMap{
+            {QStringLiteral("id"), column.id},
+            {QStringLiteral("range"), timed ? toPersianDigits(*column.startTime + QString::fromUtf8(columntexts::rangeJoin) + *column.endTime) : QString()},
+            {QStringLiteral("title"), column.title},
+            {QStringLiteral("showTitle"), timed && !column.title.trimmed().isEmpty()},
+            {QStringLiteral("timed"), timed},
+        });
+    }
+    return out;
+}
+
+QString WeekGridModel::newTaskLabel() const
+{
+    const PlannerController *planner = m_planner.get();
+    return planner && planner->state().space() == Space::study ? newStudyTask : newTask;
+}
+
+QVariantMap WeekGridModel::texts() const
+{
+    return {{QStringLiteral("previousWeek"), week_texts::previousWeek}, {QStringLiteral("nextWeek"), week_texts::nextWeek},
+            {QStringLiteral("hint"), hint},                 {QStringLiteral("columns"), columnsButton},
+            {QStringLiteral("corner"), corner}};
+}
+
+std::vector<Task> WeekGridModel::cellTasks(int dayIndex, int columnIndex) const
+{
+    if (dayIndex < 0 || dayIndex > 6 || columnIndex < 0 || columnIndex >= int(m_columns.size()))
+        return {};
+    return m_cells[size_t(dayIndex)][size_t(columnIndex)];
+}
+
+void WeekGridModel::previousWeek()
+{
+    m_weekStart = m_weekStart.addDays(-7);
+    rebuild();
+}
+
+void WeekGridModel::nextWeek()
+{
+    m_weekStart = m_weekStart.addDays(7);
+    rebuild();
+}
+
+void WeekGridModel::selectCell(const QString &dayKey, const QString &columnId)
+{
+    if (const auto day = parseDateKey(dayKey))
+        selectCell(*day, columnId);
+}
+
+void WeekGridModel::selectCell(QDate day, const QString &columnId)
+{
+    if (!day.isValid())
+        return;
+    m_selectedDay = day;
+    m_selectedColumnId = columnId;
+    rebuild();
+}
+
+QDate WeekGridModel::newTaskDay() const
+{
+    return weekgrid::newTaskDay(m_days, m_selectedDay, m_clock.today());
+}
+
+QString WeekGridModel::newTaskDayKey() const
+{
+    return dateKey(newTaskDay());
+}
+
+double WeekGridModel::cellWidth(double available) const
+{
+    return weekgrid::cellWidth(available, int(m_columns.size()));
+}
+
+void WeekGridModel::rebuild()
+{
+    m_days = weekgrid::weekDays(m_weekStart);
+    const PlannerController *planner = m_planner.get();
+    const PlannerState state = planner ? planner->state() : PlannerState();
+    const QSet<QString> timed = weekgrid::detail::timedIds(state);
+    std::array<std::vector<Task>, 7> dayTasks;
+    for (size_t d = 0; d < 7; ++d)
+        dayTasks[d] = state.tasksOn(m_days[d]);
+    m_columns = weekgrid::detail::columnsFor(state, timed, dayTasks);
+
+    // A selection whose column is gone (or none yet) falls back to the column of the current time.
+    const bool selectionShown = m_selectedColumnId
+                                && std::any_of(m_columns.begin(), m_columns.end(), [this](const Category &column) {
+                                       return column.id == *m_selectedColumnId;
+                                   });
+    if (!selectionShown) {
+        const QString now = m_clock.now().toLocalTime().toString(QStringLiteral("HH:mm"));
+        const auto column = state.columnForTime(now);
+        m_selectedColumnId = column ? std::optional<QString>(column->id) : std::nullopt;
+    }
+
+    for (size_t d = 0; d < 7; ++d) {
+        auto &row = m_cells[d];
+        row.assign(m_columns.size(), {});
+        for (size_t c = 0; c < m_columns.size(); ++c) {
+            for (const Task &task : dayTasks[d]) {
+                if (weekgrid::detail::inColumn(timed, task, m_columns[c]))
+                    row[c].push_back(task);
+            }
+        }
+    }
+    emit dataChanged(index(0), index(6));
+    emit viewChanged();
+}
+
+} // namespace vorela

@@ -1,0 +1,159 @@
+// The today screen in a right-to-left window over a real store: the day's list and progress card, stepping
+// days, the refresh that syncs (button and F5), the new-task button and the confetti of a task turned done.
+// With VORELA_SCREENSHOT_DIR set it saves pictures of a realistic day in both palettes.
+
+#include "core/theme/app_colors.h"
+#include "core/theme/palette.h"
+#include "core/utils/dates.h"
+#include "state/planner_actions.h"
+#include "state/planner_controller.h"
+#include "state/today_model.h"
+
+#include "planner_week.h"
+#include "screen_rig.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VorelaPlugin)
+
+using namespace vorela;
+using namespace vorela::testing;
+
+namespace {
+const QDate kSaturday(2025, 10, 11);
+const QDate kToday(2025, 10, 15); // a Wednesday
+} // namespace
+
+class TestTodayScreen : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/")));
+        m_rig = std::make_unique<ScreenRig>(QDateTime(kToday, QTime(10, 20)));
+        const PlannerWeek week = realisticWeek(kSaturday, kToday);
+        m_rig->seed(week.tasks, week.columns);
+        QVERIFY(m_rig->show(R"(TodayScreen { objectName: "screen"; anchors.fill: parent })", 520, 900));
+        m_model = m_rig->find(QStringLiteral("screen"))->property("model").value<TodayModel *>();
+        QVERIFY(m_model);
+    }
+    void cleanup()
+    {
+        m_model = nullptr;
+        m_rig.reset();
+    }
+
+    void showsTheDayWithPinnedTasksFirst()
+    {
+        QCOMPARE(m_model->shownDay(), kToday);
+        QVERIFY(m_model->isToday());
+        QVERIFY(m_rig->find(QStringLiteral("progressCard"))->isVisible());
+        QVERIFY(!m_rig->find(QStringLiteral("emptyDay"))->isVisible());
+        // Two pinned tasks under their label, then the rest.
+        QCOMPARE(m_model->data(m_model->index(0), TodayModel::KindRole).toString(), QStringLiteral("pinnedLabel"));
+        QCOMPARE(m_model->data(m_model->index(3), TodayModel::KindRole).toString(), QStringLiteral("otherLabel"));
+        QVERIFY(m_rig->find(QStringLiteral("taskRow_t-call")));
+        QVERIFY(!m_rig->find(QStringLiteral("taskRow_t-study"))); // the other space
+    }
+
+    void steppingDaysAndBackToToday()
+    {
+        QQuickItem *back = m_rig->find(QStringLiteral("backToToday"));
+        QVERIFY(!back->isVisible());
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("nextDay")), "clicked"));
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("nextDay")), "clicked"));
+        QCOMPARE(m_model->shownDay(), kToday.addDays(2));
+        QVERIFY(back->isVisible());
+        QCOMPARE(m_rig->find(QStringLiteral("dayTitle"))->property("text").toString(), iranWeekdayName(6));
+        QVERIFY(QMetaObject::invokeMethod(back, "clicked"));
+        QCOMPARE(m_model->shownDay(), kToday);
+        QVERIFY(!back->isVisible());
+    }
+
+    void newTaskButtonOpensTheEditorOnTheShownDay()
+    {
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("previousDay")), "clicked"));
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("newTaskButton")), "clicked"));
+        const QVariantList requests = m_rig->editorRequests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].toMap().value(QStringLiteral("dayKey")).toString(), QStringLiteral("2025-10-14"));
+        QCOMPARE(requests[0].toMap().value(QStringLiteral("taskId")).toString(), QString());
+    }
+
+    void refreshRunsTheSyncUntilItCompletes_data()
+    {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("button") << false;
+        QTest::newRow("F5") << true;
+    }
+    void refreshRunsTheSyncUntilItCompletes()
+    {
+        QFETCH(bool, byKey);
+        auto *actions = m_rig->find(QStringLiteral("screen"))->property("actions").value<PlannerActions *>();
+        QVERIFY(actions);
+        m_rig->holdSyncs(true);
+        const qsizetype before = m_rig->server().requests.size();
+        if (byKey) {
+            QQuickWindow *window = m_rig->find(QStringLiteral("screen"))->window();
+            window->requestActivate();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTest::keyClick(window, Qt::Key_F5);
+        } else {
+            QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("refreshButton")), "clicked"));
+        }
+        QVERIFY(actions->isRefreshing());
+        QTRY_COMPARE(m_rig->server().requests.size(), before + 1);
+        QVERIFY(m_rig->find(QStringLiteral("refreshIndicator"))->isVisible());
+        m_rig->release();
+        QTRY_VERIFY(!actions->isRefreshing());
+        QVERIFY(!m_rig->find(QStringLiteral("refreshIndicator"))->isVisible());
+    }
+
+    void aTaskTurnedDoneBurstsConfettiOnce()
+    {
+        QQuickItem *confetti = m_rig->find(QStringLiteral("todayConfetti"));
+        QQuickItem *row = m_rig->find(QStringLiteral("taskRow_t-call"));
+        QVERIFY(confetti && row);
+        QQuickItem *tick = nullptr;
+        for (QQuickItem *each : m_rig->findAll(QStringLiteral("doneTick"))) {
+            if (row->isAncestorOf(each))
+                tick = each;
+        }
+        QVERIFY(tick);
+        QSignalSpy turnedDone(row, SIGNAL(done()));
+        QVERIFY(QMetaObject::invokeMethod(tick, "clicked"));
+        QCOMPARE(m_rig->planner().state().taskById(QStringLiteral("t-call"))->progressOn(kToday).status,
+                 TaskStatus::done);
+        QCOMPARE(turnedDone.count(), 1);
+        QVERIFY(confetti->property("bursting").toBool());
+        // The same row stays; ticking the done task takes it back and is no new completion.
+        QCOMPARE(m_rig->find(QStringLiteral("taskRow_t-call")), row);
+        QVERIFY(QMetaObject::invokeMethod(tick, "clicked"));
+        QCOMPARE(turnedDone.count(), 1);
+        QCOMPARE(m_rig->planner().state().taskById(QStringLiteral("t-call"))->progressOn(kToday).status,
+                 TaskStatus::none);
+    }
+
+    // Set VORELA_SCREENSHOT_DIR to keep pictures of the day in both palettes.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VORELA_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("set VORELA_SCREENSHOT_DIR to save screenshots");
+        for (const bool light : {false, true}) {
+            AppColors::instance().setPalette(light ? AppPalette::lightPalette() : AppPalette::dark());
+            QTest::qWait(2200); // the tree grows to its percent over 1.8 s
+            QVERIFY(m_rig->grab(dir + (light ? QStringLiteral("/today-light.png") : QStringLiteral("/today-dark.png"))));
+        }
+        AppColors::instance().setPalette(AppPalette::dark());
+    }
+
+private:
+    std::unique_ptr<ScreenRig> m_rig;
+    TodayModel *m_model = nullptr;
+};
+
+QTEST_MAIN(TestTodayScreen)
+#include "tst_today_screen.moc"

@@ -1,0 +1,202 @@
+// The week screen in a right-to-left window over a real store: the grid of a realistic week, the selected
+// cell, the cell sheet and its add button, week steps, and the columns screen with its dialog and delete
+// confirmation. With VORELA_SCREENSHOT_DIR set it saves pictures of the grid, a cell's sheet and the columns.
+
+#include "core/messages.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/palette.h"
+#include "data/repositories/planner_repository.h"
+#include "state/cell_tasks_model.h"
+#include "state/columns_model.h"
+#include "state/planner_controller.h"
+#include "state/week_grid_model.h"
+#include "state/week_texts.h"
+
+#include "planner_week.h"
+#include "screen_rig.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VorelaPlugin)
+
+using namespace vorela;
+using namespace vorela::testing;
+
+namespace {
+const QDate kSaturday(2025, 10, 11);
+const QDate kToday(2025, 10, 15); // Wednesday, row 4
+} // namespace
+
+class TestWeekScreen : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/")));
+        m_rig = std::make_unique<ScreenRig>(QDateTime(kToday, QTime(10, 20)));
+        const PlannerWeek week = realisticWeek(kSaturday, kToday);
+        m_rig->seed(week.tasks, week.columns);
+        QVERIFY(m_rig->show(R"(WeekScreen { objectName: "screen"; anchors.fill: parent })", 1000, 900));
+        m_model = m_rig->find(QStringLiteral("screen"))->property("model").value<WeekGridModel *>();
+        QVERIFY(m_model);
+    }
+    void cleanup()
+    {
+        m_model = nullptr;
+        m_rig.reset();
+    }
+
+    void gridShowsTheWeekWithTheCellOfNowSelected()
+    {
+        QCOMPARE(m_model->weekStart(), kSaturday);
+        // Five timed columns, then the one of the tasks in none.
+        QCOMPARE(m_model->gridColumnCount(), 6);
+        QCOMPARE(m_model->gridColumns().back().id, weekgrid::kOtherColumnId);
+        QCOMPARE(m_model->selectedColumnId(), QStringLiteral("c-work"));
+        QQuickItem *selected = m_rig->find(QStringLiteral("cell_4_1"));
+        QVERIFY(selected);
+        QVERIFY(selected->property("selected").toBool());
+        QVERIFY(m_rig->find(QStringLiteral("dayLabel4"))->findChild<QQuickItem *>(QStringLiteral("todayDot"))
+                    ->isVisible());
+        // Six columns share the grid's 1000 - 24 px after the day labels; nothing to scroll.
+        QCOMPARE(m_rig->find(QStringLiteral("cell_0_0"))->width(), (976.0 - 86) / 6);
+        QVERIFY(!m_rig->find(QStringLiteral("weekColumns"))->property("interactive").toBool());
+        // Narrower, each keeps 124 and the grid scrolls sideways.
+        m_rig->find(QStringLiteral("screen"))->window()->setWidth(600);
+        QTRY_COMPARE(m_rig->find(QStringLiteral("cell_0_0"))->width(), 124.0);
+        QVERIFY(m_rig->find(QStringLiteral("weekColumns"))->property("interactive").toBool());
+    }
+
+    void tappingACellOpensItsSheet_data()
+    {
+        QTest::addColumn<int>("dayIndex");
+        QTest::addColumn<int>("columnIndex");
+        QTest::addColumn<QString>("editorColumn");
+        QTest::addColumn<int>("count");
+        QTest::newRow("morning on Saturday") << 0 << 0 << QStringLiteral("c-morning") << 2;
+        QTest::newRow("other column today") << 4 << 5 << QString() << 1;
+        QTest::newRow("empty cell") << 6 << 1 << QStringLiteral("c-work") << 0;
+    }
+    void tappingACellOpensItsSheet()
+    {
+        QFETCH(int, dayIndex);
+        QFETCH(int, columnIndex);
+        QFETCH(QString, editorColumn);
+        QFETCH(int, count);
+        QQuickItem *cell = m_rig->find(QStringLiteral("cell_%1_%2").arg(dayIndex).arg(columnIndex));
+        QVERIFY(cell);
+        QVERIFY(QMetaObject::invokeMethod(cell, "tapped"));
+        QCOMPARE(m_model->selectedDay(), kSaturday.addDays(dayIndex));
+        QVERIFY(cell->property("selected").toBool());
+        QObject *sheet = m_rig->find(QStringLiteral("screen"))->property("sheet").value<QObject *>();
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        auto *cellTasks = sheet->property("cellModel").value<CellTasksModel *>();
+        QCOMPARE(cellTasks->count(), count);
+        QCOMPARE(m_rig->find(QStringLiteral("emptyCell"))->isVisible(), count == 0);
+
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("addToCell")), "clicked"));
+        const QVariantMap request = m_rig->editorRequests().value(0).toMap();
+        QCOMPARE(request.value(QStringLiteral("dayKey")).toString(), dateKey(kSaturday.addDays(dayIndex)));
+        QCOMPARE(request.value(QStringLiteral("columnId")).toString(), editorColumn);
+    }
+
+    void sheetFollowsThePlanner()
+    {
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("cell_0_0")), "tapped"));
+        QObject *sheet = m_rig->find(QStringLiteral("screen"))->property("sheet").value<QObject *>();
+        auto *cellTasks = sheet->property("cellModel").value<CellTasksModel *>();
+        QCOMPARE(cellTasks->count(), 2);
+        m_rig->planner().deleteTask(QStringLiteral("t-sport"));
+        QCOMPARE(cellTasks->count(), 1);
+        m_rig->planner().deleteTask(QStringLiteral("t-prayer"));
+        QCOMPARE(cellTasks->count(), 0);
+        QVERIFY(m_rig->find(QStringLiteral("emptyCell"))->isVisible());
+    }
+
+    void weekStepsKeepTheSelection()
+    {
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("nextWeek")), "clicked"));
+        QCOMPARE(m_model->weekStart(), kSaturday.addDays(7));
+        QVERIFY(!m_rig->find(QStringLiteral("cell_4_1"))->property("selected").toBool());
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("newTaskButton")), "clicked"));
+        QCOMPARE(m_rig->editorRequests().value(0).toMap().value(QStringLiteral("dayKey")).toString(),
+                 dateKey(kSaturday.addDays(7)));
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("previousWeek")), "clicked"));
+        QCOMPARE(m_model->weekStart(), kSaturday);
+        QVERIFY(m_rig->find(QStringLiteral("cell_4_1"))->property("selected").toBool());
+    }
+
+    void columnsScreenAddsAndDeletesColumns()
+    {
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("columnsButton")), "clicked"));
+        QQuickItem *page = nullptr;
+        QTRY_VERIFY((page = m_rig->find(QStringLiteral("columnsList"))) != nullptr);
+        auto *columns = m_rig->find(QStringLiteral("columnsList"))->property("model").value<ColumnsModel *>();
+        QVERIFY(columns);
+        QCOMPARE(columns->rowCount(), 5);
+
+        // A new column refused while its end is not after its start, then saved.
+        QSignalSpy messages(&Messages::instance(), &Messages::messageRequested);
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("newColumnButton")), "clicked"));
+        auto *draft = m_rig->find(QStringLiteral("columnTitle"))->window()->findChild<ColumnDraft *>(
+            QStringLiteral("columnDraft"));
+        QVERIFY(draft);
+        QCOMPARE(draft->start(), QStringLiteral("05:00"));
+        draft->pick(true, 23, 0);
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("saveColumn")), "clicked"));
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.at(0).at(0).toString(), week_texts::endNotAfterStart);
+        draft->pick(false, 0, 0); // the end of the day
+        m_rig->find(QStringLiteral("columnTitle"))->setProperty("text", QStringLiteral("  شب\u200cنشینی  "));
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("saveColumn")), "clicked"));
+        QCOMPARE(columns->rowCount(), 6);
+        const Category saved = columns->listed().back();
+        QCOMPARE(saved.title, QStringLiteral("شب\u200cنشینی"));
+        QCOMPARE(saved.endTime, QStringLiteral("24:00"));
+        QCOMPARE(saved.sortOrder, 23 * 60);
+        QCOMPARE(m_model->gridColumnCount(), 7);
+
+        // Deleting the work column: its tasks move to the other column of the grid.
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("column_c-work"))
+                                              ->findChild<QQuickItem *>(QStringLiteral("deleteColumn")),
+                                          "clicked"));
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("confirmDeleteButton")), "clicked"));
+        QCOMPARE(columns->rowCount(), 5);
+        QVERIFY(!m_rig->planner().state().taskById(QStringLiteral("t-standup"))->categoryId);
+        QCOMPARE(m_model->gridColumnCount(), 6);
+        QVERIFY(m_model->selectedColumnId().isEmpty()); // 10:20 is in no column now
+    }
+
+    // Set VORELA_SCREENSHOT_DIR to keep pictures of the week grid, a cell's sheet and the columns screen.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VORELA_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("set VORELA_SCREENSHOT_DIR to save screenshots");
+        for (const bool light : {false, true}) {
+            const QString palette = light ? QStringLiteral("light") : QStringLiteral("dark");
+            AppColors::instance().setPalette(light ? AppPalette::lightPalette() : AppPalette::dark());
+            QVERIFY(m_rig->grab(dir + QStringLiteral("/week-grid-%1.png").arg(palette)));
+        }
+        AppColors::instance().setPalette(AppPalette::dark());
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("cell_4_4")), "tapped"));
+        QObject *sheet = m_rig->find(QStringLiteral("screen"))->property("sheet").value<QObject *>();
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QVERIFY(m_rig->grab(dir + QStringLiteral("/week-cell-sheet-dark.png")));
+        QMetaObject::invokeMethod(sheet, "close");
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("columnsButton")), "clicked"));
+        QTRY_VERIFY(m_rig->find(QStringLiteral("columnsList")) != nullptr);
+        QTest::qWait(400); // the page's push transition
+        QVERIFY(m_rig->grab(dir + QStringLiteral("/week-columns-dark.png")));
+    }
+
+private:
+    std::unique_ptr<ScreenRig> m_rig;
+    WeekGridModel *m_model = nullptr;
+};
+
+QTEST_MAIN(TestWeekScreen)
+#include "tst_week_screen.moc"
