@@ -67,9 +67,11 @@ ApplicationWindow {
                           { space: space, onPicked: onPicked || null })
     }
     // The one way every screen opens the task editor: for the task of `taskId` ("" for a new task), on the day
-    // of the date key `dayKey`, in the column `columnId` ("" for none). The editor page is not in place yet.
+    // of the date key `dayKey`, in the column `columnId` ("" for none).
     function openTaskEditor(taskId, dayKey, columnId) {
-        Messages.showMessage(ShellTexts.editorPending)
+        if (taskId)
+            return showTaskEditor(taskId, dayKey)
+        return showNewTaskEditor(dayKey, columnId || "")
     }
 
     Item {
