@@ -11,7 +11,7 @@ Item {
     property string text
     property int duration: 4000
     property string actionText
-    property var onAction: null
+    property var pendingAction: null
     // Room kept free at the bottom (the shell's bottom bar), so the message floats above it.
     property real bottomInset: 0
     readonly property bool showing: box.visible
@@ -26,7 +26,7 @@ Item {
         timer.stop()
         box.visible = false
         bar.actionText = ""
-        bar.onAction = null
+        bar.pendingAction = null
         bar.text = message
         timer.interval = durationMs > 0 ? durationMs : bar.duration
         box.visible = true
@@ -38,16 +38,16 @@ Item {
         box.visible = false
         bar.text = message
         bar.actionText = label
-        bar.onAction = action
+        bar.pendingAction = action
         box.visible = true
     }
     function hide() {
         timer.stop()
         box.visible = false
-        bar.onAction = null
+        bar.pendingAction = null
     }
     function act() {
-        const action = bar.onAction
+        const action = bar.pendingAction
         hide()
         if (action)
             action()

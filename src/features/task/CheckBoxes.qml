@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Vorela
 
 // The tick boxes of a task's checklist on one day, from index 0 at the start edge; the first `ticked` are
@@ -18,42 +17,49 @@ Row {
     spacing: 0
     Repeater {
         model: boxes.count
-        delegate: AbstractButton {
+        // Plain items rather than controls: a day's list draws many of these.
+        delegate: Item {
             id: box
             required property int index
             readonly property bool isTicked: index < boxes.ticked
             objectName: "checkBox" + index
             width: boxes.size * 1.24
             height: boxes.size * 1.24
-            enabled: boxes.interactive
-            focusPolicy: boxes.interactive ? Qt.StrongFocus : Qt.NoFocus
+            activeFocusOnTab: boxes.interactive
             Accessible.role: Accessible.CheckBox
             Accessible.checkable: true
             Accessible.checked: isTicked
             Accessible.name: (index + 1).toString()
-            Keys.onReturnPressed: (event) => { event.accepted = !(event.modifiers & Qt.ControlModifier); if (event.accepted) clicked() }
-            Keys.onEnterPressed: (event) => { event.accepted = !(event.modifiers & Qt.ControlModifier); if (event.accepted) clicked() }
-            onClicked: boxes.tapped(index)
-            background: Item {}
-            contentItem: Item {
-                Rectangle {
+            Accessible.onToggleAction: boxes.tapped(index)
+            Accessible.onPressAction: boxes.tapped(index)
+            Keys.onSpacePressed: boxes.tapped(index)
+            Keys.onReturnPressed: (event) => { event.accepted = !(event.modifiers & Qt.ControlModifier); if (event.accepted) boxes.tapped(index) }
+            Keys.onEnterPressed: (event) => { event.accepted = !(event.modifiers & Qt.ControlModifier); if (event.accepted) boxes.tapped(index) }
+
+            Rectangle {
+                anchors.centerIn: parent
+                width: boxes.size
+                height: boxes.size
+                radius: boxes.size * 0.25
+                color: box.isTicked ? boxes.tint : "transparent"
+                border.width: box.activeFocus ? 2 : 1.2
+                border.color: box.isTicked || box.activeFocus
+                    ? boxes.tint
+                    : Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.5)
+                Text {
+                    visible: box.isTicked
                     anchors.centerIn: parent
-                    width: boxes.size
-                    height: boxes.size
-                    radius: boxes.size * 0.25
-                    color: box.isTicked ? boxes.tint : "transparent"
-                    border.width: box.visualFocus ? 2 : 1.2
-                    border.color: box.isTicked || box.visualFocus
-                        ? boxes.tint
-                        : Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.5)
-                    Icon {
-                        visible: box.isTicked
-                        anchors.centerIn: parent
-                        name: "check"
-                        size: boxes.size * 0.7
-                        color: "black"
-                    }
+                    text: "check"
+                    font.family: "Material Icons"
+                    font.pixelSize: boxes.size * 0.7
+                    color: "black"
                 }
+            }
+            MouseArea {
+                anchors.fill: parent
+                enabled: boxes.interactive
+                cursorShape: Qt.PointingHandCursor
+                onClicked: boxes.tapped(box.index)
             }
         }
     }

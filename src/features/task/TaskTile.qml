@@ -28,8 +28,11 @@ FocusScope {
         if (window && window.showTaskEditor)
             window.showTaskEditor(tile.taskId, tile.dayKey)
     }
+    // The menu is made when first opened: a day's list holds many tiles.
+    property TaskTileMenu menu: null
     function openMenu() {
-        menu.parent = menuButton
+        if (!menu)
+            menu = menuComponent.createObject(menuButton, { presenter: state })
         menu.x = 0
         menu.y = menuButton.height
         menu.open()
@@ -115,7 +118,7 @@ FocusScope {
                 Layout.preferredWidth: 48
                 Layout.alignment: Qt.AlignTop
                 spacing: 0
-                Label {
+                Text {
                     objectName: "tileStart"
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
@@ -124,7 +127,7 @@ FocusScope {
                     font.bold: true
                     color: AppColors.primaryPale
                 }
-                Label {
+                Text {
                     visible: state.endText.length > 0
                     Layout.fillWidth: true
                     horizontalAlignment: Text.AlignHCenter
@@ -153,7 +156,7 @@ FocusScope {
                         Accessible.role: Accessible.Graphic
                         Accessible.name: TaskTexts.pinnedMark
                     }
-                    Label {
+                    Text {
                         objectName: "tileTitle"
                         Layout.fillWidth: true
                         text: state.title
@@ -169,7 +172,7 @@ FocusScope {
                     Layout.topMargin: 4
                     spacing: 0
                     visible: state.columnTitle.length > 0 || state.reminderIcon.length > 0 || state.earlyBell || state.repeats
-                    Label {
+                    Text {
                         visible: state.columnTitle.length > 0
                         // As wide as its text, cut only when the marks would not fit beside it.
                         Layout.maximumWidth: Math.max(0, parent.width - 72)
@@ -253,9 +256,10 @@ FocusScope {
         }
     }
 
-    TaskTileMenu {
-        id: menu
-        presenter: state
-        onChosen: (choice) => tile.choose(choice)
+    Component {
+        id: menuComponent
+        TaskTileMenu {
+            onChosen: (choice) => tile.choose(choice)
+        }
     }
 }

@@ -149,11 +149,13 @@ struct App
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         return QRectF(QPointF(0, 0), window->size()).contains(centre);
     }
-    // A click in the middle of the item, once it is in the window.
+    // A click in the middle of the item, once it is in the window and laid out (layouts place their items
+    // when the next frame is prepared; drawing one settles them).
     void click(QQuickItem *item) const
     {
         QVERIFY(item);
         QTRY_VERIFY(inWindow(item));
+        window->grabWindow();
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
     }
