@@ -161,7 +161,7 @@ private slots:
     void windowAgreesWithTheTask_data()
     {
         QTest::addColumn<QDate>("today");
-        QTest::newRow("autumn") << today;
+        QTest::newRow("autumn") << kToday;
         QTest::newRow("after a leap day") << QDate(2024, 3, 1);
         QTest::newRow("new year") << QDate(2021, 1, 2);
     }
