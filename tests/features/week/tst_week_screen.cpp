@@ -144,7 +144,14 @@ private slots:
             QStringLiteral("columnDraft"));
         QVERIFY(draft);
         QCOMPARE(draft->start(), QStringLiteral("05:00"));
-        draft->pick(true, 23, 0);
+        // The start picked on the wheels, which open on the start.
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("startButton")), "clicked"));
+        QQuickItem *hours = nullptr;
+        QTRY_VERIFY((hours = m_rig->find(QStringLiteral("hourWheel"))) && hours->isVisible());
+        QCOMPARE(hours->property("currentIndex").toInt(), 5);
+        hours->setProperty("currentIndex", 23);
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("confirmTime")), "clicked"));
+        QCOMPARE(draft->start(), QStringLiteral("23:00"));
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("saveColumn")), "clicked"));
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.at(0).at(0).toString(), week_texts::endNotAfterStart);
@@ -191,6 +198,11 @@ private slots:
         QTRY_VERIFY(m_rig->find(QStringLiteral("columnsList")) != nullptr);
         QTest::qWait(400); // the page's push transition
         QVERIFY(m_rig->grab(dir + QStringLiteral("/week-columns-dark.png")));
+        QObject *dialog = m_rig->find(QStringLiteral("screen"))->window()->findChild<QObject *>(QStringLiteral("columnDialog"));
+        QVERIFY(dialog);
+        QVERIFY(QMetaObject::invokeMethod(dialog, "openEdit", Q_ARG(QVariant, QStringLiteral("c-noon"))));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QVERIFY(m_rig->grab(dir + QStringLiteral("/week-column-dialog-dark.png")));
     }
 
 private:
