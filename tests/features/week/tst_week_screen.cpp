@@ -113,10 +113,32 @@ private slots:
         m_rig->planner().deleteTask(QStringLiteral("t-prayer"));
         QCOMPARE(cellTasks->count(), 0);
         QVERIFY(m_rig->find(QStringLiteral("emptyCell"))->isVisible());
+
+        // A page over the screen (the editor) hides the sheet; back again, the sheet shows the same cell.
+        QQuickWindow *window = m_rig->find(QStringLiteral("screen"))->window();
+        QVERIFY(QMetaObject::invokeMethod(window, "pushPage", Q_ARG(QVariant, QStringLiteral("qrc:/Vorela/app/PendingScreen.qml")),
+                                          Q_ARG(QVariant, QVariant())));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        Task added = makeTask(QStringLiteral("new"), QStringLiteral("تازه"));
+        added.date = dateKey(kSaturday);
+        added.categoryId = QStringLiteral("c-morning");
+        m_rig->planner().saveTask(added);
+        QVERIFY(QMetaObject::invokeMethod(window, "popPage"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(cellTasks->columnId(), QStringLiteral("c-morning"));
+        QCOMPARE(cellTasks->count(), 1);
     }
 
     void weekStepsKeepTheSelection()
     {
+        QQuickWindow *window = m_rig->find(QStringLiteral("screen"))->window();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_PageDown);
+        QCOMPARE(m_model->weekStart(), kSaturday.addDays(7));
+        QTest::keyClick(window, Qt::Key_PageUp);
+        QCOMPARE(m_model->weekStart(), kSaturday);
+
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("nextWeek")), "clicked"));
         QCOMPARE(m_model->weekStart(), kSaturday.addDays(7));
         QVERIFY(!m_rig->find(QStringLiteral("cell_4_1"))->property("selected").toBool());
