@@ -104,71 +104,34 @@ QDate newTaskDay(const std::array<QDate, 7> &days, QDate selectedDay, QDate toda
     return days[0];
 }
 
-} // namespace weekgrid
-
-WeekGridModel::WeekGridModel(QObject *parent) : WeekGridModel(screenClock(), parent) {}
-
-WeekGridModel::WeekGridModel(const Clock &clock, QObject *parent)
-    : QAbstractListModel(parent), m_clock(clock), m_weekStart(startOfIranWeek(clock.today())),
-      m_selectedDay(clock.today()), m_days(weekgrid::weekDays(m_weekStart))
+Grid build(const PlannerState &state, QDate weekStart)
 {
-}
-
-WeekGridModel::~WeekGridModel() = default;
-
-int WeekGridModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : 7;
-}
-
-QVariant WeekGridModel::data(const QModelIndex &index, int role) const
-{
-    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
-        return {};
-    const QDate day = m_days[size_t(index.row())];
-    switch (role) {
-    case DayRole:
-        return day;
-    case DayKeyRole:
-        return dateKey(day);
-    case Qt::DisplayRole:
-    case WeekdayNameRole:
-        return iranWeekdayName(iranWeekday(day));
-    case DateTextRole:
-        return QLatin1Char('(') + jalaliDayMonth(day) + QLatin1Char(')');
-    case TodayRole:
-        return dateKey(day) == todayKey(m_clock);
-    case SelectedRole:
-        return dateKey(day) == dateKey(m_selectedDay);
-    case CellsRole: {
-        QVariantList cells;
-        cells.reserve(qsizetype(m_columns.size()));
-        for (int c = 0; c < int(m_columns.size()); ++c)
-            cells.append(cellMap(index.row(), c));
-        return cells;
+    Grid grid;
+    grid.days = weekDays(weekStart);
+    const QSet<QString> timed = detail::timedIds(state);
+    std::array<std::vector<Task>, 7> dayTasks;
+    for (size_t d = 0; d < 7; ++d)
+        dayTasks[d] = state.tasksOn(grid.days[d]);
+    grid.columns = detail::columnsFor(state, timed, dayTasks);
+    for (size_t d = 0; d < 7; ++d) {
+        auto &row = grid.cells[d];
+        row.assign(grid.columns.size(), {});
+        for (const Task &task : dayTasks[d]) {
+            for (size_t c = 0; c < grid.columns.size(); ++c) {
+                if (detail::inColumn(timed, task, grid.columns[c]))
+                    row[c].push_back(task);
+            }
+        }
     }
-    default:
-        return {};
-    }
+    return grid;
 }
 
-QHash<int, QByteArray> WeekGridModel::roleNames() const
+QVariantMap cellData(const std::vector<Task> &tasks, const Category &column, QDate day, bool selected)
 {
-    return {{Qt::DisplayRole, "display"}, {DayRole, "day"}, {DayKeyRole, "dayKey"},           {WeekdayNameRole, "weekdayName"},
-            {DateTextRole, "dateText"},   {TodayRole, "isToday"},     {SelectedRole, "isSelectedDay"},
-            {CellsRole, "cells"}};
-}
-
-QVariantMap WeekGridModel::cellMap(int dayIndex, int columnIndex) const
-{
-    const std::vector<Task> &tasks = m_cells[size_t(dayIndex)][size_t(columnIndex)];
-    const Category &column = m_columns[size_t(columnIndex)];
-    const QDate day = m_days[size_t(dayIndex)];
     QVariantMap cell{
         {QStringLiteral("columnId"), column.id},
         {QStringLiteral("count"), int(tasks.size())},
-        {QStringLiteral("selected"),
-         m_selectedColumnId && *m_selectedColumnId == column.id && dateKey(day) == dateKey(m_selectedDay)},
+        {QStringLiteral("selected"), selected},
     };
     if (tasks.empty())
         return cell;
@@ -190,6 +153,65 @@ QVariantMap WeekGridModel::cellMap(int dayIndex, int columnIndex) const
     return cell;
 }
 
+} // namespace weekgrid
+
+WeekGridModel::WeekGridModel(QObject *parent) : WeekGridModel(screenClock(), parent) {}
+
+WeekGridModel::WeekGridModel(const Clock &clock, QObject *parent)
+    : QAbstractListModel(parent), m_clock(clock), m_weekStart(startOfIranWeek(clock.today())),
+      m_selectedDay(clock.today()), m_grid(weekgrid::build(PlannerState(), m_weekStart))
+{
+}
+
+WeekGridModel::~WeekGridModel() = default;
+
+int WeekGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 7;
+}
+
+QVariant WeekGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const QDate day = m_grid.days[size_t(index.row())];
+    switch (role) {
+    case DayRole:
+        return day;
+    case DayKeyRole:
+        return dateKey(day);
+    case Qt::DisplayRole:
+    case WeekdayNameRole:
+        return iranWeekdayName(iranWeekday(day));
+    case DateTextRole:
+        return QLatin1Char('(') + jalaliDayMonth(day) + QLatin1Char(')');
+    case TodayRole:
+        return dateKey(day) == todayKey(m_clock);
+    case SelectedRole:
+        return dateKey(day) == dateKey(m_selectedDay);
+    case CellsRole: {
+        QVariantList cells;
+        cells.reserve(qsizetype(m_grid.columns.size()));
+        const bool selectedDay = dateKey(day) == dateKey(m_selectedDay);
+        for (size_t c = 0; c < m_grid.columns.size(); ++c) {
+            const Category &column = m_grid.columns[c];
+            cells.append(weekgrid::cellData(m_grid.cells[size_t(index.row())][c], column, day,
+                                            selectedDay && m_selectedColumnId == column.id));
+        }
+        return cells;
+    }
+    default:
+        return {};
+    }
+}
+
+QHash<int, QByteArray> WeekGridModel::roleNames() const
+{
+    return {{Qt::DisplayRole, "display"}, {DayRole, "day"}, {DayKeyRole, "dayKey"},           {WeekdayNameRole, "weekdayName"},
+            {DateTextRole, "dateText"},   {TodayRole, "isToday"},     {SelectedRole, "isSelectedDay"},
+            {CellsRole, "cells"}};
+}
+
 void WeekGridModel::setPlanner(PlannerController *planner)
 {
     if (!m_planner.set(planner, this, [this] { rebuild(); }))
@@ -200,13 +222,13 @@ void WeekGridModel::setPlanner(PlannerController *planner)
 
 QString WeekGridModel::title() const
 {
-    return weekOpen + jalaliDayMonth(m_days[0]) + weekJoin + jalaliDayMonth(m_days[6]);
+    return weekOpen + jalaliDayMonth(m_grid.days[0]) + weekJoin + jalaliDayMonth(m_grid.days[6]);
 }
 
 QVariantList WeekGridModel::columnList() const
 {
     QVariantList out;
-    for (const Category &column : m_columns) {
+    for (const Category &column : m_grid.columns) {
         const bool timed = column.startTime && column.endTime;
         out.append(QVariantMap{
             {QStringLiteral("id"), column.id},
@@ -234,9 +256,9 @@ QVariantMap WeekGridModel::texts() const
 
 std::vector<Task> WeekGridModel::cellTasks(int dayIndex, int columnIndex) const
 {
-    if (dayIndex < 0 || dayIndex > 6 || columnIndex < 0 || columnIndex >= int(m_columns.size()))
+    if (dayIndex < 0 || dayIndex > 6 || columnIndex < 0 || columnIndex >= int(m_grid.columns.size()))
         return {};
-    return m_cells[size_t(dayIndex)][size_t(columnIndex)];
+    return m_grid.cells[size_t(dayIndex)][size_t(columnIndex)];
 }
 
 void WeekGridModel::previousWeek()
@@ -268,7 +290,7 @@ void WeekGridModel::selectCell(QDate day, const QString &columnId)
 
 QDate WeekGridModel::newTaskDay() const
 {
-    return weekgrid::newTaskDay(m_days, m_selectedDay, m_clock.today());
+    return weekgrid::newTaskDay(m_grid.days, m_selectedDay, m_clock.today());
 }
 
 QString WeekGridModel::newTaskDayKey() const
@@ -278,40 +300,23 @@ QString WeekGridModel::newTaskDayKey() const
 
 double WeekGridModel::cellWidth(double available) const
 {
-    return weekgrid::cellWidth(available, int(m_columns.size()));
+    return weekgrid::cellWidth(available, int(m_grid.columns.size()));
 }
 
 void WeekGridModel::rebuild()
 {
-    m_days = weekgrid::weekDays(m_weekStart);
     const PlannerController *planner = m_planner.get();
     const PlannerState state = planner ? planner->state() : PlannerState();
-    const QSet<QString> timed = weekgrid::detail::timedIds(state);
-    std::array<std::vector<Task>, 7> dayTasks;
-    for (size_t d = 0; d < 7; ++d)
-        dayTasks[d] = state.tasksOn(m_days[d]);
-    m_columns = weekgrid::detail::columnsFor(state, timed, dayTasks);
+    m_grid = weekgrid::build(state, m_weekStart);
 
     // A selection whose column is gone (or none yet) falls back to the column of the current time.
     const bool selectionShown = m_selectedColumnId
-                                && std::any_of(m_columns.begin(), m_columns.end(), [this](const Category &column) {
-                                       return column.id == *m_selectedColumnId;
-                                   });
+                                && std::any_of(m_grid.columns.begin(), m_grid.columns.end(),
+                                               [this](const Category &column) { return column.id == *m_selectedColumnId; });
     if (!selectionShown) {
         const QString now = m_clock.now().toLocalTime().toString(QStringLiteral("HH:mm"));
         const auto column = state.columnForTime(now);
         m_selectedColumnId = column ? std::optional<QString>(column->id) : std::nullopt;
-    }
-
-    for (size_t d = 0; d < 7; ++d) {
-        auto &row = m_cells[d];
-        row.assign(m_columns.size(), {});
-        for (size_t c = 0; c < m_columns.size(); ++c) {
-            for (const Task &task : dayTasks[d]) {
-                if (weekgrid::detail::inColumn(timed, task, m_columns[c]))
-                    row[c].push_back(task);
-            }
-        }
     }
     emit dataChanged(index(0), index(6));
     emit viewChanged();

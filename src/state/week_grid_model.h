@@ -53,6 +53,19 @@ double cellWidth(double available, int count);
 // The day a new task starts on: the selected day when it is in the week, else today when it is, else Saturday.
 QDate newTaskDay(const std::array<QDate, 7> &days, QDate selectedDay, QDate today);
 
+// One week of the grid: its days, its columns and each cell's tasks (by day, then column) in the day's order.
+struct Grid
+{
+    std::array<QDate, 7> days;
+    std::vector<Category> columns;
+    std::array<std::vector<std::vector<Task>>, 7> cells;
+};
+Grid build(const PlannerState &state, QDate weekStart);
+
+// What the grid shows of one cell: {columnId, count, selected}, and of its first task taskId, title, status,
+// checks, total, reminder ("alarm", "notification" or ""), time and tally (its ticks, or "+" and the others).
+QVariantMap cellData(const std::vector<Task> &tasks, const Category &column, QDate day, bool selected);
+
 } // namespace weekgrid
 
 class WeekGridModel : public QAbstractListModel
@@ -97,10 +110,11 @@ public:
     void setPlanner(PlannerController *planner);
 
     QDate weekStart() const { return m_weekStart; }
+    const weekgrid::Grid &grid() const { return m_grid; }
     QString title() const;
-    const std::vector<Category> &gridColumns() const { return m_columns; }
+    const std::vector<Category> &gridColumns() const { return m_grid.columns; }
     QVariantList columnList() const;
-    int gridColumnCount() const { return int(m_columns.size()); }
+    int gridColumnCount() const { return int(m_grid.columns.size()); }
     QDate selectedDay() const { return m_selectedDay; }
     QString selectedColumnId() const { return m_selectedColumnId.value_or(QString()); }
     bool hasSelectedColumn() const { return m_selectedColumnId.has_value(); }
@@ -125,17 +139,13 @@ signals:
 
 private:
     void rebuild();
-    QVariantMap cellMap(int dayIndex, int columnIndex) const;
 
     const Clock &m_clock;
     PlannerBinding m_planner;
     QDate m_weekStart;
     QDate m_selectedDay;
     std::optional<QString> m_selectedColumnId;
-    std::array<QDate, 7> m_days;
-    std::vector<Category> m_columns;
-    // The tasks of each cell, by day and column.
-    std::array<std::vector<std::vector<Task>>, 7> m_cells;
+    weekgrid::Grid m_grid;
 };
 
 } // namespace vorela

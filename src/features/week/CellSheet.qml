@@ -10,6 +10,7 @@ Drawer {
     id: sheet
     property alias cellModel: cellTasks
     property PlannerActions actions
+    property bool hiddenUnderPage: false
 
     function openCell(dayKey, columnId) {
         cellTasks.dayKey = dayKey

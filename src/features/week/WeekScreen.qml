@@ -21,13 +21,26 @@ FocusScope {
         planner: App.planner
     }
 
-    Keys.onPressed: (event) => {
-        if (event.key === Qt.Key_PageUp) {
-            week.previousWeek()
-            event.accepted = true
-        } else if (event.key === Qt.Key_PageDown) {
-            week.nextWeek()
-            event.accepted = true
+    Shortcut {
+        sequence: "PgUp"
+        enabled: screen.visible
+        onActivated: week.previousWeek()
+    }
+    Shortcut {
+        sequence: "PgDown"
+        enabled: screen.visible
+        onActivated: week.nextWeek()
+    }
+
+    // A page pushed over the shell (the task editor opened from the sheet, say) hides the open sheet with the
+    // screen; coming back shows it again on the same cell, with whatever the page changed.
+    onVisibleChanged: {
+        if (!visible && cellSheet.visible) {
+            cellSheet.hiddenUnderPage = true
+            cellSheet.close()
+        } else if (visible && cellSheet.hiddenUnderPage) {
+            cellSheet.hiddenUnderPage = false
+            cellSheet.open()
         }
     }
 

@@ -3,8 +3,6 @@
 #include "core/utils/dates.h"
 #include "services/search/search_texts.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <array>
 
@@ -22,14 +20,13 @@ public:
     explicit Window(QDate today)
     {
         m_keys.reserve(kWindowDays);
-        m_index.reserve(kWindowDays);
         for (int i = 0; i < kWindowDays; ++i) {
             const QDate day = today.addDays(i - kSearchLookBackDays);
             m_days[size_t(i)] = day;
             m_weekdays[size_t(i)] = iranWeekday(day);
             m_keys.push_back(dateKey(day));
-            m_index.insert(m_keys.back(), i);
         }
+        m_first = civilDay(m_days[0].year(), m_days[0].month(), m_days[0].day());
     }
 
     // What Task::occursOn answers for each window day, worked out once per task.
@@ -45,8 +42,8 @@ public:
         std::array<bool, kWindowDays> on{};
         switch (task.repeat) {
         case TaskRepeat::none:
-            if (const auto found = m_index.constFind(task.date); found != m_index.cend() && *found >= lo && *found <= hi)
-                on[size_t(*found)] = true;
+            if (const int i = windowIndex(task.date); i >= lo && i <= hi)
+                on[size_t(i)] = true;
             break;
         case TaskRepeat::daily:
             for (int i = lo; i <= hi; ++i)
@@ -81,22 +78,66 @@ public:
             if (!out.last)
                 out.last = m_days[size_t(i)];
         }
-        // Only stored days can be done: look them up instead of every past day.
+        // Only stored days can be done: look at those instead of every past day.
         for (const auto &[key, progress] : task.progress) {
             if (progress.status != TaskStatus::done)
                 continue;
-            const auto found = m_index.constFind(key);
-            if (found != m_index.cend() && *found < kSearchLookBackDays && on[size_t(*found)])
+            const int i = windowIndex(key);
+            if (i >= 0 && i < kSearchLookBackDays && on[size_t(i)])
                 ++out.doneCount;
         }
         return out;
+    }
+
+    // The window day whose key is exactly `key`, or -1. Read from the digits, without a table look-up: a
+    // repeating task keeps months of days.
+    int windowIndex(QStringView key) const
+    {
+        if (key.size() != 10 || key[4] != u'-' || key[7] != u'-')
+            return -1;
+        int parts[3] = {0, 0, 0};
+        const int starts[3] = {0, 5, 8};
+        const int lengths[3] = {4, 2, 2};
+        for (int p = 0; p < 3; ++p) {
+            for (int k = starts[p]; k < starts[p] + lengths[p]; ++k) {
+                const char16_t c = key[k].unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                parts[p] = parts[p] * 10 + (c - u'0');
+            }
+        }
+        const int year = parts[0];
+        const int month = parts[1];
+        const int day = parts[2];
+        if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
+            return -1;
+        const qint64 i = civilDay(year, month, day) - m_first;
+        return i >= 0 && i < kWindowDays ? int(i) : -1;
+    }
+
+    static int daysInMonth(int year, int month)
+    {
+        static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        return month == 2 && leap ? 29 : lengths[month - 1];
+    }
+
+    // Days since 1970-01-01 of a proleptic Gregorian date (years from 1 on).
+    static qint64 civilDay(int year, int month, int day)
+    {
+        year -= month <= 2;
+        const qint64 era = year / 400;
+        const qint64 yearOfEra = year - era * 400;
+        const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+        const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+        return era * 146097 + dayOfEra - 719468;
     }
 
 private:
     std::array<QDate, kWindowDays> m_days;
     std::array<int, kWindowDays> m_weekdays{};
     std::vector<QString> m_keys;
-    QHash<QString, int> m_index;
+    qint64 m_first = 0; // civilDay of the first window day
 };
 
 bool comesFirst(const TaskSearchResult &a, const TaskSearchResult &b)

@@ -113,10 +113,32 @@ private slots:
         m_rig->planner().deleteTask(QStringLiteral("t-prayer"));
         QCOMPARE(cellTasks->count(), 0);
         QVERIFY(m_rig->find(QStringLiteral("emptyCell"))->isVisible());
+
+        // A page over the screen (the editor) hides the sheet; back again, the sheet shows the same cell.
+        QQuickWindow *window = m_rig->find(QStringLiteral("screen"))->window();
+        QVERIFY(QMetaObject::invokeMethod(window, "pushPage", Q_ARG(QVariant, QStringLiteral("qrc:/Vorela/app/PendingScreen.qml")),
+                                          Q_ARG(QVariant, QVariant())));
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+        Task added = makeTask(QStringLiteral("new"), QStringLiteral("تازه"));
+        added.date = dateKey(kSaturday);
+        added.categoryId = QStringLiteral("c-morning");
+        m_rig->planner().saveTask(added);
+        QVERIFY(QMetaObject::invokeMethod(window, "popPage"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(cellTasks->columnId(), QStringLiteral("c-morning"));
+        QCOMPARE(cellTasks->count(), 1);
     }
 
     void weekStepsKeepTheSelection()
     {
+        QQuickWindow *window = m_rig->find(QStringLiteral("screen"))->window();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTest::keyClick(window, Qt::Key_PageDown);
+        QCOMPARE(m_model->weekStart(), kSaturday.addDays(7));
+        QTest::keyClick(window, Qt::Key_PageUp);
+        QCOMPARE(m_model->weekStart(), kSaturday);
+
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("nextWeek")), "clicked"));
         QCOMPARE(m_model->weekStart(), kSaturday.addDays(7));
         QVERIFY(!m_rig->find(QStringLiteral("cell_4_1"))->property("selected").toBool());
@@ -144,7 +166,14 @@ private slots:
             QStringLiteral("columnDraft"));
         QVERIFY(draft);
         QCOMPARE(draft->start(), QStringLiteral("05:00"));
-        draft->pick(true, 23, 0);
+        // The start picked on the wheels, which open on the start.
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("startButton")), "clicked"));
+        QQuickItem *hours = nullptr;
+        QTRY_VERIFY((hours = m_rig->find(QStringLiteral("hourWheel"))) && hours->isVisible());
+        QCOMPARE(hours->property("currentIndex").toInt(), 5);
+        hours->setProperty("currentIndex", 23);
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("confirmTime")), "clicked"));
+        QCOMPARE(draft->start(), QStringLiteral("23:00"));
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("saveColumn")), "clicked"));
         QCOMPARE(messages.count(), 1);
         QCOMPARE(messages.at(0).at(0).toString(), week_texts::endNotAfterStart);
@@ -191,6 +220,11 @@ private slots:
         QTRY_VERIFY(m_rig->find(QStringLiteral("columnsList")) != nullptr);
         QTest::qWait(400); // the page's push transition
         QVERIFY(m_rig->grab(dir + QStringLiteral("/week-columns-dark.png")));
+        QObject *dialog = m_rig->find(QStringLiteral("screen"))->window()->findChild<QObject *>(QStringLiteral("columnDialog"));
+        QVERIFY(dialog);
+        QVERIFY(QMetaObject::invokeMethod(dialog, "openEdit", Q_ARG(QVariant, QStringLiteral("c-noon"))));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QVERIFY(m_rig->grab(dir + QStringLiteral("/week-column-dialog-dark.png")));
     }
 
 private:

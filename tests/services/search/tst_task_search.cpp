@@ -157,36 +157,54 @@ private slots:
         QCOMPARE(r.doneCount, doneCount);
     }
 
-    // The window's own test of a day agrees with Task::occursOn on every day it looks at.
+    // The window's own reading of days agrees with Task::occursOn and Task::progressOn on every day it looks at.
+    void windowAgreesWithTheTask_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::newRow("autumn") << kToday;
+        QTest::newRow("after a leap day") << QDate(2024, 3, 1);
+        QTest::newRow("new year") << QDate(2021, 1, 2);
+    }
     void windowAgreesWithTheTask()
     {
+        QFETCH(QDate, today);
         std::vector<Task> tasks;
         for (int start : {-200, -60, -1, 0, 1, 45, 95}) {
-            tasks.push_back(on(QStringLiteral("n%1").arg(start), kToday.addDays(start)));
-            tasks.push_back(on(QStringLiteral("d%1").arg(start), kToday.addDays(start), TaskRepeat::daily));
-            tasks.push_back(on(QStringLiteral("w%1").arg(start), kToday.addDays(start), TaskRepeat::weekly, {1, 5, 9}));
-            tasks.push_back(on(QStringLiteral("v%1").arg(start), kToday.addDays(start), TaskRepeat::weekly));
-            Task until = on(QStringLiteral("u%1").arg(start), kToday.addDays(start), TaskRepeat::daily);
-            until.repeatUntil = dateKey(kToday.addDays(start + 20));
+            tasks.push_back(on(QStringLiteral("n%1").arg(start), today.addDays(start)));
+            tasks.push_back(on(QStringLiteral("d%1").arg(start), today.addDays(start), TaskRepeat::daily));
+            tasks.push_back(on(QStringLiteral("w%1").arg(start), today.addDays(start), TaskRepeat::weekly, {1, 5, 9}));
+            tasks.push_back(on(QStringLiteral("v%1").arg(start), today.addDays(start), TaskRepeat::weekly));
+            Task until = on(QStringLiteral("u%1").arg(start), today.addDays(start), TaskRepeat::daily);
+            until.repeatUntil = dateKey(today.addDays(start + 20));
             tasks.push_back(until);
         }
-        for (const TaskSearchResult &r : searchTasks(tasks, QStringLiteral("کار"), kToday)) {
+        // Done days everywhere: past and future, on days the task skips, under keys that name no window day.
+        for (Task &task : tasks) {
+            for (int k = -130; k <= 10; k += 3)
+                task = task.withProgress(today.addDays(k), done());
+            for (const char *key : {"2025-10-5", "2025-02-30", "2025-10-14T00:00", "۲۰۲۵-۱۰-۱۴"})
+                task.progress.set(QString::fromUtf8(key), done());
+        }
+        for (const TaskSearchResult &r : searchTasks(tasks, QStringLiteral("کار"), today)) {
             std::optional<QDate> next, last;
             int past = 0;
+            int doneDays = 0;
             for (int j = 0; j <= kSearchLookAheadDays && !next; ++j) {
-                if (r.task.occursOn(kToday.addDays(j)))
-                    next = kToday.addDays(j);
+                if (r.task.occursOn(today.addDays(j)))
+                    next = today.addDays(j);
             }
             for (int k = 1; k <= kSearchLookBackDays; ++k) {
-                if (r.task.occursOn(kToday.addDays(-k))) {
+                if (r.task.occursOn(today.addDays(-k))) {
                     ++past;
+                    doneDays += r.task.progressOn(today.addDays(-k)).status == TaskStatus::done;
                     if (!last)
-                        last = kToday.addDays(-k);
+                        last = today.addDays(-k);
                 }
             }
             QCOMPARE(r.next, next);
             QCOMPARE(r.last, last);
             QCOMPARE(r.pastCount, past);
+            QCOMPARE(r.doneCount, doneDays);
         }
     }
 
