@@ -66,6 +66,10 @@ ApplicationWindow {
         return pushPageAt(Qt.resolvedUrl("../features/task/CatalogPickerScreen.qml"),
                           { space: space, onPicked: onPicked || null })
     }
+    // The profile in its editing form, on a page of its own that closes after a save.
+    function openProfileEditor() {
+        return pushPageAt(Qt.resolvedUrl("../features/onboarding/ProfileScreen.qml"), { editing: true })
+    }
     // The one way every screen opens the task editor: for the task of `taskId` ("" for a new task), on the day
     // of the date key `dayKey`, in the column `columnId` ("" for none).
     function openTaskEditor(taskId, dayKey, columnId) {

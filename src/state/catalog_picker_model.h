@@ -5,13 +5,15 @@
 // blank, the suggestions matching it anywhere in the space. A back request leaves the last group; at the top
 // level, or while searching, it lets the page close.
 //
-// Matching normalises both sides: white space and zero-width non-joiners are removed, and the Arabic yeh and
-// kaf read as the Persian letters. An empty normalised query finds nothing; groups never match.
+// The catalog comes from the catalog controller (the registry's when none is given), followed as it changes; the
+// model asks it for a refresh when it starts. Grouping, matching and paths are the catalog state's own.
 
 #include "data/models/catalog_item.h"
+#include "state/catalog_controller.h"
 
 #include <QAbstractListModel>
-#include <QHash>
+#include <QPointer>
+#include <QQmlParserStatus>
 #include <QString>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -20,10 +22,11 @@
 
 namespace vorela {
 
-class CatalogPickerModel : public QAbstractListModel
+class CatalogPickerModel : public QAbstractListModel, public QQmlParserStatus
 {
     Q_OBJECT
     QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString space READ space WRITE setSpace NOTIFY viewChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY viewChanged)
     Q_PROPERTY(bool searching READ searching NOTIFY viewChanged)
@@ -40,10 +43,15 @@ public:
 
     explicit CatalogPickerModel(QObject *parent = nullptr);
 
-    // The whole catalog (both spaces), in the order the service sent it.
-    void setItems(std::vector<CatalogItem> items);
+    // Follows this controller's catalog and asks it for a refresh (not waited for). Null: no catalog.
+    void setController(CatalogController *controller);
+    // The whole catalog (both spaces), in the order the service sent it, when no controller is followed.
+    void setCatalog(const CatalogState &catalog);
+    void setItems(const std::vector<CatalogItem> &items);
 
-    static QString normalize(const QString &text);
+    void classBegin() override {}
+    // Made in QML without a controller: the registry's.
+    void componentComplete() override;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -67,10 +75,7 @@ public:
     QString emptyText() const;
     int count() const { return int(m_rows.size()); }
 
-    const std::vector<CatalogItem> &rows() const { return m_rows; }
-    // The titles of the item's ancestors from the top, joined by " › "; empty for a top-level item.
-    QString pathOf(const CatalogItem &item) const;
-    bool isGroup(const CatalogItem &item) const;
+    const QList<CatalogItem> &rows() const { return m_rows; }
 
 signals:
     void viewChanged();
@@ -78,20 +83,14 @@ signals:
 private:
     void rebuildView();
     void rebuildRows();
-    std::vector<CatalogItem> childrenOf(const std::optional<QString> &parentId) const;
-    std::vector<CatalogItem> search(const QString &query) const;
 
-    std::vector<CatalogItem> m_all;
+    QPointer<CatalogController> m_controller;
+    CatalogState m_all;
     Space m_space = Space::daily;
     QString m_query;
-    std::vector<CatalogItem> m_path;
-
-    // The view of the space: its nodes in order, their index by id, their children by parent id.
-    std::vector<CatalogItem> m_items;
-    QHash<QString, qsizetype> m_byId;
-    QHash<QString, std::vector<qsizetype>> m_children; // key: the parent's id
-    std::vector<qsizetype> m_top;
-    std::vector<CatalogItem> m_rows;
+    QList<CatalogItem> m_path;
+    CatalogState m_view; // the nodes of the space
+    QList<CatalogItem> m_rows;
 };
 
 } // namespace vorela

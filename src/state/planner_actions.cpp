@@ -1,7 +1,5 @@
 #include "state/planner_actions.h"
 
-#include "core/messages.h"
-#include "core/utils/dates.h"
 #include "state/planner_controller.h"
 
 namespace vorela {
@@ -38,22 +36,6 @@ void PlannerActions::refresh()
         if (--m_running == 0)
             emit refreshingChanged();
     });
-}
-
-bool PlannerActions::toggleDone(const QString &taskId, const QString &dayKey)
-{
-    const auto parsed = parseDateKey(dayKey);
-    if (!m_planner || !parsed)
-        return false;
-    const QDate day = *parsed;
-    const Task *task = m_planner->state().taskById(taskId);
-    if (!task)
-        return false;
-    const bool wasDone = task->progressOn(day).status == TaskStatus::done;
-    const bool stored = guarded("marking a task", [&] {
-        m_planner->setStatus(taskId, day, wasDone ? TaskStatus::none : TaskStatus::done);
-    });
-    return stored && !wasDone;
 }
 
 } // namespace vorela

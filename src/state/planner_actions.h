@@ -32,8 +32,6 @@ public:
 
     // Runs the sync; a refresh while one runs is another sync call (which sends nothing while the first runs).
     Q_INVOKABLE void refresh();
-    // Marks the day (a date key) done, or back to not started when it is done; true when the day turned done.
-    Q_INVOKABLE bool toggleDone(const QString &taskId, const QString &dayKey);
 
 signals:
     void plannerChanged();

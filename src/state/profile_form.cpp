@@ -181,41 +181,4 @@ QVariantMap ProfileForm::save(const QString &name, bool useAge, const QString &a
     return passed;
 }
 
-QVariantList ProfileForm::birthYears(int minYearsBack, int maxYearsBack)
-{
-    const int current = toJalali(QDate::currentDate()).year;
-    QVariantList years;
-    for (int year = current - minYearsBack; year >= current - maxYearsBack; --year)
-        years.append(year);
-    return years;
-}
-
-int ProfileForm::monthLength(int year, int month)
-{
-    return jalaliMonthLength(year, month);
-}
-
-QString ProfileForm::dateKeyOf(int year, int month, int day)
-{
-    return dateKey(fromJalali(year, month, day));
-}
-
-QVariantMap ProfileForm::jalaliOf(const QString &key)
-{
-    const std::optional<QDate> date = parseDateKey(key);
-    if (!date)
-        return {};
-    const JalaliDate jalali = toJalali(*date);
-    if (!jalali.isValid())
-        return {};
-    return {{QStringLiteral("year"), jalali.year},
-            {QStringLiteral("month"), jalali.month},
-            {QStringLiteral("day"), jalali.day}};
-}
-
-QString ProfileForm::persianNumber(int value)
-{
-    return toPersianDigits(QString::number(value));
-}
-
 } // namespace vorela

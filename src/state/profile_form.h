@@ -71,14 +71,6 @@ public:
     Q_INVOKABLE QVariantMap save(const QString &name, bool useAge, const QString &age, const QString &birthDate,
                                  const QString &education);
 
-    // The birth-date input's Jalali pieces: the selectable years (latest first), the length of a month, the key
-    // of a Jalali day ("" when it does not exist), and a key's Jalali year, month and day ({} for no date).
-    Q_INVOKABLE static QVariantList birthYears(int minYearsBack, int maxYearsBack);
-    Q_INVOKABLE static int monthLength(int year, int month);
-    Q_INVOKABLE static QString dateKeyOf(int year, int month, int day);
-    Q_INVOKABLE static QVariantMap jalaliOf(const QString &dateKey);
-    Q_INVOKABLE static QString persianNumber(int value);
-
 signals:
     void savingChanged();
     void saved();

@@ -151,10 +151,8 @@ QString TodayModel::emptyHint() const { return m_study ? emptyStudyHint : emptyD
 
 QVariantMap TodayModel::texts() const
 {
-    return {{QStringLiteral("backToToday"), backToToday}, {QStringLiteral("previousDay"), today_texts::previousDay},
-            {QStringLiteral("nextDay"), today_texts::nextDay},         {QStringLiteral("avatar"), avatarLabel},
-            {QStringLiteral("refresh"), refresh},         {QStringLiteral("pinned"), pinnedGroup},
-            {QStringLiteral("others"), otherGroup}};
+    return {{QStringLiteral("avatar"), avatarLabel}, {QStringLiteral("refresh"), refresh},
+            {QStringLiteral("pinned"), pinnedGroup},  {QStringLiteral("others"), otherGroup}};
 }
 
 void TodayModel::previousDay() { showDay(m_day.addDays(-1)); }

@@ -9,9 +9,6 @@ namespace vorela::today_texts {
 // "سلام " + name + " 🌿" on today; the weekday's name on any other day.
 inline const QString greetingOpen = QStringLiteral("سلام ");
 inline const QString greetingClose = QStringLiteral(" 🌿");
-inline const QString backToToday = QStringLiteral("برگشت به امروز");
-inline const QString previousDay = QStringLiteral("روز قبل");
-inline const QString nextDay = QStringLiteral("روز بعد");
 inline const QString avatarLabel = QStringLiteral("تصویر پروفایل");
 inline const QString refresh = QStringLiteral("به\u200cروزرسانی");
 

@@ -1,11 +1,17 @@
 // The catalog picker walked and searched: levels and the breadcrumb, back requests, the space's own view, and
 // matching that ignores spaces and zero-width non-joiners and reads Arabic yeh and kaf as the Persian letters.
+#include "data/repositories/content_repository.h"
 #include "state/catalog_picker_model.h"
 #include "state/task_texts.h"
+
+#include "client_rig.h"
+#include "test_http_server.h"
 
 #include <QtTest>
 
 using namespace vorela;
+using vorela::test::ClientRig;
+using vorela::test::TestHttpServer;
 
 namespace {
 
@@ -122,7 +128,9 @@ private slots:
         // Parent links that loop end the walk.
         std::vector<CatalogItem> loop{node("a", "b", "الف", 0), node("b", "a", "ب", 0), node("c", "a", "ج", 0)};
         model.setItems(loop);
-        QCOMPARE(model.pathOf(loop[2]), QStringLiteral("ب › الف"));
+        model.setQuery(QStringLiteral("ج"));
+        QCOMPARE(titles(model), QStringList{"ج"});
+        QCOMPARE(model.data(model.index(0), CatalogPickerModel::PathRole).toString(), QStringLiteral("ب › الف"));
     }
 
     void eachSpaceHasItsOwnCatalog()
@@ -138,6 +146,34 @@ private slots:
         model.setQuery(QString());
         model.setItems({node("x", nullptr, QStringLiteral("فقط روزانه"), 0)});
         QCOMPARE(model.emptyText(), VORELA_TT(catalogMissing));
+    }
+
+    // The picker shows the cached catalog at once, asks for a refresh when it starts, and takes the answer in
+    // while open, keeping the group it is in.
+    void followsTheController()
+    {
+        TestHttpServer server;
+        QByteArray answer = R"([{"id":"g","parentId":null,"title":"گروه","keywords":"","sortOrder":0,"space":"daily"},
+            {"id":"a","parentId":"g","title":"کار اول","keywords":"","sortOrder":0,"space":"daily"}])";
+        server.setHandler([&](const auto &, const auto &exchange) { exchange->reply(200, answer); });
+        ClientRig rig(server.origin());
+        rig.store.set("catalog", Json::parse(R"([{"id":"g","title":"گروه","sortOrder":0,"space":"daily"}])"));
+        ContentRepository content(rig.api, rig.store);
+        CatalogController controller(content);
+        QTRY_COMPARE(server.requests.size(), 1); // the controller's own first refresh
+        QTRY_COMPARE(controller.state().items().size(), 2);
+        answer = R"([{"id":"g","parentId":null,"title":"گروه","keywords":"","sortOrder":0,"space":"daily"},
+            {"id":"a","parentId":"g","title":"کار اول","keywords":"","sortOrder":0,"space":"daily"},
+            {"id":"b","parentId":"g","title":"کار دوم","keywords":"","sortOrder":1,"space":"daily"}])";
+
+        CatalogPickerModel model;
+        model.setController(&controller);
+        QCOMPARE(titles(model), QStringList{"گروه"});
+        model.activate(0);
+        QCOMPARE(titles(model), QStringList{"کار اول"});
+        QTRY_COMPARE(server.requests.size(), 2); // asked again on opening
+        QTRY_COMPARE(titles(model), (QStringList{"کار اول", "کار دوم"}));
+        QCOMPARE(model.title(), QStringLiteral("گروه"));
     }
 };
 

@@ -178,19 +178,6 @@ private slots:
         QCOMPARE(form.educationLevels().size(), 9);
         QCOMPARE(form.educationLevels().constFirst().toMap().value("key").toString(), QString());
     }
-
-    void birthDateParts()
-    {
-        QCOMPARE(ProfileForm::dateKeyOf(1404, 1, 1), "2025-03-21");
-        QCOMPARE(ProfileForm::dateKeyOf(1404, 12, 30), ""); // 1404 is not a leap year
-        const QVariantMap parts = ProfileForm::jalaliOf("2025-03-21");
-        QCOMPARE(parts.value("year").toInt(), 1404);
-        QCOMPARE(parts.value("month").toInt(), 1);
-        QCOMPARE(parts.value("day").toInt(), 1);
-        const QVariantList years = ProfileForm::birthYears(5, 120);
-        QCOMPARE(years.size(), 116);
-        QCOMPARE(years.constFirst().toInt() - years.constLast().toInt(), 115);
-    }
 };
 
 QTEST_GUILESS_MAIN(TestProfileForm)

@@ -252,14 +252,12 @@ FocusScope {
                     }
                     FieldError { objectName: "ageError"; visible: screen.useAge && text.length > 0; text: screen.ageError }
 
-                    // The birth date. Slot of the shared Jalali date field (value, minYearsBack 5, maxYearsBack
-                    // 120, initialYearsBack 20, hint, open()); a three-list stand-in holds it until then.
-                    BirthDateInput {
+                    // The birth date, picked on the Jalali wheels from 120 to 5 years back, opening 20 years back.
+                    JalaliDateField {
                         id: birthInput
                         objectName: "birthDateInput"
                         visible: !screen.useAge
                         Layout.fillWidth: true
-                        form: profile
                         value: profile.initialBirthDate
                         minYearsBack: 5
                         maxYearsBack: 120

@@ -22,8 +22,6 @@ Item {
     required property string recordText
     required property string openDay
 
-    StatusLookStandIn { id: statusLook }
-
     objectName: "result_" + taskId
     implicitHeight: section.implicitHeight
 
@@ -76,7 +74,7 @@ Item {
                 objectName: "lastLine"
                 visible: card.lastText.length > 0
                 Layout.fillWidth: true
-                readonly property var look: statusLook.of(card.lastStatus)
+                readonly property var look: StatusStyles.styles[card.lastStatus] || StatusStyles.styles.none
                 icon: look.icon
                 filled: look.filled
                 iconColor: look.color
@@ -86,7 +84,7 @@ Item {
                 objectName: "todayLine"
                 visible: card.todayText.length > 0
                 Layout.fillWidth: true
-                readonly property var look: statusLook.of(card.todayStatus)
+                readonly property var look: StatusStyles.styles[card.todayStatus] || StatusStyles.styles.none
                 icon: look.icon
                 filled: look.filled
                 iconColor: look.color

@@ -58,16 +58,15 @@ FocusScope {
                 RowLayout {
                     width: parent.width
                     spacing: 4
-                    TodayHeaderStandIn {
+                    DayHeader {
                         Layout.fillWidth: true
                         title: todayModel.title
                         subtitle: todayModel.subtitle
                         showToday: !todayModel.isToday
-                        texts: todayModel.texts
                         leading: avatar
                         onPrevious: todayModel.previousDay()
                         onNext: todayModel.nextDay()
-                        onBackToToday: todayModel.goToday()
+                        onToday: todayModel.goToday()
                     }
                     Item {
                         implicitWidth: 40
@@ -109,16 +108,9 @@ FocusScope {
                 required property string kind
                 required property string label
                 required property string taskId
-                required property string title
-                required property string status
-                required property string startTime
-                required property bool pinned
-                required property int checks
-                required property int checklistTotal
-                required property string checksText
                 x: list.side
                 width: list.width - 2 * list.side
-                height: kind === "task" ? row.implicitHeight + 10 : group.implicitHeight
+                height: kind === "task" ? tileLoader.height + 10 : group.implicitHeight
 
                 TodayGroupLabel {
                     id: group
@@ -127,21 +119,16 @@ FocusScope {
                     icon: entry.kind === "pinnedLabel" ? "push_pin" : "list"
                     text: entry.label
                 }
-                TaskRowStandIn {
-                    id: row
-                    visible: entry.kind === "task"
+                Loader {
+                    id: tileLoader
+                    active: entry.kind === "task"
                     width: parent.width
-                    taskId: entry.taskId
-                    title: entry.title
-                    status: entry.status
-                    startTime: entry.startTime
-                    pinned: entry.pinned
-                    checks: entry.checks
-                    checklistTotal: entry.checklistTotal
-                    checksText: entry.checksText
-                    day: todayModel.shownDayKey
-                    actions: plannerActions
-                    onDone: confetti.celebrate()
+                    sourceComponent: TaskTile {
+                        objectName: "taskRow_" + entry.taskId
+                        taskId: entry.taskId
+                        dayKey: todayModel.shownDayKey
+                        onDone: confetti.celebrate()
+                    }
                 }
             }
 
@@ -160,23 +147,11 @@ FocusScope {
 
     Component {
         id: avatar
-        // The profile picture comes with the profile screen; until then the name's first letter.
-        Rectangle {
+        UserAvatar {
             objectName: "avatar"
-            implicitWidth: 48
-            implicitHeight: 48
             radius: 24
-            color: AppColors.primaryDark
             Accessible.role: Accessible.Button
             Accessible.name: todayModel.texts.avatar
-            Label {
-                anchors.centerIn: parent
-                text: todayModel.userName.length > 0 ? todayModel.userName.charAt(0) : "🌿"
-                textFormat: Text.PlainText
-                color: AppColors.primaryPale
-                font.pixelSize: 20
-                font.bold: true
-            }
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor

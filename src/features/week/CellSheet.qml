@@ -9,7 +9,6 @@ import Vorela
 Drawer {
     id: sheet
     property alias cellModel: cellTasks
-    property PlannerActions actions
     property bool hiddenUnderPage: false
 
     function openCell(dayKey, columnId) {
@@ -118,18 +117,12 @@ Drawer {
             spacing: 8
             boundsBehavior: Flickable.StopAtBounds
             model: cellTasks
-            delegate: TaskRowStandIn {
+            // No confetti here: the sheet's tiles give no done callback.
+            delegate: TaskTile {
                 required taskId
-                required title
-                required status
-                required startTime
-                required pinned
-                required checks
-                required checklistTotal
-                required checksText
+                objectName: "taskRow_" + taskId
                 width: tasks.width
-                day: cellTasks.dayKey
-                actions: sheet.actions
+                dayKey: cellTasks.dayKey
             }
         }
         ColumnLayout {

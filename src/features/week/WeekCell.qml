@@ -13,8 +13,7 @@ Rectangle {
 
     readonly property bool selected: info.selected === true
     readonly property bool empty: !(info.count > 0)
-    readonly property var look: statusLook.of(info.status || "none")
-    StatusLookStandIn { id: statusLook }
+    readonly property var look: StatusStyles.styles[info.status || "none"] || StatusStyles.styles.none
 
     height: 100
     color: selected ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.08) : "transparent"
@@ -70,12 +69,13 @@ Rectangle {
                 }
             }
             Item { Layout.fillHeight: true }
-            CheckBoxesStandIn {
+            CheckBoxes {
                 Layout.alignment: Qt.AlignHCenter
-                total: cell.info.total || 1
+                count: cell.info.total || 1
                 ticked: cell.info.checks || 0
-                color: cell.look.color
+                status: cell.info.status || "none"
                 size: 12
+                interactive: false
             }
             Item { Layout.fillHeight: true }
             RowLayout {

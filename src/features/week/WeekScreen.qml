@@ -130,7 +130,6 @@ FocusScope {
         id: cellSheet
         objectName: "cellSheet"
         parent: Overlay.overlay
-        actions: plannerActions
     }
 
     Component {

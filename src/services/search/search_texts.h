@@ -35,10 +35,4 @@ inline const QString everyDay = QStringLiteral("هر روز");
 inline const QString weekly = QStringLiteral("هفتگی");
 inline const QString weekdayJoin = QStringLiteral("، ");
 
-// A day's status as the task tile names it.
-inline const QString statusNone = QStringLiteral("شروع نشده");
-inline const QString statusInProgress = QStringLiteral("در جریان");
-inline const QString statusDone = QStringLiteral("انجام شد");
-inline const QString statusFailed = QStringLiteral("انجام نشد");
-
 } // namespace vorela::search_texts

@@ -2,6 +2,7 @@
 
 #include "core/utils/dates.h"
 #include "services/search/search_texts.h"
+#include "state/task_texts.h"
 
 #include <algorithm>
 #include <array>
@@ -265,18 +266,18 @@ QString searchDayName(QDate day, QDate today)
 
 QString taskStatusLabel(TaskStatus status)
 {
-    using namespace search_texts;
+    // The words the task tile uses for a day's status.
     switch (status) {
     case TaskStatus::none:
-        return statusNone;
+        return VORELA_TT(statusNone);
     case TaskStatus::inProgress:
-        return statusInProgress;
+        return VORELA_TT(statusInProgress);
     case TaskStatus::done:
-        return statusDone;
+        return VORELA_TT(statusDone);
     case TaskStatus::failed:
-        return statusFailed;
+        return VORELA_TT(statusFailed);
     }
-    return statusNone;
+    return VORELA_TT(statusNone);
 }
 
 QString searchStatusText(const DayProgress &progress)

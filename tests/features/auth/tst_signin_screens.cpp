@@ -208,6 +208,14 @@ private slots:
         QTRY_VERIFY(!session.avatarUrl().isEmpty());
         QTRY_VERIFY(!avatar->property("busy").toBool());
 
+        // The birth date is picked on the shared Jalali field, from 120 to 5 years back.
+        QQuickItem *birth = ui.find("birthDateInput");
+        QVERIFY(birth);
+        QCOMPARE(birth->property("minYearsBack").toInt(), 5);
+        QCOMPARE(birth->property("maxYearsBack").toInt(), 120);
+        QVERIFY(QMetaObject::invokeMethod(birth, "picked", Q_ARG(QString, QStringLiteral("2001-03-21"))));
+        QCOMPARE(ui.find("profileScreen")->property("birthDate").toString(), QStringLiteral("2001-03-21"));
+
         // The rest of the name, the age instead of a birth date (Enter in the age field saves).
         ui.focus(QStringLiteral("nameField"));
         type(ui.window, QString::fromUtf8("ارا"));

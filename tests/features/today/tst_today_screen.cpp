@@ -116,21 +116,24 @@ private slots:
         QQuickItem *confetti = m_rig->find(QStringLiteral("todayConfetti"));
         QQuickItem *row = m_rig->find(QStringLiteral("taskRow_t-call"));
         QVERIFY(confetti && row);
+        // The task has a one-box checklist: ticking it finishes the day.
         QQuickItem *tick = nullptr;
-        for (QQuickItem *each : m_rig->findAll(QStringLiteral("doneTick"))) {
+        for (QQuickItem *each : m_rig->findAll(QStringLiteral("checkBox0"))) {
             if (row->isAncestorOf(each))
                 tick = each;
         }
         QVERIFY(tick);
         QSignalSpy turnedDone(row, SIGNAL(done()));
-        QVERIFY(QMetaObject::invokeMethod(tick, "clicked"));
+        QTest::mouseClick(tick->window(), Qt::LeftButton, {},
+                          tick->mapToScene(QPointF(tick->width() / 2, tick->height() / 2)).toPoint());
         QCOMPARE(m_rig->planner().state().taskById(QStringLiteral("t-call"))->progressOn(kToday).status,
                  TaskStatus::done);
         QCOMPARE(turnedDone.count(), 1);
         QVERIFY(confetti->property("bursting").toBool());
         // The same row stays; ticking the done task takes it back and is no new completion.
         QCOMPARE(m_rig->find(QStringLiteral("taskRow_t-call")), row);
-        QVERIFY(QMetaObject::invokeMethod(tick, "clicked"));
+        QTest::mouseClick(tick->window(), Qt::LeftButton, {},
+                          tick->mapToScene(QPointF(tick->width() / 2, tick->height() / 2)).toPoint());
         QCOMPARE(turnedDone.count(), 1);
         QCOMPARE(m_rig->planner().state().taskById(QStringLiteral("t-call"))->progressOn(kToday).status,
                  TaskStatus::none);

@@ -108,6 +108,12 @@ private slots:
         QObject *sheet = m_rig->find(QStringLiteral("screen"))->property("sheet").value<QObject *>();
         auto *cellTasks = sheet->property("cellModel").value<CellTasksModel *>();
         QCOMPARE(cellTasks->count(), 2);
+        // Each task of the cell is a full task tile of that task on the cell's day.
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY((tile = m_rig->find(QStringLiteral("taskRow_t-sport"))));
+        QObject *presenter = tile->property("presenter").value<QObject *>();
+        QCOMPARE(presenter->property("title").toString(), m_rig->planner().state().taskById(QStringLiteral("t-sport"))->title);
+        QCOMPARE(tile->property("dayKey").toString(), dateKey(kSaturday));
         m_rig->planner().deleteTask(QStringLiteral("t-sport"));
         QCOMPARE(cellTasks->count(), 1);
         m_rig->planner().deleteTask(QStringLiteral("t-prayer"));

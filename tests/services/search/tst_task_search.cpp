@@ -4,6 +4,7 @@
 #include "core/utils/dates.h"
 #include "services/search/search_texts.h"
 #include "services/search/task_search.h"
+#include "state/task_texts.h"
 
 #include "planner_records.h"
 #include "scoped_zone.h"
@@ -257,9 +258,9 @@ private slots:
 
     void cardTexts()
     {
-        QCOMPARE(searchStatusText(DayProgress{}), search_texts::statusNone);
+        QCOMPARE(searchStatusText(DayProgress{}), VORELA_TT(statusNone));
         QCOMPARE(searchStatusText(DayProgress{TaskStatus::done, 1, 2700, std::nullopt}),
-                 search_texts::statusDone + " (" + durationText(std::chrono::seconds(2700)) + ")");
+                 VORELA_TT(statusDone) + " (" + durationText(std::chrono::seconds(2700)) + ")");
         Task task = on(QStringLiteral("a"), kToday);
         QCOMPARE(repeatText(task), QString());
         task.repeat = TaskRepeat::daily;
