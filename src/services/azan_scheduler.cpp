@@ -21,19 +21,6 @@ namespace {
 const QString kStoreKey = QString::fromLatin1(storekeys::scheduledAzanIds);
 const QString kTestAzanKey = QStringLiteral("azan-test");
 
-class BusyScope
-{
-public:
-    explicit BusyScope(bool &busy) : m_busy(busy), m_was(std::exchange(busy, true)) {}
-    ~BusyScope() { m_busy = m_was; }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-
-private:
-    bool &m_busy;
-    bool m_was;
-};
-
 // "<instant ms>|<city>|<sound>": what a stored azan was handed over with.
 std::string signatureOf(const PlannedAzan &azan, const QString &sound)
 {
@@ -99,7 +86,8 @@ IranCity azanTestCity()
 
 AzanScheduler::AzanScheduler(LocalStore &store, AlarmEngine &engine, const Clock &clock,
                              InitReminders initReminders, QObject *parent)
-    : QObject(parent), m_store(store), m_engine(engine), m_clock(clock), m_initReminders(std::move(initReminders))
+    : QObject(parent), m_store(store), m_engine(engine), m_clock(clock), m_initReminders(std::move(initReminders)),
+      m_reruns(QStringLiteral("AzanScheduler"), [this] { runLatest(); })
 {
 }
 
@@ -149,20 +137,7 @@ AlarmRequest AzanScheduler::alarmSettingsFor(const PlannedAzan &azan, const QStr
 void AzanScheduler::reschedule(const AzanSettings &settings)
 {
     m_latest = settings;
-    if (m_busy) {
-        m_runQueued = true;
-        return;
-    }
-    m_runQueued = false;
-    std::exception_ptr failure;
-    try {
-        runLatest();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    runQueued();
-    if (failure)
-        std::rethrow_exception(failure);
+    m_reruns.request();
 }
 
 void AzanScheduler::replan()
@@ -178,25 +153,10 @@ void AzanScheduler::replan()
     }
 }
 
-void AzanScheduler::runQueued()
-{
-    // Calls made while a run or a cancel was going; their callers have returned, so a failure is only printed.
-    while (m_runQueued && !m_busy) {
-        m_runQueued = false;
-        try {
-            runLatest();
-        } catch (const std::exception &error) {
-            qWarning().noquote() << QStringLiteral("AzanScheduler: rescheduling failed (%1)")
-                                        .arg(QString::fromUtf8(error.what()));
-        }
-    }
-}
-
 void AzanScheduler::runLatest()
 {
     if (!m_latest)
         return;
-    BusyScope busy(m_busy);
     // A copy: a call from inside the run replaces m_latest.
     const AzanSettings settings = *m_latest;
     const quint64 generation = m_generation;
@@ -271,10 +231,10 @@ void AzanScheduler::cancelAll()
 {
     ++m_generation;
     m_latest.reset();
-    m_runQueued = false;
+    m_reruns.drop();
     {
         // A reschedule called from inside (a listener of a stopped azan) runs after the map is gone.
-        BusyScope busy(m_busy);
+        RerunQueue::Busy busy(m_reruns);
         const Json stored = readStoredMap(m_store);
         for (const auto &entry : stored.items()) {
             bool isId = false;
@@ -284,7 +244,7 @@ void AzanScheduler::cancelAll()
         }
         m_store.set(kStoreKey, nullptr);
     }
-    runQueued();
+    m_reruns.runQueued();
 }
 
 } // namespace vorela

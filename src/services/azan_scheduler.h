@@ -4,6 +4,7 @@
 // days, handed to the alarm engine. Each azan handed over leaves a signature in `meta` (scheduled_azan_ids); a
 // later run hands over only what changed and stops what the user no longer wants.
 
+#include "core/rerun_queue.h"
 #include "data/models/azan_settings.h"
 #include "services/alarm/alarm_request.h"
 
@@ -89,7 +90,6 @@ public slots:
     void replan();
 
 private:
-    void runQueued();
     void runLatest();
 
     LocalStore &m_store;
@@ -97,9 +97,8 @@ private:
     const Clock &m_clock;
     InitReminders m_initReminders;
     std::optional<AzanSettings> m_latest;
-    bool m_busy = false;
-    bool m_runQueued = false;
     quint64 m_generation = 0; // bumped by cancelAll
+    RerunQueue m_reruns;      // runs runLatest, one at a time
 };
 
 } // namespace vorela

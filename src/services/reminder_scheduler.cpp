@@ -32,19 +32,6 @@ const QString kTestNotificationKey = QStringLiteral("notification-test");
 const char *const kStoredMaps[] = {storekeys::scheduledAlarmIds, storekeys::scheduledNotificationIds,
                                    storekeys::scheduledAzanIds, storekeys::scheduledBirthday};
 
-class BusyScope
-{
-public:
-    explicit BusyScope(bool &busy) : m_busy(busy), m_was(std::exchange(busy, true)) {}
-    ~BusyScope() { m_busy = m_was; }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-
-private:
-    bool &m_busy;
-    bool m_was;
-};
-
 // "H:mm" or "HH:mm", 00:00 to 23:59, as minutes of the day.
 std::optional<int> startMinutes(QStringView text)
 {
@@ -297,7 +284,8 @@ AlarmRequest ReminderScheduler::alarmSettingsFor(const PlannedReminder &reminder
 // ---- The scheduler
 
 ReminderScheduler::ReminderScheduler(LocalStore &store, AlarmEngine &engine, const Clock &clock, QObject *parent)
-    : QObject(parent), m_store(store), m_engine(engine), m_clock(clock)
+    : QObject(parent), m_store(store), m_engine(engine), m_clock(clock),
+      m_reruns(QStringLiteral("ReminderScheduler"), [this] { runLatest(); })
 {
 }
 
@@ -334,20 +322,7 @@ QString ReminderScheduler::soundPath() const
 void ReminderScheduler::reschedule(std::vector<Task> tasks, ColumnTitles columnTitles)
 {
     m_latest = Inputs{std::move(tasks), std::move(columnTitles)};
-    if (m_busy) {
-        m_runQueued = true;
-        return;
-    }
-    m_runQueued = false;
-    std::exception_ptr failure;
-    try {
-        runLatest();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    runQueued();
-    if (failure)
-        std::rethrow_exception(failure);
+    m_reruns.request();
 }
 
 void ReminderScheduler::replan()
@@ -365,27 +340,10 @@ void ReminderScheduler::replan()
     }
 }
 
-void ReminderScheduler::runQueued()
-{
-    // Calls made while a run or a cancel was going; their callers have returned, so a failure is only printed.
-    while (m_runQueued && !m_busy) {
-        m_runQueued = false;
-        try {
-            runLatest();
-        } catch (const std::exception &error) {
-            qWarning().noquote() << QStringLiteral("ReminderScheduler: rescheduling failed (%1)")
-                                        .arg(QString::fromUtf8(error.what()));
-        } catch (...) {
-            qWarning().noquote() << QStringLiteral("ReminderScheduler: rescheduling failed");
-        }
-    }
-}
-
 void ReminderScheduler::runLatest()
 {
     if (!m_latest)
         return;
-    BusyScope busy(m_busy);
     // A copy: a call from inside the run replaces m_latest.
     const Inputs inputs = *m_latest;
     const quint64 generation = m_generation;
@@ -452,15 +410,15 @@ void ReminderScheduler::cancelAll()
     init();
     ++m_generation;
     m_latest.reset();
-    m_runQueued = false;
+    m_reruns.drop();
     {
         // A reschedule called from inside (a listener of the stopped alarms) runs after the maps are gone, so
         // that what it stores matches what it handed over.
-        BusyScope busy(m_busy);
+        RerunQueue::Busy busy(m_reruns);
         m_engine.stopAll();
         deleteStoredMaps();
     }
-    runQueued();
+    m_reruns.runQueued();
 }
 
 void ReminderScheduler::scheduleCelebration(const Celebration &celebration)

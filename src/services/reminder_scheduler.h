@@ -4,6 +4,7 @@
 // engine in step with them. Each reminder handed over leaves a short signature in `meta`; a later run hands over
 // only what changed and withdraws what left the plan.
 
+#include "core/rerun_queue.h"
 #include "data/models/task.h"
 #include "services/alarm/alarm_request.h"
 
@@ -116,7 +117,6 @@ private:
     };
 
     void runLatest();
-    void runQueued();
     // Hands the engine the reminders of one kind whose signature changed, withdraws those that left the plan
     // and stores the new map. false when cancelAll came meanwhile: then nothing more is handed over or stored.
     bool sync(ReminderKind kind, const std::vector<PlannedReminder> &planned, const ColumnTitles &titles,
@@ -129,10 +129,9 @@ private:
     AlarmEngine &m_engine;
     const Clock &m_clock;
     bool m_initialised = false;
-    bool m_busy = false;          // a run or a cancel is in progress
-    bool m_runQueued = false;     // reschedule was called during it
     quint64 m_generation = 0;     // bumped by cancelAll
     std::optional<Inputs> m_latest;
+    RerunQueue m_reruns;          // runs runLatest, one at a time
 };
 
 } // namespace vorela

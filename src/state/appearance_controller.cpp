@@ -1,9 +1,9 @@
 #include "state/appearance_controller.h"
 
+#include "core/futures.h"
 #include "data/local/local_store.h"
 
 #include <QDebug>
-#include <QFutureWatcher>
 #include <QPromise>
 
 #include <memory>
@@ -18,50 +18,6 @@ std::optional<QString> textAt(const LocalStore &store, const char *key)
     if (!value.is_string())
         return std::nullopt;
     return QString::fromStdString(value.get<std::string>());
-}
-
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-
-// Runs `onFinished(future)` on `owner`'s thread once `future` has finished, unless `owner` is gone by then.
-template<typename T, typename F>
-void whenFinished(QObject *owner, const QFuture<T> &future, F onFinished)
-{
-    auto *watcher = new QFutureWatcher<T>(owner);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, owner,
-                     [watcher, onFinished = std::move(onFinished)]() mutable {
-                         watcher->deleteLater();
-                         onFinished(watcher->future());
-                     });
-    watcher->setFuture(future);
-}
-
-// The failure a finished future carries, or null. A cancelled future, or one without its result, counts as failed.
-template<typename T>
-std::exception_ptr failureOf(QFuture<T> &future)
-{
-    try {
-        future.waitForFinished();
-    } catch (...) {
-        return std::current_exception();
-    }
-    if (future.isCanceled() || (!std::is_void_v<T> && future.resultCount() == 0))
-        return std::make_exception_ptr(Error(QStringLiteral("cancelled")));
-    return nullptr;
-}
-
-template<typename T>
-QFuture<T> failed(std::exception_ptr failure)
-{
-    return QtFuture::makeExceptionalFuture<T>(std::move(failure));
 }
 
 QFuture<void> done()
@@ -148,7 +104,7 @@ void AppearanceController::deleteCopy(const QString &path)
     try {
         m_services.deleteCopy(path);
     } catch (...) {
-        qWarning().noquote() << "Appearance: an old copy was not deleted:" << describe(std::current_exception());
+        qWarning().noquote() << "Appearance: an old copy was not deleted:" << describeFailure(std::current_exception());
     }
 }
 
@@ -160,7 +116,7 @@ QFuture<void> AppearanceController::reschedule()
     try {
         planned = m_services.rescheduleReminders();
     } catch (...) {
-        qWarning().noquote() << "Appearance: setting the alarms again failed:" << describe(std::current_exception());
+        qWarning().noquote() << "Appearance: setting the alarms again failed:" << describeFailure(std::current_exception());
         return done();
     }
     // The choice stands whatever the planning answers; the next reschedule catches up.
@@ -169,7 +125,7 @@ QFuture<void> AppearanceController::reschedule()
             finished.waitForFinished();
         } catch (...) {
             qWarning().noquote() << "Appearance: setting the alarms again failed:"
-                                 << describe(std::current_exception());
+                                 << describeFailure(std::current_exception());
         }
     });
 }
@@ -215,7 +171,7 @@ QFuture<void> AppearanceController::selectBackground(const std::optional<MediaIt
         else
             setBackground(std::nullopt, std::nullopt, std::nullopt);
     } catch (...) {
-        return failed<void>(std::current_exception());
+        return failedFuture<void>(std::current_exception());
     }
     return done();
 }
@@ -228,16 +184,16 @@ QFuture<void> AppearanceController::selectSound(const std::optional<MediaItem> &
         try {
             return setSound(std::nullopt, std::nullopt, std::nullopt);
         } catch (...) {
-            return failed<void>(std::current_exception());
+            return failedFuture<void>(std::current_exception());
         }
     }
     if (!m_services.downloadSound)
-        return failed<void>(std::make_exception_ptr(Error(QStringLiteral("no download service"))));
+        return failedFuture<void>(std::make_exception_ptr(Error(QStringLiteral("no download service"))));
     QFuture<QString> download;
     try {
         download = m_services.downloadSound(*item, std::move(onProgress));
     } catch (...) {
-        return failed<void>(std::current_exception());
+        return failedFuture<void>(std::current_exception());
     }
     auto promise = std::make_shared<QPromise<void>>();
     promise->start();
@@ -270,13 +226,13 @@ QFuture<bool> AppearanceController::selectBackgroundFromDevice(const QUrl &picke
     if (!picked.isLocalFile())
         return QtFuture::makeReadyFuture(false);
     if (!m_services.pickWallpaper)
-        return failed<bool>(std::make_exception_ptr(Error(QStringLiteral("no media service"))));
+        return failedFuture<bool>(std::make_exception_ptr(Error(QStringLiteral("no media service"))));
     const quint64 choice = ++m_backgroundChoice;
     QFuture<std::optional<DeviceFile>> copy;
     try {
         copy = m_services.pickWallpaper(picked);
     } catch (...) {
-        return failed<bool>(std::current_exception());
+        return failedFuture<bool>(std::current_exception());
     }
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
@@ -307,13 +263,13 @@ QFuture<bool> AppearanceController::selectSoundFromDevice(const QUrl &picked)
     if (!picked.isLocalFile())
         return QtFuture::makeReadyFuture(false);
     if (!m_services.pickSound)
-        return failed<bool>(std::make_exception_ptr(Error(QStringLiteral("no media service"))));
+        return failedFuture<bool>(std::make_exception_ptr(Error(QStringLiteral("no media service"))));
     const quint64 choice = ++m_soundChoice;
     QFuture<std::optional<DeviceFile>> copy;
     try {
         copy = m_services.pickSound(picked);
     } catch (...) {
-        return failed<bool>(std::current_exception());
+        return failedFuture<bool>(std::current_exception());
     }
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();

@@ -1,71 +1,22 @@
 #include "state/azan_controller.h"
 
 #include "core/errors.h"
+#include "core/futures.h"
 #include "core/json.h"
 #include "data/local/local_store.h"
 #include "services/azan_scheduler.h"
 
 #include <QDebug>
-#include <QFutureWatcher>
 #include <QPromise>
 
 #include <exception>
 #include <memory>
-#include <type_traits>
 
 namespace vorela {
 
 namespace {
 
 const QString kStoreKey = QString::fromLatin1(storekeys::azanSettings);
-
-QString describe(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("unknown failure");
-    }
-}
-
-// Runs `onFinished(future)` on `owner`'s thread once `future` has finished, unless `owner` is gone by then.
-template<typename T, typename F>
-void whenFinished(QObject *owner, const QFuture<T> &future, F onFinished)
-{
-    auto *watcher = new QFutureWatcher<T>(owner);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, owner,
-                     [watcher, onFinished = std::move(onFinished)]() mutable {
-                         watcher->deleteLater();
-                         onFinished(watcher->future());
-                     });
-    watcher->setFuture(future);
-}
-
-// The failure a finished future carries, or null when it has a result. A cancelled future counts as failed.
-template<typename T>
-std::exception_ptr failureOf(QFuture<T> &future)
-{
-    try {
-        future.waitForFinished();
-    } catch (...) {
-        return std::current_exception();
-    }
-    if (future.isCanceled() || (!std::is_void_v<T> && future.resultCount() == 0))
-        return std::make_exception_ptr(Error(QStringLiteral("cancelled")));
-    return nullptr;
-}
-
-template<typename T>
-QFuture<T> failedFuture(std::exception_ptr failure)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.setException(failure);
-    promise.finish();
-    return promise.future();
-}
 
 } // namespace
 
@@ -175,7 +126,7 @@ void AzanController::deleteCopy(const QString &path)
         m_services.deleteCopy(path);
     } catch (...) {
         qWarning().noquote() << QStringLiteral("AzanController: an own recording was not deleted (%1)")
-                                    .arg(describe(std::current_exception()));
+                                    .arg(describeFailure(std::current_exception()));
     }
 }
 
@@ -260,7 +211,7 @@ void AzanController::reschedule()
         m_scheduler.reschedule(m_settings);
     } catch (...) {
         qWarning().noquote() << QStringLiteral("AzanController: planning the azans failed (%1)")
-                                    .arg(describe(std::current_exception()));
+                                    .arg(describeFailure(std::current_exception()));
     }
 }
 
@@ -270,7 +221,7 @@ void AzanController::testAzan()
         m_scheduler.testAzan(m_settings);
     } catch (...) {
         qWarning().noquote() << QStringLiteral("AzanController: the test azan could not be set (%1)")
-                                    .arg(describe(std::current_exception()));
+                                    .arg(describeFailure(std::current_exception()));
     }
 }
 
