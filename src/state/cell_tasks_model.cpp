@@ -26,25 +26,9 @@ QVariant CellTasksModel::data(const QModelIndex &index, int role) const
     const Task &task = m_tasks[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-    case TitleRole:
         return task.title;
     case TaskIdRole:
         return task.id;
-    case StatusRole:
-        return taskStatusName(task.progressOn(m_day).status);
-    case StartTimeRole:
-        return task.startTime ? toPersianDigits(*task.startTime) : QString();
-    case PinnedRole:
-        return task.pinned;
-    case ChecksRole:
-        return task.progressOn(m_day).checks;
-    case ChecklistTotalRole:
-        return task.checklistTotal;
-    case ChecksTextRole:
-        return toPersianDigits(QString::number(task.progressOn(m_day).checks) + QLatin1Char('/')
-                               + QString::number(task.checklistTotal));
-    case TaskRole:
-        return m_planner.get() ? m_planner.get()->state().taskMap(task.id) : QVariantMap();
     default:
         return {};
     }
@@ -52,16 +36,7 @@ QVariant CellTasksModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> CellTasksModel::roleNames() const
 {
-    return {{Qt::DisplayRole, "display"},
-            {TaskIdRole, "taskId"},
-            {TitleRole, "title"},
-            {StatusRole, "status"},
-            {StartTimeRole, "startTime"},
-            {PinnedRole, "pinned"},
-            {ChecksRole, "checks"},
-            {ChecklistTotalRole, "checklistTotal"},
-            {ChecksTextRole, "checksText"},
-            {TaskRole, "task"}};
+    return {{Qt::DisplayRole, "display"}, {TaskIdRole, "taskId"}};
 }
 
 void CellTasksModel::setPlanner(PlannerController *planner)

@@ -36,16 +36,9 @@ class CellTasksModel : public QAbstractListModel
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
 public:
+    // The task's id (and its title as the display text): its tile reads the rest from the planner.
     enum Role {
         TaskIdRole = Qt::UserRole + 1,
-        TitleRole,
-        StatusRole,
-        StartTimeRole,
-        PinnedRole,
-        ChecksRole,
-        ChecklistTotalRole,
-        ChecksTextRole, // ticked + "/" + total in Persian digits
-        TaskRole,
     };
     Q_ENUM(Role)
 

@@ -18,7 +18,6 @@ struct TodayModel::Row
     QString kind;
     QString label;
     std::optional<Task> task;
-    DayProgress progress;
 
     QString key() const { return task ? task->id : kind; }
 };
@@ -42,33 +41,15 @@ QVariant TodayModel::data(const QModelIndex &index, int role) const
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
     const Row &row = m_rows[size_t(index.row())];
-    if (role == KindRole)
-        return row.kind;
-    if (role == LabelRole)
-        return row.label;
-    static const Task noTask;
-    const Task &task = row.task ? *row.task : noTask; // group labels answer the empty values
     switch (role) {
+    case KindRole:
+        return row.kind;
+    case LabelRole:
+        return row.label;
     case Qt::DisplayRole:
-        return row.task ? task.title : row.label;
-    case TitleRole:
-        return task.title;
+        return row.task ? row.task->title : row.label;
     case TaskIdRole:
-        return task.id;
-    case StatusRole:
-        return taskStatusName(row.progress.status);
-    case StartTimeRole:
-        return task.startTime ? toPersianDigits(*task.startTime) : QString();
-    case PinnedRole:
-        return task.pinned;
-    case ChecksRole:
-        return row.progress.checks;
-    case ChecklistTotalRole:
-        return task.checklistTotal;
-    case ChecksTextRole:
-        return toPersianDigits(QString::number(row.progress.checks) + QLatin1Char('/') + QString::number(task.checklistTotal));
-    case TaskRole:
-        return row.task && m_planner.get() ? m_planner.get()->state().taskMap(task.id) : QVariantMap();
+        return row.task ? row.task->id : QString();
     default:
         return {};
     }
@@ -76,18 +57,7 @@ QVariant TodayModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> TodayModel::roleNames() const
 {
-    return {{Qt::DisplayRole, "display"},
-            {KindRole, "kind"},
-            {LabelRole, "label"},
-            {TaskIdRole, "taskId"},
-            {TitleRole, "title"},
-            {StatusRole, "status"},
-            {StartTimeRole, "startTime"},
-            {PinnedRole, "pinned"},
-            {ChecksRole, "checks"},
-            {ChecklistTotalRole, "checklistTotal"},
-            {ChecksTextRole, "checksText"},
-            {TaskRole, "task"}};
+    return {{Qt::DisplayRole, "display"}, {KindRole, "kind"}, {LabelRole, "label"}, {TaskIdRole, "taskId"}};
 }
 
 void TodayModel::setPlanner(PlannerController *planner)
@@ -183,17 +153,17 @@ void TodayModel::rebuild()
 
     const auto pinnedCount = std::count_if(tasks.begin(), tasks.end(), [](const Task &t) { return t.pinned; });
     if (pinnedCount > 0) {
-        rows.push_back({QStringLiteral("pinnedLabel"), pinnedGroup, std::nullopt, {}});
+        rows.push_back({QStringLiteral("pinnedLabel"), pinnedGroup, std::nullopt});
         for (const Task &task : tasks) {
             if (task.pinned)
-                rows.push_back({QStringLiteral("task"), {}, task, task.progressOn(m_day)});
+                rows.push_back({QStringLiteral("task"), {}, task});
         }
         if (pinnedCount < qsizetype(tasks.size()))
-            rows.push_back({QStringLiteral("otherLabel"), otherGroup, std::nullopt, {}});
+            rows.push_back({QStringLiteral("otherLabel"), otherGroup, std::nullopt});
     }
     for (const Task &task : tasks) {
         if (!task.pinned)
-            rows.push_back({QStringLiteral("task"), {}, task, task.progressOn(m_day)});
+            rows.push_back({QStringLiteral("task"), {}, task});
     }
 
     // The same rows in the same order keep their delegates; anything else starts the list afresh.

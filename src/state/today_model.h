@@ -46,18 +46,11 @@ class TodayModel : public QAbstractListModel
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
 public:
+    // A task row carries only the task's id: its tile reads the rest from the planner.
     enum Role {
         KindRole = Qt::UserRole + 1, // "pinnedLabel", "otherLabel" or "task"
         LabelRole,                   // a group label's text
         TaskIdRole,
-        TitleRole,
-        StatusRole, // the day's status by its stored name
-        StartTimeRole, // in Persian digits, "" without one
-        PinnedRole,
-        ChecksRole,
-        ChecklistTotalRole,
-        ChecksTextRole, // ticked + "/" + total in Persian digits
-        TaskRole, // the task's record as a map
     };
     Q_ENUM(Role)
 

@@ -86,8 +86,6 @@ private slots:
         moved.date = dateKey(kDay.addDays(1));
         rig.planner().saveTask(moved);
         QCOMPARE(model.count(), 1);
-        rig.planner().setStatus(QStringLiteral("b"), kDay, TaskStatus::done);
-        QCOMPARE(model.data(model.index(0), CellTasksModel::StatusRole).toString(), QStringLiteral("done"));
         rig.planner().deleteCategory(QStringLiteral("work"));
         QCOMPARE(model.count(), 0);
         QCOMPARE(model.title(), QStringLiteral("کار (۰۸:۰۰ تا ۱۲:۰۰)")); // the last title it had
