@@ -13,9 +13,9 @@
 #include "data/repositories/planner_repository.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/reminder_scheduler.h"
-#include "state/day_tasks_model.h"
 #include "state/planner_controller.h"
 #include "state/services.h"
+#include "state/today_model.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -113,11 +113,12 @@ const char *kList = R"(
     import Vorela
     Item {
         id: root
-        property string dayKey
+        // Shows the day of the clock when set; the floor (no planner) is a list without rows.
+        property bool shown: false
         property bool lazy: false
         property alias model: tasks
         property int made: 0
-        DayTasksModel { id: tasks; planner: App.planner; dayKey: root.dayKey }
+        TodayModel { id: tasks; planner: root.shown ? App.planner : null }
         Flickable {
             visible: !root.lazy
             anchors.fill: parent
@@ -130,10 +131,16 @@ const char *kList = R"(
                 Repeater {
                     id: repeater
                     model: root.lazy ? null : tasks
-                    delegate: TaskTile {
-                        width: column.width; taskId: model.taskId; dayKey: root.dayKey
-                        Component.onCompleted: root.made++
-                        Component.onDestruction: root.made--
+                    delegate: Loader {
+                        required property string kind
+                        required property string taskId
+                        width: column.width
+                        active: kind === "task"
+                        sourceComponent: TaskTile {
+                            taskId: parent ? parent.taskId : ""; dayKey: tasks.shownDayKey
+                            Component.onCompleted: root.made++
+                            Component.onDestruction: root.made--
+                        }
                     }
                 }
             }
@@ -145,10 +152,16 @@ const char *kList = R"(
             anchors.margins: 16
             spacing: 10
             model: root.lazy ? tasks : null
-            delegate: TaskTile {
-                width: list.width; taskId: model.taskId; dayKey: root.dayKey
-                Component.onCompleted: root.made++
-                Component.onDestruction: root.made--
+            delegate: Loader {
+                required property string kind
+                required property string taskId
+                width: list.width
+                active: kind === "task"
+                sourceComponent: TaskTile {
+                    taskId: parent ? parent.taskId : ""; dayKey: tasks.shownDayKey
+                    Component.onCompleted: root.made++
+                    Component.onDestruction: root.made--
+                }
             }
         }
     })";
@@ -183,7 +196,9 @@ int main(int argc, char **argv)
     for (int r = 0; r < rounds; ++r) {
         QElapsedTimer t;
         t.start();
-        rowCount = int(DayTasksModel::rowsOf(services.planner().state(), kDay).size());
+        TodayModel rows(clock);
+        rows.setPlanner(&services.planner());
+        rowCount = rows.taskCount();
         rowsMs.push_back(t.nsecsElapsed() / 1e6);
     }
 
@@ -205,14 +220,16 @@ int main(int argc, char **argv)
     QCoreApplication::processEvents();
     window.grabWindow();
 
-    // One measurement: from the empty list, show `dayKey`.
-    auto measure = [&](const QString &dayKey) {
-        root->setProperty("dayKey", QString());
+    // One measurement: from the list without rows, show the day.
+    auto *model = root->property("model").value<TodayModel *>();
+    auto measure = [&](QDate day) {
+        root->setProperty("shown", false);
+        model->showDay(day);
         window.grabWindow();
         QElapsedTimer t;
         const double cpu0 = threadMs();
         t.start();
-        root->setProperty("dayKey", dayKey);
+        root->setProperty("shown", true);
         Figures f;
         f.made = t.nsecsElapsed() / 1e6;
         window.grabWindow();
@@ -229,8 +246,8 @@ int main(int argc, char **argv)
         std::vector<double> fullMade, fullFrame, fullCpu, emptyMade, emptyFrame, emptyCpu;
         int tiles = 0;
         for (int r = 0; r < rounds; ++r) {
-            const auto [empty, none] = measure(QStringLiteral("2025-03-01")); // before every task: empty
-            const auto [full, count] = measure(QStringLiteral("2025-03-26"));
+            const auto [empty, none] = measure(QDate(2025, 3, 1)); // before every task: empty
+            const auto [full, count] = measure(kDay);
             emptyMade.push_back(empty.made);
             emptyFrame.push_back(empty.frame);
             emptyCpu.push_back(empty.cpu);

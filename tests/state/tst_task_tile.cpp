@@ -3,7 +3,6 @@
 // works on the task as stored (by id), not on the tile's copy.
 #include "core/theme/app_colors.h"
 #include "core/utils/dates.h"
-#include "state/day_tasks_model.h"
 #include "state/task_texts.h"
 #include "state/task_tile_presenter.h"
 
@@ -65,7 +64,6 @@ private slots:
     void doneFromTheSnackBarAfterADelete();
     void pinMessages();
     void onlyARunningStopwatchTicks();
-    void dayListPutsPinnedFirst();
 };
 
 void TestTaskTile::statusStyle_data()
@@ -292,37 +290,6 @@ void TestTaskTile::onlyARunningStopwatchTicks()
     fixture.tile.resetTimer();
     QVERIFY(!fixture.tile.ticking());
     QCOMPARE(fixture.rig.stored("t1")->progressOn(kToday).spentSeconds, 0);
-}
-
-void TestTaskTile::dayListPutsPinnedFirst()
-{
-    OfflinePlanner rig(QDateTime(kToday, QTime(9, 0)));
-    Task late = task("late");
-    late.startTime = QStringLiteral("18:00");
-    Task early = task("early");
-    early.startTime = QStringLiteral("06:00");
-    Task pinned = task("pinned");
-    pinned.startTime = QStringLiteral("12:00");
-    pinned.pinned = true;
-    for (const Task &t : {late, early, pinned})
-        rig.repository->saveTask(t);
-    DayTasksModel model;
-    model.setPlanner(&rig.build());
-    model.setDayKey(kTodayKey);
-    auto ids = [&] {
-        QStringList out;
-        for (const auto &row : model.rows())
-            out << row.taskId + (row.group.isEmpty() ? QString() : "/" + row.group);
-        return out;
-    };
-    QCOMPARE(ids(), (QStringList{"pinned/pinned", "early/others", "late"}));
-    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
-    rig.planner->setStatus("late", kToday, TaskStatus::done); // rows unchanged: no reset
-    QCOMPARE(resets.size(), 0);
-    QCOMPARE(model.doneCount(), 1);
-    rig.planner->togglePin("pinned");
-    QCOMPARE(ids(), (QStringList{"early", "pinned", "late"}));
-    QCOMPARE(resets.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestTaskTile)

@@ -68,6 +68,14 @@ private slots:
         model.setPlanner(&rig.planner());
         QCOMPARE(rows(model), expected);
         QCOMPARE(model.taskCount(), 3);
+
+        // A change that leaves the rows as they were keeps the tiles; a pin that moves a task starts afresh.
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        rig.planner().setStatus(QStringLiteral("c"), kToday, TaskStatus::done);
+        QCOMPARE(resets.size(), 0);
+        QCOMPARE(model.doneCount(), 1);
+        rig.planner().togglePin(QStringLiteral("a"));
+        QCOMPARE(resets.size(), 1);
     }
 
     void progressOfTheDay()

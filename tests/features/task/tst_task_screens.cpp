@@ -178,50 +178,6 @@ struct App
         return frame ? frame->property("page").value<QQuickItem *>() : nullptr;
     }
     PlannerController &planner() { return services->planner(); }
-
-    // The day's tiles, in the today tab, as the today list lays them out.
-    QQuickItem *showDayList(const QString &dayKey)
-    {
-        QQmlComponent component(engine.get());
-        component.setData(R"(
-            import QtQuick
-            import QtQuick.Controls
-            import Vorela
-            Flickable {
-                id: list
-                property string dayKey
-                property int completions: 0
-                anchors.fill: parent
-                contentHeight: column.implicitHeight + 32
-                Column {
-                    id: column
-                    x: 16
-                    y: 16
-                    width: list.width - 32
-                    spacing: 10
-                    Repeater {
-                        model: DayTasksModel { planner: App.planner; dayKey: list.dayKey }
-                        delegate: TaskTile {
-                            taskId: model.taskId
-                            objectName: "tile_" + model.taskId
-                            width: column.width
-                            dayKey: list.dayKey
-                            onDone: list.completions++
-                        }
-                    }
-                }
-            })", QUrl(QStringLiteral("qrc:/Vorela/tests/DayList.qml")));
-        QQuickItem *tab = find("tabFrame_today");
-        if (!component.isReady())
-            qWarning().noquote() << component.errorString();
-        auto *item = qobject_cast<QQuickItem *>(component.createWithInitialProperties({{"dayKey", dayKey}},
-                                                                                     qmlContext(tab)));
-        if (item) {
-            item->setParentItem(tab);
-            item->setParent(tab);
-        }
-        return item;
-    }
 };
 
 } // namespace
@@ -279,15 +235,14 @@ void TestTaskScreens::createTickTimeEditAndDeleteThroughTheScreens()
     QCOMPARE(created.date, kTodayKey);
     QCOMPARE(created.startTime, QStringLiteral("10:00"));
 
-    // Its tile on today's list.
-    QQuickItem *list = app.showDayList(kTodayKey);
-    QVERIFY(list);
-    QTRY_VERIFY(app.find("tile_" + created.id));
-    QQuickItem *tile = app.find("tile_" + created.id);
+    // Its tile on the today screen.
+    QTRY_VERIFY(app.find("taskRow_" + created.id));
+    QQuickItem *tile = app.find("taskRow_" + created.id);
+    QSignalSpy completions(tile, SIGNAL(done()));
     // The tile's parts; the list makes its tiles again when its rows change (a pin moves a task to the top).
     auto part = [&](const QString &name) {
         QList<QQuickItem *> found;
-        collect(app.find("tile_" + created.id), name, found);
+        collect(app.find("taskRow_" + created.id), name, found);
         return found.value(0);
     };
     QCOMPARE(part("tileTitle")->property("text").toString(), created.title);
@@ -306,17 +261,17 @@ void TestTaskScreens::createTickTimeEditAndDeleteThroughTheScreens()
     DayProgress day = app.planner().state().taskById(created.id)->progressOn(kToday);
     QCOMPARE(day.status, TaskStatus::done);
     QCOMPARE(day.spentSeconds, 300);
-    QCOMPARE(list->property("completions").toInt(), 1);
+    QCOMPARE(completions.count(), 1);
 
     // Ticking: the first box takes the day back to in progress; all three finish it again.
     app.click(part("checkBox2")); // the last ticked box: unticks it
     QCOMPARE(app.planner().state().taskById(created.id)->progressOn(kToday).status, TaskStatus::inProgress);
     app.click(part("checkBox2"));
     QCOMPARE(app.planner().state().taskById(created.id)->progressOn(kToday).status, TaskStatus::done);
-    QCOMPARE(list->property("completions").toInt(), 2);
+    QCOMPARE(completions.count(), 2);
 
     // Pinned from the menu, with the keyboard.
-    tile = app.find("tile_" + created.id);
+    tile = app.find("taskRow_" + created.id);
     tile->forceActiveFocus();
     QTest::keyClick(app.window, Qt::Key_F10, Qt::ShiftModifier);
     QTRY_VERIFY(app.findAnywhere("tileMenu_pin"));
@@ -359,7 +314,7 @@ void TestTaskScreens::createTickTimeEditAndDeleteThroughTheScreens()
     QTRY_COMPARE(app.depth(), 1);
     QVERIFY(!app.planner().state().taskById(created.id));
     QVERIFY(app.services->plannerRepository().task(created.id)->isDeleted());
-    QTRY_VERIFY(!app.find("tile_" + created.id));
+    QTRY_VERIFY(!app.find("taskRow_" + created.id));
 }
 
 void TestTaskScreens::catalogPickFillsTheTitle()
@@ -576,12 +531,9 @@ void TestTaskScreens::screenshots()
             repository.saveTask(task);
         app.planner().saveCategory(*repository.category("morning")); // reloads the state
 
-        QQuickItem *list = app.showDayList(kTodayKey);
-        QVERIFY(list);
-        QTRY_VERIFY(app.find("tile_plan"));
+        QTRY_VERIFY(app.find("taskRow_plan"));
         QTest::qWait(400); // let the first frames settle (software GL under Xvfb)
         QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/task-tiles-%2.png").arg(folder, theme)));
-        delete list;
 
         QMetaObject::invokeMethod(app.window, "showTaskEditor", Q_ARG(QVariant, QStringLiteral("run")),
                                   Q_ARG(QVariant, kTodayKey));
