@@ -19,6 +19,7 @@
 
 #include "fake_alarm_services.h"
 #include "memory_secret_store.h"
+#include "quick_items.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -33,19 +34,9 @@
 Q_IMPORT_QML_PLUGIN(VorelaPlugin)
 
 using namespace vorela;
+using vorela::testing::collect;
 
 namespace {
-
-// Items made by repeaters and loaders are found through the item tree, not through QObject children.
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-{
-    if (!item)
-        return;
-    if (item->objectName() == name)
-        out << item;
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
 
 struct App
 {

@@ -5,8 +5,8 @@
 
 #include "data/local/local_store.h"
 #include "future_wait.h"
+#include "held_future.h"
 
-#include <QPromise>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -15,26 +15,7 @@ using namespace vorela;
 namespace {
 
 template<typename T>
-struct Held
-{
-    std::shared_ptr<QPromise<T>> promise = std::make_shared<QPromise<T>>();
-    QFuture<T> start()
-    {
-        promise->start();
-        return promise->future();
-    }
-    void answer(T value)
-    {
-        promise->addResult(std::move(value));
-        promise->finish();
-    }
-    template<typename E>
-    void fail(const E &error) // by its own type: a copy as std::exception would lose what it is
-    {
-        promise->setException(std::make_exception_ptr(error));
-        promise->finish();
-    }
-};
+using Held = vorela::testing::HeldFuture<T>;
 
 struct Rig
 {

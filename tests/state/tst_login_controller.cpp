@@ -5,7 +5,8 @@
 #include "core/messages.h"
 #include "data/api/api_errors.h"
 
-#include <QPromise>
+#include "held_future.h"
+
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -16,26 +17,7 @@ using namespace vorela;
 namespace {
 
 template<typename T>
-struct Pending
-{
-    std::shared_ptr<QPromise<T>> promise = std::make_shared<QPromise<T>>();
-    QFuture<T> start()
-    {
-        promise->start();
-        return promise->future();
-    }
-    void answer(T value)
-    {
-        promise->addResult(std::move(value));
-        promise->finish();
-    }
-    template<typename E>
-    void fail(const E &error) // by its own type: a copy as std::exception would lose what it is
-    {
-        promise->setException(std::make_exception_ptr(error));
-        promise->finish();
-    }
-};
+using Pending = vorela::testing::HeldFuture<T>;
 
 // Records every request and holds its answer until the test gives it.
 struct Backend

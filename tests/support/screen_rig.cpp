@@ -3,6 +3,7 @@
 #include "data/repositories/planner_repository.h"
 #include "fake_alarm_services.h"
 #include "memory_secret_store.h"
+#include "quick_items.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/reminder_scheduler.h"
 #include "state/planner_controller.h"
@@ -17,16 +18,6 @@
 namespace vorela::testing {
 
 namespace {
-
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-{
-    if (!item)
-        return;
-    if (item->objectName() == name)
-        out << item;
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
 
 const char *kEmptySync = R"({"tasks":[],"categories":[],"notes":[],"transactions":[],"books":[],"serverTime":"2025-01-01T00:00:00.000Z"})";
 

@@ -24,6 +24,7 @@
 #include "fake_alarm_services.h"
 #include "memory_secret_store.h"
 #include "planner_records.h"
+#include "quick_items.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -44,16 +45,6 @@ Q_DECLARE_METATYPE(std::optional<QString>)
 namespace {
 
 const QDate kToday(2025, 3, 21);
-
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-{
-    if (!item)
-        return;
-    if (item->objectName() == name)
-        out << item;
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
 
 // The application root over a real engine, reminder scheduler and registry on a pinned clock.
 struct App

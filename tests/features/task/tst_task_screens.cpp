@@ -21,6 +21,7 @@
 #include "fake_alarm_services.h"
 #include "memory_secret_store.h"
 #include "planner_records.h"
+#include "quick_items.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -41,16 +42,6 @@ namespace {
 
 const QDate kToday(2025, 3, 26);
 const QString kTodayKey = QStringLiteral("2025-03-26");
-
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
-{
-    if (!item)
-        return;
-    if (item->objectName() == name)
-        out << item;
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
 
 // The application window over a store of its own, signed in, with the services on a pinned clock.
 struct App
