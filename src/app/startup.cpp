@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
+#include <QDBusConnection>
 #include <QQuickStyle>
 #include <QQuickWindow>
 
@@ -200,7 +201,11 @@ int runApplication(int argc, char *argv[])
         if (auto *engine = qobject_cast<DesktopAlarmEngine *>(&AlarmEngine::instance()))
             QObject::connect(engine, &DesktopAlarmEngine::bringForwardRequested, &desktop, &DesktopWindow::bringForward);
         QObject::connect(&instance, &SingleInstance::activationRequested, &desktop, &DesktopWindow::bringForward);
-        return app.exec();
+        // Media keys and the desktop's media controls reach the music player.
+        services->startMediaControls(QDBusConnection::sessionBus(), [&desktop] { desktop.bringForward(); });
+        const int code = app.exec();
+        services->stopMediaControls();
+        return code;
     } catch (const Error &e) {
         reportStartupFailure(e.message());
     } catch (const std::exception &e) {

@@ -22,6 +22,9 @@
 #include "state/appearance_controller.h"
 #include "state/azan_controller.h"
 #include "state/catalog_controller.h"
+#include "state/mpris_service.h"
+#include "state/music_library_controller.h"
+#include "state/player_controller.h"
 #include "state/remote_config_controller.h"
 #include "state/session_controller.h"
 #include "state/planner_controller.h"
@@ -77,6 +80,7 @@ struct Services::Account
     std::unique_ptr<PlannerController> planner;
     std::unique_ptr<AzanController> azan;
     std::unique_ptr<AppearanceController> appearance;
+    std::unique_ptr<MusicLibraryController> musicLibrary;
 };
 
 Services::Services(LocalStore &store, ReminderScheduler &reminders, AlarmEngine &alarms, const Clock &clock,
@@ -88,6 +92,8 @@ Services::Services(LocalStore &store, ReminderScheduler &reminders, AlarmEngine 
 
 Services::~Services()
 {
+    m_mpris.reset();
+    m_player.reset();
     discardAccountState();
 }
 
@@ -290,11 +296,74 @@ AppearanceController &Services::appearance()
     return *m_account->appearance;
 }
 
+MusicLibraryController &Services::musicLibrary()
+{
+    if (!m_account->musicLibrary)
+        m_account->musicLibrary = std::make_unique<MusicLibraryController>(m_store);
+    return *m_account->musicLibrary;
+}
+
+PlayerController &Services::player()
+{
+    if (!m_player) {
+        PlayerController::Dependencies deps;
+        deps.store = &m_store;
+        deps.alarms = &m_alarms;
+        deps.clock = &m_clock;
+        // The library of whichever account is signed in, made when first asked for.
+        deps.library = [this] { return &musicLibrary(); };
+        m_player = std::make_unique<PlayerController>(std::move(deps));
+        followSessionForMusic();
+    }
+    return *m_player;
+}
+
+// The player stops and forgets as a sign-out begins (or, when the status changes first, then); the media
+// controls' name is held only while signed in.
+void Services::followSessionForMusic()
+{
+    if (m_musicFollowsSession)
+        return;
+    m_musicFollowsSession = true;
+    SessionController &s = session();
+    m_signedIn = s.isLoggedIn();
+    auto follow = [this] {
+        SessionController &s = session();
+        const bool signedIn = s.isLoggedIn() && !s.isSigningOut();
+        if (m_signedIn && !signedIn && (s.isSigningOut() || !s.isLoading()) && m_player)
+            m_player->forgetAccount();
+        m_signedIn = signedIn;
+        if (m_mpris) {
+            if (signedIn)
+                m_mpris->publish();
+            else
+                m_mpris->withdraw();
+        }
+    };
+    connect(&s, &SessionController::stateChanged, this, follow);
+    connect(&s, &SessionController::signingOutChanged, this, follow);
+}
+
+void Services::startMediaControls(const QDBusConnection &bus, std::function<void()> raise)
+{
+    m_mpris.reset();
+    m_mpris = std::make_unique<MprisService>(player(), bus, std::move(raise));
+    if (session().isLoggedIn() && !session().isSigningOut())
+        m_mpris->publish();
+}
+
+void Services::stopMediaControls()
+{
+    m_mpris.reset();
+}
+
 void Services::discardAccountState()
 {
-    if (!m_account->space && !m_account->planner && !m_account->azan && !m_account->appearance)
+    if (!m_account->space && !m_account->planner && !m_account->azan && !m_account->appearance
+        && !m_account->musicLibrary)
         return;
     // The planner follows the space controller: it goes first.
+    m_account->musicLibrary.reset();
     m_account->appearance.reset();
     m_account->azan.reset();
     m_account->planner.reset();

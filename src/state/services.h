@@ -11,6 +11,9 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
+#include <QDBusConnection>
+
+#include <functional>
 #include <memory>
 
 class QQmlEngine;
@@ -31,6 +34,9 @@ class ApiClient;
 class AzanController;
 class AzanScheduler;
 class Clock;
+class MprisService;
+class MusicLibraryController;
+class PlayerController;
 class LocalStore;
 class PermissionService;
 class PlannerController;
@@ -46,6 +52,8 @@ class Services : public QObject
     Q_MOC_INCLUDE("state/appearance_controller.h")
     Q_MOC_INCLUDE("state/azan_controller.h")
     Q_MOC_INCLUDE("state/catalog_controller.h")
+    Q_MOC_INCLUDE("state/music_library_controller.h")
+    Q_MOC_INCLUDE("state/player_controller.h")
     Q_MOC_INCLUDE("state/remote_config_controller.h")
     Q_MOC_INCLUDE("state/session_controller.h")
     Q_MOC_INCLUDE("state/planner_controller.h")
@@ -62,6 +70,8 @@ class Services : public QObject
     Q_PROPERTY(vorela::SessionController *session READ sessionPointer CONSTANT)
     Q_PROPERTY(vorela::RemoteConfigController *remoteConfig READ remoteConfigPointer CONSTANT)
     Q_PROPERTY(vorela::CatalogController *catalog READ catalogPointer CONSTANT)
+    Q_PROPERTY(vorela::MusicLibraryController *musicLibrary READ musicLibraryPointer NOTIFY accountStateReset)
+    Q_PROPERTY(vorela::PlayerController *player READ playerPointer CONSTANT)
 
 public:
     // The two instances the start-up made and opened; both must outlive the registry.
@@ -93,12 +103,20 @@ public:
     CatalogController &catalog();
     // The user's own pictures and sounds, copied into the Documents folder (the store's folder).
     DeviceMedia &deviceMedia();
+    // The music player; it stops and forgets its queue as the account signs out.
+    PlayerController &player();
+    // The player on the desktop's media controls over `bus`, its name held while signed in; `raise` brings the
+    // window forward.
+    void startMediaControls(const QDBusConnection &bus, std::function<void()> raise);
+    void stopMediaControls();
+    MprisService *mediaControls() const { return m_mpris.get(); }
 
     // Account-bound controllers.
     SpaceController &space();
     PlannerController &planner();
     AzanController &azan();
     AppearanceController &appearance();
+    MusicLibraryController &musicLibrary();
     void discardAccountState();
 
     // Tests replace where the tokens are kept before anything reads them.
@@ -116,6 +134,9 @@ private:
     SessionController *sessionPointer() { return &session(); }
     RemoteConfigController *remoteConfigPointer() { return &remoteConfig(); }
     CatalogController *catalogPointer() { return &catalog(); }
+    MusicLibraryController *musicLibraryPointer() { return &musicLibrary(); }
+    PlayerController *playerPointer() { return &player(); }
+    void followSessionForMusic();
 
     struct Account;
     struct Adapters;
@@ -138,6 +159,10 @@ private:
     std::unique_ptr<RemoteConfigController> m_remoteConfig;
     std::unique_ptr<CatalogController> m_catalog;
     std::unique_ptr<DeviceMedia> m_deviceMedia;
+    std::unique_ptr<PlayerController> m_player;
+    std::unique_ptr<MprisService> m_mpris;
+    bool m_musicFollowsSession = false;
+    bool m_signedIn = false;
     std::unique_ptr<Adapters> m_adapters;
     std::unique_ptr<Account> m_account;
 };

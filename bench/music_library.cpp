@@ -1,0 +1,139 @@
+// The music folder at scale: scanning 10,000 song files in 500 folders and building the library's groups,
+// against QDirIterator alone reading each file's time (goal: at most twice that); the background pass reading
+// the same files' lengths from their headers; and the search per keystroke over the 10,000 songs (goal: under
+// one 16 ms frame, the slowest included).
+
+#include "services/music/folder_music.h"
+#include "state/music_library_controller.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace vorela;
+
+namespace {
+
+QByteArray shortWav()
+{
+    // A tenth of a second of silence at 8 kHz, 16-bit mono.
+    const quint32 samples = 800;
+    QByteArray data(int(samples * 2), '\0');
+    QByteArray header;
+    auto u32 = [&header](quint32 v) { header.append(reinterpret_cast<const char *>(&v), 4); };
+    auto u16 = [&header](quint16 v) { header.append(reinterpret_cast<const char *>(&v), 2); };
+    header.append("RIFF");
+    u32(36 + quint32(data.size()));
+    header.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    header.append("data");
+    u32(quint32(data.size()));
+    return header + data;
+}
+
+template<typename F>
+double medianMs(int runs, F &&work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("Music"));
+    const QByteArray wav = shortWav();
+    const QStringList words{QStringLiteral("باران"), QStringLiteral("Night"), QStringLiteral("دریا"),
+                            QStringLiteral("Sun"), QStringLiteral("کوچه"), QStringLiteral("Road")};
+    int made = 0;
+    for (int folder = 0; folder < 500; ++folder) {
+        const QString path = root + QStringLiteral("/Artist %1/Album %2").arg(folder / 10).arg(folder);
+        QDir().mkpath(path);
+        for (int n = 0; n < 20; ++n, ++made) {
+            const QString name = QStringLiteral("%1 %2 %3.%4")
+                                     .arg(words[made % words.size()], words[(made / 7) % words.size()])
+                                     .arg(made)
+                                     .arg(made % 3 == 0 ? QStringLiteral("wav") : QStringLiteral("mp3"));
+            QFile file(path + QLatin1Char('/') + name);
+            file.open(QIODevice::WriteOnly);
+            file.write(wav);
+        }
+    }
+    std::printf("music_library: %d files in 500 folders\n", made);
+
+    int seen = 0;
+    const double baseline = medianMs(5, [&] {
+        seen = 0;
+        QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (it.fileInfo().lastModified().isValid())
+                ++seen;
+        }
+    });
+    QList<Song> songs;
+    size_t groups = 0;
+    const double scan = medianMs(5, [&] {
+        songs = FolderMusicSource::scan(root, {});
+        MusicLibraryState state;
+        state.songs = songs;
+        groups = state.folders().size() + state.artists().size() + state.albums().size();
+    });
+    std::printf("%-44s %10.1f ms  (%d files)\n", "QDirIterator reading each file's time", baseline, seen);
+    std::printf("%-44s %10.1f ms  (%lld songs, %zu groups)  %.2fx  goal <= 2x: %s\n", "scan and groups", scan,
+                qlonglong(songs.size()), groups, scan / baseline, scan <= 2 * baseline ? "met" : "MISSED");
+
+    QElapsedTimer timer;
+    timer.start();
+    const LengthCache lengths = FolderMusicSource::readLengths(songs);
+    const double pass = double(timer.nsecsElapsed()) / 1e6;
+    qlonglong known = 0;
+    for (const KnownLength &length : lengths)
+        known += length.ms > 0;
+    std::printf("%-44s %10.1f ms  (%lld of %lld lengths read, %.3f ms a file)\n", "header length pass", pass, known,
+                qlonglong(lengths.size()), pass / double(std::max<qsizetype>(1, lengths.size())));
+
+    MusicLibraryState state;
+    state.songs = songs;
+    const QString typed = QStringLiteral("Night 4321");
+    double total = 0, slowest = 0;
+    int keystrokes = 0;
+    for (int round = 0; round < 5; ++round) {
+        for (int i = 1; i <= typed.size(); ++i) {
+            QElapsedTimer t;
+            t.start();
+            const QList<Song> found = state.search(typed.left(i));
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            Q_UNUSED(found);
+            total += ms;
+            slowest = std::max(slowest, ms);
+            ++keystrokes;
+        }
+    }
+    std::printf("%-44s %10.2f ms mean, %.2f ms slowest over %d keystrokes  goal < 16 ms: %s\n",
+                "search per keystroke (10,000 songs)", total / keystrokes, slowest, keystrokes,
+                slowest < 16 ? "met" : "MISSED");
+    return 0;
+}

@@ -1,0 +1,210 @@
+#include "services/music/folder_music.h"
+
+#include "data/local/local_store.h"
+#include "services/alarm/stable_id.h"
+#include "services/music/music_texts.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSet>
+#include <QUrl>
+#include <QtConcurrent>
+
+#include <taglib/fileref.h>
+#include <taglib/audioproperties.h>
+
+#include <algorithm>
+#include <numeric>
+
+namespace vorela {
+
+namespace {
+
+const QStringList kAudioExtensions{QStringLiteral("mp3"), QStringLiteral("m4a"), QStringLiteral("aac"),
+                                   QStringLiteral("flac"), QStringLiteral("wav"), QStringLiteral("ogg"),
+                                   QStringLiteral("opus"), QStringLiteral("wma")};
+
+// The position of the dot that starts the extension, or -1 (a leading dot does not count).
+qsizetype extensionDot(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? dot : -1;
+}
+
+} // namespace
+
+FolderMusicSource::FolderMusicSource(LocalStore &store, FolderPicker picker)
+    : m_store(store), m_picker(std::move(picker))
+{
+}
+
+std::optional<QString> FolderMusicSource::folder() const
+{
+    const Json value = m_store.get(QLatin1String(folderKey));
+    if (!value.is_string())
+        return std::nullopt;
+    return QString::fromStdString(value.get<std::string>());
+}
+
+MusicAccess FolderMusicSource::access() const
+{
+    return folder() ? MusicAccess::granted : MusicAccess::denied;
+}
+
+void FolderMusicSource::requestAccess(std::function<void(MusicAccess)> answer)
+{
+    m_waiting.append(std::move(answer));
+    if (m_picking)
+        return;
+    if (!m_picker) {
+        const auto waiting = std::exchange(m_waiting, {});
+        for (const auto &w : waiting)
+            w(access());
+        return;
+    }
+    m_picking = true;
+    m_picker([this](const std::optional<QString> &path) {
+        if (path && !path->isEmpty())
+            m_store.set(QLatin1String(folderKey), Json(path->toStdString()));
+        m_picking = false;
+        const MusicAccess now = access();
+        const auto waiting = std::exchange(m_waiting, {});
+        for (const auto &w : waiting)
+            w(now);
+    });
+}
+
+QFuture<QList<Song>> FolderMusicSource::songs(const LengthCache &known) const
+{
+    const std::optional<QString> chosen = folder();
+    if (!chosen)
+        return QtFuture::makeReadyFuture(QList<Song>());
+    return QtConcurrent::run([folder = *chosen, known, options = m_options] { return scan(folder, known, options); });
+}
+
+bool FolderMusicSource::isAudioName(const QString &fileName)
+{
+    const qsizetype dot = extensionDot(fileName);
+    if (dot < 0)
+        return false;
+    return kAudioExtensions.contains(fileName.mid(dot + 1).toLower());
+}
+
+Song FolderMusicSource::songFromPath(const QString &path, const QDateTime &modified)
+{
+    Song song;
+    song.id = stableId(path);
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype dot = extensionDot(name);
+    song.title = dot < 0 ? name : name.left(dot);
+    song.uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    const QString parent = QFileInfo(info.path()).fileName();
+    if (!parent.isEmpty())
+        song.folder = parent;
+    song.dateAdded = modified.toMSecsSinceEpoch() / 1000;
+    return song;
+}
+
+void FolderMusicSource::sortByTitle(QList<Song> &songs)
+{
+    QList<QString> keys;
+    keys.reserve(songs.size());
+    for (const Song &song : songs)
+        keys.append(song.title.toLower());
+    QList<qsizetype> order(songs.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
+    QList<Song> sorted;
+    sorted.reserve(songs.size());
+    for (qsizetype i : order)
+        sorted.append(std::move(songs[i]));
+    songs = std::move(sorted);
+}
+
+QList<Song> FolderMusicSource::scan(const QString &folder, const LengthCache &known, const ScanOptions &options)
+{
+    if (!QFileInfo(folder).isDir())
+        return {};
+
+    struct Found
+    {
+        QString path;
+        QDateTime modified;
+    };
+    QList<Found> found;
+    QList<QString> folders{folder};
+    while (!folders.isEmpty()) {
+        const QString current = folders.takeLast();
+        if (options.listingFails && options.listingFails(current)) {
+            qWarning().noquote() << QStringLiteral("Music: cannot list %1, skipped").arg(current);
+            continue;
+        }
+        // One level at a time, so that a link to a folder is seen as a link and never entered.
+        QDirIterator it(current, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            const QFileInfo info = it.fileInfo();
+            if (info.isSymLink())
+                continue;
+            if (info.isDir()) {
+                folders.append(path);
+                continue;
+            }
+            if (!info.isFile() || !isAudioName(info.fileName()))
+                continue;
+            const QDateTime modified = info.lastModified();
+            if (!modified.isValid()) {
+                qWarning().noquote() << QStringLiteral("Music: %1 vanished while listed, skipped").arg(path);
+                continue;
+            }
+            found.append({path, modified});
+        }
+    }
+
+    // Two paths can share a stable id; in path order, a later one takes the id of "<path>#n", first free n.
+    std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return a.path < b.path; });
+    QList<Song> songs;
+    songs.reserve(found.size());
+    QSet<qint64> used;
+    used.reserve(found.size());
+    for (const Found &file : found) {
+        Song song = songFromPath(file.path, file.modified);
+        for (int n = 1; used.contains(song.id); ++n)
+            song.id = stableId(file.path + QLatin1Char('#') + QString::number(n));
+        used.insert(song.id);
+        const auto length = known.constFind(song.id);
+        if (length != known.constEnd() && length->dateAdded == song.dateAdded)
+            song.durationMs = length->ms;
+        songs.append(std::move(song));
+    }
+    sortByTitle(songs);
+    return songs;
+}
+
+qint64 FolderMusicSource::headerLengthMs(const QString &path)
+{
+#ifdef Q_OS_WIN
+    TagLib::FileRef file(reinterpret_cast<const wchar_t *>(path.utf16()), true, TagLib::AudioProperties::Fast);
+#else
+    TagLib::FileRef file(QFile::encodeName(path).constData(), true, TagLib::AudioProperties::Fast);
+#endif
+    if (file.isNull() || !file.audioProperties())
+        return 0;
+    return std::max(0, file.audioProperties()->lengthInMilliseconds());
+}
+
+LengthCache FolderMusicSource::readLengths(const QList<Song> &songs)
+{
+    LengthCache lengths;
+    lengths.reserve(songs.size());
+    for (const Song &song : songs) {
+        const QString path = QUrl(song.uri).toLocalFile();
+        lengths.insert(song.id, {path.isEmpty() ? 0 : headerLengthMs(path), song.dateAdded});
+    }
+    return lengths;
+}
+
+} // namespace vorela

@@ -1,0 +1,103 @@
+#pragma once
+
+// The thin layer between the player controller and Qt Multimedia: one QMediaPlayer playing local files, a
+// 250 ms position poll while it plays, and the flags the controller relies on (completed: the song played to
+// its end and was not played, sought or reloaded since; loaded: a load has succeeded at least once).
+
+#include "core/one_shot_timer.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAudioOutput;
+class QMediaPlayer;
+class QTimer;
+
+namespace vorela {
+
+class SongPlayer : public QObject
+{
+    Q_OBJECT
+public:
+    // The answer of a load: nothing on success, else the reason.
+    using LoadAnswer = std::function<void(const std::optional<QString> &error)>;
+
+    virtual bool playing() const = 0;
+    virtual qint64 positionMs() const = 0;
+    virtual bool completed() const = 0;
+    virtual bool loaded() const = 0;
+    virtual double volume() const = 0;
+
+    // Opens the file of a file URI at a position without playing. A later load supersedes this one: its
+    // answer is then never given.
+    virtual void load(const QString &uri, qint64 positionMs, LoadAnswer answer) = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void seek(qint64 positionMs) = 0;
+    virtual void stop() = 0;
+    virtual void setSpeed(double rate) = 0;
+    virtual void setVolume(double volume) = 0;
+
+signals:
+    // Every change of the playing state and every completion.
+    void stateChanged(bool playing, bool completed);
+    void positionChanged(qint64 positionMs);
+    // The loaded file's length as the media backend reports it (maybe after the load has answered).
+    void durationChanged(qint64 durationMs);
+
+protected:
+    using QObject::QObject;
+};
+
+class MediaSongPlayer final : public SongPlayer
+{
+    Q_OBJECT
+public:
+    static constexpr std::chrono::milliseconds loadTimeout{10'000};
+
+    explicit MediaSongPlayer(OneShotTimerFactory timers = qtOneShotTimer, QObject *parent = nullptr);
+    ~MediaSongPlayer() override;
+
+    bool playing() const override;
+    qint64 positionMs() const override { return m_position; }
+    bool completed() const override { return m_completed; }
+    bool loaded() const override { return m_loaded; }
+    double volume() const override;
+
+    void load(const QString &uri, qint64 positionMs, LoadAnswer answer) override;
+    void play() override;
+    void pause() override;
+    void seek(qint64 positionMs) override;
+    void stop() override;
+    void setSpeed(double rate) override;
+    void setVolume(double volume) override;
+
+    QMediaPlayer *mediaPlayer() const { return m_player; }
+
+    // A file URI's local path; nothing for any other address.
+    static std::optional<QString> localPathOf(const QString &uri);
+
+private:
+    void connectPlayer();
+    void replacePlayer();
+    void answerLoad(const std::optional<QString> &error);
+    void publish();
+
+    QMediaPlayer *m_player = nullptr;
+    QAudioOutput *m_output = nullptr;
+    QTimer *m_poll = nullptr;
+    std::unique_ptr<OneShotTimer> m_loadTimer;
+    LoadAnswer m_pending;
+    qint64 m_pendingPosition = 0;
+    qint64 m_position = 0;
+    bool m_completed = false;
+    bool m_loaded = false;
+    bool m_failed = false;
+    double m_rate = 1.0;
+};
+
+} // namespace vorela

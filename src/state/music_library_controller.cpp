@@ -1,0 +1,778 @@
+#include "state/music_library_controller.h"
+
+#include "core/futures.h"
+#include "data/local/local_store.h"
+#include "services/music/music_texts.h"
+
+#include <QDebug>
+#include <QSet>
+#include <QUuid>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace vorela {
+
+namespace {
+
+const char *kLikes = "player_likes";
+const char *kPlays = "player_plays";
+const char *kRecent = "player_recent";
+const char *kPlaylists = "player_playlists";
+const char *kSort = "player_sort";
+const char *kDurations = "player_durations";
+
+std::optional<qint64> jsonInteger(const Json &value)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float()) {
+        const double real = value.get<double>();
+        if (std::isfinite(real) && std::abs(real) < 9.2e18)
+            return static_cast<qint64>(std::trunc(real));
+    }
+    return std::nullopt;
+}
+
+void skipped(const char *key, const char *what)
+{
+    qWarning("Music: %s holds %s, skipped", key, what);
+}
+
+QList<qint64> readIds(const LocalStore &store, const char *key)
+{
+    const Json value = store.get(QLatin1String(key));
+    QList<qint64> ids;
+    if (value.is_null())
+        return ids;
+    if (!value.is_array()) {
+        skipped(key, "a value that is not a list");
+        return ids;
+    }
+    for (const Json &item : value) {
+        if (const auto id = jsonInteger(item))
+            ids.append(*id);
+        else
+            skipped(key, "an element that is not a number");
+    }
+    return ids;
+}
+
+MusicLibraryState readState(const LocalStore &store)
+{
+    MusicLibraryState state;
+    // Likes and recents without repeats: the set and the list never hold an id twice.
+    for (qint64 id : readIds(store, kLikes)) {
+        if (!state.liked.contains(id))
+            state.liked.append(id);
+    }
+    for (qint64 id : readIds(store, kRecent)) {
+        if (!state.recent.contains(id) && state.recent.size() < MusicLibraryController::recentLimit)
+            state.recent.append(id);
+    }
+    const Json plays = store.get(QLatin1String(kPlays));
+    if (plays.is_object()) {
+        for (auto it = plays.begin(); it != plays.end(); ++it) {
+            bool ok = false;
+            const qint64 id = QString::fromStdString(it.key()).toLongLong(&ok);
+            const auto count = jsonInteger(it.value());
+            if (!ok || !count || *count < 0 || *count > std::numeric_limits<int>::max()) {
+                skipped(kPlays, "an entry that does not read");
+                continue;
+            }
+            state.plays.insert(id, int(*count));
+        }
+    } else if (!plays.is_null()) {
+        skipped(kPlays, "a value that is not a map");
+    }
+    const Json playlists = store.get(QLatin1String(kPlaylists));
+    if (playlists.is_array()) {
+        for (const Json &item : playlists) {
+            if (auto playlist = Playlist::fromJson(item))
+                state.playlists.append(std::move(*playlist));
+            else
+                skipped(kPlaylists, "a playlist that does not read");
+        }
+    } else if (!playlists.is_null()) {
+        skipped(kPlaylists, "a value that is not a list");
+    }
+    const Json sort = store.get(QLatin1String(kSort));
+    if (sort.is_string())
+        state.sort = sortFromName(QString::fromStdString(sort.get<std::string>())).value_or(SongSort::title);
+    return state;
+}
+
+std::vector<SongGroupEntry> groupBy(const QList<Song> &songs, const std::function<QString(const Song &)> &keyOf)
+{
+    QHash<QString, qsizetype> at;
+    std::vector<SongGroupEntry> groups;
+    for (const Song &song : songs) {
+        const QString key = keyOf(song);
+        auto found = at.constFind(key);
+        if (found == at.constEnd()) {
+            found = at.insert(key, qsizetype(groups.size()));
+            groups.push_back({key, {}});
+        }
+        groups[*found].songs.append(song);
+    }
+    std::vector<QString> lower;
+    lower.reserve(groups.size());
+    for (const auto &g : groups)
+        lower.push_back(g.name.toLower());
+    std::vector<size_t> order(groups.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&lower](size_t a, size_t b) { return lower[a] < lower[b]; });
+    std::vector<SongGroupEntry> sorted;
+    sorted.reserve(groups.size());
+    for (size_t i : order)
+        sorted.push_back(std::move(groups[i]));
+    return sorted;
+}
+
+QVariantList groupsToVariant(const std::vector<SongGroupEntry> &groups)
+{
+    QVariantList out;
+    out.reserve(qsizetype(groups.size()));
+    for (const auto &group : groups) {
+        QVariantMap map;
+        map.insert(QStringLiteral("name"), group.name);
+        map.insert(QStringLiteral("songs"), songsToVariant(group.songs));
+        out.append(map);
+    }
+    return out;
+}
+
+const std::vector<SongGroupEntry>::value_type *findGroup(const std::vector<SongGroupEntry> &groups, const QString &name)
+{
+    for (const auto &group : groups) {
+        if (group.name == name)
+            return &group;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString sortName(SongSort sort)
+{
+    switch (sort) {
+    case SongSort::title:
+        return QStringLiteral("title");
+    case SongSort::artist:
+        return QStringLiteral("artist");
+    case SongSort::newest:
+        return QStringLiteral("newest");
+    case SongSort::longest:
+        return QStringLiteral("longest");
+    }
+    return QStringLiteral("title");
+}
+
+std::optional<SongSort> sortFromName(const QString &name)
+{
+    for (SongSort sort : {SongSort::title, SongSort::artist, SongSort::newest, SongSort::longest}) {
+        if (sortName(sort) == name)
+            return sort;
+    }
+    return std::nullopt;
+}
+
+Json Playlist::toJson() const
+{
+    Json ids = Json::array();
+    for (qint64 id : songIds)
+        ids.push_back(id);
+    Json json = Json::object();
+    json["id"] = id.toStdString();
+    json["name"] = name.toStdString();
+    json["songIds"] = std::move(ids);
+    return json;
+}
+
+std::optional<Playlist> Playlist::fromJson(const Json &json)
+{
+    if (!json.is_object())
+        return std::nullopt;
+    const auto id = json.find("id");
+    const auto name = json.find("name");
+    if (id == json.end() || !id->is_string() || name == json.end() || !name->is_string())
+        return std::nullopt;
+    Playlist playlist;
+    playlist.id = QString::fromStdString(id->get<std::string>());
+    playlist.name = QString::fromStdString(name->get<std::string>());
+    const auto ids = json.find("songIds");
+    if (ids != json.end() && !ids->is_null()) {
+        if (!ids->is_array())
+            return std::nullopt;
+        for (const Json &item : *ids) {
+            const auto songId = jsonInteger(item);
+            if (!songId)
+                return std::nullopt;
+            playlist.songIds.append(*songId);
+        }
+    }
+    return playlist;
+}
+
+QVariantMap Playlist::toVariant() const
+{
+    QVariantList ids;
+    for (qint64 songId : songIds)
+        ids.append(songId);
+    return {{QStringLiteral("id"), id}, {QStringLiteral("name"), name}, {QStringLiteral("songIds"), ids}};
+}
+
+std::vector<SongGroupEntry> MusicLibraryState::folders() const
+{
+    return groupBy(songs, [](const Song &s) { return s.folder.value_or(musictexts::otherFolder); });
+}
+
+std::vector<SongGroupEntry> MusicLibraryState::artists() const
+{
+    return groupBy(songs, [](const Song &s) { return s.artistName(); });
+}
+
+std::vector<SongGroupEntry> MusicLibraryState::albums() const
+{
+    return groupBy(songs, [](const Song &s) { return s.albumName(); });
+}
+
+QHash<qint64, Song> MusicLibraryState::byId() const
+{
+    QHash<qint64, Song> map;
+    map.reserve(songs.size());
+    for (const Song &song : songs)
+        map.insert(song.id, song);
+    return map;
+}
+
+QList<Song> MusicLibraryState::idsToSongs(const QList<qint64> &ids) const
+{
+    const QHash<qint64, Song> map = byId();
+    QList<Song> out;
+    for (qint64 id : ids) {
+        const auto found = map.constFind(id);
+        if (found != map.constEnd())
+            out.append(*found);
+    }
+    return out;
+}
+
+QList<Song> MusicLibraryState::mostPlayed() const
+{
+    QList<Song> played;
+    for (const Song &song : songs) {
+        if (plays.value(song.id) >= 1)
+            played.append(song);
+    }
+    std::stable_sort(played.begin(), played.end(),
+                     [this](const Song &a, const Song &b) { return plays.value(a.id) > plays.value(b.id); });
+    if (played.size() > MusicLibraryController::mostPlayedLimit)
+        played.resize(MusicLibraryController::mostPlayedLimit);
+    return played;
+}
+
+QList<Song> MusicLibraryState::likedSongs() const
+{
+    const QSet<qint64> set(liked.begin(), liked.end());
+    QList<Song> out;
+    for (const Song &song : songs) {
+        if (set.contains(song.id))
+            out.append(song);
+    }
+    return out;
+}
+
+QList<Song> MusicLibraryState::sortedSongs() const
+{
+    QList<Song> out = songs;
+    switch (sort) {
+    case SongSort::title:
+        break;
+    case SongSort::artist: {
+        QHash<qint64, QString> keys;
+        for (const Song &song : out)
+            keys.insert(song.id, song.artistName().toLower());
+        std::stable_sort(out.begin(), out.end(),
+                         [&keys](const Song &a, const Song &b) { return keys.value(a.id) < keys.value(b.id); });
+        break;
+    }
+    case SongSort::newest:
+        std::stable_sort(out.begin(), out.end(), [](const Song &a, const Song &b) { return a.dateAdded > b.dateAdded; });
+        break;
+    case SongSort::longest:
+        std::stable_sort(out.begin(), out.end(),
+                         [](const Song &a, const Song &b) { return a.durationMs > b.durationMs; });
+        break;
+    }
+    return out;
+}
+
+QList<Song> MusicLibraryState::search(const QString &query) const
+{
+    const QString needle = query.trimmed().toLower();
+    QList<Song> out;
+    if (needle.isEmpty())
+        return out;
+    const QString unknownArtist = musictexts::unknownArtist.toLower();
+    const QString noAlbum = musictexts::noAlbum.toLower();
+    const QLatin1Char blank(' ');
+    for (const Song &song : songs) {
+        const QString text = song.title.toLower() + blank
+                             + (Song::isKnown(song.artist) ? song.artist->toLower() : unknownArtist) + blank
+                             + (Song::isKnown(song.album) ? song.album->toLower() : noAlbum);
+        if (text.contains(needle))
+            out.append(song);
+    }
+    return out;
+}
+
+std::optional<qint64> songIdOf(const QVariant &songOrId)
+{
+    if (songOrId.typeId() == QMetaType::QVariantMap)
+        return songIdOf(songOrId.toMap().value(QStringLiteral("id")));
+    bool ok = false;
+    const qint64 id = songOrId.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return id;
+}
+
+QVariantList songsToVariant(const QList<Song> &songs)
+{
+    QVariantList out;
+    out.reserve(songs.size());
+    for (const Song &song : songs)
+        out.append(song.toVariant());
+    return out;
+}
+
+MusicLibraryController::MusicLibraryController(LocalStore &store, QObject *parent)
+    : MusicLibraryController(store, Options{}, parent)
+{
+}
+
+MusicLibraryController::MusicLibraryController(LocalStore &store, Options options, QObject *parent)
+    : QObject(parent), m_store(store), m_options(std::move(options)),
+      m_source(store,
+               m_options.picker ? m_options.picker
+                                : FolderMusicSource::FolderPicker(
+                                      [this](std::function<void(const std::optional<QString> &)> answer) {
+                                          m_pickAnswer = std::move(answer);
+                                          emit pickingChanged();
+                                          emit folderPickRequested(musictexts::folderDialogTitle);
+                                      })),
+      m_state(readState(store))
+{
+    m_source.setScanOptions(m_options.scan);
+}
+
+MusicLibraryController::~MusicLibraryController() = default;
+
+void MusicLibraryController::setState(MusicLibraryState state)
+{
+    m_state = std::move(state);
+    ++m_revision;
+    emit stateChanged();
+}
+
+void MusicLibraryController::write(const char *key, const Json &value)
+{
+    try {
+        m_store.set(QLatin1String(key), value);
+    } catch (const std::exception &e) {
+        qWarning("Music: could not store %s (%s)", key, e.what());
+    }
+}
+
+void MusicLibraryController::load(bool ask)
+{
+    if (m_state.status == MusicLibraryState::Status::loading)
+        return;
+    auto answered = [this, ask, generation = m_store.generation()](MusicAccess access) {
+        if (m_store.generation() != generation)
+            return;
+        emit pickingChanged();
+        if (m_state.status == MusicLibraryState::Status::loading)
+            return;
+        MusicLibraryState next = m_state;
+        switch (access) {
+        case MusicAccess::granted:
+            scan();
+            return;
+        case MusicAccess::denied:
+            next.status = MusicLibraryState::Status::needsAccess;
+            break;
+        case MusicAccess::blocked:
+            next.status = ask ? MusicLibraryState::Status::blocked : MusicLibraryState::Status::needsAccess;
+            break;
+        case MusicAccess::unsupported:
+            next.status = MusicLibraryState::Status::unsupported;
+            break;
+        }
+        setState(std::move(next));
+    };
+    if (ask)
+        m_source.requestAccess(answered);
+    else
+        answered(m_source.access());
+}
+
+void MusicLibraryController::answerFolderPick(const QUrl &folder)
+{
+    auto answer = std::exchange(m_pickAnswer, {});
+    if (!answer)
+        return;
+    const QString path = folder.isLocalFile() ? folder.toLocalFile() : QString();
+    answer(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+}
+
+void MusicLibraryController::scan()
+{
+    MusicLibraryState loading = m_state;
+    loading.status = MusicLibraryState::Status::loading;
+    setState(std::move(loading));
+    const quint64 generation = m_store.generation();
+    whenFinished(this, m_source.songs(readLengthCache(m_store)), [this, generation](QFuture<QList<Song>> future) {
+        // The account signed out while the folder was read: its answer belongs to nobody.
+        if (m_store.generation() != generation)
+            return;
+        MusicLibraryState next = m_state;
+        if (const auto failure = failureOf(future)) {
+            qWarning().noquote() << QStringLiteral("Music: the folder scan failed (%1)").arg(describeFailure(failure));
+            next.status = MusicLibraryState::Status::failed;
+            setState(std::move(next));
+            return;
+        }
+        next.status = MusicLibraryState::Status::ready;
+        next.songs = future.result();
+        const QList<Song> songs = next.songs;
+        setState(std::move(next));
+        if (m_options.readHeaderLengths)
+            readHeaderLengths(songs);
+    });
+}
+
+void MusicLibraryController::readHeaderLengths(const QList<Song> &songs)
+{
+    const LengthCache cache = readLengthCache(m_store);
+    QList<Song> unknown;
+    for (const Song &song : songs) {
+        const auto known = cache.constFind(song.id);
+        if (known == cache.constEnd() || known->dateAdded != song.dateAdded)
+            unknown.append(song);
+    }
+    if (unknown.isEmpty()) {
+        emit headerLengthsRead();
+        return;
+    }
+    const quint64 generation = m_store.generation();
+    whenFinished(this, QtConcurrent::run([unknown] { return FolderMusicSource::readLengths(unknown); }),
+                 [this, generation](QFuture<LengthCache> future) {
+                     if (m_store.generation() != generation || failureOf(future))
+                         return;
+                     const LengthCache read = future.result();
+                     LengthCache cache = readLengthCache(m_store);
+                     MusicLibraryState next = m_state;
+                     bool changed = false;
+                     for (auto it = read.begin(); it != read.end(); ++it) {
+                         // The player's report, when it came meanwhile, stays.
+                         const auto known = cache.constFind(it.key());
+                         if (known != cache.constEnd() && known->dateAdded == it->dateAdded && known->ms > 0)
+                             continue;
+                         cache.insert(it.key(), *it);
+                         if (it->ms <= 0)
+                             continue;
+                         for (Song &song : next.songs) {
+                             if (song.id == it.key() && song.dateAdded == it->dateAdded && song.durationMs != it->ms) {
+                                 song.durationMs = it->ms;
+                                 changed = true;
+                             }
+                         }
+                     }
+                     writeLengthCache(m_store, cache);
+                     if (changed)
+                         setState(std::move(next));
+                     emit headerLengthsRead();
+                 });
+}
+
+void MusicLibraryController::applyLength(qint64 songId, qint64 ms)
+{
+    MusicLibraryState next = m_state;
+    bool changed = false;
+    for (Song &song : next.songs) {
+        if (song.id == songId && song.durationMs != ms) {
+            song.durationMs = ms;
+            changed = true;
+        }
+    }
+    if (changed)
+        setState(std::move(next));
+}
+
+void MusicLibraryController::countPlay(const Song &song)
+{
+    MusicLibraryState next = m_state;
+    next.plays.insert(song.id, next.plays.value(song.id) + 1);
+    next.recent.removeAll(song.id);
+    next.recent.prepend(song.id);
+    if (next.recent.size() > recentLimit)
+        next.recent.resize(recentLimit);
+    setState(std::move(next));
+    Json plays = Json::object();
+    for (auto it = m_state.plays.cbegin(); it != m_state.plays.cend(); ++it)
+        plays[QString::number(it.key()).toStdString()] = it.value();
+    write(kPlays, plays);
+    Json recent = Json::array();
+    for (qint64 id : m_state.recent)
+        recent.push_back(id);
+    write(kRecent, recent);
+}
+
+void MusicLibraryController::toggleLike(const Song &song)
+{
+    MusicLibraryState next = m_state;
+    if (!next.liked.removeAll(song.id))
+        next.liked.append(song.id);
+    setState(std::move(next));
+    writeLikes();
+}
+
+void MusicLibraryController::writeLikes()
+{
+    Json likes = Json::array();
+    for (qint64 id : m_state.liked)
+        likes.push_back(id);
+    write(kLikes, likes);
+}
+
+void MusicLibraryController::writePlaylists()
+{
+    Json list = Json::array();
+    for (const Playlist &playlist : m_state.playlists)
+        list.push_back(playlist.toJson());
+    write(kPlaylists, list);
+}
+
+Playlist MusicLibraryController::createPlaylist(const QString &name)
+{
+    Playlist playlist{QUuid::createUuid().toString(QUuid::WithoutBraces), name.trimmed(), {}};
+    MusicLibraryState next = m_state;
+    next.playlists.append(playlist);
+    setState(std::move(next));
+    writePlaylists();
+    return playlist;
+}
+
+void MusicLibraryController::renamePlaylist(const QString &playlistId, const QString &name)
+{
+    MusicLibraryState next = m_state;
+    for (Playlist &playlist : next.playlists) {
+        if (playlist.id == playlistId)
+            playlist.name = name.trimmed();
+    }
+    setState(std::move(next));
+    writePlaylists();
+}
+
+void MusicLibraryController::deletePlaylist(const QString &playlistId)
+{
+    MusicLibraryState next = m_state;
+    next.playlists.removeIf([&playlistId](const Playlist &p) { return p.id == playlistId; });
+    setState(std::move(next));
+    writePlaylists();
+}
+
+void MusicLibraryController::addToPlaylist(const QString &playlistId, const Song &song)
+{
+    MusicLibraryState next = m_state;
+    for (Playlist &playlist : next.playlists) {
+        if (playlist.id == playlistId && !playlist.songIds.contains(song.id))
+            playlist.songIds.append(song.id);
+    }
+    setState(std::move(next));
+    writePlaylists();
+}
+
+void MusicLibraryController::removeFromPlaylist(const QString &playlistId, const Song &song)
+{
+    MusicLibraryState next = m_state;
+    for (Playlist &playlist : next.playlists) {
+        if (playlist.id == playlistId)
+            playlist.songIds.removeAll(song.id);
+    }
+    setState(std::move(next));
+    writePlaylists();
+}
+
+void MusicLibraryController::setSort(SongSort sort)
+{
+    MusicLibraryState next = m_state;
+    next.sort = sort;
+    setState(std::move(next));
+    write(kSort, Json(sortName(sort).toStdString()));
+}
+
+namespace {
+Song idOnly(qint64 id)
+{
+    Song song;
+    song.id = id;
+    return song;
+}
+} // namespace
+
+void MusicLibraryController::toggleLike(const QVariant &song)
+{
+    if (const auto id = songIdOf(song))
+        toggleLike(idOnly(*id));
+}
+
+QVariantMap MusicLibraryController::createPlaylist(const QVariant &name)
+{
+    return createPlaylist(name.toString()).toVariant();
+}
+
+void MusicLibraryController::renamePlaylist(const QVariant &playlistId, const QString &name)
+{
+    renamePlaylist(playlistId.typeId() == QMetaType::QVariantMap ? playlistId.toMap().value(QStringLiteral("id")).toString()
+                                                                 : playlistId.toString(),
+                   name);
+}
+
+void MusicLibraryController::deletePlaylist(const QVariant &playlistId)
+{
+    deletePlaylist(playlistId.typeId() == QMetaType::QVariantMap ? playlistId.toMap().value(QStringLiteral("id")).toString()
+                                                                 : playlistId.toString());
+}
+
+void MusicLibraryController::addToPlaylist(const QString &playlistId, const QVariant &song)
+{
+    if (const auto id = songIdOf(song))
+        addToPlaylist(playlistId, idOnly(*id));
+}
+
+void MusicLibraryController::removeFromPlaylist(const QString &playlistId, const QVariant &song)
+{
+    if (const auto id = songIdOf(song))
+        removeFromPlaylist(playlistId, idOnly(*id));
+}
+
+void MusicLibraryController::setSort(const QString &name)
+{
+    if (const auto sort = sortFromName(name))
+        setSort(*sort);
+}
+
+QVariantList MusicLibraryController::sortedSongs() const { return songsToVariant(m_state.sortedSongs()); }
+QVariantList MusicLibraryController::likedSongs() const { return songsToVariant(m_state.likedSongs()); }
+QVariantList MusicLibraryController::mostPlayed() const { return songsToVariant(m_state.mostPlayed()); }
+QVariantList MusicLibraryController::recentSongs() const { return songsToVariant(m_state.recentSongs()); }
+QVariantList MusicLibraryController::search(const QString &query) const { return songsToVariant(m_state.search(query)); }
+QVariantList MusicLibraryController::albums() const { return groupsToVariant(m_state.albums()); }
+QVariantList MusicLibraryController::artists() const { return groupsToVariant(m_state.artists()); }
+QVariantList MusicLibraryController::folders() const { return groupsToVariant(m_state.folders()); }
+
+QVariantList MusicLibraryController::idsToSongs(const QVariantList &ids) const
+{
+    QList<qint64> list;
+    for (const QVariant &id : ids) {
+        if (const auto songId = songIdOf(id))
+            list.append(*songId);
+    }
+    return songsToVariant(m_state.idsToSongs(list));
+}
+
+QVariantList MusicLibraryController::groupSongs(const QString &kind, const QString &nameOrId) const
+{
+    if (kind == QLatin1String("playlist")) {
+        for (const Playlist &playlist : m_state.playlists) {
+            if (playlist.id == nameOrId)
+                return songsToVariant(m_state.idsToSongs(playlist.songIds));
+        }
+        return {};
+    }
+    std::vector<SongGroupEntry> groups;
+    if (kind == QLatin1String("album"))
+        groups = m_state.albums();
+    else if (kind == QLatin1String("artist"))
+        groups = m_state.artists();
+    else if (kind == QLatin1String("folder"))
+        groups = m_state.folders();
+    const auto *group = findGroup(groups, nameOrId);
+    return group ? songsToVariant(group->songs) : QVariantList();
+}
+
+bool MusicLibraryController::isLiked(const QVariant &songOrId) const
+{
+    const auto id = songIdOf(songOrId);
+    return id && m_state.isLiked(*id);
+}
+
+int MusicLibraryController::playCount(const QVariant &songOrId) const
+{
+    const auto id = songIdOf(songOrId);
+    return id ? m_state.plays.value(*id) : 0;
+}
+
+QVariantList MusicLibraryController::playlistsVariant() const
+{
+    QVariantList out;
+    for (const Playlist &playlist : m_state.playlists)
+        out.append(playlist.toVariant());
+    return out;
+}
+
+LengthCache MusicLibraryController::readLengthCache(const LocalStore &store)
+{
+    LengthCache cache;
+    const Json stored = store.get(QLatin1String(kDurations));
+    if (stored.is_null())
+        return cache;
+    if (!stored.is_object()) {
+        skipped(kDurations, "a value that is not a map");
+        return cache;
+    }
+    cache.reserve(qsizetype(stored.size()));
+    int bad = 0;
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        bool ok = false;
+        const qint64 id = QString::fromStdString(it.key()).toLongLong(&ok);
+        const Json &pair = it.value();
+        if (!ok || !pair.is_array() || pair.size() != 2) {
+            ++bad;
+            continue;
+        }
+        const auto ms = jsonInteger(pair[0]);
+        const auto time = jsonInteger(pair[1]);
+        if (!ms || !time || *ms < 0) {
+            ++bad;
+            continue;
+        }
+        cache.insert(id, {*ms, *time});
+    }
+    if (bad)
+        qWarning("Music: %d entries of %s do not read, skipped", bad, kDurations);
+    return cache;
+}
+
+void MusicLibraryController::writeLengthCache(LocalStore &store, const LengthCache &cache)
+{
+    // In id order, so that the stored form does not depend on the hash's order.
+    QList<qint64> ids = cache.keys();
+    std::sort(ids.begin(), ids.end());
+    Json map = Json::object();
+    for (qint64 id : ids) {
+        const KnownLength &length = cache.value(id);
+        map[QString::number(id).toStdString()] = Json::array({length.ms, length.dateAdded});
+    }
+    try {
+        store.set(QLatin1String(kDurations), map);
+    } catch (const std::exception &e) {
+        qWarning("Music: could not store %s (%s)", kDurations, e.what());
+    }
+}
+
+} // namespace vorela

@@ -1,0 +1,193 @@
+#pragma once
+
+// The music library the music screens show: the chosen folder's songs, the user's likes, play counts, recent
+// songs, playlists and the songs tab's sort, with the groupings and lists of the library tabs. Likes, counts,
+// recents, playlists, sort and the learned song lengths live in `meta`; the songs are scanned afresh by every
+// load. Account-bound: the registry makes it again for every account, so nothing of one account's library
+// reaches the next one's store.
+
+#include "services/music/folder_music.h"
+#include "services/music/song.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QUrl>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace vorela {
+
+class LocalStore;
+
+enum class SongSort { title, artist, newest, longest };
+QString sortName(SongSort sort);
+std::optional<SongSort> sortFromName(const QString &name);
+
+struct Playlist
+{
+    QString id; // a UUID v4 text
+    QString name;
+    QList<qint64> songIds;
+
+    Json toJson() const;
+    static std::optional<Playlist> fromJson(const Json &json);
+    QVariantMap toVariant() const;
+    friend bool operator==(const Playlist &, const Playlist &) = default;
+};
+
+// A group of the library tabs: its name and its songs in library order.
+struct SongGroupEntry
+{
+    QString name;
+    QList<Song> songs;
+};
+
+struct MusicLibraryState
+{
+    enum class Status { idle, loading, ready, needsAccess, blocked, unsupported, failed };
+
+    Status status = Status::idle;
+    QList<Song> songs;         // library order
+    QList<qint64> liked;       // oldest like first
+    QHash<qint64, int> plays;
+    QList<qint64> recent;      // newest first, at most 50
+    QList<Playlist> playlists; // creation order
+    SongSort sort = SongSort::title;
+
+    // Groups by the song's folder ("سایر" without one), artistName and albumName; keys ordered by their
+    // lower-cased text.
+    std::vector<SongGroupEntry> folders() const;
+    std::vector<SongGroupEntry> artists() const;
+    std::vector<SongGroupEntry> albums() const;
+    QHash<qint64, Song> byId() const;
+    QList<Song> idsToSongs(const QList<qint64> &ids) const;
+    QList<Song> recentSongs() const { return idsToSongs(recent); }
+    QList<Song> mostPlayed() const;
+    QList<Song> likedSongs() const;
+    bool isLiked(qint64 id) const { return liked.contains(id); }
+    QList<Song> sortedSongs() const;
+    QList<Song> search(const QString &query) const;
+};
+
+class MusicLibraryController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(Status status READ status NOTIFY stateChanged)
+    // "title", "artist", "newest" or "longest".
+    Q_PROPERTY(QString sort READ sortText NOTIFY stateChanged)
+    Q_PROPERTY(int songCount READ songCount NOTIFY stateChanged)
+    // [{id, name, songIds}], in creation order.
+    Q_PROPERTY(QVariantList playlists READ playlistsVariant NOTIFY stateChanged)
+    // Goes up on every change of the state: bindings that call the queries below depend on it.
+    Q_PROPERTY(int revision READ revision NOTIFY stateChanged)
+    // The folder dialog is open (load(true) waits for answerFolderPick).
+    Q_PROPERTY(bool picking READ picking NOTIFY pickingChanged)
+    Q_PROPERTY(bool offersCovers READ offersCovers CONSTANT)
+
+public:
+    enum Status { Idle, Loading, Ready, NeedsAccess, Blocked, Unsupported, Failed };
+    Q_ENUM(Status)
+
+    static constexpr int recentLimit = 50;
+    static constexpr int mostPlayedLimit = 50;
+
+    struct Options
+    {
+        // The folder dialog; unset: the controller asks QML through folderPickRequested.
+        FolderMusicSource::FolderPicker picker;
+        ScanOptions scan;
+        // Reads the lengths of new or changed files from their headers after each scan.
+        bool readHeaderLengths = true;
+    };
+
+    MusicLibraryController(LocalStore &store, Options options, QObject *parent = nullptr);
+    explicit MusicLibraryController(LocalStore &store, QObject *parent = nullptr);
+    ~MusicLibraryController() override;
+
+    const MusicLibraryState &state() const { return m_state; }
+    FolderMusicSource &source() { return m_source; }
+
+    // Checks access (or, with `ask`, opens the folder dialog first) and scans. Nothing while a scan runs.
+    Q_INVOKABLE void load(bool ask = false);
+    // The folder the QML dialog answered; an empty address is a cancelled dialog.
+    Q_INVOKABLE void answerFolderPick(const QUrl &folder);
+
+    void countPlay(const Song &song);
+    void toggleLike(const Song &song);
+    Playlist createPlaylist(const QString &name);
+    void renamePlaylist(const QString &playlistId, const QString &name);
+    void deletePlaylist(const QString &playlistId);
+    void addToPlaylist(const QString &playlistId, const Song &song);
+    void removeFromPlaylist(const QString &playlistId, const Song &song);
+    void setSort(SongSort sort);
+    // A length the player reported for a song of the library (also stored in the lengths cache).
+    void applyLength(qint64 songId, qint64 ms);
+
+    // QML forms. A song is the map Song::toVariant gives (only its `id` is read back).
+    Q_INVOKABLE void toggleLike(const QVariant &song);
+    Q_INVOKABLE QVariantMap createPlaylist(const QVariant &name);
+    Q_INVOKABLE void renamePlaylist(const QVariant &playlistId, const QString &name);
+    Q_INVOKABLE void deletePlaylist(const QVariant &playlistId);
+    Q_INVOKABLE void addToPlaylist(const QString &playlistId, const QVariant &song);
+    Q_INVOKABLE void removeFromPlaylist(const QString &playlistId, const QVariant &song);
+    Q_INVOKABLE void setSort(const QString &name);
+    Q_INVOKABLE QVariantList sortedSongs() const;
+    Q_INVOKABLE QVariantList likedSongs() const;
+    Q_INVOKABLE QVariantList mostPlayed() const;
+    Q_INVOKABLE QVariantList recentSongs() const;
+    Q_INVOKABLE QVariantList search(const QString &query) const;
+    Q_INVOKABLE QVariantList idsToSongs(const QVariantList &ids) const;
+    // [{name, songs: [...]}] in key order.
+    Q_INVOKABLE QVariantList albums() const;
+    Q_INVOKABLE QVariantList artists() const;
+    Q_INVOKABLE QVariantList folders() const;
+    // The songs of one group: kind "album", "artist", "folder" (by name) or "playlist" (by id).
+    Q_INVOKABLE QVariantList groupSongs(const QString &kind, const QString &nameOrId) const;
+    Q_INVOKABLE bool isLiked(const QVariant &songOrId) const;
+    Q_INVOKABLE int playCount(const QVariant &songOrId) const;
+
+    Status status() const { return static_cast<Status>(m_state.status); }
+    QString sortText() const { return sortName(m_state.sort); }
+    int songCount() const { return int(m_state.songs.size()); }
+    QVariantList playlistsVariant() const;
+    int revision() const { return m_revision; }
+    bool picking() const { return m_source.picking(); }
+    bool offersCovers() const { return m_source.offersCovers(); }
+
+    // The `player_durations` cache: id → [ms, the file's time]. Wrong-kind entries are skipped.
+    static LengthCache readLengthCache(const LocalStore &store);
+    static void writeLengthCache(LocalStore &store, const LengthCache &cache);
+
+signals:
+    void stateChanged();
+    void pickingChanged();
+    // Show the folder dialog with this title, then call answerFolderPick.
+    void folderPickRequested(const QString &title);
+    // The background pass over the files' headers has ended (tests and the benchmark wait for it).
+    void headerLengthsRead();
+
+private:
+    void setState(MusicLibraryState state);
+    void scan();
+    void readHeaderLengths(const QList<Song> &songs);
+    void write(const char *key, const Json &value);
+    void writePlaylists();
+    void writeLikes();
+
+    LocalStore &m_store;
+    Options m_options;
+    FolderMusicSource m_source;
+    MusicLibraryState m_state;
+    int m_revision = 0;
+    std::function<void(const std::optional<QString> &)> m_pickAnswer;
+};
+
+// A song map from QML to a song id, or nullopt.
+std::optional<qint64> songIdOf(const QVariant &songOrId);
+QVariantList songsToVariant(const QList<Song> &songs);
+
+} // namespace vorela

@@ -1,0 +1,719 @@
+#include "state/player_controller.h"
+
+#include "core/clock.h"
+#include "data/local/local_store.h"
+#include "services/alarm/alarm_engine.h"
+#include "services/music/music_texts.h"
+#include "services/music/song_player.h"
+#include "state/music_library_controller.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <cmath>
+
+namespace vorela {
+
+namespace {
+
+const char *kQueue = "player_queue";
+const char *kPosition = "player_position";
+const char *kModes = "player_modes";
+
+bool validSpeed(double rate)
+{
+    return std::isfinite(rate) && rate > 0.0;
+}
+
+} // namespace
+
+PlayerController::PlayerController(Dependencies dependencies, QObject *parent)
+    : QObject(parent), m_deps(std::move(dependencies))
+{
+    Q_ASSERT(m_deps.store);
+    if (!m_deps.timers)
+        m_deps.timers = qtOneShotTimer;
+    if (!m_deps.random)
+        m_deps.random = PlayQueue::systemRandom();
+    if (!m_deps.clock)
+        m_deps.clock = &SystemClock::instance();
+    m_sleepTimer = m_deps.timers(QStringLiteral("sleep"));
+    m_fadeTimer = m_deps.timers(QStringLiteral("fade"));
+    m_saveTimer = m_deps.timers(QStringLiteral("save"));
+    m_sleepTimer->setCallback([this] { fallAsleep(); });
+    m_fadeTimer->setCallback([this] { fadeTick(); });
+    m_saveTimer->setCallback([this] {
+        savePosition();
+        if (m_state.playing)
+            m_saveTimer->start(saveInterval);
+    });
+
+    // The modes, element by element: what does not read takes its default.
+    const Json modes = m_deps.store->get(QLatin1String(kModes));
+    if (modes.is_object()) {
+        const auto repeat = modes.find("repeat");
+        if (repeat != modes.end() && !repeat->is_null()) {
+            if (repeat->is_string())
+                m_state.repeat = repeatFromName(QString::fromStdString(repeat->get<std::string>())).value_or(PlayerRepeat::off);
+            else
+                qWarning("Player: the stored repeat mode is not a text; off");
+        }
+        const auto speed = modes.find("speed");
+        if (speed != modes.end() && !speed->is_null()) {
+            if (speed->is_number() && validSpeed(speed->get<double>()))
+                m_state.speed = speed->get<double>();
+            else
+                qWarning("Player: the stored speed is not a number above 0; 1.0");
+        }
+    } else if (!modes.is_null()) {
+        qWarning("Player: the stored modes are not a map; the defaults");
+    }
+    const Json queue = m_deps.store->get(QLatin1String(kQueue));
+    if (!queue.is_null()) {
+        if (auto read = PlayQueue::fromJson(queue))
+            m_state.queue = std::move(*read);
+        else
+            qWarning("Player: the stored queue does not read; empty");
+    }
+
+    // A full exit keeps the place in the song (the registry itself is never destroyed).
+    if (QCoreApplication::instance())
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { savePosition(); });
+    if (m_deps.alarms) {
+        connect(m_deps.alarms, &AlarmEngine::ringingChanged, this,
+                [this](const RingingAlarms &ringing) { onAlarm(!ringing.isEmpty()); });
+    }
+}
+
+PlayerController::~PlayerController()
+{
+    // A full exit keeps the place in the song for the next start.
+    savePosition();
+    if (m_player)
+        m_player->disconnect(this);
+}
+
+MusicLibraryController *PlayerController::library() const
+{
+    return m_deps.library ? m_deps.library() : nullptr;
+}
+
+void PlayerController::setState(MusicPlayerState state)
+{
+    m_state = std::move(state);
+    emit stateChanged();
+}
+
+void PlayerController::writeQueue()
+{
+    try {
+        m_deps.store->set(QLatin1String(kQueue), m_state.queue.isEmpty() ? Json(nullptr) : m_state.queue.toJson());
+    } catch (const std::exception &e) {
+        qWarning("Player: could not store the queue (%s)", e.what());
+    }
+}
+
+void PlayerController::writeModes()
+{
+    Json modes = Json::object();
+    modes["repeat"] = repeatName(m_state.repeat).toStdString();
+    modes["speed"] = m_state.speed;
+    try {
+        m_deps.store->set(QLatin1String(kModes), modes);
+    } catch (const std::exception &e) {
+        qWarning("Player: could not store the modes (%s)", e.what());
+    }
+}
+
+void PlayerController::writePosition(qint64 ms)
+{
+    try {
+        m_deps.store->set(QLatin1String(kPosition), Json(std::max<qint64>(0, ms)));
+    } catch (const std::exception &e) {
+        qWarning("Player: could not store the position (%s)", e.what());
+    }
+}
+
+void PlayerController::savePosition()
+{
+    if (m_player && !m_state.queue.isEmpty() && m_loadedId && *m_loadedId == m_state.queue.currentSong()->id)
+        writePosition(m_player->positionMs());
+}
+
+qint64 PlayerController::savedPositionMs() const
+{
+    const Json stored = m_deps.store->get(QLatin1String(kPosition));
+    if (stored.is_number_integer())
+        return std::max<qint64>(0, stored.get<qint64>());
+    if (stored.is_number_float() && std::isfinite(stored.get<double>()))
+        return std::max<qint64>(0, qint64(stored.get<double>()));
+    return 0;
+}
+
+qint64 PlayerController::positionMs() const
+{
+    if (m_player && m_loadedId)
+        return m_player->positionMs();
+    return savedPositionMs();
+}
+
+qint64 PlayerController::durationMs() const
+{
+    const Song *song = m_state.queue.currentSong();
+    return song ? song->durationMs : 0;
+}
+
+void PlayerController::setQueue(const PlayQueue &queue)
+{
+    const Song *before = m_state.queue.currentSong();
+    const Song *after = queue.currentSong();
+    const bool changed = (before == nullptr) != (after == nullptr) || (before && after && before->id != after->id);
+    MusicPlayerState next = m_state;
+    next.queue = queue;
+    if (changed)
+        m_counted = false;
+    setState(std::move(next));
+    writeQueue();
+    // The stored position belongs to the current song: a new one starts at its beginning.
+    if (changed && after)
+        writePosition(0);
+}
+
+void PlayerController::setHeld(bool held)
+{
+    if (m_state.pausedByAlarm == held)
+        return;
+    MusicPlayerState next = m_state;
+    next.pausedByAlarm = held;
+    setState(std::move(next));
+}
+
+bool PlayerController::alarmRinging() const
+{
+    return m_deps.alarms && !m_deps.alarms->ringing().isEmpty();
+}
+
+void PlayerController::ensurePlayer()
+{
+    if (m_player)
+        return;
+    m_player = m_deps.createPlayer ? m_deps.createPlayer() : std::make_unique<MediaSongPlayer>();
+    m_player->setSpeed(m_state.speed);
+    connect(m_player.get(), &SongPlayer::stateChanged, this, &PlayerController::onPlayerState);
+    connect(m_player.get(), &SongPlayer::positionChanged, this, &PlayerController::onPosition);
+    connect(m_player.get(), &SongPlayer::durationChanged, this, &PlayerController::onDuration);
+}
+
+void PlayerController::load(bool autoplay, qint64 positionMs)
+{
+    const Song *current = m_state.queue.currentSong();
+    if (!current)
+        return;
+    ensurePlayer();
+    const Song song = *current;
+    const quint64 attempt = ++m_loadAttempt;
+    m_pendingAutoplay = autoplay;
+    m_loadedId.reset();
+    MusicPlayerState next = m_state;
+    next.loading = true;
+    setState(std::move(next));
+    m_player->load(song.uri, positionMs, [this, attempt, song](const std::optional<QString> &error) {
+        loadAnswered(attempt, song, error);
+    });
+}
+
+void PlayerController::loadAnswered(quint64 attempt, const Song &song, const std::optional<QString> &error)
+{
+    if (attempt != m_loadAttempt)
+        return;
+    MusicPlayerState next = m_state;
+    next.loading = false;
+    if (error) {
+        qWarning().noquote() << QStringLiteral("Player: cannot open %1: %2").arg(song.uri, *error);
+        if (!m_reportedFailures.contains(song.id)) {
+            m_reportedFailures.insert(song.id);
+            emit openFailed(musictexts::cannotOpen(song.title));
+        }
+        ++m_failures;
+        const bool autoplay = m_pendingAutoplay;
+        if (m_failures < m_state.queue.songs.size()) {
+            setState(std::move(next));
+            // The next song, with the caller's wish to play or not; from the event loop, so a queue of failing
+            // songs is walked once, not by recursion.
+            if (const auto skipped = m_state.queue.next(PlayerRepeat::all))
+                setQueue(*skipped);
+            QMetaObject::invokeMethod(
+                this, [this, autoplay, attempt] {
+                    if (attempt == m_loadAttempt)
+                        load(autoplay, 0);
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        // Every song failed: nothing plays, so nothing is held for an alarm either.
+        next.pausedByAlarm = false;
+        m_pendingAutoplay = false;
+        setState(std::move(next));
+        return;
+    }
+    m_failures = 0;
+    m_loadedId = song.id;
+    setState(std::move(next));
+    if (m_pendingAutoplay) {
+        m_pendingAutoplay = false;
+        startPlayback();
+    }
+}
+
+void PlayerController::startPlayback()
+{
+    // Nothing starts over a ringing alarm: the wish is held until the ringing set empties.
+    if (alarmRinging()) {
+        setHeld(true);
+        return;
+    }
+    if (!m_player)
+        return;
+    if (m_player->completed())
+        m_player->seek(0);
+    m_player->setVolume(1.0);
+    m_player->play();
+}
+
+void PlayerController::play()
+{
+    const Song *current = m_state.queue.currentSong();
+    if (!current)
+        return;
+    cancelFade();
+    if (alarmRinging()) {
+        if (m_state.loading)
+            m_pendingAutoplay = true;
+        setHeld(true);
+        return;
+    }
+    setHeld(false);
+    if (m_player && m_loadedId && *m_loadedId == current->id) {
+        startPlayback();
+        return;
+    }
+    if (m_state.loading) {
+        m_pendingAutoplay = true;
+        return;
+    }
+    load(true, savedPositionMs());
+}
+
+void PlayerController::pause()
+{
+    cancelFade();
+    m_pendingAutoplay = false;
+    setHeld(false);
+    if (m_player)
+        m_player->pause();
+    savePosition();
+}
+
+void PlayerController::togglePlay()
+{
+    if (m_state.playing || m_state.pausedByAlarm || (m_state.loading && m_pendingAutoplay))
+        pause();
+    else
+        play();
+}
+
+void PlayerController::next()
+{
+    cancelFade();
+    if (const auto queue = m_state.queue.next(PlayerRepeat::all)) {
+        setQueue(*queue);
+        load(true, 0);
+    }
+}
+
+void PlayerController::previous()
+{
+    cancelFade();
+    const qint64 position = (m_player && m_loadedId) ? m_player->positionMs() : 0;
+    if (position <= previousRestartMs) {
+        if (const auto queue = m_state.queue.previous()) {
+            setQueue(*queue);
+            load(true, 0);
+        }
+    } else {
+        seek(0);
+    }
+}
+
+void PlayerController::seek(qint64 positionMs)
+{
+    cancelFade();
+    positionMs = std::max<qint64>(0, positionMs);
+    if (m_player && m_loadedId) {
+        m_player->seek(positionMs);
+    } else {
+        // No song open yet: the next open starts there.
+        if (!m_state.queue.isEmpty())
+            writePosition(positionMs);
+        emit positionChanged(positionMs);
+    }
+    emit seeked(positionMs);
+}
+
+void PlayerController::jumpTo(int index)
+{
+    if (m_state.queue.isEmpty())
+        return;
+    cancelFade();
+    setQueue(m_state.queue.jumpTo(index));
+    load(true, 0);
+}
+
+void PlayerController::moveInQueue(int from, int to)
+{
+    setQueue(m_state.queue.move(from, to));
+}
+
+void PlayerController::removeFromQueue(int index)
+{
+    setQueue(m_state.queue.removeAt(index));
+}
+
+void PlayerController::playList(const QList<Song> &songs, int index, bool shuffle)
+{
+    if (songs.isEmpty())
+        return;
+    cancelFade();
+    setQueue(PlayQueue::start(songs, index, shuffle, m_deps.random));
+    load(true, 0);
+}
+
+void PlayerController::addToQueue(const Song &song)
+{
+    const bool wasEmpty = m_state.queue.isEmpty();
+    setQueue(m_state.queue.add(song));
+    if (wasEmpty)
+        load(true, 0);
+}
+
+void PlayerController::playNext(const Song &song)
+{
+    const bool wasEmpty = m_state.queue.isEmpty();
+    setQueue(m_state.queue.playNext(song));
+    if (wasEmpty)
+        load(true, 0);
+}
+
+void PlayerController::toggleShuffle()
+{
+    setQueue(m_state.queue.withShuffle(!m_state.queue.shuffled, m_deps.random));
+}
+
+void PlayerController::cycleRepeat()
+{
+    MusicPlayerState next = m_state;
+    next.repeat = m_state.repeat == PlayerRepeat::off   ? PlayerRepeat::all
+                  : m_state.repeat == PlayerRepeat::all ? PlayerRepeat::one
+                                                        : PlayerRepeat::off;
+    setState(std::move(next));
+    writeModes();
+}
+
+bool PlayerController::setSpeed(double rate)
+{
+    if (!validSpeed(rate)) {
+        qWarning("Player: refused the speed %f", rate);
+        return false;
+    }
+    MusicPlayerState next = m_state;
+    next.speed = rate;
+    setState(std::move(next));
+    if (m_player)
+        m_player->setSpeed(rate);
+    writeModes();
+    return true;
+}
+
+void PlayerController::setSleepTimer(std::optional<std::chrono::milliseconds> duration)
+{
+    cancelFade();
+    m_sleepTimer->stop();
+    MusicPlayerState next = m_state;
+    next.sleepAfterSong = false;
+    if (duration) {
+        next.sleepAt = m_deps.clock->now().addMSecs(duration->count());
+        m_sleepTimer->start(*duration);
+    } else {
+        next.sleepAt.reset();
+    }
+    setState(std::move(next));
+}
+
+void PlayerController::setSleepTimerMinutes(int minutes)
+{
+    if (minutes <= 0)
+        setSleepTimer(std::nullopt);
+    else
+        setSleepTimer(std::chrono::minutes(minutes));
+}
+
+void PlayerController::sleepAfterThisSong()
+{
+    cancelFade();
+    m_sleepTimer->stop();
+    MusicPlayerState next = m_state;
+    next.sleepAt.reset();
+    next.sleepAfterSong = true;
+    setState(std::move(next));
+}
+
+void PlayerController::fallAsleep()
+{
+    MusicPlayerState next = m_state;
+    next.sleepAt.reset();
+    next.sleepAfterSong = false;
+    setState(std::move(next));
+    if (!m_player || !m_player->playing())
+        return;
+    m_fading = true;
+    m_fadeVolume = 0.8;
+    m_player->setVolume(m_fadeVolume);
+    m_fadeTimer->start(fadeStep);
+}
+
+void PlayerController::fadeTick()
+{
+    if (!m_fading)
+        return;
+    m_fadeVolume -= 0.2;
+    if (m_fadeVolume > 0) {
+        m_player->setVolume(m_fadeVolume);
+        m_fadeTimer->start(fadeStep);
+        return;
+    }
+    m_fading = false;
+    m_player->pause();
+    savePosition();
+    m_player->setVolume(1.0);
+}
+
+void PlayerController::cancelFade()
+{
+    if (!m_fading)
+        return;
+    m_fading = false;
+    m_fadeTimer->stop();
+    if (m_player)
+        m_player->setVolume(1.0);
+}
+
+void PlayerController::onAlarm(bool ringing)
+{
+    if (ringing) {
+        if (m_fading) {
+            // An alarm ends the sleep at once: music put to sleep stays asleep when the alarm ends.
+            cancelFade();
+            m_pendingAutoplay = false;
+            m_player->pause();
+            savePosition();
+            setHeld(false);
+            return;
+        }
+        const bool opening = m_state.loading && m_pendingAutoplay;
+        if (m_state.playing || opening) {
+            if (m_player)
+                m_player->pause();
+            m_pendingAutoplay = false;
+            savePosition();
+            setHeld(true);
+        }
+        return;
+    }
+    if (!m_state.pausedByAlarm)
+        return;
+    // Resumes; the hold stays until the song player reports playing (or the open fails).
+    const Song *current = m_state.queue.currentSong();
+    if (!current) {
+        setHeld(false);
+        return;
+    }
+    if (m_player && m_loadedId && *m_loadedId == current->id)
+        startPlayback();
+    else if (m_state.loading)
+        m_pendingAutoplay = true;
+    else
+        load(true, savedPositionMs());
+}
+
+void PlayerController::onPlayerState(bool playerPlaying, bool completed)
+{
+    const bool nowPlaying = playerPlaying && !completed;
+    if (nowPlaying && m_state.pausedByAlarm)
+        setHeld(false);
+    if (nowPlaying != m_state.playing) {
+        MusicPlayerState next = m_state;
+        next.playing = nowPlaying;
+        setState(std::move(next));
+        m_saveTimer->stop();
+        if (nowPlaying)
+            m_saveTimer->start(saveInterval);
+    }
+    const bool ended = completed && !m_wasCompleted;
+    m_wasCompleted = completed;
+    if (ended)
+        endOfSong();
+}
+
+void PlayerController::endOfSong()
+{
+    if (m_state.sleepAfterSong) {
+        MusicPlayerState next = m_state;
+        next.sleepAfterSong = false;
+        setState(std::move(next));
+        m_player->pause();
+        m_player->seek(0);
+        writePosition(0);
+        return;
+    }
+    if (m_state.repeat == PlayerRepeat::one) {
+        m_counted = false;
+        m_player->seek(0);
+        startPlayback();
+        return;
+    }
+    if (const auto queue = m_state.queue.next(m_state.repeat)) {
+        setQueue(*queue);
+        load(true, 0);
+        return;
+    }
+    m_player->pause();
+    setQueue(m_state.queue.jumpTo(0));
+    load(false, 0);
+}
+
+void PlayerController::onPosition(qint64 positionMs)
+{
+    emit positionChanged(positionMs);
+    const Song *current = m_state.queue.currentSong();
+    if (!current || m_counted || !m_state.playing)
+        return;
+    const qint64 length = current->durationMs;
+    const qint64 threshold = (length >= 1 && length <= 32'999) ? qint64(std::llround(double(length) * 0.9)) : 30'000;
+    if (positionMs < threshold)
+        return;
+    m_counted = true;
+    if (MusicLibraryController *lib = library())
+        lib->countPlay(*current);
+}
+
+void PlayerController::onDuration(qint64 durationMs)
+{
+    const Song *current = m_state.queue.currentSong();
+    if (!current || durationMs <= 0)
+        return;
+    Song song = *current;
+    if (song.durationMs != durationMs) {
+        song.durationMs = durationMs;
+        setQueue(m_state.queue.withSong(song));
+    }
+    LengthCache cache = MusicLibraryController::readLengthCache(*m_deps.store);
+    const KnownLength learned{durationMs, song.dateAdded};
+    if (cache.value(song.id) != learned) {
+        cache.insert(song.id, learned);
+        MusicLibraryController::writeLengthCache(*m_deps.store, cache);
+    }
+    if (MusicLibraryController *lib = library())
+        lib->applyLength(song.id, durationMs);
+}
+
+void PlayerController::stop(bool forget)
+{
+    m_sleepTimer->stop();
+    cancelFade();
+    savePosition();
+    m_pendingAutoplay = false;
+    ++m_loadAttempt; // an open under way is answered to nobody
+    if (m_player)
+        m_player->stop();
+    m_saveTimer->stop();
+    MusicPlayerState next = m_state;
+    next.playing = false;
+    next.loading = false;
+    next.pausedByAlarm = false;
+    next.sleepAt.reset();
+    next.sleepAfterSong = false;
+    if (forget) {
+        next.queue = PlayQueue();
+        m_loadedId.reset();
+        m_counted = false;
+        m_failures = 0;
+    }
+    setState(std::move(next));
+    if (forget) {
+        try {
+            m_deps.store->set(QLatin1String(kQueue), Json(nullptr));
+            m_deps.store->set(QLatin1String(kPosition), Json(nullptr));
+        } catch (const std::exception &e) {
+            qWarning("Player: could not forget the queue (%s)", e.what());
+        }
+    }
+}
+
+void PlayerController::forgetAccount()
+{
+    stop(true);
+    m_reportedFailures.clear();
+    MusicPlayerState next = m_state;
+    next.repeat = PlayerRepeat::off;
+    next.speed = 1.0;
+    setState(std::move(next));
+    if (m_player)
+        m_player->setSpeed(1.0);
+    try {
+        m_deps.store->set(QLatin1String(kModes), Json(nullptr));
+    } catch (const std::exception &e) {
+        qWarning("Player: could not forget the modes (%s)", e.what());
+    }
+}
+
+void PlayerController::playList(const QVariantList &songs, int index, bool shuffle)
+{
+    QList<Song> list;
+    for (const QVariant &item : songs) {
+        if (auto song = Song::fromVariant(item))
+            list.append(std::move(*song));
+    }
+    playList(list, index, shuffle);
+}
+
+void PlayerController::addToQueue(const QVariant &song)
+{
+    if (auto s = Song::fromVariant(song))
+        addToQueue(*s);
+}
+
+void PlayerController::playNext(const QVariant &song)
+{
+    if (auto s = Song::fromVariant(song))
+        playNext(*s);
+}
+
+bool PlayerController::isCurrent(const QVariant &songOrId) const
+{
+    const auto id = songIdOf(songOrId);
+    const Song *current = m_state.queue.currentSong();
+    return id && current && current->id == *id;
+}
+
+QVariantMap PlayerController::currentVariant() const
+{
+    const Song *current = m_state.queue.currentSong();
+    return current ? current->toVariant() : QVariantMap();
+}
+
+QVariantList PlayerController::queueSongs() const
+{
+    return songsToVariant(m_state.queue.songs);
+}
+
+} // namespace vorela
