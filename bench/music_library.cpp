@@ -75,7 +75,7 @@ int main(int argc, char **argv)
             const QString name = QStringLiteral("%1 %2 %3.%4")
                                      .arg(words[made % words.size()], words[(made / 7) % words.size()])
                                      .arg(made)
-                                     .arg(made % 3 == 0 ? QStringLiteral("wav") : QStringLiteral("mp3"));
+                                     .arg(QStringLiteral("wav"));
             QFile file(path + QLatin1Char('/') + name);
             file.open(QIODevice::WriteOnly);
             file.write(wav);
