@@ -100,7 +100,12 @@ Song FolderMusicSource::songFromPath(const QString &path, const QDateTime &modif
     const QString name = info.fileName();
     const qsizetype dot = extensionDot(name);
     song.title = dot < 0 ? name : name.left(dot);
-    song.uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
+    // The file URI with everything but the unreserved characters and the separators percent-encoded, which is
+    // what QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) gives for an absolute path, without a parse
+    // per file; QUrl(uri).toLocalFile() gives the path back.
+    song.uri = path.startsWith(QLatin1Char('/'))
+                   ? QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(path, QByteArrayLiteral("/")))
+                   : QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
     const QString parent = QFileInfo(info.path()).fileName();
     if (!parent.isEmpty())
         song.folder = parent;
