@@ -99,9 +99,9 @@ QVariantList tilesOf(const ProgressReport &report)
                            {QStringLiteral("label"), label}};
     };
     const Tally &total = report.total;
-    return {tile(QStringLiteral("done"), total.done, tileDone),
-            tile(QStringLiteral("inProgress"), total.inProgress, tileInProgress),
-            tile(QStringLiteral("failed"), total.failed + total.none, tileNotDone),
+    return {tile(taskStatusName(TaskStatus::done), total.done, tileDone),
+            tile(taskStatusName(TaskStatus::inProgress), total.inProgress, tileInProgress),
+            tile(taskStatusName(TaskStatus::failed), total.failed + total.none, tileNotDone),
             tile(QString(), report.activeDays, tileActiveDays)};
 }
 

@@ -8,26 +8,26 @@ import Vorela
 // the rows by column and weekday. It only reads.
 FocusScope {
     id: screen
-    property alias model: progress
+    property alias model: stats
     readonly property color green: "#0CA678"
 
     ProgressViewModel {
-        id: progress
+        id: stats
         objectName: "progressModel"
         planner: App.planner
     }
 
     function choose(name) {
         if (name === "custom")
-            rangeDialog.openOn(progress.firstDayKey, progress.lastDayKey)
+            rangeDialog.openOn(stats.firstDayKey, stats.lastDayKey)
         else
-            progress.choose(name)
+            stats.choose(name)
     }
 
     ProgressRangeDialog {
         id: rangeDialog
-        view: progress
-        onChosen: (fromKey, toKey) => progress.showRange(fromKey, toKey)
+        view: stats
+        onChosen: (fromKey, toKey) => stats.showRange(fromKey, toKey)
     }
 
     Flickable {
@@ -58,11 +58,11 @@ FocusScope {
                     id: chips
                     spacing: 8
                     Repeater {
-                        model: progress.periods
+                        model: stats.periods
                         delegate: AbstractButton {
                             id: chip
                             required property var modelData
-                            readonly property bool selected: progress.period === modelData.name
+                            readonly property bool selected: stats.period === modelData.name
                             objectName: "chip_" + modelData.name
                             implicitHeight: 36
                             implicitWidth: chipRow.implicitWidth + 28
@@ -108,8 +108,8 @@ FocusScope {
                     objectName: "previousRange"
                     iconName: "chevron_right"
                     iconColor: screen.green
-                    tip: progress.texts.previous
-                    onClicked: progress.previous()
+                    tip: stats.texts.previous
+                    onClicked: stats.previous()
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -117,7 +117,7 @@ FocusScope {
                     Label {
                         objectName: "rangeTitle"
                         Layout.fillWidth: true
-                        text: progress.rangeTitle
+                        text: stats.rangeTitle
                         textFormat: Text.PlainText
                         horizontalAlignment: Text.AlignHCenter
                         elide: Text.ElideRight
@@ -125,23 +125,23 @@ FocusScope {
                         color: AppColors.primaryPale
                         MouseArea {
                             anchors.fill: parent
-                            enabled: progress.period === "custom"
+                            enabled: stats.period === "custom"
                             cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
                             onClicked: screen.choose("custom")
                         }
                     }
                     Label {
                         objectName: "backToNow"
-                        visible: !progress.isCurrent && progress.period !== "custom"
+                        visible: !stats.isCurrent && stats.period !== "custom"
                         Layout.alignment: Qt.AlignHCenter
-                        text: progress.texts.backToNow
+                        text: stats.texts.backToNow
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: AppColors.accent
                         MouseArea {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
-                            onClicked: progress.backToNow()
+                            onClicked: stats.backToNow()
                         }
                     }
                 }
@@ -149,8 +149,8 @@ FocusScope {
                     objectName: "nextRange"
                     iconName: "chevron_left"
                     iconColor: screen.green
-                    tip: progress.texts.next
-                    onClicked: progress.next()
+                    tip: stats.texts.next
+                    onClicked: stats.next()
                 }
             }
             Item { implicitHeight: 10 }
@@ -168,12 +168,12 @@ FocusScope {
                         Layout.fillWidth: true
                         spacing: 6
                         Icon {
-                            name: progress.study ? "school" : "wb_sunny"
+                            name: stats.study ? "school" : "wb_sunny"
                             size: 16
                         }
                         Label {
                             Layout.fillWidth: true
-                            text: progress.spaceLine
+                            text: stats.spaceLine
                             textFormat: Text.PlainText
                             font.pixelSize: 12
                             color: AppColors.muted
@@ -187,9 +187,9 @@ FocusScope {
                                 id: stage
                                 objectName: "stagePill"
                                 anchors.centerIn: parent
-                                text: progress.tree.stageEmoji + " " + progress.tree.stageName
+                                text: stats.tree.stageEmoji + " " + stats.tree.stageName
                                 textFormat: Text.PlainText
-                                font.pixelSize: 12.5
+                                font.pixelSize: 13
                                 font.bold: true
                                 color: AppColors.primaryPale
                             }
@@ -199,12 +199,12 @@ FocusScope {
                         objectName: "progressTree"
                         Layout.fillWidth: true
                         Layout.preferredHeight: 270
-                        percent: progress.percent
+                        percent: stats.percent
                     }
                     Label {
                         objectName: "treePercent"
                         Layout.alignment: Qt.AlignHCenter
-                        text: progress.tree.percentText
+                        text: stats.tree.percentText
                         textFormat: Text.PlainText
                         font.pixelSize: 40
                         font.bold: true
@@ -214,7 +214,7 @@ FocusScope {
                     Label {
                         objectName: "treeCaption"
                         Layout.alignment: Qt.AlignHCenter
-                        text: progress.tree.caption
+                        text: stats.tree.caption
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: AppColors.muted
@@ -223,7 +223,7 @@ FocusScope {
                         objectName: "treeCheer"
                         Layout.fillWidth: true
                         Layout.topMargin: 8
-                        text: progress.tree.cheer
+                        text: stats.tree.cheer
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
                         horizontalAlignment: Text.AlignHCenter
@@ -232,14 +232,14 @@ FocusScope {
                     }
                     ColumnLayout {
                         objectName: "nextStage"
-                        visible: progress.tree.showNext
+                        visible: stats.tree.showNext
                         Layout.fillWidth: true
                         Layout.topMargin: 10
                         spacing: 4
                         RowLayout {
                             Layout.fillWidth: true
                             spacing: 8
-                            Label { text: progress.tree.stageEmoji; textFormat: Text.PlainText }
+                            Label { text: stats.tree.stageEmoji; textFormat: Text.PlainText }
                             Rectangle {
                                 Layout.fillWidth: true
                                 implicitHeight: 6
@@ -247,19 +247,19 @@ FocusScope {
                                 color: AppColors.border
                                 Rectangle {
                                     anchors.left: parent.left
-                                    width: parent.width * (progress.tree.nextValue || 0)
+                                    width: parent.width * (stats.tree.nextValue || 0)
                                     height: parent.height
                                     radius: 4
                                     color: screen.green
                                 }
                             }
-                            Label { text: progress.tree.nextEmoji || ""; textFormat: Text.PlainText }
+                            Label { text: stats.tree.nextEmoji || ""; textFormat: Text.PlainText }
                         }
                         Label {
                             Layout.alignment: Qt.AlignHCenter
-                            text: progress.tree.nextLine || ""
+                            text: stats.tree.nextLine || ""
                             textFormat: Text.PlainText
-                            font.pixelSize: 11.5
+                            font.pixelSize: 12
                             color: "#6B7280"
                         }
                     }
@@ -270,7 +270,7 @@ FocusScope {
             // Only for a range with counted task-days: the card (and its request) goes with them.
             Loader {
                 objectName: "reportCardLoader"
-                active: progress.hasTaskDays
+                active: stats.hasTaskDays
                 visible: active
                 Layout.fillWidth: true
                 sourceComponent: ColumnLayout {
@@ -278,7 +278,7 @@ FocusScope {
                     AiReportCard {
                         objectName: "aiReportCard"
                         Layout.fillWidth: true
-                        view: progress
+                        view: stats
                     }
                     Item { implicitHeight: 12 }
 
@@ -287,7 +287,7 @@ FocusScope {
                         Layout.fillWidth: true
                         spacing: 8
                         Repeater {
-                            model: progress.tiles
+                            model: stats.tiles
                             delegate: Rectangle {
                                 id: tile
                                 required property var modelData
@@ -336,15 +336,15 @@ FocusScope {
 
                     SectionCard {
                         objectName: "insightsCard"
-                        visible: progress.insights.length > 0
+                        visible: stats.insights.length > 0
                         Layout.fillWidth: true
-                        title: progress.texts.insights
+                        title: stats.texts.insights
                         icon: "insights"
                         ColumnLayout {
                             width: parent.width
                             spacing: 10
                             Repeater {
-                                model: progress.insights
+                                model: stats.insights
                                 delegate: RowLayout {
                                     required property var modelData
                                     Layout.fillWidth: true
@@ -362,26 +362,26 @@ FocusScope {
                                         textFormat: Text.PlainText
                                         wrapMode: Text.Wrap
                                         lineHeight: 1.7
-                                        font.pixelSize: 13.5
+                                        font.pixelSize: 14
                                         color: AppColors.text
                                     }
                                 }
                             }
                         }
                     }
-                    Item { visible: progress.insights.length > 0; implicitHeight: 12 }
+                    Item { visible: stats.insights.length > 0; implicitHeight: 12 }
 
                     SectionCard {
                         objectName: "dayTasksCard"
-                        visible: progress.period === "day"
+                        visible: stats.period === "day"
                         Layout.fillWidth: true
-                        title: progress.texts.dayTasks
+                        title: stats.texts.dayTasks
                         icon: "checklist"
                         ColumnLayout {
                             width: parent.width
                             spacing: 8
                             Repeater {
-                                model: progress.dayTasks
+                                model: stats.dayTasks
                                 delegate: RowLayout {
                                     id: dayTask
                                     required property var modelData
@@ -414,44 +414,44 @@ FocusScope {
                     }
                     SectionCard {
                         objectName: "chartCard"
-                        visible: progress.period !== "day"
+                        visible: stats.period !== "day"
                         Layout.fillWidth: true
-                        title: progress.chartTitle
+                        title: stats.chartTitle
                         icon: "bar_chart"
                         ProgressBars {
                             width: parent.width
-                            bars: progress.bars
-                            thin: progress.thinBars
-                            guides: progress.texts.guides
+                            bars: stats.bars
+                            thin: stats.thinBars
+                            guides: stats.texts.guides
                         }
                     }
                     Item { implicitHeight: 12 }
 
                     SectionCard {
                         objectName: "byColumnCard"
-                        visible: progress.columnRows.length > 1
+                        visible: stats.columnRows.length > 1
                         Layout.fillWidth: true
-                        title: progress.texts.byColumn
+                        title: stats.texts.byColumn
                         icon: "schedule"
                         PercentRows {
                             width: parent.width
-                            rows: progress.columnRows
+                            rows: stats.columnRows
                         }
                     }
-                    Item { visible: progress.columnRows.length > 1; implicitHeight: 12 }
+                    Item { visible: stats.columnRows.length > 1; implicitHeight: 12 }
 
                     SectionCard {
                         objectName: "byWeekdayCard"
-                        visible: progress.showWeekdayRows
+                        visible: stats.showWeekdayRows
                         Layout.fillWidth: true
-                        title: progress.texts.byWeekday
+                        title: stats.texts.byWeekday
                         icon: "date_range"
                         PercentRows {
                             width: parent.width
-                            rows: progress.weekdayRows
+                            rows: stats.weekdayRows
                         }
                     }
-                    Item { visible: progress.showWeekdayRows; implicitHeight: 12 }
+                    Item { visible: stats.showWeekdayRows; implicitHeight: 12 }
                 }
             }
         }

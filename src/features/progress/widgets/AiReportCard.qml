@@ -65,7 +65,7 @@ Item {
                     Layout.fillWidth: true
                     text: report.hasText ? report.texts.writing : report.texts.thinking
                     textFormat: Text.PlainText
-                    font.pixelSize: 12.5
+                    font.pixelSize: 13
                     color: AppColors.muted
                 }
             }
@@ -77,7 +77,7 @@ Item {
                 text: report.error
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
-                font.pixelSize: 12.5
+                font.pixelSize: 13
                 color: "#EF4444"
             }
             RowLayout {
@@ -113,7 +113,7 @@ Item {
                     visible: report.hasText && report.hasTime
                     text: report.timeText
                     textFormat: Text.PlainText
-                    font.pixelSize: 11.5
+                    font.pixelSize: 12
                     color: "#6B7280"
                 }
                 Item {

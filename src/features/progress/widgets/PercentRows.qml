@@ -31,7 +31,7 @@ Column {
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     maximumLineCount: 1
-                    font.pixelSize: 12.5
+                    font.pixelSize: 13
                     color: AppColors.text
                 }
                 Rectangle {

@@ -25,7 +25,7 @@ Column {
                 textFormat: Text.PlainText
                 wrapMode: Text.WrapAtWordBoundaryOrAnywhere
                 lineHeight: 1.8
-                font.pixelSize: line.heading ? 14.5 : 13.5
+                font.pixelSize: line.heading ? 15 : 14
                 font.bold: line.heading
                 color: line.heading ? AppColors.accent : AppColors.text
             }
