@@ -90,6 +90,13 @@ private slots:
         click(m_rig->find(QStringLiteral("backToNow")));
         QTRY_VERIFY(card->hasText() && card->hasTime());
         screenshots(QStringLiteral("progress-week"));
+
+        // The rest of the week: the chart and the rows by column.
+        QQuickItem *list = m_rig->find(QStringLiteral("progressList"));
+        QVERIFY(m_rig->find(QStringLiteral("byColumnCard"))->isVisible());
+        QVERIFY(!m_rig->find(QStringLiteral("byWeekdayCard"))->isVisible()); // never for a week
+        list->setProperty("contentY", list->property("contentHeight").toReal() - list->height());
+        screenshots(QStringLiteral("progress-week-charts"));
     }
 
     // Choosing "دلخواه" opens the dialog; cancelling keeps the week.
