@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -972,16 +973,119 @@ void DevService::chat(const Request &request, Response &response)
     streamEvents(response, std::move(events), m_settings.streamDelayMs);
 }
 
+namespace {
+
+// A number of the summary as text (Latin digits; the app shows them in Persian); "0" for anything else.
+std::string numberText(const Json &object, const char *key, bool rounded = true)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number())
+        return "0";
+    const double value = it->get<double>();
+    if (!std::isfinite(value))
+        return "0";
+    return std::to_string(rounded ? std::llround(value) : static_cast<long long>(value));
+}
+
+long long integer(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number() && std::isfinite(it->get<double>())
+        ? static_cast<long long>(it->get<double>())
+        : 0;
+}
+
+// At most `limit` code points of a UTF-8 text.
+std::string clipped(const std::string &text, std::size_t limit)
+{
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && points++ == limit)
+            return text.substr(0, i) + "…";
+    }
+    return text;
+}
+
+// The report written from the summary the app sent: heading, range and percent, the counts, the weekdays when
+// sent, the largest tasks and a numbered next step, marked as the development service's text.
+std::string reportText(const Json &summary)
+{
+    std::string out = std::string(texts::reportHeading) + clipped(text(summary, "rangeLabel"), 80) + "\n";
+    out += std::string(texts::reportMark) + "\n\n";
+    out += std::string(texts::reportPercentOpen) + numberText(summary, "percent") + texts::reportPercentClose + "\n";
+    out += std::string(texts::reportDone) + numberText(summary, "done") + texts::reportTasksUnit + "\n";
+    out += std::string(texts::reportNotDone) + numberText(summary, "notDone") + texts::reportTasksUnit + "\n";
+    const std::string best = text(summary, "bestWeekday");
+    const std::string weak = text(summary, "weakWeekday");
+    if (!best.empty() && !weak.empty()) {
+        out += std::string(texts::reportBestDay) + clipped(best, 40) + "\n";
+        out += std::string(texts::reportWeakDay) + clipped(weak, 40) + "\n";
+    }
+
+    // The tasks come largest first; the one left undone most often is the next step's subject.
+    const auto tasks = summary.find("tasks");
+    std::string lagging;
+    long long mostLeft = 0;
+    if (tasks != summary.end() && tasks->is_array() && !tasks->empty()) {
+        out += std::string("\n") + texts::reportTasksHeading + "\n";
+        int shown = 0;
+        for (const Json &task : *tasks) {
+            if (!task.is_object())
+                continue;
+            const std::string title = clipped(text(task, "title"), 60);
+            const long long planned = integer(task, "planned");
+            const long long done = integer(task, "done");
+            if (shown++ < 3)
+                out += "- " + title + ": " + std::to_string(done) + texts::reportOf + std::to_string(planned) + "\n";
+            if (planned - done > mostLeft) {
+                mostLeft = planned - done;
+                lagging = title;
+            }
+        }
+    }
+    out += std::string("\n") + texts::reportNextHeading + "\n";
+    if (!lagging.empty())
+        out += std::string("1. ") + texts::reportNextOpen + lagging + texts::reportNextClose + "\n";
+    else
+        out += std::string("1. ") + texts::reportNextKeep + "\n";
+    return out;
+}
+
+// Cuts a UTF-8 text into pieces of `size` code points, so that the pieces break inside words and lines.
+std::vector<std::string> pieces(const std::string &text, std::size_t size)
+{
+    std::vector<std::string> out;
+    std::string current;
+    std::size_t points = 0;
+    for (char c : text) {
+        const bool lead = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (lead && points == size) {
+            out.push_back(std::move(current));
+            current.clear();
+            points = 0;
+        }
+        current.push_back(c);
+        if (lead)
+            ++points;
+    }
+    if (!current.empty())
+        out.push_back(std::move(current));
+    return out;
+}
+
+} // namespace
+
 void DevService::report(const Request &request, Response &response)
 {
     const auto caller = authenticate(request, response);
     if (!caller)
         return;
-    if (!objectBody(request, response))
+    const auto body = objectBody(request, response);
+    if (!body)
         return;
     std::vector<std::string> events;
-    for (const std::string &word : words(texts::reportReply))
-        events.push_back(sseLine({{"delta", word}}));
+    for (const std::string &piece : pieces(reportText(*body), 7))
+        events.push_back(sseLine({{"delta", piece}}));
     streamEvents(response, std::move(events), m_settings.streamDelayMs);
 }
 
