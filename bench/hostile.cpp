@@ -159,6 +159,8 @@ int main(int argc, char **argv)
         FloodServer flood(qint64(1024) * 1024 * 1024);
         ApiClient::Options options = ApiClient::defaultOptions();
         options.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(flood.port()));
+        if (qEnvironmentVariableIsSet("VORELA_BENCH_READ_BUFFER")) // 0: the toolkit's unbounded buffer
+            options.readBufferBytes = qEnvironmentVariableIntValue("VORELA_BENCH_READ_BUFFER");
         ApiClient client(tokens, options);
         const auto before = residentMb();
         QElapsedTimer t;

@@ -404,7 +404,7 @@ QFuture<Json> ApiClient::call(ApiRequest request)
     // cancelled chain does not have (a call still open when the client is destroyed) and crashes.
     return send(std::move(request)).then(this, [](QFuture<HttpResponse> answer) -> Json {
         try {
-            return decodeBody(answer.takeResult());
+            return decodeBody(answer.result()); // a shallow copy: the body's bytes are shared
         } catch (const TransportError &failure) {
             throw toApiException(failure);
         }
@@ -550,11 +550,15 @@ void ApiClient::issue(const std::shared_ptr<Call> &call, const std::optional<QSt
     const int deadlineMs = call->mode == Call::Mode::Stream ? 0
         : call->mode == Call::Mode::Download                ? m_options.downloadDeadlineMs
                                                             : m_options.requestDeadlineMs;
+    QTimer *deadline = nullptr;
     if (deadlineMs > 0) {
-        QTimer::singleShot(deadlineMs, reply, [call] {
+        deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, reply, [call] {
             call->abort(call->connected ? TransportError::Kind::ReceiveTimeout : TransportError::Kind::ConnectTimeout,
                         QStringLiteral("The answer did not end within the deadline"));
         });
+        deadline->start(deadlineMs);
     }
 
     const int idleMs = call->mode == Call::Mode::Stream ? m_options.streamTimeoutMs : m_options.receiveTimeoutMs;
@@ -600,8 +604,10 @@ void ApiClient::issue(const std::shared_ptr<Call> &call, const std::optional<QSt
         activity();
         readBody(call);
     });
-    connect(reply, &QNetworkReply::finished, this, [this, call, reply, timer] {
+    connect(reply, &QNetworkReply::finished, this, [this, call, reply, timer, deadline] {
         timer->stop();
+        if (deadline)
+            deadline->stop();
         if (call->reply == reply)
             finishCall(call);
         reply->deleteLater();

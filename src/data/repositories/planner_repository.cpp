@@ -307,7 +307,12 @@ QFuture<void> PlannerRepository::sync()
         .then(this,
               [this, run, finish](QFuture<Json> answered) {
                   try {
-                      const Json answer = answered.takeResult();
+                      // Read in place, not copied: a sync answer may hold several MB of records. (Qt 6.4's
+                      // takeResult() resets a future whose promise is still alive, so it is not used.)
+                      answered.waitForFinished(); // rethrows the call's failure
+                      if (answered.resultCount() == 0)
+                          throw Error(QStringLiteral("The sync request was cancelled."));
+                      const Json &answer = *answered.constBegin();
                       requireCurrent(*run);
                       if (!answer.is_object())
                           throw FormatError(QStringLiteral("The sync answer is not an object."));

@@ -197,7 +197,7 @@ void TestHostileAnswers::syncAnswers()
 
     TestHttpServer server;
     QList<TestHttpServer::ExchangePtr> open;
-    QTimer drip;
+    auto drip = std::make_unique<QTimer>();
     bool normalNext = false;
     server.setHandler([&](const TestHttpServer::Request &, const TestHttpServer::ExchangePtr &exchange) {
         open << exchange;
@@ -223,11 +223,11 @@ void TestHostileAnswers::syncAnswers()
         case Delivery::Drip:
             // A byte well within the idle time-out, for ever: only the deadline ends it.
             exchange->beginStream(200, "application/json");
-            QObject::connect(&drip, &QTimer::timeout, &drip, [exchange] {
+            QObject::connect(drip.get(), &QTimer::timeout, drip.get(), [exchange] {
                 if (exchange->isOpen())
                     exchange->sendChunk(" ");
             });
-            drip.start(200);
+            drip->start(200);
             break;
         }
     });
@@ -242,7 +242,11 @@ void TestHostileAnswers::syncAnswers()
     QFuture<void> synced = rig.repository->sync();
     if (failure.isEmpty()) {
         QVERIFY(waitFor(synced, 60000));
-        synced.waitForFinished(); // rethrows a failure
+        try {
+            synced.waitForFinished(); // rethrows a failure
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
         QCOMPARE(rig.store.boxFor(RecordBox::Tasks).keys(), stored);
         QCOMPARE(int(rig.store.task(QStringLiteral("t"))->title.size()), titleLength);
         QCOMPARE(rig.store.get(QStringLiteral("last_sync")), Json("T2"));
@@ -253,7 +257,7 @@ void TestHostileAnswers::syncAnswers()
     QVERIFY(error);
     QCOMPARE(error->message(), failure);
     QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
-    drip.stop();
+    drip.reset();
     // Nothing of the answer reached the store; the last sync stays where it was.
     QCOMPARE(rig.store.boxFor(RecordBox::Tasks).keys(), QStringList{QStringLiteral("keep")});
     QCOMPARE(rig.store.get(QStringLiteral("last_sync")), Json("T1"));
@@ -261,7 +265,11 @@ void TestHostileAnswers::syncAnswers()
     normalNext = true;
     QFuture<void> next = rig.repository->sync();
     QVERIFY(waitFor(next, 20000));
-    next.waitForFinished();
+    try {
+        next.waitForFinished();
+    } catch (const std::exception &e) {
+        QFAIL(e.what());
+    }
     QCOMPARE(rig.store.boxFor(RecordBox::Tasks).keys(), (QStringList{QStringLiteral("after"), QStringLiteral("keep")}));
 }
 
