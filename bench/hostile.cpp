@@ -185,16 +185,16 @@ int main(int argc, char **argv)
 
     // 2. 100,000 keys.
     const QByteArray keys = manyKeys(100000);
-    const double plainKeys = timeMs([&] { (void)nlohmann::ordered_json::parse(keys.constData(), keys.constData() + keys.size()); },
+    const double plainKeys = timeMs([&] { (void)!nlohmann::ordered_json::parse(keys.constData(), keys.constData() + keys.size()); },
                                     std::min(rounds, 1));
     const double boundedKeys = timeMs([&] { (void)parseBoundedJson(keys); }, rounds);
     const QByteArray atLimit = manyKeys(10000);
-    const double plainLimit = timeMs([&] { (void)nlohmann::ordered_json::parse(atLimit.constData(), atLimit.constData() + atLimit.size()); }, rounds);
+    const double plainLimit = timeMs([&] { (void)!nlohmann::ordered_json::parse(atLimit.constData(), atLimit.constData() + atLimit.size()); }, rounds);
     const double boundedLimit = timeMs([&] { (void)parseBoundedJson(atLimit); }, rounds);
 
     // 3. A normal sync answer.
     const QByteArray normal = normalAnswer(5000);
-    const double plainNormal = timeMs([&] { (void)nlohmann::ordered_json::parse(normal.constData(), normal.constData() + normal.size()); }, rounds);
+    const double plainNormal = timeMs([&] { (void)!nlohmann::ordered_json::parse(normal.constData(), normal.constData() + normal.size()); }, rounds);
     const double boundedNormal = timeMs([&] { (void)parseBoundedJson(normal); }, rounds);
 
     std::printf("hostile: medians of %d rounds, ms             before (plain ordered parse)   after (bounded, indexed)\n", rounds);
