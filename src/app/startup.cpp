@@ -50,12 +50,13 @@ bool canAskTheUser()
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-void reportStartupFailure(const QString &detail)
+// `detail` goes to the console; the user is shown `shown` (Persian), or `detail` when there is none.
+void reportStartupFailure(const QString &detail, const QString &shown = {})
 {
     std::fprintf(stderr, "Vorela: start-up failed: %s\n", detail.toLocal8Bit().constData());
     if (qApp && canAskTheUser()) {
         QMessageBox box(QMessageBox::Critical, tr8(startuptexts::failureTitle),
-                        tr8(startuptexts::failureIntro) + QStringLiteral("\n\n") + detail);
+                        tr8(startuptexts::failureIntro) + QStringLiteral("\n\n") + (shown.isEmpty() ? detail : shown));
         box.setTextFormat(Qt::PlainText);
         box.setLayoutDirection(Qt::RightToLeft);
         box.exec();
@@ -69,8 +70,7 @@ bool askToMoveAside(const QString &box, const QString &error)
     if (!canAskTheUser())
         return false;
     QMessageBox question(QMessageBox::Warning, tr8(startuptexts::damagedTitle),
-                         tr8(startuptexts::damagedIntro) + QStringLiteral("\n\n") + error + QStringLiteral("\n\n")
-                             + tr8(startuptexts::damagedQuestion),
+                         tr8(startuptexts::damagedIntro) + QStringLiteral("\n\n") + tr8(startuptexts::damagedQuestion),
                          QMessageBox::Yes | QMessageBox::No);
     question.setTextFormat(Qt::PlainText);
     question.setLayoutDirection(Qt::RightToLeft);
@@ -207,7 +207,7 @@ int runApplication(int argc, char *argv[])
         services->stopMediaControls();
         return code;
     } catch (const Error &e) {
-        reportStartupFailure(e.message());
+        reportStartupFailure(e.message(), e.userText());
     } catch (const std::exception &e) {
         reportStartupFailure(QString::fromLocal8Bit(e.what()));
     }

@@ -50,7 +50,11 @@ void report(const char *where, const std::exception &error)
     const auto *own = dynamic_cast<const Error *>(&error);
     const QString text = own ? own->message() : QString::fromLocal8Bit(error.what());
     std::fprintf(stderr, "Vorela: %s failed: %s\n", where, text.toLocal8Bit().constData());
-    Messages::instance().showMessage(writtenForTheUser(text) ? text : generalFailureText());
+    const QString ownText = own ? own->userText() : QString();
+    if (!ownText.isEmpty())
+        Messages::instance().showMessage(ownText);
+    else
+        Messages::instance().showMessage(writtenForTheUser(text) ? text : generalFailureText());
 }
 
 void reportUnknown(const char *where)

@@ -152,9 +152,35 @@ void sendError(Response &response, int status, const char *message, const char *
     sendJson(response, status, body);
 }
 
+// Parses a JSON text from a client or from disk, refusing (as not JSON) anything nested deeper than the app's own
+// limit, before any of it is built.
+Json parseLimited(const std::string &text)
+{
+    constexpr int maxNesting = 64;
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxNesting)
+                return Json(Json::value_t::discarded);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return Json::parse(text, nullptr, false);
+}
+
 std::optional<Json> objectBody(const Request &request, Response &response)
 {
-    Json body = Json::parse(request.body, nullptr, false);
+    Json body = parseLimited(request.body);
     if (body.is_discarded() || !body.is_object()) {
         sendError(response, 400, texts::badRequest, "bad_request");
         return std::nullopt;
@@ -328,7 +354,7 @@ void DevService::load()
         return;
     std::stringstream content;
     content << in.rdbuf();
-    Json state = Json::parse(content.str(), nullptr, false);
+    Json state = parseLimited(content.str());
     if (state.is_discarded() || !state.is_object()) {
         const auto damaged = path.string() + ".damaged";
         std::filesystem::rename(path, damaged);
@@ -588,7 +614,7 @@ void DevService::refresh(const Request &request, Response &response)
 
 void DevService::logout(const Request &request, Response &response)
 {
-    const Json body = Json::parse(request.body, nullptr, false);
+    const Json body = parseLimited(request.body);
     const std::string token = body.is_object() ? text(body, "refreshToken") : std::string();
     std::string found;
     for (const auto &[id, session] : m_state["sessions"].items()) {

@@ -101,6 +101,12 @@ int main(int argc, char **argv)
 
     devservice::DevService service(settings);
     httplib::Server server;
+    // Bounded like the app's own client: a body over 32 MiB is answered 413, and a client that stops sending
+    // (or reading) is dropped after 10 s instead of holding a worker.
+    server.set_payload_max_length(32 * 1024 * 1024);
+    server.set_read_timeout(10, 0);
+    server.set_write_timeout(10, 0);
+    server.set_keep_alive_timeout(5);
     service.install(server);
     server.set_logger([](const httplib::Request &request, const httplib::Response &response) {
         std::printf("vorela-devservice: %s %s %d\n", request.method.c_str(), request.path.c_str(), response.status);

@@ -1,4 +1,5 @@
 #include "data/repositories/content_repository.h"
+#include "core/json_parse.h"
 
 #include <algorithm>
 
@@ -167,8 +168,7 @@ void AssistantStream::onInnerFailed()
     const std::optional<HttpResponse> &response = failure.response();
     if (failure.kind() == TransportError::Kind::Status && response) {
         // An error answer before the reply started: its body must be a JSON object.
-        const Json body = Json::parse(response->body.constData(), response->body.constData() + response->body.size(),
-                                      nullptr, false);
+        const Json body = parseBoundedJson(response->body);
         if (body.is_discarded() || !body.is_object()) {
             fail(std::make_exception_ptr(FormatError(QStringLiteral("The error answer is not a JSON object"))));
             return;

@@ -9,6 +9,7 @@
 #include "core/theme/fonts.h"
 #include "core/theme/system_color_scheme.h"
 #include "core/theme/theme_controller.h"
+#include "core/display_text.h"
 #include "data/local/local_store.h"
 #include "data/repositories/planner_repository.h"
 #include "services/alarm/alarm_engine.h"
@@ -188,6 +189,7 @@ private slots:
     void catalogPickFillsTheTitle();
     void dateFieldAndWheelSheet();
     void minutesSheetFromTheEditor();
+    void hugeTitleTileLaysOutABoundedText();
     void screenshots();
 };
 
@@ -482,6 +484,36 @@ void TestTaskScreens::minutesSheetFromTheEditor()
     collect(offsets.value(0), "minutesTile6", label);
     QCOMPARE(label.value(0)->property("label").toString(), QString::fromUtf8("۱:۳۵"));
     QVERIFY(label.value(0)->property("selected").toBool());
+}
+
+void TestTaskScreens::hugeTitleTileLaysOutABoundedText()
+{
+    // A title as long as any service may send, with a direction override in it: the tile draws a bounded,
+    // elided, cleaned text, while the stored title stays as it came.
+    App app;
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.find("mainShell"));
+    PlannerRepository &repository = app.services->plannerRepository();
+    const QString title = QString::fromUtf8("\u202Eسلام ") + QString(100000, QLatin1Char('a'));
+    Task huge = makeTask("huge", title);
+    huge.date = kTodayKey;
+    repository.saveTask(huge);
+    app.planner().saveTask(*repository.task("huge")); // reloads the state
+
+    QTRY_VERIFY(app.find("taskRow_huge"));
+    QQuickItem *text = nullptr;
+    QList<QQuickItem *> titles;
+    collect(app.find("taskRow_huge"), QStringLiteral("tileTitle"), titles);
+    text = titles.value(0);
+    QVERIFY(text);
+    const QString shown = text->property("text").toString();
+    QCOMPARE(shown.size(), maxShownChars + 1); // the kept characters and the ellipsis
+    QVERIFY(shown.endsWith(QChar(0x2026)));
+    QVERIFY(!shown.contains(QChar(0x202E)));
+    QVERIFY(shown.startsWith(QString::fromUtf8("سلام")));
+    QVERIFY(text->property("lineCount").toInt() <= text->property("maximumLineCount").toInt());
+    QVERIFY(text->property("truncated").toBool());
+    QCOMPARE(repository.task("huge")->title, title);
 }
 
 void TestTaskScreens::screenshots()
