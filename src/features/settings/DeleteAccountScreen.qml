@@ -103,7 +103,9 @@ FocusScope {
                             Material.accent: AppColors.danger
                             onToggled: deletionState.understood = checked
                             contentItem: Label {
-                                leftPadding: understoodBox.indicator.width + understoodBox.spacing
+                                // Clear of the box, which stands at the start of the line.
+                                leftPadding: understoodBox.mirrored ? 0 : understoodBox.indicator.width + understoodBox.spacing
+                                rightPadding: understoodBox.mirrored ? understoodBox.indicator.width + understoodBox.spacing : 0
                                 text: understoodBox.text
                                 textFormat: Text.PlainText
                                 wrapMode: Text.Wrap
@@ -148,6 +150,7 @@ FocusScope {
                             font.letterSpacing: 6
                             inputMethodHints: Qt.ImhDigitsOnly
                             placeholderText: deletionState.codeHint
+                            placeholderTextColor: AppColors.muted
                             LayoutMirroring.enabled: false
                             // Only digits of any script, at most the code's length.
                             onTextEdited: {
@@ -156,6 +159,18 @@ FocusScope {
                                     text = kept
                             }
                             onAccepted: deletionState.deleteAccount(text)
+                        }
+                        // A centred field hides its placeholder while it has the focus: the hint stands under it too.
+                        Label {
+                            objectName: "codeHint"
+                            visible: deletionState.codeSent
+                            Layout.fillWidth: true
+                            Layout.topMargin: -8
+                            text: deletionState.codeHint
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            font.pixelSize: 12
+                            color: AppColors.muted
                         }
                         Button {
                             id: deleteButton

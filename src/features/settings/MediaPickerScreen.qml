@@ -232,6 +232,10 @@ FocusScope {
                     width: parent.width - grid.gap
                     height: parent.height - grid.gap
                     padding: 0
+                    topPadding: 0
+                    bottomPadding: 0
+                    topInset: 0
+                    bottomInset: 0
                     Accessible.name: cell.builtIn ? SettingsTexts.valueDefault
                                                   : cell.own ? (cell.ownShown ? SettingsTexts.valueOwnPicture
                                                                               : SettingsTexts.ownPictureCell)

@@ -178,6 +178,8 @@ FocusScope {
                                             Layout.fillWidth: true
                                             text: tile.modelData.title
                                             textFormat: Text.PlainText
+                                            // At the start of the line also for a Latin device name.
+                                            horizontalAlignment: Text.AlignLeft
                                             elide: Text.ElideRight
                                             font.bold: true
                                             color: AppColors.text
@@ -187,6 +189,7 @@ FocusScope {
                                             Layout.fillWidth: true
                                             text: tile.modelData.details
                                             textFormat: Text.PlainText
+                                            horizontalAlignment: Text.AlignLeft
                                             elide: Text.ElideRight
                                             font.pixelSize: 12
                                             color: AppColors.muted

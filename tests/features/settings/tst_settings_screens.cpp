@@ -186,6 +186,10 @@ private slots:
         QCOMPARE(ui.find("musicPlayerRow") != nullptr,
                  SettingsModel::pageExists(here.resolved(QUrl(QStringLiteral("../music/MusicPlayerScreen.qml")))));
         ui.shoot(QStringLiteral("settings-dark"));
+        QQuickItem *scroller = ui.find("settingsScroller");
+        scroller->setProperty("contentY", scroller->property("contentHeight").toReal() - scroller->height());
+        ui.shoot(QStringLiteral("settings-dark-lower"));
+        scroller->setProperty("contentY", 0);
 
         // The theme: the chosen segment is current; the note shows only for the system's choice.
         QVERIFY(ui.click(QStringLiteral("theme_light")));
