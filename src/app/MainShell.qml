@@ -109,6 +109,7 @@ Item {
                                     case "week": return weekScreen
                                     case "calendar": return calendarScreen
                                     case "progress": return progressScreen
+                                    case "settings": return settingsScreen
                                     default: return tabScreen
                                     }
                                 }
@@ -133,6 +134,10 @@ Item {
                         Component {
                             id: progressScreen
                             ProgressScreen {}
+                        }
+                        Component {
+                            id: settingsScreen
+                            SettingsScreen {}
                         }
                         Component {
                             id: tabScreen

@@ -22,6 +22,7 @@
 #include "services/desktop_window.h"
 #include "services/permission_service.h"
 #include "services/reminder_scheduler.h"
+#include "state/reminder_health.h"
 #include "state/services.h"
 #include "services/single_instance.h"
 
@@ -195,6 +196,7 @@ int runApplication(int argc, char *argv[])
         AppLifecycle lifecycle(autostart ? AppLifecycle::State::Hidden : AppLifecycle::State::Resumed);
         lifecycle.attach(window);
         MainShellController::setLifecycle(&lifecycle);
+        ReminderHealth::setLifecycle(&lifecycle);
         DesktopWindow desktop(window);
         desktop.init(autostart, AppColors::instance().background());
         QObject::connect(&alarmListener, &AlarmListener::alarmStarted, &desktop, &DesktopWindow::bringForward);

@@ -352,6 +352,13 @@ QFuture<QString> ContentRepository::downloadMedia(const MediaItem &item, const Q
     return m_api.download(item.url, target, std::move(onProgress));
 }
 
+QUrl ContentRepository::streamUrl(const MediaItem &item) const
+{
+    if (!isFetchable(item.url))
+        return {};
+    return m_api.urlFor(item.url);
+}
+
 QFuture<QString> ContentRepository::downloadSound(const MediaItem &item, std::function<void(double)> onProgress)
 {
     return downloadMedia(item, QStringLiteral("sounds"), std::move(onProgress));

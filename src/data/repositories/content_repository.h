@@ -8,6 +8,7 @@
 #include "data/repositories/chat_events.h"
 
 #include <QFuture>
+#include <QUrl>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -101,6 +102,9 @@ public:
     QFuture<QString> downloadMedia(const MediaItem &item, const QString &folder,
                                    std::function<void(double)> onProgress = {});
     QFuture<QString> downloadSound(const MediaItem &item, std::function<void(double)> onProgress = {});
+    // Where an item's address may be played from (a preview streams it): the same addresses a download takes,
+    // an absolute path resolved against the API base; an empty address for any other.
+    QUrl streamUrl(const MediaItem &item) const;
     // The file name of an item: its id reduced to [A-Za-z0-9_-] (with a short hash of the original id when
     // anything had to go, so two ids never share a file), then "." and the extension of the address's file name
     // when that is 1 to 8 letters and digits.

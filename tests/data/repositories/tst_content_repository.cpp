@@ -83,6 +83,8 @@ private slots:
     void mediaFileNames_data();
     void mediaFileNames();
     void downloadsStayInTheirFolder();
+    void previewAddresses_data();
+    void previewAddresses();
     void streamEventsAcrossChunks();
     void streamFailures_data();
     void streamFailures();
@@ -402,6 +404,30 @@ void TestContentRepository::streamFailures()
     } else {
         QVERIFY(failsWith<TransportError>(*stream));
     }
+}
+
+void TestContentRepository::previewAddresses_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("played"); // empty: not played
+    QTest::newRow("a path under the base") << "/files/media/sounds/a.wav" << "http://127.0.0.1:1/files/media/sounds/a.wav";
+    QTest::newRow("absolute https") << "https://cdn.example.org/a.mp3" << "https://cdn.example.org/a.mp3";
+    QTest::newRow("absolute http") << "http://cdn.example.org/a.mp3" << "http://cdn.example.org/a.mp3";
+    QTest::newRow("another scheme") << "ftp://cdn.example.org/a.mp3" << "";
+    QTest::newRow("a local file") << "file:///etc/passwd" << "";
+    QTest::newRow("no host") << "https:///a.mp3" << "";
+    QTest::newRow("protocol-relative") << "//cdn.example.org/a.mp3" << "";
+    QTest::newRow("relative without a slash") << "a.mp3" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestContentRepository::previewAddresses()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, played);
+    ClientRig rig(QStringLiteral("http://127.0.0.1:1"));
+    ContentRepository content(rig.api, rig.store);
+    QCOMPARE(content.streamUrl(MediaItem{QStringLiteral("a"), QStringLiteral("a"), url}).toString(), played);
 }
 
 QTEST_GUILESS_MAIN(TestContentRepository)
