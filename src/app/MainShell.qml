@@ -108,6 +108,9 @@ Item {
                                     case "today": return todayScreen
                                     case "week": return weekScreen
                                     case "calendar": return calendarScreen
+                                    case "notes": return notesScreen
+                                    case "money": return moneyScreen
+                                    case "books": return booksScreen
                                     default: return tabScreen
                                     }
                                 }
@@ -128,6 +131,18 @@ Item {
                         Component {
                             id: calendarScreen
                             CalendarScreen {}
+                        }
+                        Component {
+                            id: notesScreen
+                            NotesScreen {}
+                        }
+                        Component {
+                            id: moneyScreen
+                            MoneyScreen {}
+                        }
+                        Component {
+                            id: booksScreen
+                            BooksScreen {}
                         }
                         Component {
                             id: tabScreen

@@ -22,6 +22,7 @@
 #include "state/appearance_controller.h"
 #include "state/azan_controller.h"
 #include "state/catalog_controller.h"
+#include "state/journal_controllers.h"
 #include "state/remote_config_controller.h"
 #include "state/session_controller.h"
 #include "state/planner_controller.h"
@@ -44,6 +45,12 @@ QFuture<void> doneFuture()
     promise.start();
     promise.finish();
     return promise.future();
+}
+
+JournalController::Links journalLinks(Services &services)
+{
+    return {services.plannerRepository(), services.store(), services.planner(), services.syncRevision(),
+            services.clock()};
 }
 } // namespace
 
@@ -77,6 +84,9 @@ struct Services::Account
     std::unique_ptr<PlannerController> planner;
     std::unique_ptr<AzanController> azan;
     std::unique_ptr<AppearanceController> appearance;
+    std::unique_ptr<NotesController> notes;
+    std::unique_ptr<MoneyController> money;
+    std::unique_ptr<BooksController> books;
 };
 
 Services::Services(LocalStore &store, ReminderScheduler &reminders, AlarmEngine &alarms, const Clock &clock,
@@ -290,11 +300,36 @@ AppearanceController &Services::appearance()
     return *m_account->appearance;
 }
 
+NotesController &Services::notes()
+{
+    if (!m_account->notes)
+        m_account->notes = std::make_unique<NotesController>(journalLinks(*this));
+    return *m_account->notes;
+}
+
+MoneyController &Services::money()
+{
+    if (!m_account->money)
+        m_account->money = std::make_unique<MoneyController>(journalLinks(*this));
+    return *m_account->money;
+}
+
+BooksController &Services::books()
+{
+    if (!m_account->books)
+        m_account->books = std::make_unique<BooksController>(journalLinks(*this));
+    return *m_account->books;
+}
+
 void Services::discardAccountState()
 {
-    if (!m_account->space && !m_account->planner && !m_account->azan && !m_account->appearance)
+    if (!m_account->space && !m_account->planner && !m_account->azan && !m_account->appearance
+        && !m_account->notes && !m_account->money && !m_account->books)
         return;
-    // The planner follows the space controller: it goes first.
+    // The journals follow the planner, and the planner the space controller: they go first.
+    m_account->books.reset();
+    m_account->money.reset();
+    m_account->notes.reset();
     m_account->appearance.reset();
     m_account->azan.reset();
     m_account->planner.reset();
