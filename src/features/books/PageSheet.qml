@@ -62,7 +62,8 @@ BottomSheet {
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 22
                 font.bold: true
-                rightPadding: pageSuffix.implicitWidth + 12
+                // The suffix stands at the end of the field (the left, right to left).
+                leftPadding: pageSuffix.implicitWidth + 16
                 Accessible.name: JournalTexts.currentPageLabel
                 // The field keeps what was typed; the page is held to the range.
                 onTextEdited: sheet.page = JournalSheets.pageFromText(text, sheet.total)
@@ -71,6 +72,8 @@ BottomSheet {
                     id: pageSuffix
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
+                    font.pixelSize: 14
+                    font.bold: false
                     text: JournalSheets.pageSuffix(sheet.total)
                     textFormat: Text.PlainText
                     color: AppColors.muted

@@ -120,6 +120,12 @@ BottomSheet {
             }
         }
 
+        Label {
+            text: JournalTexts.amountLabel
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: AppColors.muted
+        }
         TextField {
             id: amountField
             objectName: "amountField"
@@ -130,7 +136,8 @@ BottomSheet {
             font.bold: true
             color: sheet.tint
             Material.accent: sheet.tint
-            rightPadding: amountSuffix.implicitWidth + 12
+            // The suffix stands at the end of the field (the left, right to left).
+            leftPadding: amountSuffix.implicitWidth + 16
             Accessible.name: JournalTexts.amountLabel
             // Only 0-9 and ۰-۹, at most 15 of them, also when pasted.
             onTextChanged: {
@@ -143,6 +150,8 @@ BottomSheet {
                 id: amountSuffix
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
+                font.pixelSize: 14
+                font.bold: false
                 text: JournalTexts.toman
                 textFormat: Text.PlainText
                 color: AppColors.muted
@@ -156,6 +165,12 @@ BottomSheet {
             color: sheet.deposit ? AppColors.primaryLight : AppColors.danger
         }
 
+        Label {
+            text: JournalTexts.moneyNoteLabel
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: AppColors.muted
+        }
         TextField {
             id: noteField
             objectName: "moneyNoteField"

@@ -15,6 +15,11 @@ FocusScope {
         objectName: "notesModel"
         controller: App.notes
     }
+    Shortcut {
+        sequences: ["Ctrl+Tab", "Ctrl+Shift+Tab"]
+        enabled: screen.visible
+        onActivated: notesModel.kindIndex = 1 - notesModel.kindIndex
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -101,14 +106,14 @@ FocusScope {
             }
         }
 
-        SwipeView {
+        // One page per kind; the tab bar switches them (and so do Ctrl+Tab and Ctrl+Shift+Tab).
+        StackLayout {
             id: pages
             objectName: "notesPages"
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
             currentIndex: tabs.currentIndex
-            onCurrentIndexChanged: tabs.currentIndex = currentIndex
 
             Repeater {
                 model: 2
