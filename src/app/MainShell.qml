@@ -110,6 +110,9 @@ Item {
                                     case "calendar": return calendarScreen
                                     case "progress": return progressScreen
                                     case "settings": return settingsScreen
+                                    case "notes": return notesScreen
+                                    case "money": return moneyScreen
+                                    case "books": return booksScreen
                                     default: return tabScreen
                                     }
                                 }
@@ -138,6 +141,18 @@ Item {
                         Component {
                             id: settingsScreen
                             SettingsScreen {}
+                        }
+                        Component {
+                            id: notesScreen
+                            NotesScreen {}
+                        }
+                        Component {
+                            id: moneyScreen
+                            MoneyScreen {}
+                        }
+                        Component {
+                            id: booksScreen
+                            BooksScreen {}
                         }
                         Component {
                             id: tabScreen

@@ -25,6 +25,7 @@
 #include "state/mpris_service.h"
 #include "state/music_library_controller.h"
 #include "state/player_controller.h"
+#include "state/journal_controllers.h"
 #include "state/remote_config_controller.h"
 #include "state/session_controller.h"
 #include "state/planner_controller.h"
@@ -47,6 +48,12 @@ QFuture<void> doneFuture()
     promise.start();
     promise.finish();
     return promise.future();
+}
+
+JournalController::Links journalLinks(Services &services)
+{
+    return {services.plannerRepository(), services.store(), services.planner(), services.syncRevision(),
+            services.clock()};
 }
 } // namespace
 
@@ -81,6 +88,9 @@ struct Services::Account
     std::unique_ptr<AzanController> azan;
     std::unique_ptr<AppearanceController> appearance;
     std::unique_ptr<MusicLibraryController> musicLibrary;
+    std::unique_ptr<NotesController> notes;
+    std::unique_ptr<MoneyController> money;
+    std::unique_ptr<BooksController> books;
 };
 
 Services::Services(LocalStore &store, ReminderScheduler &reminders, AlarmEngine &alarms, const Clock &clock,
@@ -355,15 +365,37 @@ void Services::startMediaControls(const QDBusConnection &bus, std::function<void
 void Services::stopMediaControls()
 {
     m_mpris.reset();
+NotesController &Services::notes()
+{
+    if (!m_account->notes)
+        m_account->notes = std::make_unique<NotesController>(journalLinks(*this));
+    return *m_account->notes;
+}
+
+MoneyController &Services::money()
+{
+    if (!m_account->money)
+        m_account->money = std::make_unique<MoneyController>(journalLinks(*this));
+    return *m_account->money;
+}
+
+BooksController &Services::books()
+{
+    if (!m_account->books)
+        m_account->books = std::make_unique<BooksController>(journalLinks(*this));
+    return *m_account->books;
 }
 
 void Services::discardAccountState()
 {
     if (!m_account->space && !m_account->planner && !m_account->azan && !m_account->appearance
-        && !m_account->musicLibrary)
+        && !m_account->musicLibrary && !m_account->notes && !m_account->money && !m_account->books)
         return;
-    // The planner follows the space controller: it goes first.
+    // The journals follow the planner, and the planner the space controller: they go first.
     m_account->musicLibrary.reset();
+    m_account->books.reset();
+    m_account->money.reset();
+    m_account->notes.reset();
     m_account->appearance.reset();
     m_account->azan.reset();
     m_account->planner.reset();

@@ -33,11 +33,14 @@ class SessionController;
 class ApiClient;
 class AzanController;
 class AzanScheduler;
+class BooksController;
 class Clock;
 class MprisService;
 class MusicLibraryController;
 class PlayerController;
 class LocalStore;
+class MoneyController;
+class NotesController;
 class PermissionService;
 class PlannerController;
 class PlannerRepository;
@@ -59,6 +62,7 @@ class Services : public QObject
     Q_MOC_INCLUDE("state/planner_controller.h")
     Q_MOC_INCLUDE("state/space_controller.h")
     Q_MOC_INCLUDE("state/sync_revision.h")
+    Q_MOC_INCLUDE("state/journal_controllers.h")
     Q_OBJECT
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
@@ -66,6 +70,9 @@ class Services : public QObject
     Q_PROPERTY(vorela::SpaceController *space READ spacePointer NOTIFY accountStateReset)
     Q_PROPERTY(vorela::AzanController *azan READ azanPointer NOTIFY accountStateReset)
     Q_PROPERTY(vorela::AppearanceController *appearance READ appearancePointer NOTIFY accountStateReset)
+    Q_PROPERTY(vorela::NotesController *notes READ notesPointer NOTIFY accountStateReset)
+    Q_PROPERTY(vorela::MoneyController *money READ moneyPointer NOTIFY accountStateReset)
+    Q_PROPERTY(vorela::BooksController *books READ booksPointer NOTIFY accountStateReset)
     Q_PROPERTY(vorela::SyncRevision *syncRevision READ syncRevisionPointer CONSTANT)
     Q_PROPERTY(vorela::SessionController *session READ sessionPointer CONSTANT)
     Q_PROPERTY(vorela::RemoteConfigController *remoteConfig READ remoteConfigPointer CONSTANT)
@@ -117,6 +124,10 @@ public:
     AzanController &azan();
     AppearanceController &appearance();
     MusicLibraryController &musicLibrary();
+    // The journals, which follow the planner (its sync carries them).
+    NotesController &notes();
+    MoneyController &money();
+    BooksController &books();
     void discardAccountState();
 
     // Tests replace where the tokens are kept before anything reads them.
@@ -130,6 +141,9 @@ private:
     SpaceController *spacePointer() { return &space(); }
     AzanController *azanPointer() { return &azan(); }
     AppearanceController *appearancePointer() { return &appearance(); }
+    NotesController *notesPointer() { return &notes(); }
+    MoneyController *moneyPointer() { return &money(); }
+    BooksController *booksPointer() { return &books(); }
     SyncRevision *syncRevisionPointer() { return &syncRevision(); }
     SessionController *sessionPointer() { return &session(); }
     RemoteConfigController *remoteConfigPointer() { return &remoteConfig(); }

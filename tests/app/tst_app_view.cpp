@@ -378,6 +378,20 @@ private slots:
         QTRY_VERIFY(app.find("appBar")->isVisible());
     }
 
+    // The journal tabs show their own screens in place of the stand-in.
+    void journalTabsShowTheirScreens()
+    {
+        App app;
+        app.signIn();
+        app.show(1280, 800);
+        QTRY_VERIFY(app.find("mainShell"));
+        for (const auto &[key, marker] : {std::pair{"notes", "newNoteButton"}, std::pair{"money", "balanceCard"},
+                                          std::pair{"books", "newBookButton"}}) {
+            QVERIFY(QMetaObject::invokeMethod(app.find("mainShell"), "openTab", Q_ARG(QVariant, QString::fromLatin1(key))));
+            QTRY_VERIFY2(app.find(marker) && app.find(marker)->isVisible(), key);
+        }
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<bool>("withWidgets");
