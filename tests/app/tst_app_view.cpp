@@ -321,7 +321,8 @@ private slots:
         app.window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(app.window));
         QTRY_VERIFY(field->hasActiveFocus());
-        QTest::keyClicks(app.window, QStringLiteral("abc"));
+        for (const char key : {'a', 'b', 'c'})
+            QTest::keyClick(app.window, key);
         QCOMPARE(field->property("text").toString(), QStringLiteral("abc"));
         QQuickItem *background = page->findChild<QQuickItem *>(QStringLiteral("pageBackground"));
         QVERIFY(background && background->isVisible());

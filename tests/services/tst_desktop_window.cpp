@@ -3,6 +3,7 @@
 #include "services/alarm/desktop_notifier.h"
 #include "services/desktop_window.h"
 
+#include <QFile>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWindow>

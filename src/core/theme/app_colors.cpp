@@ -1,11 +1,6 @@
 #include "core/theme/app_colors.h"
 
 #include <QJSEngine>
-#include <QtQml/qqmlextensionplugin.h>
-
-// The project's Quick Controls style is a static QML plugin: every program that shows the palette's screens
-// reaches this file (through the QML singleton), so the style comes along wherever the screens do.
-Q_IMPORT_QML_PLUGIN(VorelaStylePlugin)
 
 namespace vorela {
 

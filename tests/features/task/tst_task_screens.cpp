@@ -435,7 +435,7 @@ void TestTaskScreens::newTaskFromACellStartsAtItsColumn()
     QCOMPARE(tasks.size(), size_t(1));
     QCOMPARE(tasks.front().date, kTodayKey);
     QCOMPARE(tasks.front().startTime, QStringLiteral("03:00"));
-    QCOMPARE(tasks.front().categoryId, QStringLiteral("c-night"));
+    QCOMPARE(tasks.front().categoryId.value_or(QString()), QStringLiteral("c-night"));
 }
 
 void TestTaskScreens::dateFieldAndWheelSheet()

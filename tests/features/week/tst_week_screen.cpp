@@ -178,8 +178,10 @@ private slots:
         QQuickItem *hours = nullptr;
         QTRY_VERIFY((hours = m_rig->find(QStringLiteral("hourWheel"))) && hours->isVisible());
         QCOMPARE(hours->property("currentIndex").toInt(), 5);
-        QTRY_VERIFY(hours->hasActiveFocus());
         QQuickWindow *window = hours->window();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_VERIFY(hours->hasActiveFocus());
         QTest::keyClick(window, Qt::Key_Up);
         QCOMPARE(hours->property("currentIndex").toInt(), 4);
         const QPoint centre = hours->mapToScene(QPointF(hours->width() / 2, hours->height() / 2)).toPoint();
