@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "core/theme/fonts.h"
+#include "core/theme/quick_style.h"
 #include "data/local/local_store.h"
 #include "data/models/category.h"
 #include "data/models/task.h"
@@ -181,7 +182,7 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
     g_hugeTitle = argc > 2 && qstrcmp(argv[2], "huge") == 0;
     fonts::load();
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    vorela::theme::useProjectStyle();
     qml_register_types_Vorela();
 
     QTemporaryDir dir;

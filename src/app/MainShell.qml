@@ -14,6 +14,7 @@ Item {
 
     MainShellController {
         id: shellState
+        studySpace: App.space.space === "study"
     }
     // On completion rather than after a frame: a window that starts hidden draws no frame until it is shown.
     Component.onCompleted: Qt.callLater(shellState.opened)

@@ -5,15 +5,18 @@
 #include "app/gate_wiring.h"
 #include "app/image_cache.h"
 #include "app/main_shell_controller.h"
+#include "app/qt_translations.h"
 #include "app/startup_texts.h"
 #include "app/engine_ringing_source.h"
 #include "app/shell_steps.h"
 #include "core/clock.h"
+#include "deployment.h"
 #include "core/startup_marks.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/fonts.h"
+#include "core/theme/quick_style.h"
 #include "core/theme/system_color_scheme.h"
-#include "core/theme/theme_controller.h"
+#include "state/theme_controller.h"
 #include "data/local/local_store.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/app_lifecycle.h"
@@ -125,8 +128,11 @@ int runApplication(int argc, char *argv[])
     app.setApplicationName(QStringLiteral("Vorela"));
     app.setOrganizationName(QStringLiteral("Vorela"));
     app.setLayoutDirection(Qt::RightToLeft);
-    app.setDesktopFileName(QStringLiteral("vorela"));
+    // The desktop entry is installed under the notifications' identity: the window names the same entry.
+    app.setDesktopFileName(QString::fromUtf8(deployment::toastAppId));
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+    // Qt's own words (message boxes' and dialogs' standard buttons) in Persian, before anything can ask.
+    installQtTranslations(app);
     fonts::load();
 
     try {
@@ -178,7 +184,7 @@ int runApplication(int argc, char *argv[])
         wireGates(router, *services);
 
         // 6. The interface (its window is prepared hidden, so step 5 can set it up before anything is drawn).
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        vorela::theme::useProjectStyle();
         CachedNetworkFactory images; // outlives the engine that uses it
         QQmlApplicationEngine engine;
         engine.setNetworkAccessManagerFactory(&images);
@@ -198,6 +204,8 @@ int runApplication(int argc, char *argv[])
         MainShellController::setLifecycle(&lifecycle);
         ReminderHealth::setLifecycle(&lifecycle);
         DesktopWindow desktop(window);
+        if (auto *engine = qobject_cast<DesktopAlarmEngine *>(&AlarmEngine::instance()))
+            desktop.setNotifier(&engine->notifier());
         desktop.init(autostart, AppColors::instance().background());
         QObject::connect(&alarmListener, &AlarmListener::alarmStarted, &desktop, &DesktopWindow::bringForward);
         if (auto *engine = qobject_cast<DesktopAlarmEngine *>(&AlarmEngine::instance()))

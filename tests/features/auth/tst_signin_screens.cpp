@@ -8,8 +8,9 @@
 #include "app/gate_wiring.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/fonts.h"
+#include "core/theme/quick_style.h"
 #include "core/theme/system_color_scheme.h"
-#include "core/theme/theme_controller.h"
+#include "state/theme_controller.h"
 #include "data/local/local_store.h"
 #include "dev_service_process.h"
 #include "services/permission_service.h"
@@ -136,7 +137,7 @@ class TestSigninScreens : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        vorela::theme::useProjectStyle();
         fonts::load();
         QVERIFY2(m_service.start(), qPrintable(m_service.error()));
         qputenv("VORELA_API_BASE_URL", m_service.origin().toUtf8());

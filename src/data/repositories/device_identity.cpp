@@ -1,4 +1,4 @@
-#include "services/device_identity.h"
+#include "data/repositories/device_identity.h"
 
 #include "data/repositories/repository_texts.h"
 #include "deployment.h"

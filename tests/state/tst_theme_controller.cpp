@@ -1,6 +1,6 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/system_color_scheme.h"
-#include "core/theme/theme_controller.h"
+#include "state/theme_controller.h"
 #include "data/local/local_store.h"
 
 #include <QSignalSpy>

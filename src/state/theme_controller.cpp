@@ -1,4 +1,4 @@
-#include "core/theme/theme_controller.h"
+#include "state/theme_controller.h"
 
 #include "core/messages.h"
 #include "core/theme/app_colors.h"
