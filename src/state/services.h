@@ -30,6 +30,7 @@ class SessionController;
 class ApiClient;
 class AzanController;
 class AzanScheduler;
+class BirthdayScheduler;
 class Clock;
 class LocalStore;
 class PermissionService;
@@ -45,6 +46,7 @@ class Services : public QObject
 {
     Q_MOC_INCLUDE("state/appearance_controller.h")
     Q_MOC_INCLUDE("state/azan_controller.h")
+    Q_MOC_INCLUDE("services/birthday_scheduler.h")
     Q_MOC_INCLUDE("state/catalog_controller.h")
     Q_MOC_INCLUDE("state/remote_config_controller.h")
     Q_MOC_INCLUDE("state/session_controller.h")
@@ -62,6 +64,8 @@ class Services : public QObject
     Q_PROPERTY(vorela::SessionController *session READ sessionPointer CONSTANT)
     Q_PROPERTY(vorela::RemoteConfigController *remoteConfig READ remoteConfigPointer CONSTANT)
     Q_PROPERTY(vorela::CatalogController *catalog READ catalogPointer CONSTANT)
+    // The birthday test of the settings screen: `App.birthday.runTest()`.
+    Q_PROPERTY(vorela::BirthdayScheduler *birthday READ birthdayPointer CONSTANT)
 
 public:
     // The two instances the start-up made and opened; both must outlive the registry.
@@ -84,6 +88,8 @@ public:
     ApiClient &api();
     PlannerRepository &plannerRepository();
     AzanScheduler &azanScheduler();
+    // Plans the birthday alarm and greeting of the signed-in profile.
+    BirthdayScheduler &birthday();
     SyncRevision &syncRevision();
     AuthRepository &auth();
     AccountRepository &account();
@@ -116,6 +122,7 @@ private:
     SessionController *sessionPointer() { return &session(); }
     RemoteConfigController *remoteConfigPointer() { return &remoteConfig(); }
     CatalogController *catalogPointer() { return &catalog(); }
+    BirthdayScheduler *birthdayPointer() { return &birthday(); }
 
     struct Account;
     struct Adapters;
@@ -130,6 +137,7 @@ private:
     std::unique_ptr<ApiClient> m_api;
     std::unique_ptr<PlannerRepository> m_plannerRepository;
     std::unique_ptr<AzanScheduler> m_azanScheduler;
+    std::unique_ptr<BirthdayScheduler> m_birthday;
     std::unique_ptr<SyncRevision> m_syncRevision;
     std::unique_ptr<AuthRepository> m_auth;
     std::unique_ptr<AccountRepository> m_accountRepository;
