@@ -56,8 +56,8 @@ FocusScope {
             }
             Label {
                 Layout.fillWidth: true
+                // Mirrored with the page: the value stands at the row's end, by the chevron.
                 horizontalAlignment: Text.AlignRight
-                LayoutMirroring.enabled: false
                 text: row.value
                 textFormat: Text.PlainText
                 elide: Text.ElideRight

@@ -118,7 +118,9 @@ FocusScope {
             Layout.topMargin: 12
             Layout.bottomMargin: 4
             placeholderText: cities.texts.searchHint
-            leftPadding: 40
+            // Room for the search icon at the start side.
+            leftPadding: mirrored ? 12 : 40
+            rightPadding: mirrored ? 40 : 12
             maximumLength: 100
             Material.accent: AppColors.accent
             onTextChanged: cities.query = text

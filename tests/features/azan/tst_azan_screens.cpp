@@ -276,6 +276,7 @@ private slots:
             app.clock.advanceSeconds(10);
             app.alarms.check();
             QTRY_VERIFY(app.find("azanRingScreen"));
+            QMetaObject::invokeMethod(app.window, "hideMessage");
             save(app, QStringLiteral("azan-ring-dark"));
         }
         {
