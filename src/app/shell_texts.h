@@ -34,9 +34,6 @@ inline constexpr const char *updateTitle = "به‌روزرسانی برنامه
 inline constexpr const char *loginTitle = "ورود";
 inline constexpr const char *profileTitle = "تکمیل پروفایل";
 inline constexpr const char *welcomeTitle = "خوش آمدی";
-inline constexpr const char *ringTitle = "آلارم";
-inline constexpr const char *azanRingTitle = "اذان";
-inline constexpr const char *birthdayTitle = "تولدت مبارک";
 inline constexpr const char *closePage = "بستن";
 inline constexpr const char *editorPending = "ویرایشگر کارها به‌زودی می‌آید";
 } // namespace vorela::shelltexts
