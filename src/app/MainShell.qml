@@ -15,6 +15,8 @@ Item {
     MainShellController {
         id: shellState
         studySpace: App.space.space === "study"
+        // A new name or birth date plans the birthday again.
+        profileSignature: App.session.name + "|" + App.session.birthDate
     }
     // On completion rather than after a frame: a window that starts hidden draws no frame until it is shown.
     Component.onCompleted: Qt.callLater(shellState.opened)

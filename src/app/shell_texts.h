@@ -29,9 +29,5 @@ inline constexpr const char *booksTitle = "کتاب‌های در دست مطا�
 inline constexpr const char *moneyTitle = "حساب من";
 inline constexpr const char *settingsTitle = "تنظیمات";
 
-// Titles of the ring pages of the alarm kinds whose own screens are not in place.
-inline constexpr const char *ringTitle = "آلارم";
-inline constexpr const char *azanRingTitle = "اذان";
-inline constexpr const char *birthdayTitle = "تولدت مبارک";
 inline constexpr const char *closePage = "بستن";
 } // namespace vorela::shelltexts

@@ -25,9 +25,6 @@ class ShellTexts : public QObject
     VORELA_SHELL_TEXT(appTitle)
     VORELA_SHELL_TEXT(searchTooltip)
     VORELA_SHELL_TEXT(musicLabel)
-    VORELA_SHELL_TEXT(ringTitle)
-    VORELA_SHELL_TEXT(azanRingTitle)
-    VORELA_SHELL_TEXT(birthdayTitle)
     VORELA_SHELL_TEXT(closePage)
 
 public:

@@ -16,6 +16,7 @@
 #include "data/repositories/unsent_archive.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/azan_scheduler.h"
+#include "services/birthday_scheduler.h"
 #include "services/device_media.h"
 #include "services/permission_service.h"
 #include "services/reminder_scheduler.h"
@@ -180,6 +181,15 @@ AzanScheduler &Services::azanScheduler()
     return *m_azanScheduler;
 }
 
+BirthdayScheduler &Services::birthday()
+{
+    if (!m_birthday) {
+        m_birthday = std::make_unique<BirthdayScheduler>(m_store, m_reminders, m_alarms, m_clock,
+                                                         [this] { return session().profile(); });
+    }
+    return *m_birthday;
+}
+
 SyncRevision &Services::syncRevision()
 {
     if (!m_syncRevision)
@@ -221,6 +231,8 @@ SessionController &Services::session()
             m_reminders.cancelAll();
             if (m_azanScheduler)
                 m_azanScheduler->cancelAll();
+            if (m_birthday)
+                m_birthday->cancelAll();
             return doneFuture();
         };
         hooks.writeUnsentAside = [this](const QString &reason) {
@@ -282,6 +294,10 @@ AzanController &Services::azan()
         media.downloadMedia = [this](const MediaItem &item, const QString &folder, std::function<void(double)> onProgress) {
             return content().downloadMedia(item, folder, std::move(onProgress));
         };
+        media.pickSound = [this](const QUrl &picked) {
+            return deviceMedia().pickSound(picked, DeviceMedia::Folder::Azan);
+        };
+        media.deleteCopy = [this](const QString &path) { deviceMedia().deleteCopy(path); };
         m_account->azan = std::make_unique<AzanController>(m_store, azanScheduler(), media);
     }
     return *m_account->azan;

@@ -34,6 +34,7 @@ class ApiClient;
 class AzanController;
 class AzanScheduler;
 class BooksController;
+class BirthdayScheduler;
 class Clock;
 class MprisService;
 class MusicLibraryController;
@@ -54,6 +55,7 @@ class Services : public QObject
 {
     Q_MOC_INCLUDE("state/appearance_controller.h")
     Q_MOC_INCLUDE("state/azan_controller.h")
+    Q_MOC_INCLUDE("services/birthday_scheduler.h")
     Q_MOC_INCLUDE("state/catalog_controller.h")
     Q_MOC_INCLUDE("state/music_library_controller.h")
     Q_MOC_INCLUDE("state/player_controller.h")
@@ -79,6 +81,8 @@ class Services : public QObject
     Q_PROPERTY(vorela::CatalogController *catalog READ catalogPointer CONSTANT)
     Q_PROPERTY(vorela::MusicLibraryController *musicLibrary READ musicLibraryPointer NOTIFY accountStateReset)
     Q_PROPERTY(vorela::PlayerController *player READ playerPointer CONSTANT)
+    // The birthday test of the settings screen: `App.birthday.runTest()`.
+    Q_PROPERTY(vorela::BirthdayScheduler *birthday READ birthdayPointer CONSTANT)
 
 public:
     // The two instances the start-up made and opened; both must outlive the registry.
@@ -101,6 +105,8 @@ public:
     ApiClient &api();
     PlannerRepository &plannerRepository();
     AzanScheduler &azanScheduler();
+    // Plans the birthday alarm and greeting of the signed-in profile.
+    BirthdayScheduler &birthday();
     SyncRevision &syncRevision();
     AuthRepository &auth();
     AccountRepository &account();
@@ -151,6 +157,7 @@ private:
     MusicLibraryController *musicLibraryPointer() { return &musicLibrary(); }
     PlayerController *playerPointer() { return &player(); }
     void followSessionForMusic();
+    BirthdayScheduler *birthdayPointer() { return &birthday(); }
 
     struct Account;
     struct Adapters;
@@ -165,6 +172,7 @@ private:
     std::unique_ptr<ApiClient> m_api;
     std::unique_ptr<PlannerRepository> m_plannerRepository;
     std::unique_ptr<AzanScheduler> m_azanScheduler;
+    std::unique_ptr<BirthdayScheduler> m_birthday;
     std::unique_ptr<SyncRevision> m_syncRevision;
     std::unique_ptr<AuthRepository> m_auth;
     std::unique_ptr<AccountRepository> m_accountRepository;

@@ -292,13 +292,14 @@ private slots:
         QVERIFY(app.alarms.presenterReady());
         app.alarms.onRinging({{1, QString(), {{"title", QStringLiteral("ورزش")}}}, {2, R"({"type":"azan"})", {}}});
         QTRY_COMPARE(app.findAll("alarmRingScreen").size(), 1);
-        QCOMPARE(app.findAll("ringPlaceholder").size(), 0);
+        QCOMPARE(app.findAll("azanRingScreen").size(), 0);
         QMetaObject::invokeMethod(app.findAll("alarmRingScreen").constFirst(), "closeRequested");
-        QTRY_COMPARE(app.findAll("ringPlaceholder").size(), 1);
+        QTRY_COMPARE(app.findAll("azanRingScreen").size(), 1);
         QCOMPARE(app.findAll("alarmRingScreen").size(), 0);
-        QCOMPARE(app.findAll("ringPlaceholder").constFirst()->property("title").toString(), QString::fromUtf8("اذان"));
+        QCOMPARE(app.find("azanRingPrayer")->property("text").toString(), QString::fromUtf8("اذان ظهر"));
         app.alarms.onRinging({{2, R"({"type":"azan"})", {}}, {3, R"({"type":"birthday"})", {}}});
-        QTRY_COMPARE(app.findAll("ringPlaceholder").size(), 2);
+        QTRY_COMPARE(app.findAll("birthdayScreen").size(), 1);
+        QCOMPARE(app.findAll("azanRingScreen").size(), 1);
         QCOMPARE(app.alarms.openPages(), 2);
     }
 
