@@ -108,6 +108,7 @@ Item {
                                     case "today": return todayScreen
                                     case "week": return weekScreen
                                     case "calendar": return calendarScreen
+                                    case "assistant": return assistantScreen
                                     default: return tabScreen
                                     }
                                 }
@@ -128,6 +129,10 @@ Item {
                         Component {
                             id: calendarScreen
                             CalendarScreen {}
+                        }
+                        Component {
+                            id: assistantScreen
+                            AssistantScreen {}
                         }
                         Component {
                             id: tabScreen
