@@ -820,6 +820,11 @@ void ApiStream::start()
     m_client->start(m_call);
 }
 
+QByteArray ApiStream::unfinishedLine() const
+{
+    return m_call->carry;
+}
+
 void ApiStream::cancel()
 {
     if (m_call->cancelled || m_call->ended)

@@ -170,11 +170,14 @@ public:
     // Why the stream failed, once failed() was emitted. Before the answer started, a status outside 200..299
     // carries the whole error body in `response()`.
     const std::optional<TransportError> &error() const { return m_error; }
+    // Once finished(): what followed the last "\n", never delivered as a line (empty when the body ended on a line
+    // end). A reader for which every line counts treats a body that ends inside a line as cut.
+    QByteArray unfinishedLine() const;
 
 signals:
     // One complete line, without its "\n" (and without a "\r" before it).
     void lineReceived(const QByteArray &line);
-    // The body ended. A last line without "\n" is dropped.
+    // The body ended. A last line without "\n" is not delivered; see unfinishedLine().
     void finished();
     void failed();
 

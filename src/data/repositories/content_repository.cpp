@@ -78,18 +78,13 @@ bool isFetchable(const QString &url)
 // ---------------------------------------------------------------------------------------------------------------
 
 AssistantStream::AssistantStream(ApiClient &api, const QString &path, const Json &body, QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_path(path)
 {
     ApiRequest request = ApiRequest::withJson("POST", path, body);
     request.headers.append(std::pair<QByteArray, QByteArray>("Accept", "text/event-stream"));
     m_inner = api.stream(std::move(request), this);
     connect(m_inner, &ApiStream::lineReceived, this, &AssistantStream::onLine);
-    connect(m_inner, &ApiStream::finished, this, [this] {
-        if (m_ended)
-            return;
-        m_ended = true;
-        emit finished();
-    });
+    connect(m_inner, &ApiStream::finished, this, &AssistantStream::onInnerFinished);
     connect(m_inner, &ApiStream::failed, this, &AssistantStream::onInnerFailed);
 }
 
@@ -150,6 +145,20 @@ void AssistantStream::onLine(const QByteArray &line)
         fail(std::make_exception_ptr(ApiException(*event.error)));
 }
 
+void AssistantStream::onInnerFinished()
+{
+    if (m_ended)
+        return;
+    if (m_inner && !m_inner->unfinishedLine().isEmpty()) {
+        // The last event never got its line end: the answer was cut, whatever the connection said.
+        fail(std::make_exception_ptr(
+            TransportError(TransportError::Kind::Other, QStringLiteral("The answer ended inside a line"))));
+        return;
+    }
+    m_ended = true;
+    emit finished();
+}
+
 void AssistantStream::onInnerFailed()
 {
     if (m_ended || !m_inner || !m_inner->error())
@@ -187,6 +196,15 @@ void AssistantStream::fail(std::exception_ptr error)
         return;
     m_ended = true;
     m_error = std::move(error);
+    try {
+        std::rethrow_exception(m_error);
+    } catch (const Error &e) {
+        qWarning().noquote() << "The streamed answer of" << m_path << "failed:" << e.message();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "The streamed answer of" << m_path << "failed:" << e.what();
+    } catch (...) {
+        qWarning().noquote() << "The streamed answer of" << m_path << "failed";
+    }
     if (m_inner)
         m_inner->cancel();
     emit failed();

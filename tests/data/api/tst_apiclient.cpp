@@ -512,6 +512,7 @@ void TestApiClient::streamReadsLinesAcrossChunks()
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[1][0].toByteArray(), QByteArray());
     QCOMPARE(lines[2][0].toByteArray(), QByteArray("data: x"));
+    QCOMPARE(stream->unfinishedLine(), QByteArray("unfinished"));
     QCOMPARE(failed.size(), 0);
 }
 
