@@ -272,11 +272,9 @@ bool AssistantChat::handle(Event &event)
         return true;
     }
     // Failed: the text and the cards of what was applied stay when there are cards; the rest goes.
-    const std::exception_ptr failure = m_stream ? m_stream->error() : nullptr;
     QString shown = m_stream ? m_stream->errorMessage() : QString();
     if (shown.isEmpty())
         shown = api_texts::communicationError();
-    qInfo().noquote() << "assistant: the reply failed:" << (failure ? describeFailure(failure) : shown);
     if (m_bubbles.replyChangeCount() > 0)
         m_bubbles.finishReply(false);
     else

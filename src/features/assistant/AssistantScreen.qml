@@ -20,7 +20,7 @@ FocusScope {
         available: App.remoteConfig.aiEnabled
         onMessage: (text) => {
             const window = ApplicationWindow.window
-            if (window)
+            if (window && window.showMessage)
                 window.showMessage(text)
         }
         onScrollRequested: Qt.callLater(screen.scrollToEnd)

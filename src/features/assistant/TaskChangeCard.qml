@@ -74,7 +74,7 @@ Item {
                     Label {
                         text: presenter.planText
                         textFormat: Text.PlainText
-                        font.pixelSize: 11.5
+                        font.pixelSize: 11
                         color: AppColors.muted
                     }
                 }
@@ -98,7 +98,7 @@ Item {
                 onClicked: {
                     const message = presenter.cancel()
                     const window = ApplicationWindow.window
-                    if (message.length > 0 && window)
+                    if (message.length > 0 && window && window.showMessage)
                         window.showMessage(message)
                 }
             }
