@@ -177,10 +177,10 @@ void TestAssistantScreen::screenshots()
     };
     shoot(QStringLiteral("assistant-fresh"));
 
-    QVERIFY(stage.sendAndWait(QStringLiteral("فردا ساعت ۷ صبح بیدارم کن")));
     QVERIFY(stage.sendAndWait(QStringLiteral("یک ساعت پیش ورزش کردم")));
     QVERIFY(stage.sendAndWait(QStringLiteral("ورزش را حذف کن")));
-    QVERIFY(stage.sendAndWait(QStringLiteral("امروز چه کارهایی دارم؟")));
+    QVERIFY(stage.sendAndWait(QStringLiteral("هر روز ساعت ۱۰ شب کتاب بخونم")));
+    QVERIFY(stage.sendAndWait(QStringLiteral("فردا ساعت ۷ صبح بیدارم کن")));
     QTest::qWait(600);
     shoot(QStringLiteral("assistant-chat"));
 }
