@@ -116,6 +116,7 @@ Item {
                                     case "notes": return notesScreen
                                     case "money": return moneyScreen
                                     case "books": return booksScreen
+                                    case "assistant": return assistantScreen
                                     default: return tabScreen
                                     }
                                 }
@@ -156,6 +157,10 @@ Item {
                         Component {
                             id: booksScreen
                             BooksScreen {}
+                        }
+                        Component {
+                            id: assistantScreen
+                            AssistantScreen {}
                         }
                         Component {
                             id: tabScreen

@@ -1,5 +1,6 @@
 #include "dev_service.h"
 
+#include "assistant_replies.h"
 #include "media.h"
 #include "service_texts.h"
 
@@ -61,16 +62,6 @@ std::optional<std::int64_t> parseIso(const std::string &text)
     parts.tm_year -= 1900;
     parts.tm_mon -= 1;
     return std::int64_t(timegm(&parts)) * 1000 + millis;
-}
-
-std::string localDateKey()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
-    return text;
 }
 
 std::string randomHex(int bytes)
@@ -252,6 +243,29 @@ std::vector<std::string> words(const std::string &sentence)
     if (!current.empty())
         out.push_back(current);
     return out;
+}
+
+// One piece of a chat reply; after a piece marked `cut` the connection is dropped, mid-line.
+struct ChatPiece
+{
+    std::string bytes;
+    bool cut = false;
+};
+
+void streamChat(Response &response, std::vector<ChatPiece> pieces, int delayMs)
+{
+    response.status = 200;
+    response.set_header("Cache-Control", "no-cache");
+    response.set_chunked_content_provider(
+        "text/event-stream; charset=utf-8", [pieces = std::move(pieces), delayMs](std::size_t, httplib::DataSink &sink) {
+            for (const ChatPiece &piece : pieces) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                if (!sink.write(piece.bytes.data(), piece.bytes.size()) || piece.cut)
+                    return false; // no last chunk: the client sees the body break off
+            }
+            sink.done();
+            return true;
+        });
 }
 
 struct MediaEntry
@@ -972,31 +986,37 @@ void DevService::chat(const Request &request, Response &response)
         return sendError(response, 400, texts::messageEmpty, "message_empty");
     const std::string space = text(*body, "space") == "study" ? "study" : "daily";
 
-    std::vector<std::string> events;
-    std::string reply;
     Json &user = m_state["users"][caller->userId];
-    // "/task <title>" makes a task for today, to try the assistant's task changes.
-    if (message.rfind("/task ", 0) == 0 && message.size() > 6) {
-        const std::string title = message.substr(6);
-        const std::int64_t serverTime = nextServerTime();
-        const Json task{{"id", "t_" + randomHex(8)}, {"space", space}, {"categoryId", nullptr}, {"title", title},
-                        {"description", ""}, {"date", localDateKey()}, {"repeat", "none"}, {"weekdays", Json::array()},
-                        {"repeatUntil", nullptr}, {"startTime", nullptr}, {"endTime", nullptr}, {"checklistTotal", 1},
-                        {"progress", Json::object()}, {"reminderType", "none"}, {"reminderOffsetMinutes", 0},
-                        {"notifyBeforeMinutes", 0}, {"pinned", false}, {"deletedAt", nullptr}};
-        user["data"]["tasks"][task["id"].get<std::string>()] = {{"record", task}, {"updatedAt", serverTime}};
-        reply = std::string(texts::taskCreatedReply) + title;
-        events.push_back(sseLine({{"delta", reply}, {"action", "created"}, {"task", task}}));
-    } else {
-        reply = std::string(texts::chatReply) + "«" + message + "»";
-        for (const std::string &word : words(reply))
-            events.push_back(sseLine({{"delta", word}}));
+    const std::vector<ReplyStep> steps =
+        assistantReply(message, space, user["data"].value("tasks", Json::object()), localMoment());
+    // Each change is in the account's sync state, with its own new updatedAt, before its event goes out.
+    std::vector<ChatPiece> pieces;
+    for (const ReplyStep &step : steps) {
+        switch (step.kind) {
+        case ReplyStep::Kind::text:
+            for (const std::string &word : words(step.text))
+                pieces.push_back({sseLine({{"delta", word}}), false});
+            break;
+        case ReplyStep::Kind::change:
+            user["data"]["tasks"][step.task["id"].get<std::string>()] = {{"record", step.task},
+                                                                       {"updatedAt", nextServerTime()}};
+            pieces.push_back({sseLine({{"action", step.action}, {"task", step.task}}), false});
+            break;
+        case ReplyStep::Kind::malformed:
+            pieces.push_back({"data: [\"not an object\"]\n\n", false});
+            break;
+        case ReplyStep::Kind::error:
+            pieces.push_back({sseLine({{"error", step.text}}), false});
+            break;
+        case ReplyStep::Kind::cut:
+            pieces.push_back({step.text, true});
+            break;
+        }
     }
     user["history"].push_back({{"role", "user"}, {"content", message}});
-    user["history"].push_back({{"role", "assistant"}, {"content", reply}});
+    user["history"].push_back({{"role", "assistant"}, {"content", replyText(steps)}});
     save();
-    events.push_back(": end of the canned reply\n\n");
-    streamEvents(response, std::move(events), m_settings.streamDelayMs);
+    streamChat(response, std::move(pieces), m_settings.streamDelayMs);
 }
 
 namespace {

@@ -15,7 +15,7 @@ namespace {
 const char kHelp[] = R"(vorela-devservice - a local development and test stand-in for the Vorela service.
 
 This is a development and test tool, not a service to deploy: it keeps everything in memory (or in one JSON file),
-sends no text messages and its assistant answers are canned. It listens on 127.0.0.1 only, never on another
+sends no text messages and its assistant understands only the sentence forms below. It listens on 127.0.0.1 only, never on another
 interface. One-time codes are printed here, on its console.
 
 Usage: vorela-devservice [options]
@@ -35,8 +35,21 @@ Endpoints: POST /auth/otp/request, /auth/otp/verify, /auth/refresh, /auth/logout
 POST and DELETE /me/avatar; GET and DELETE /me/sessions, DELETE /me/sessions/{id};
 POST /me/account/delete/request, /me/account/delete; GET /catalog (ETag, 304), /app-config,
 /media/backgrounds, /media/sounds, /media/azans, /media/musics (files under /files/media/...);
-POST /sync; GET and DELETE /ai/history; POST /ai/chat and /ai/report (streams of "data:" lines;
-a chat message "/task <title>" makes a task for today).
+POST /sync; GET and DELETE /ai/history; POST /ai/chat and /ai/report (streams of "data:" lines).
+
+The assistant (POST /ai/chat) changes the account's planner in the space of the request (or the one a message
+names: "برنامه درسیم"), writes each change into the account's /sync state before its event goes out, and keeps
+both messages in the history. It understands:
+  - planning, with a day ("فردا", "پس‌فردا", a weekday), a repeat ("هر روز", "هر شنبه و دوشنبه"), a time
+    ("ساعت ۵ عصر") or a range ("از ۱۰ تا ۱۳"): "فردا ساعت ۷ صبح بیدارم کن" (with an alarm), "هر روز ساعت ۱۰ شب
+    کتاب بخونم", "هر شنبه و دوشنبه ساعت ۴ کلاس زبان دارم" (with a notification);
+  - something already done, made done for today: "یک ساعت پیش ورزش کردم", "از ۱۰ تا ۱۳ دینی خوندم";
+  - today's tasks of the space: "امروز چه کارهایی دارم؟", "امروز چه درس‌هایی دارم؟";
+  - moving a task by its title: "<title> را به ساعت ۶ عصر ببر";
+  - deleting a task by its title: "<title> را حذف کن";
+  - "/task <title>": a task for today with that title;
+  - "/bad-event", "/error", "/cut": a malformed event, an error event, a connection cut in the middle of a line.
+Anything else gets a text-only reply.
 )";
 
 // Every change is already on disk when its answer goes out, so a stop request ends the process at once instead
