@@ -381,6 +381,8 @@ void Services::startMediaControls(const QDBusConnection &bus, std::function<void
 void Services::stopMediaControls()
 {
     m_mpris.reset();
+}
+
 NotesController &Services::notes()
 {
     if (!m_account->notes)
