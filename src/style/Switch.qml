@@ -27,7 +27,6 @@ T.Switch {
         color: control.checked ? AppColors.primaryDark : AppColors.surfaceRaised
         border.width: 1
         border.color: AppColors.border
-        Behavior on color { ColorAnimation { duration: 150 } }
         Rectangle {
             objectName: "switchThumb"
             readonly property real travel: parent.width - width - 8

@@ -66,7 +66,7 @@ Rectangle {
                         id: content
                         anchors.centerIn: parent
                         spacing: 4
-                        readonly property color tint: option.selected ? "black" : AppColors.muted
+                        property color tint: option.selected ? "black" : AppColors.muted
                         Behavior on tint { ColorAnimation { duration: 200; easing.type: Easing.OutCubic } }
                         Icon {
                             name: root.iconFor(option.modelData.name)

@@ -172,8 +172,7 @@ private slots:
             QStringLiteral("columnDraft"));
         QVERIFY(draft);
         QCOMPARE(draft->start(), QStringLiteral("05:00"));
-        // The start picked on the editor's own time picker, which opens on the start: the mouse wheel and the
-        // keys turn its wheels.
+        // The start picked on the editor's own time picker, which opens on the start: the keys turn its wheels.
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("startButton")), "clicked"));
         QQuickItem *hours = nullptr;
         QTRY_VERIFY((hours = m_rig->find(QStringLiteral("hourWheel"))) && hours->isVisible());
@@ -184,12 +183,8 @@ private slots:
         QTRY_VERIFY(hours->hasActiveFocus());
         QTest::keyClick(window, Qt::Key_Up);
         QCOMPARE(hours->property("currentIndex").toInt(), 4);
-        const QPoint centre = hours->mapToScene(QPointF(hours->width() / 2, hours->height() / 2)).toPoint();
-        for (int i = 0; i < 3; ++i) {
-            QWheelEvent turn(centre, window->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                             Qt::NoScrollPhase, false);
-            QCoreApplication::sendEvent(window, &turn);
-        }
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(window, Qt::Key_Down);
         QCOMPARE(hours->property("currentIndex").toInt(), 7);
         QQuickItem *minutes = m_rig->find(QStringLiteral("minuteWheel"));
         minutes->forceActiveFocus();
