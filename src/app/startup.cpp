@@ -4,6 +4,7 @@
 #include "app/gate_router.h"
 #include "app/gate_wiring.h"
 #include "app/image_cache.h"
+#include "app/background_music.h"
 #include "app/main_shell_controller.h"
 #include "app/startup_texts.h"
 #include "app/engine_ringing_source.h"
@@ -195,6 +196,7 @@ int runApplication(int argc, char *argv[])
         AppLifecycle lifecycle(autostart ? AppLifecycle::State::Hidden : AppLifecycle::State::Resumed);
         lifecycle.attach(window);
         MainShellController::setLifecycle(&lifecycle);
+        BackgroundMusicHost::setLifecycle(&lifecycle);
         DesktopWindow desktop(window);
         desktop.init(autostart, AppColors::instance().background());
         QObject::connect(&alarmListener, &AlarmListener::alarmStarted, &desktop, &DesktopWindow::bringForward);

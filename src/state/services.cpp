@@ -20,6 +20,7 @@
 #include "services/permission_service.h"
 #include "services/reminder_scheduler.h"
 #include "state/appearance_controller.h"
+#include "state/music_controller.h"
 #include "state/azan_controller.h"
 #include "state/catalog_controller.h"
 #include "state/mpris_service.h"
@@ -81,6 +82,7 @@ struct Services::Account
     std::unique_ptr<AzanController> azan;
     std::unique_ptr<AppearanceController> appearance;
     std::unique_ptr<MusicLibraryController> musicLibrary;
+    std::unique_ptr<MusicController> music;
 };
 
 Services::Services(LocalStore &store, ReminderScheduler &reminders, AlarmEngine &alarms, const Clock &clock,
@@ -296,6 +298,23 @@ AppearanceController &Services::appearance()
     return *m_account->appearance;
 }
 
+MusicController &Services::music()
+{
+    if (!m_account->music) {
+        MusicController::Services media;
+        media.download = [this](const MediaItem &item, std::function<void(double)> onProgress) {
+            return content().downloadMedia(item, QStringLiteral("music"), std::move(onProgress));
+        };
+        // A background track may be long: no size limit on this pick.
+        media.pickSound = [this](const QUrl &picked) {
+            return deviceMedia().pickSound(picked, DeviceMedia::Folder::Music, std::nullopt);
+        };
+        media.deleteCopy = [this](const QString &path) { deviceMedia().deleteCopy(path); };
+        m_account->music = std::make_unique<MusicController>(m_store, std::move(media));
+    }
+    return *m_account->music;
+}
+
 MusicLibraryController &Services::musicLibrary()
 {
     if (!m_account->musicLibrary)
@@ -360,9 +379,10 @@ void Services::stopMediaControls()
 void Services::discardAccountState()
 {
     if (!m_account->space && !m_account->planner && !m_account->azan && !m_account->appearance
-        && !m_account->musicLibrary)
+        && !m_account->musicLibrary && !m_account->music)
         return;
     // The planner follows the space controller: it goes first.
+    m_account->music.reset();
     m_account->musicLibrary.reset();
     m_account->appearance.reset();
     m_account->azan.reset();

@@ -35,6 +35,7 @@ class AzanController;
 class AzanScheduler;
 class Clock;
 class MprisService;
+class MusicController;
 class MusicLibraryController;
 class PlayerController;
 class LocalStore;
@@ -52,6 +53,7 @@ class Services : public QObject
     Q_MOC_INCLUDE("state/appearance_controller.h")
     Q_MOC_INCLUDE("state/azan_controller.h")
     Q_MOC_INCLUDE("state/catalog_controller.h")
+    Q_MOC_INCLUDE("state/music_controller.h")
     Q_MOC_INCLUDE("state/music_library_controller.h")
     Q_MOC_INCLUDE("state/player_controller.h")
     Q_MOC_INCLUDE("state/remote_config_controller.h")
@@ -72,6 +74,7 @@ class Services : public QObject
     Q_PROPERTY(vorela::CatalogController *catalog READ catalogPointer CONSTANT)
     Q_PROPERTY(vorela::MusicLibraryController *musicLibrary READ musicLibraryPointer NOTIFY accountStateReset)
     Q_PROPERTY(vorela::PlayerController *player READ playerPointer CONSTANT)
+    Q_PROPERTY(vorela::MusicController *music READ musicPointer NOTIFY accountStateReset)
 
 public:
     // The two instances the start-up made and opened; both must outlive the registry.
@@ -117,6 +120,8 @@ public:
     AzanController &azan();
     AppearanceController &appearance();
     MusicLibraryController &musicLibrary();
+    // The background music's settings.
+    MusicController &music();
     void discardAccountState();
 
     // Tests replace where the tokens are kept before anything reads them.
@@ -136,6 +141,7 @@ private:
     CatalogController *catalogPointer() { return &catalog(); }
     MusicLibraryController *musicLibraryPointer() { return &musicLibrary(); }
     PlayerController *playerPointer() { return &player(); }
+    MusicController *musicPointer() { return &music(); }
     void followSessionForMusic();
 
     struct Account;
