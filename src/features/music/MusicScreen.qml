@@ -123,7 +123,7 @@ FocusScope {
                                     text: screen.music.hasTrack ? screen.music.title : BackgroundMusicTexts.chooseFirst
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
-                                    font.pixelSize: 12.5
+                                    font.pixelSize: 13
                                     color: screen.music.hasTrack ? AppColors.primaryPale : AppColors.muted
                                 }
                             }
