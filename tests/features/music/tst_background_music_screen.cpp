@@ -9,7 +9,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/fonts.h"
 #include "core/theme/system_color_scheme.h"
-#include "core/theme/theme_controller.h"
+#include "state/theme_controller.h"
 #include "data/local/local_store.h"
 #include "dev_service_process.h"
 #include "services/app_lifecycle.h"
