@@ -46,7 +46,15 @@ Item {
         when: shell.ApplicationWindow.window !== null
     }
 
-    // The chosen background picture (the background music comes with the music settings).
+    // The background music: plays while the shell is there; its player goes with it.
+    BackgroundMusicHost {
+        id: backgroundMusic
+        objectName: "backgroundMusic"
+        // On completion, as the open sequence: a window that starts hidden draws no frame.
+        Component.onCompleted: Qt.callLater(backgroundMusic.start)
+    }
+
+    // The chosen background picture.
     AppBackground {
         anchors.fill: parent
         darkOverlay: 0.78

@@ -4,6 +4,7 @@
 #include "app/gate_router.h"
 #include "app/gate_wiring.h"
 #include "app/image_cache.h"
+#include "app/background_music.h"
 #include "app/main_shell_controller.h"
 #include "app/qt_translations.h"
 #include "app/startup_texts.h"
@@ -202,6 +203,7 @@ int runApplication(int argc, char *argv[])
         AppLifecycle lifecycle(autostart ? AppLifecycle::State::Hidden : AppLifecycle::State::Resumed);
         lifecycle.attach(window);
         MainShellController::setLifecycle(&lifecycle);
+        BackgroundMusicHost::setLifecycle(&lifecycle);
         ReminderHealth::setLifecycle(&lifecycle);
         DesktopWindow desktop(window);
         if (auto *engine = qobject_cast<DesktopAlarmEngine *>(&AlarmEngine::instance()))

@@ -21,6 +21,7 @@
 #include "services/permission_service.h"
 #include "services/reminder_scheduler.h"
 #include "state/appearance_controller.h"
+#include "state/music_controller.h"
 #include "state/azan_controller.h"
 #include "state/catalog_controller.h"
 #include "state/mpris_service.h"
@@ -89,6 +90,7 @@ struct Services::Account
     std::unique_ptr<AzanController> azan;
     std::unique_ptr<AppearanceController> appearance;
     std::unique_ptr<MusicLibraryController> musicLibrary;
+    std::unique_ptr<MusicController> music;
     std::unique_ptr<NotesController> notes;
     std::unique_ptr<MoneyController> money;
     std::unique_ptr<BooksController> books;
@@ -322,6 +324,23 @@ AppearanceController &Services::appearance()
     return *m_account->appearance;
 }
 
+MusicController &Services::music()
+{
+    if (!m_account->music) {
+        MusicController::Services media;
+        media.download = [this](const MediaItem &item, std::function<void(double)> onProgress) {
+            return content().downloadMedia(item, QStringLiteral("music"), std::move(onProgress));
+        };
+        // A background track may be long: no size limit on this pick.
+        media.pickSound = [this](const QUrl &picked) {
+            return deviceMedia().pickSound(picked, DeviceMedia::Folder::Music, std::nullopt);
+        };
+        media.deleteCopy = [this](const QString &path) { deviceMedia().deleteCopy(path); };
+        m_account->music = std::make_unique<MusicController>(m_store, std::move(media));
+    }
+    return *m_account->music;
+}
+
 MusicLibraryController &Services::musicLibrary()
 {
     if (!m_account->musicLibrary)
@@ -407,9 +426,11 @@ BooksController &Services::books()
 void Services::discardAccountState()
 {
     if (!m_account->space && !m_account->planner && !m_account->azan && !m_account->appearance
-        && !m_account->musicLibrary && !m_account->notes && !m_account->money && !m_account->books)
+        && !m_account->musicLibrary && !m_account->notes && !m_account->money && !m_account->books
+        && !m_account->music)
         return;
     // The journals follow the planner, and the planner the space controller: they go first.
+    m_account->music.reset();
     m_account->musicLibrary.reset();
     m_account->books.reset();
     m_account->money.reset();

@@ -37,6 +37,7 @@ class BooksController;
 class BirthdayScheduler;
 class Clock;
 class MprisService;
+class MusicController;
 class MusicLibraryController;
 class PlayerController;
 class LocalStore;
@@ -57,6 +58,7 @@ class Services : public QObject
     Q_MOC_INCLUDE("state/azan_controller.h")
     Q_MOC_INCLUDE("services/birthday_scheduler.h")
     Q_MOC_INCLUDE("state/catalog_controller.h")
+    Q_MOC_INCLUDE("state/music_controller.h")
     Q_MOC_INCLUDE("state/music_library_controller.h")
     Q_MOC_INCLUDE("state/player_controller.h")
     Q_MOC_INCLUDE("state/remote_config_controller.h")
@@ -81,6 +83,9 @@ class Services : public QObject
     Q_PROPERTY(vorela::CatalogController *catalog READ catalogPointer CONSTANT)
     Q_PROPERTY(vorela::MusicLibraryController *musicLibrary READ musicLibraryPointer NOTIFY accountStateReset)
     Q_PROPERTY(vorela::PlayerController *player READ playerPointer CONSTANT)
+    Q_PROPERTY(vorela::MusicController *music READ musicPointer NOTIFY accountStateReset)
+    // The same controller under the name the settings screen's summary row reads.
+    Q_PROPERTY(vorela::MusicController *backgroundMusic READ musicPointer NOTIFY accountStateReset)
     // The birthday test of the settings screen: `App.birthday.runTest()`.
     Q_PROPERTY(vorela::BirthdayScheduler *birthday READ birthdayPointer CONSTANT)
 
@@ -130,6 +135,8 @@ public:
     AzanController &azan();
     AppearanceController &appearance();
     MusicLibraryController &musicLibrary();
+    // The background music's settings.
+    MusicController &music();
     // The journals, which follow the planner (its sync carries them).
     NotesController &notes();
     MoneyController &money();
@@ -156,6 +163,7 @@ private:
     CatalogController *catalogPointer() { return &catalog(); }
     MusicLibraryController *musicLibraryPointer() { return &musicLibrary(); }
     PlayerController *playerPointer() { return &player(); }
+    MusicController *musicPointer() { return &music(); }
     void followSessionForMusic();
     BirthdayScheduler *birthdayPointer() { return &birthday(); }
 

@@ -1,0 +1,201 @@
+#include "app/background_music.h"
+
+#include "core/futures.h"
+#include "services/alarm/alarm_engine.h"
+#include "services/app_lifecycle.h"
+#include "state/music_controller.h"
+#include "state/player_controller.h"
+#include "state/services.h"
+
+#include <QAudioOutput>
+#include <QDebug>
+#include <QFileInfo>
+#include <QMediaPlayer>
+#include <QUrl>
+
+namespace vorela {
+
+namespace {
+
+QPointer<AppLifecycle> s_lifecycle;
+
+std::function<std::unique_ptr<BackgroundPlayer>()> &playerFactory()
+{
+    static std::function<std::unique_ptr<BackgroundPlayer>()> factory;
+    return factory;
+}
+
+class MediaPlayer : public BackgroundPlayer
+{
+public:
+    MediaPlayer()
+    {
+        m_player.setAudioOutput(&m_output);
+        m_player.setLoops(QMediaPlayer::Infinite);
+        QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player,
+                         [this](QMediaPlayer::Error, const QString &text) {
+                             if (onError)
+                                 onError(text);
+                         });
+    }
+    ~MediaPlayer() override { m_player.stop(); }
+
+    bool playing() const override { return m_player.playbackState() == QMediaPlayer::PlayingState; }
+    void stop() override { m_player.stop(); }
+    void setSource(const QString &path) override
+    {
+        const QFileInfo file(path);
+        if (!file.isFile() || !file.isReadable())
+            throw Error(QStringLiteral("the chosen file is missing: %1").arg(path));
+        m_player.setSource(QUrl::fromLocalFile(path));
+    }
+    void setVolume(double volume) override { m_output.setVolume(float(volume)); }
+    void play() override { m_player.play(); }
+    void pause() override { m_player.pause(); }
+
+private:
+    QMediaPlayer m_player;
+    QAudioOutput m_output;
+};
+
+} // namespace
+
+std::unique_ptr<BackgroundPlayer> makeMediaPlayer()
+{
+    return std::make_unique<MediaPlayer>();
+}
+
+BackgroundMusic::BackgroundMusic(std::unique_ptr<BackgroundPlayer> player, std::function<Conditions()> read)
+    : m_player(std::move(player)), m_read(std::move(read)), m_queue(QStringLiteral("BackgroundMusic"), [this] { apply(); })
+{
+    // A source that turns out not to open: silent now, loaded again on the next update.
+    m_player->onError = [this](const QString &error) {
+        qWarning().noquote() << "BackgroundMusic:" << error;
+        m_loadedPath.clear();
+    };
+}
+
+bool BackgroundMusic::shouldPlay(const Conditions &c)
+{
+    return c.enabled && !c.path.isEmpty() && c.active && !c.alarmRinging && !c.playerPlaying
+           && !c.playerPausedByAlarm;
+}
+
+void BackgroundMusic::update()
+{
+    try {
+        m_queue.request();
+    } catch (...) {
+        qWarning().noquote() << "BackgroundMusic:" << describeFailure(std::current_exception());
+    }
+}
+
+void BackgroundMusic::apply()
+{
+    const Conditions conditions = m_read();
+    if (!shouldPlay(conditions)) {
+        if (m_player->playing())
+            m_player->pause(); // the loaded file is kept, to continue where it paused
+        return;
+    }
+    if (m_loadedPath != conditions.path) {
+        m_player->stop();
+        m_loadedPath.clear();
+        m_player->setSource(conditions.path);
+        m_loadedPath = conditions.path;
+    }
+    m_player->setVolume(conditions.volume);
+    if (!m_player->playing())
+        m_player->play();
+}
+
+BackgroundMusicHost::BackgroundMusicHost(QObject *parent) : QObject(parent), m_lifecycle(s_lifecycle)
+{
+    auto player = playerFactory() ? playerFactory()() : makeMediaPlayer();
+    QPointer<BackgroundMusicHost> self(this);
+    m_music = std::make_unique<BackgroundMusic>(std::move(player), [this] {
+        BackgroundMusic::Conditions c;
+        Services *services = Services::instance();
+        if (services) {
+            const MusicSettings &settings = services->music().settings();
+            c.enabled = settings.enabled;
+            c.path = settings.path.value_or(QString());
+            c.volume = settings.volume;
+            c.playerPlaying = services->player().playing();
+            c.playerPausedByAlarm = services->player().pausedByAlarm();
+        }
+        if (m_lifecycle) {
+            const AppLifecycle::State state = m_lifecycle->state();
+            c.active = state == AppLifecycle::State::Resumed || state == AppLifecycle::State::Inactive;
+        }
+        c.alarmRinging = m_alarmRinging;
+        return c;
+    });
+    if (Services *services = Services::instance()) {
+        // An alarm may already ring: the engine does not repeat its last set to a new listener.
+        m_alarmRinging = !services->alarms().ringing().isEmpty();
+        connect(&services->alarms(), &AlarmEngine::ringingChanged, this, [this](const RingingAlarms &ringing) {
+            m_alarmRinging = !ringing.isEmpty();
+            update();
+        });
+        connect(&services->player(), &PlayerController::stateChanged, this, &BackgroundMusicHost::update);
+        connect(services, &Services::accountStateReset, this, [this] {
+            followMusicSettings();
+            update();
+        });
+        followMusicSettings();
+    }
+}
+
+BackgroundMusicHost::~BackgroundMusicHost() = default;
+
+void BackgroundMusicHost::setLifecycle(AppLifecycle *lifecycle)
+{
+    s_lifecycle = lifecycle;
+}
+
+void BackgroundMusicHost::setPlayerFactory(std::function<std::unique_ptr<BackgroundPlayer>()> factory)
+{
+    playerFactory() = std::move(factory);
+}
+
+void BackgroundMusicHost::followMusicSettings()
+{
+    disconnect(m_settingsConnection);
+    if (Services *services = Services::instance())
+        m_settingsConnection = connect(&services->music(), &MusicController::settingsChanged, this,
+                                       &BackgroundMusicHost::update);
+}
+
+void BackgroundMusicHost::start()
+{
+    if (m_started) {
+        update();
+        return;
+    }
+    // The start-up hands its adapter over after the interface has loaded; by the first update it is there.
+    if (!m_lifecycle && s_lifecycle) {
+        m_lifecycle = s_lifecycle;
+        connect(m_lifecycle, &AppLifecycle::stateChanged, this, &BackgroundMusicHost::update);
+    } else if (m_lifecycle && !m_started) {
+        connect(m_lifecycle, &AppLifecycle::stateChanged, this, &BackgroundMusicHost::update);
+    }
+    m_started = true;
+    update();
+}
+
+void BackgroundMusicHost::update()
+{
+    if (!m_started)
+        return;
+    m_music->update();
+    if (playing() != std::exchange(m_wasPlaying, playing()))
+        emit playingChanged();
+}
+
+bool BackgroundMusicHost::playing() const
+{
+    return m_music->player().playing();
+}
+
+} // namespace vorela
