@@ -108,6 +108,7 @@ Item {
                                     case "today": return todayScreen
                                     case "week": return weekScreen
                                     case "calendar": return calendarScreen
+                                    case "music": return musicScreen
                                     default: return tabScreen
                                     }
                                 }
@@ -130,6 +131,10 @@ Item {
                             CalendarScreen {}
                         }
                         Component {
+                            id: musicScreen
+                            MusicPlayerScreen { embedded: true }
+                        }
+                        Component {
                             id: tabScreen
                             PendingScreen {
                                 title: tabPage.modelData.label
@@ -140,12 +145,18 @@ Item {
                 }
             }
 
-            // The mini player stands here, above the bottom bar, once the music player is in place.
+            // The mini player, above the bottom bar; it takes no height without a song.
             Item {
                 id: miniPlayerSlot
                 objectName: "miniPlayerSlot"
                 Layout.fillWidth: true
-                implicitHeight: 0
+                Layout.preferredHeight: miniPlayer.implicitHeight
+                implicitHeight: miniPlayer.implicitHeight
+                MiniPlayer {
+                    id: miniPlayer
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                }
             }
 
             ScrollableNavBar {
