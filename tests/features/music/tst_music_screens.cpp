@@ -297,9 +297,13 @@ void TestMusicScreens::chooseFolderPlayAndNowPlaying()
     app.click(app.find("musicSearchToggle"));
     QTRY_VERIFY(app.find("musicSearchField")->hasActiveFocus());
     const QString title = library.sortedSongs().value(0).toMap().value("title").toString();
-    app.type(title.left(3) + QLatin1Char(' '));
+    const bool wasPlaying = player.playing();
+    app.type(title.left(3));
+    QTest::keyClick(app.window, Qt::Key_Space);
     QCOMPARE(app.find("musicSearchField")->property("text").toString(), title.left(3) + QLatin1Char(' '));
-    QVERIFY(!player.playing());
+    QTest::qWait(300);
+    QCOMPARE(player.playing(), wasPlaying);
+    QTRY_VERIFY(app.find("musicSearchResults")->property("songs").toList().size() >= 1);
     QTest::keyClick(app.window, Qt::Key_Escape);
     QTRY_VERIFY(!app.find("musicSearchField")->isVisible());
 
