@@ -38,6 +38,7 @@ Item {
                         text: modelData.name
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignLeft
                         font.weight: Font.Bold
                     }
                     Label {

@@ -32,6 +32,7 @@ FocusScope {
                 text: screen.title
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
                 font.pixelSize: 18
                 font.weight: Font.Bold
             }

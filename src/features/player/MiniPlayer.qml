@@ -58,6 +58,7 @@ Rectangle {
                 text: App.player.current.title || ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
                 font.pixelSize: 14
                 font.weight: Font.Bold
             }
@@ -66,6 +67,7 @@ Rectangle {
                 text: App.player.current.artistName || ""
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
                 font.pixelSize: 12
                 color: AppColors.muted
             }

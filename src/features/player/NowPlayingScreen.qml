@@ -113,6 +113,7 @@ FocusScope {
                     text: screen.song.title || ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
                     font.pixelSize: 20
                     font.weight: Font.Bold
                 }
@@ -121,6 +122,7 @@ FocusScope {
                     text: screen.song.artistName || ""
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
                     color: AppColors.primaryLight
                 }
             }
@@ -280,6 +282,7 @@ FocusScope {
                             text: row.song.title
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
+                            horizontalAlignment: Text.AlignLeft
                             color: row.current ? AppColors.accent : AppColors.text
                             font.weight: row.current ? Font.Bold : Font.Normal
                         }

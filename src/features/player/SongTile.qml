@@ -59,6 +59,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
                 maximumLineCount: 1
                 text: (tile.rank > 0 ? MusicFormat.persianDigits(String(tile.rank)) + ". " : "") + tile.song.title
                 color: tile.current ? AppColors.accent : AppColors.text
@@ -68,6 +69,7 @@ ItemDelegate {
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
                 maximumLineCount: 1
                 font.pixelSize: 12
                 color: AppColors.muted
