@@ -7,6 +7,7 @@
 
 #include "core/startup_marks.h"
 #include "core/theme/fonts.h"
+#include "core/theme/quick_style.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -30,7 +31,7 @@ int runFloor(int argc, char **argv)
     QApplication app(argc, argv);
     app.setLayoutDirection(Qt::RightToLeft);
     vorela::fonts::load();
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    vorela::theme::useProjectStyle();
     QQmlApplicationEngine engine;
     engine.loadData(R"(
         import QtQuick

@@ -3,10 +3,11 @@
 // day, the floor. Two lists: a Repeater that makes every tile, and a ListView that makes the tiles in view
 // (960 x 1000 window). Also the rows of the day alone (the C++ model, no tiles). Offscreen, medians of rounds.
 //
-//   build/bench/today_view [rounds]      (default 9)
+//   build/bench/today_view [rounds] [huge]      (default 9; "huge": the first task's title is 10 MB long)
 
 #include "core/clock.h"
 #include "core/theme/fonts.h"
+#include "core/theme/quick_style.h"
 #include "data/local/local_store.h"
 #include "data/models/category.h"
 #include "data/models/task.h"
@@ -51,6 +52,8 @@ public:
     RingingAlarms ringing() const override { return {}; }
 };
 
+bool g_hugeTitle = false;
+
 void fill(PlannerRepository &repository, int count)
 {
     const char *columns[][3] = {{"morning", "06:00", "12:00"}, {"noon", "12:00", "16:00"}, {"evening", "16:00", "23:00"}};
@@ -66,6 +69,8 @@ void fill(PlannerRepository &repository, int count)
         Task task;
         task.id = QStringLiteral("task-%1").arg(i, 4, 10, QLatin1Char('0'));
         task.title = QStringLiteral("کار شماره‌ی %1 برای امروز").arg(i);
+        if (i == 0 && g_hugeTitle)
+            task.title = QString(5 * 1000 * 1000, QChar(0x0628)); // a stored 10 MB (UTF-8) title, as a service may send
         task.date = QStringLiteral("2025-03-20");
         task.repeat = i % 2 ? TaskRepeat::daily : TaskRepeat::weekly;
         task.weekdays = {0, 1, 2, 3, 4, 5, 6};
@@ -175,8 +180,9 @@ int main(int argc, char **argv)
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false");
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+    g_hugeTitle = argc > 2 && qstrcmp(argv[2], "huge") == 0;
     fonts::load();
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    vorela::theme::useProjectStyle();
     qml_register_types_Vorela();
 
     QTemporaryDir dir;

@@ -90,19 +90,15 @@ Item {
                 id: loader
                 anchors.fill: parent
                 focus: true
-                // Loaded by address: nothing of a ring screen is compiled until an alarm rings. The azan and
-                // birthday screens come with their alarms; until then those kinds get the placeholder.
+                // Loaded by address: nothing of a ring screen is compiled until an alarm rings. The shell's
+                // birthday greeting is the birthday page without an alarm.
                 Component.onCompleted: {
                     const extra = screens.extras[page.pageId]
                     const props = Object.assign({}, extra ? extra.properties : {})
-                    if (page.kind === "task") {
-                        setSource(Qt.resolvedUrl("../features/alarm/AlarmRingScreen.qml"), props)
-                    } else {
-                        props.title = page.kind === "azan" ? ShellTexts.azanRingTitle
-                                    : page.kind === "birthday" || page.kind === "greeting" ? ShellTexts.birthdayTitle
-                                    : ShellTexts.ringTitle
-                        setSource(Qt.resolvedUrl("RingPlaceholder.qml"), props)
-                    }
+                    const address = page.kind === "azan" ? "../features/azan/AzanRingScreen.qml"
+                                  : page.kind === "birthday" || page.kind === "greeting" ? "../features/alarm/BirthdayScreen.qml"
+                                  : "../features/alarm/AlarmRingScreen.qml"
+                    setSource(Qt.resolvedUrl(address), props)
                 }
                 onLoaded: page.forceActiveFocus()
             }

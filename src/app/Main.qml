@@ -40,6 +40,11 @@ ApplicationWindow {
         if (navigator.depth > 1)
             navigator.pop()
     }
+    // Back to the navigator's first page (the gates), closing every page pushed over it.
+    function popToFirstPage() {
+        if (navigator.depth > 1)
+            navigator.pop(null)
+    }
     // Puts a full-screen page over everything (ring screens, the birthday greeting); answers its id.
     function pushFullScreen(kind, properties, onClosed) {
         return fullScreen.push(kind, properties || {}, onClosed)

@@ -14,6 +14,9 @@ Item {
 
     MainShellController {
         id: shellState
+        studySpace: App.space.space === "study"
+        // A new name or birth date plans the birthday again.
+        profileSignature: App.session.name + "|" + App.session.birthDate
     }
     // On completion rather than after a frame: a window that starts hidden draws no frame until it is shown.
     Component.onCompleted: Qt.callLater(shellState.opened)
@@ -109,6 +112,12 @@ Item {
                                     case "week": return weekScreen
                                     case "calendar": return calendarScreen
                                     case "music": return musicScreen
+                                    case "progress": return progressScreen
+                                    case "settings": return settingsScreen
+                                    case "notes": return notesScreen
+                                    case "money": return moneyScreen
+                                    case "books": return booksScreen
+                                    case "assistant": return assistantScreen
                                     default: return tabScreen
                                     }
                                 }
@@ -133,6 +142,30 @@ Item {
                         Component {
                             id: musicScreen
                             MusicPlayerScreen { embedded: true }
+                        }
+                        Component {
+                            id: progressScreen
+                            ProgressScreen {}
+                        }
+                        Component {
+                            id: settingsScreen
+                            SettingsScreen {}
+                        }
+                        Component {
+                            id: notesScreen
+                            NotesScreen {}
+                        }
+                        Component {
+                            id: moneyScreen
+                            MoneyScreen {}
+                        }
+                        Component {
+                            id: booksScreen
+                            BooksScreen {}
+                        }
+                        Component {
+                            id: assistantScreen
+                            AssistantScreen {}
                         }
                         Component {
                             id: tabScreen

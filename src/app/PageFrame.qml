@@ -22,6 +22,14 @@ FocusScope {
         anchors.fill: parent
         color: AppColors.background
     }
+    // A page that shows the app's background picture (it declares `appBackground: true`) has it across the
+    // whole frame, not only its readable width.
+    AppBackground {
+        objectName: "pageBackground"
+        anchors.fill: parent
+        darkOverlay: 0.78
+        visible: loader.item !== null && loader.item.appBackground === true
+    }
     ReadableWidth {
         anchors.fill: parent
         Loader {

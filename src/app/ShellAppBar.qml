@@ -30,9 +30,10 @@ Rectangle {
             tip: ShellTexts.searchTooltip
             onClicked: ApplicationWindow.window.pushPage(searchPage)
         }
-        // The space switch stands here once the space controller is in place, with 10 px after it.
+        SpaceSwitch {
+            visible: bar.showSpaceSwitch
+        }
         Item {
-            objectName: "spaceSwitchSlot"
             visible: bar.showSpaceSwitch
             implicitWidth: 10
         }

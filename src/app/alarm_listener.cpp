@@ -1,7 +1,8 @@
 #include "app/alarm_listener.h"
 
+#include "services/alarm/alarm_request.h"
+
 #include <QJSEngine>
-#include <QRegularExpression>
 
 namespace vorela {
 
@@ -50,22 +51,17 @@ void AlarmListener::setPresenterReady(bool ready)
     emit presenterReadyChanged();
 }
 
-std::optional<QString> AlarmListener::typeOf(const QString &payload)
-{
-    static const QRegularExpression pattern(QStringLiteral("\"type\":\"(\\w+)\""));
-    const QRegularExpressionMatch match = pattern.match(payload);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1);
-}
-
 AlarmListener::Screen AlarmListener::screenFor(const QString &payload)
 {
-    const std::optional<QString> type = typeOf(payload);
-    if (type == QLatin1String("azan"))
+    // The alarm requests' own rule, so that the page and the alarm agree on what rings.
+    switch (ringScreenFor(payload.isEmpty() ? std::nullopt : std::optional<QString>(payload))) {
+    case RingScreen::Azan:
         return Screen::Azan;
-    if (type == QLatin1String("birthday"))
+    case RingScreen::Birthday:
         return Screen::Birthday;
+    case RingScreen::Task:
+        break;
+    }
     return Screen::Task;
 }
 

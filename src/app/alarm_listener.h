@@ -44,9 +44,7 @@ public:
     bool presenterReady() const { return m_presenterReady; }
     void setPresenterReady(bool ready);
 
-    // The type word of a payload: the first match of "type":"(\w+)", or none. Payloads are compact JSON, so
-    // a space after the colon means no type.
-    static std::optional<QString> typeOf(const QString &payload);
+    // The page of an alarm, by its payload's type word (ringScreenFor of the alarm requests decides).
     static Screen screenFor(const QString &payload);
 
     // One event of the ringing set.

@@ -40,7 +40,7 @@ class MainShellController : public QObject
     Q_PROPERTY(QVariantList tabs READ tabs CONSTANT)
     Q_PROPERTY(QList<int> visited READ visited NOTIFY visitedChanged)
     Q_PROPERTY(QString title READ title NOTIFY titleChanged)
-    // The active space is study (otherwise daily); set by the space controller.
+    // The active space is study (otherwise daily); the shell binds it to the space controller.
     Q_PROPERTY(bool studySpace READ studySpace WRITE setStudySpace NOTIFY studySpaceChanged)
     // The profile's birth date and name as one text; a change reschedules the birthday alarm.
     Q_PROPERTY(QString profileSignature READ profileSignature WRITE setProfileSignature NOTIFY profileSignatureChanged)

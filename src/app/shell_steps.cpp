@@ -1,7 +1,9 @@
 #include "app/shell_steps.h"
 
 #include "services/azan_scheduler.h"
+#include "services/birthday_scheduler.h"
 #include "state/azan_controller.h"
+#include "state/birthday_page.h"
 #include "state/catalog_controller.h"
 #include "state/planner_controller.h"
 #include "state/remote_config_controller.h"
@@ -40,6 +42,16 @@ ShellOpenSteps shellOpenSteps(Services &services)
         done(true);
     };
     steps.profileRefresh = [s](OpenSequence::Done done) { settle(s, s->session().refreshProfile(), done); };
+    // With the profile the session holds by now; a failure ends the pass before the greeting check.
+    steps.birthdayReschedule = [s](OpenSequence::Done done) {
+        s->birthday().reschedule(s->session().profile());
+        done(true);
+    };
+    steps.birthdayIsToday = [s](const QDateTime &now) {
+        const std::optional<UserProfile> &profile = s->session().profile();
+        return BirthdayScheduler::isToday(profile ? profile->birthDate : std::nullopt, now);
+    };
+    steps.celebratedThisYear = [s] { return BirthdayPage::celebratedThisYear(s->store(), s->clock().now()); };
     steps.refreshRemoteConfig = [s] { s->remoteConfig().refresh(); };
     steps.refreshCatalog = [s] { s->catalog().refresh(); };
     return steps;

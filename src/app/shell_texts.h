@@ -29,14 +29,5 @@ inline constexpr const char *booksTitle = "کتاب‌های در دست مطا�
 inline constexpr const char *moneyTitle = "حساب من";
 inline constexpr const char *settingsTitle = "تنظیمات";
 
-// Titles of the screens the gates lead to, for their pages until those screens are in place.
-inline constexpr const char *updateTitle = "به‌روزرسانی برنامه";
-inline constexpr const char *loginTitle = "ورود";
-inline constexpr const char *profileTitle = "تکمیل پروفایل";
-inline constexpr const char *welcomeTitle = "خوش آمدی";
-inline constexpr const char *ringTitle = "آلارم";
-inline constexpr const char *azanRingTitle = "اذان";
-inline constexpr const char *birthdayTitle = "تولدت مبارک";
 inline constexpr const char *closePage = "بستن";
-inline constexpr const char *editorPending = "ویرایشگر کارها به‌زودی می‌آید";
 } // namespace vorela::shelltexts

@@ -25,15 +25,7 @@ class ShellTexts : public QObject
     VORELA_SHELL_TEXT(appTitle)
     VORELA_SHELL_TEXT(searchTooltip)
     VORELA_SHELL_TEXT(musicLabel)
-    VORELA_SHELL_TEXT(updateTitle)
-    VORELA_SHELL_TEXT(loginTitle)
-    VORELA_SHELL_TEXT(profileTitle)
-    VORELA_SHELL_TEXT(welcomeTitle)
-    VORELA_SHELL_TEXT(ringTitle)
-    VORELA_SHELL_TEXT(azanRingTitle)
-    VORELA_SHELL_TEXT(birthdayTitle)
     VORELA_SHELL_TEXT(closePage)
-    VORELA_SHELL_TEXT(editorPending)
 
 public:
     using QObject::QObject;

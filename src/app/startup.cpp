@@ -5,15 +5,18 @@
 #include "app/gate_wiring.h"
 #include "app/image_cache.h"
 #include "app/main_shell_controller.h"
+#include "app/qt_translations.h"
 #include "app/startup_texts.h"
 #include "app/engine_ringing_source.h"
 #include "app/shell_steps.h"
 #include "core/clock.h"
+#include "deployment.h"
 #include "core/startup_marks.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/fonts.h"
+#include "core/theme/quick_style.h"
 #include "core/theme/system_color_scheme.h"
-#include "core/theme/theme_controller.h"
+#include "state/theme_controller.h"
 #include "data/local/local_store.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/app_lifecycle.h"
@@ -22,6 +25,7 @@
 #include "services/desktop_window.h"
 #include "services/permission_service.h"
 #include "services/reminder_scheduler.h"
+#include "state/reminder_health.h"
 #include "state/services.h"
 #include "services/single_instance.h"
 
@@ -50,12 +54,13 @@ bool canAskTheUser()
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
 }
 
-void reportStartupFailure(const QString &detail)
+// `detail` goes to the console; the user is shown `shown` (Persian), or `detail` when there is none.
+void reportStartupFailure(const QString &detail, const QString &shown = {})
 {
     std::fprintf(stderr, "Vorela: start-up failed: %s\n", detail.toLocal8Bit().constData());
     if (qApp && canAskTheUser()) {
         QMessageBox box(QMessageBox::Critical, tr8(startuptexts::failureTitle),
-                        tr8(startuptexts::failureIntro) + QStringLiteral("\n\n") + detail);
+                        tr8(startuptexts::failureIntro) + QStringLiteral("\n\n") + (shown.isEmpty() ? detail : shown));
         box.setTextFormat(Qt::PlainText);
         box.setLayoutDirection(Qt::RightToLeft);
         box.exec();
@@ -69,8 +74,7 @@ bool askToMoveAside(const QString &box, const QString &error)
     if (!canAskTheUser())
         return false;
     QMessageBox question(QMessageBox::Warning, tr8(startuptexts::damagedTitle),
-                         tr8(startuptexts::damagedIntro) + QStringLiteral("\n\n") + error + QStringLiteral("\n\n")
-                             + tr8(startuptexts::damagedQuestion),
+                         tr8(startuptexts::damagedIntro) + QStringLiteral("\n\n") + tr8(startuptexts::damagedQuestion),
                          QMessageBox::Yes | QMessageBox::No);
     question.setTextFormat(Qt::PlainText);
     question.setLayoutDirection(Qt::RightToLeft);
@@ -124,8 +128,11 @@ int runApplication(int argc, char *argv[])
     app.setApplicationName(QStringLiteral("Vorela"));
     app.setOrganizationName(QStringLiteral("Vorela"));
     app.setLayoutDirection(Qt::RightToLeft);
-    app.setDesktopFileName(QStringLiteral("vorela"));
+    // The desktop entry is installed under the notifications' identity: the window names the same entry.
+    app.setDesktopFileName(QString::fromUtf8(deployment::toastAppId));
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
+    // Qt's own words (message boxes' and dialogs' standard buttons) in Persian, before anything can ask.
+    installQtTranslations(app);
     fonts::load();
 
     try {
@@ -177,7 +184,7 @@ int runApplication(int argc, char *argv[])
         wireGates(router, *services);
 
         // 6. The interface (its window is prepared hidden, so step 5 can set it up before anything is drawn).
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        vorela::theme::useProjectStyle();
         CachedNetworkFactory images; // outlives the engine that uses it
         QQmlApplicationEngine engine;
         engine.setNetworkAccessManagerFactory(&images);
@@ -195,7 +202,10 @@ int runApplication(int argc, char *argv[])
         AppLifecycle lifecycle(autostart ? AppLifecycle::State::Hidden : AppLifecycle::State::Resumed);
         lifecycle.attach(window);
         MainShellController::setLifecycle(&lifecycle);
+        ReminderHealth::setLifecycle(&lifecycle);
         DesktopWindow desktop(window);
+        if (auto *engine = qobject_cast<DesktopAlarmEngine *>(&AlarmEngine::instance()))
+            desktop.setNotifier(&engine->notifier());
         desktop.init(autostart, AppColors::instance().background());
         QObject::connect(&alarmListener, &AlarmListener::alarmStarted, &desktop, &DesktopWindow::bringForward);
         if (auto *engine = qobject_cast<DesktopAlarmEngine *>(&AlarmEngine::instance()))
@@ -207,7 +217,7 @@ int runApplication(int argc, char *argv[])
         services->stopMediaControls();
         return code;
     } catch (const Error &e) {
-        reportStartupFailure(e.message());
+        reportStartupFailure(e.message(), e.userText());
     } catch (const std::exception &e) {
         reportStartupFailure(QString::fromLocal8Bit(e.what()));
     }

@@ -9,5 +9,4 @@ inline constexpr const char *damagedIntro = "یکی از فایل‌های دا�
 inline constexpr const char *damagedQuestion =
     "آیا این فایل کنار گذاشته شود تا برنامه آن بخش را خالی شروع کند؟ فایل آسیب‌دیده پاک نمی‌شود و با نام تازه کنار "
     "همان فایل می‌ماند. آنچه پیش‌تر با سرور همگام شده دوباره دریافت می‌شود.";
-inline constexpr const char *lockedHint = "فایل‌های داده در دست برنامه‌ی دیگری است؛ شاید برنامه همین حالا باز است.";
 } // namespace vorela::startuptexts

@@ -12,6 +12,9 @@ class Error : public std::runtime_error
 public:
     explicit Error(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
     const QString &message() const noexcept { return m_message; }
+    // The failure in the words the user is shown, when it has its own; empty: message() decides (see
+    // boundary::report).
+    virtual QString userText() const { return {}; }
 
 private:
     QString m_message;

@@ -4,6 +4,12 @@
 // Code that builds or reads values includes core/json.h.
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
+#include <memory>
+#include <utility>
+
 namespace vorela {
-using Json = nlohmann::ordered_json;
+template<class Key, class T, class IgnoredLess, class Allocator>
+struct IndexedObject;
+using Json = nlohmann::basic_json<IndexedObject>;
 } // namespace vorela

@@ -29,7 +29,6 @@ void Messages::showMessage(const QString &text)
 
 namespace boundary {
 
-namespace {
 bool writtenForTheUser(const QString &text)
 {
     for (const QChar ch : text) {
@@ -38,7 +37,15 @@ bool writtenForTheUser(const QString &text)
     }
     return false;
 }
-} // namespace
+
+QString userText(const std::exception &error, const QString &fallback)
+{
+    const auto *own = dynamic_cast<const Error *>(&error);
+    const QString text = own ? own->message() : QString::fromLocal8Bit(error.what());
+    if (writtenForTheUser(text))
+        return text;
+    return fallback.isEmpty() ? generalFailureText() : fallback;
+}
 
 QString generalFailureText()
 {
@@ -50,7 +57,11 @@ void report(const char *where, const std::exception &error)
     const auto *own = dynamic_cast<const Error *>(&error);
     const QString text = own ? own->message() : QString::fromLocal8Bit(error.what());
     std::fprintf(stderr, "Vorela: %s failed: %s\n", where, text.toLocal8Bit().constData());
-    Messages::instance().showMessage(writtenForTheUser(text) ? text : generalFailureText());
+    const QString ownText = own ? own->userText() : QString();
+    if (!ownText.isEmpty())
+        Messages::instance().showMessage(ownText);
+    else
+        Messages::instance().showMessage(writtenForTheUser(text) ? text : generalFailureText());
 }
 
 void reportUnknown(const char *where)

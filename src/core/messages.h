@@ -41,6 +41,11 @@ void report(const char *where, const std::exception &error);
 void reportUnknown(const char *where);
 // The message shown for a failure whose own text is not meant for the user.
 QString generalFailureText();
+// Whether a failure's text is written for the user (Persian) rather than a developer's sentence.
+bool writtenForTheUser(const QString &text);
+// What the user is told of `error`: its own text when written for the user, otherwise `fallback` (the general
+// text when empty).
+QString userText(const std::exception &error, const QString &fallback = {});
 } // namespace boundary
 
 // Runs `work` and keeps every failure inside: true when it finished, false when it failed (and was reported).

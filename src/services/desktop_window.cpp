@@ -1,6 +1,6 @@
 #include "services/desktop_window.h"
 
-#include "services/desktop_notice.h"
+#include "services/alarm/desktop_notifier.h"
 #include "services/desktop_window_texts.h"
 
 #include <QCoreApplication>
@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace vorela {
 
@@ -26,7 +28,12 @@ QString t(const char *text)
 
 DesktopWindow::DesktopWindow(QWindow *window, QObject *parent)
     : QObject(parent), m_window(window), m_trayProbe([] { return QSystemTrayIcon::isSystemTrayAvailable(); }),
-      m_notice([this](const QString &title, const QString &body) { showDesktopNotice(m_tray.get(), title, body); }),
+      m_notice([this](const QString &title, const QString &body) {
+          if (m_notifier)
+              m_notifier->show(closeNoticeId, title, body);
+          else
+              std::fprintf(stderr, "Vorela: %s: %s\n", title.toUtf8().constData(), body.toUtf8().constData());
+      }),
       m_quit([] { QCoreApplication::quit(); })
 {
 }

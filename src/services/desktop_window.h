@@ -20,6 +20,8 @@ class QWindow;
 
 namespace vorela {
 
+class DesktopNotifier;
+
 class DesktopWindow : public QObject
 {
     Q_OBJECT
@@ -34,8 +36,15 @@ public:
     explicit DesktopWindow(QWindow *window, QObject *parent = nullptr);
     ~DesktopWindow() override;
 
-    // Seams for tests: whether the desktop has a tray (asked at set-up and at every close), where notices go,
-    // and how the process ends.
+    // The id of the first-close notice among the notifier's toasts.
+    static constexpr int closeNoticeId = 0;
+
+    // The first-close notice goes out as a toast of this notifier (tray or not), under the application's
+    // identity. Without one, it is one line on the console.
+    void setNotifier(DesktopNotifier *notifier) { m_notifier = notifier; }
+
+    // Seams for tests: whether the desktop has a tray (asked at set-up and at every close), where notices go
+    // instead of the notifier, and how the process ends.
     void setTrayProbe(std::function<bool()> probe) { m_trayProbe = std::move(probe); }
     void setNoticeSink(std::function<void(const QString &title, const QString &body)> sink) { m_notice = std::move(sink); }
     void setQuitHandler(std::function<void()> quit) { m_quit = std::move(quit); }
@@ -74,6 +83,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_tray;
     std::function<bool()> m_trayProbe;
     std::function<void(const QString &, const QString &)> m_notice;
+    DesktopNotifier *m_notifier = nullptr;
     std::function<void()> m_quit;
     QTimer *m_trayRetry = nullptr;
     int m_trayRetriesLeft = 0;

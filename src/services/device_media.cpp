@@ -1,5 +1,7 @@
 #include "services/device_media.h"
 
+#include "core/display_text.h"
+
 #include "services/device_media_texts.h"
 
 #include <QDateTime>
@@ -69,8 +71,9 @@ QString DeviceMedia::folderName(Folder folder)
 
 QString DeviceMedia::titleOf(const QString &name)
 {
+    // A file name is outside text: no direction override may turn its letters round on screen.
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot >= 1 ? name.left(dot) : name;
+    return displayFileName(dot >= 1 ? name.left(dot) : name);
 }
 
 QString DeviceMedia::pictureExtension(const QString &name)

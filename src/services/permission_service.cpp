@@ -1,5 +1,10 @@
 #include "services/permission_service.h"
 
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QPromise>
+
 namespace vorela {
 
 namespace {
@@ -40,9 +45,30 @@ void PermissionService::request(const QString &)
     // Notifications, exact alarms and battery exemptions are phone matters; the desktop grants them all.
 }
 
-bool PermissionService::notificationsEnabled() const
+PermissionService::PermissionService(QObject *parent) : PermissionService(QDBusConnection::sessionBus(), parent) {}
+
+PermissionService::PermissionService(const QDBusConnection &bus, QObject *parent) : QObject(parent), m_bus(bus) {}
+
+QFuture<bool> PermissionService::notificationsEnabled() const
 {
-    return ask(QStringLiteral("notificationsEnabled"), reminderChannel, true);
+    if (!m_bus.isConnected())
+        return QtFuture::makeReadyFuture(false);
+    const QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("GetServerInformation"));
+    auto promise = std::make_shared<QPromise<bool>>();
+    promise->start();
+    QFuture<bool> answer = promise->future();
+    auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kServerTimeoutMs));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [promise](QDBusPendingCallWatcher *w) {
+        const QDBusPendingReply<QString, QString, QString, QString> reply = *w;
+        if (reply.isError())
+            qInfo("Notifications: no notification server answers (%s)", qPrintable(reply.error().message()));
+        promise->addResult(!reply.isError());
+        promise->finish();
+        w->deleteLater();
+    });
+    return answer;
 }
 
 bool PermissionService::openNotificationSettings()

@@ -1,13 +1,16 @@
 #include "state/appearance_choices.h"
 
+#include "core/futures.h"
 #include "core/messages.h"
 #include "data/repositories/content_repository.h"
 #include "state/appearance_controller.h"
-#include "state/appearance_texts.h"
 #include "state/own_file_choice.h"
 #include "state/services.h"
+#include "state/settings_texts.h"
 
-#include <QDebug>
+#include <QAudioOutput>
+#include <QFileInfo>
+#include <QMediaPlayer>
 #include <QPointer>
 
 namespace vorela {
@@ -19,43 +22,28 @@ QString text(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-QVariantList toVariant(const QList<MediaItem> &items)
+// "دانلود انجام نشد: " and the failure's text when it is written for the user, else the connection text.
+QString downloadFailure(const std::exception_ptr &failure)
 {
-    QVariantList list;
-    for (const MediaItem &item : items) {
-        list.append(QVariantMap{{QStringLiteral("id"), item.id},
-                                {QStringLiteral("title"), item.title},
-                                {QStringLiteral("url"), item.url}});
-    }
-    return list;
-}
-
-std::optional<MediaItem> findItem(const QList<MediaItem> &items, const QString &id)
-{
-    for (const MediaItem &item : items) {
-        if (item.id == id)
-            return item;
-    }
-    return std::nullopt;
-}
-
-// A choice that did not work out: the failure's own Persian text, or a general one.
-void tell(const char *where, QFuture<void> &finished)
-{
+    QString reason = text(settingstexts::connectionFailed);
     try {
-        finished.waitForFinished();
+        std::rethrow_exception(failure);
     } catch (const std::exception &e) {
-        boundary::report(where, e);
+        reason = boundary::userText(e, reason);
     } catch (...) {
-        boundary::reportUnknown(where);
     }
+    return text(settingstexts::downloadFailed) + reason;
 }
 
 } // namespace
 
 AppearanceChoices::AppearanceChoices(QObject *parent) : QObject(parent) {}
 
-AppearanceChoices::~AppearanceChoices() = default;
+AppearanceChoices::~AppearanceChoices()
+{
+    if (m_player)
+        m_player->stop();
+}
 
 AppearanceController *AppearanceChoices::controller() const
 {
@@ -63,58 +51,68 @@ AppearanceController *AppearanceChoices::controller() const
     return services ? &services->appearance() : nullptr;
 }
 
-QVariantList AppearanceChoices::sounds() const
+void AppearanceChoices::setKind(const QString &kind)
 {
-    return toVariant(m_sounds);
+    const QString normalised = kind == QLatin1String("background") ? kind : QStringLiteral("sound");
+    if (normalised == m_kind)
+        return;
+    m_kind = normalised;
+    emit kindChanged();
 }
 
-QVariantList AppearanceChoices::backgrounds() const
+QVariantList AppearanceChoices::items() const
 {
-    return toVariant(m_backgrounds);
+    QVariantList list;
+    for (const MediaItem &item : m_items) {
+        list.append(QVariantMap{{QStringLiteral("id"), item.id},
+                                {QStringLiteral("title"), item.title},
+                                {QStringLiteral("url"), item.url}});
+    }
+    return list;
 }
 
-void AppearanceChoices::setBusy(int delta)
+std::optional<MediaItem> AppearanceChoices::find(const QString &id) const
 {
-    const bool was = busy();
-    m_busy += delta;
-    if (was != busy())
-        emit busyChanged();
+    for (const MediaItem &item : m_items) {
+        if (item.id == id)
+            return item;
+    }
+    return std::nullopt;
 }
 
-void AppearanceChoices::setLoading(int delta)
-{
-    const bool was = loading();
-    m_loading += delta;
-    if (was != loading())
-        emit loadingChanged();
-}
-
-void AppearanceChoices::loadLists()
+void AppearanceChoices::load()
 {
     Services *services = Services::instance();
-    if (!services || loading())
+    if (!services || m_requested)
         return;
-    auto failed = std::make_shared<bool>(false);
-    const auto load = [this, failed](QFuture<QList<MediaItem>> list, QList<MediaItem> AppearanceChoices::*into) {
-        setLoading(+1);
-        list.then(this, [this, failed, into](QFuture<QList<MediaItem>> finished) {
-            try {
-                this->*into = finished.result();
-                emit listsChanged();
-            } catch (const std::exception &e) {
-                qWarning().noquote() << "Appearance: a media list did not load:" << e.what();
-                if (!std::exchange(*failed, true))
-                    Messages::instance().showMessage(text(appearancetexts::listsFailed));
-            }
-            setLoading(-1);
-        });
-    };
+    m_requested = true;
+    m_loading = true;
+    emit listChanged();
+    QFuture<QList<MediaItem>> list;
     try {
-        load(services->content().sounds(), &AppearanceChoices::m_sounds);
-        load(services->content().backgrounds(), &AppearanceChoices::m_backgrounds);
-    } catch (const std::exception &e) {
-        boundary::report("AppearanceChoices.loadLists", e);
+        list = isSound() ? services->content().sounds() : services->content().backgrounds();
+    } catch (const std::exception &) {
+        list = failedFuture<QList<MediaItem>>(std::current_exception());
     }
+    whenFinished(this, list, [this](QFuture<QList<MediaItem>> answer) {
+        if (const std::exception_ptr failure = failureOf(answer)) {
+            qWarning("Media picker: the %s list did not load (%s)", qPrintable(m_kind),
+                     qPrintable(describeFailure(failure)));
+            m_failed = true;
+        } else {
+            m_items = answer.result();
+        }
+        m_loading = false;
+        emit listChanged();
+    });
+}
+
+void AppearanceChoices::choose(const QString &id)
+{
+    if (isSound())
+        chooseSound(id);
+    else
+        chooseBackground(id);
 }
 
 void AppearanceChoices::chooseSound(const QString &id)
@@ -124,30 +122,38 @@ void AppearanceChoices::chooseSound(const QString &id)
         return;
     std::optional<MediaItem> item;
     if (!id.isEmpty()) {
-        item = findItem(m_sounds, id);
+        item = find(id);
         if (!item)
             return;
     }
+    const quint64 mine = tap();
     m_downloadingId = id;
     m_progress = 0;
     emit progressChanged();
-    setBusy(+1);
     QPointer<AppearanceChoices> self(this);
-    QFuture<void> choice = appearance->selectSound(item, [self](double fraction) {
-        QMetaObject::invokeMethod(self, [self, fraction] {
-            if (self) {
-                self->m_progress = fraction;
-                emit self->progressChanged();
-            }
+    QFuture<void> choice;
+    try {
+        choice = appearance->selectSound(item, [self, mine](double fraction) {
+            QMetaObject::invokeMethod(self, [self, mine, fraction] {
+                if (self && self->isLatest(mine) && !self->m_downloadingId.isEmpty()) {
+                    self->m_progress = std::clamp(fraction, 0.0, 1.0);
+                    emit self->progressChanged();
+                }
+            });
         });
-    });
-    choice.then(this, [this, id](QFuture<void> finished) {
-        tell("AppearanceChoices.chooseSound", finished);
-        if (m_downloadingId == id) {
+    } catch (const std::exception &) {
+        choice = failedFuture<void>(std::current_exception());
+    }
+    // Leaving the page does not stop the choice: the controller goes on downloading and storing.
+    whenFinished(this, choice, [this, mine](QFuture<void> finished) {
+        const std::exception_ptr failure = failureOf(finished);
+        if (!isLatest(mine))
+            return; // a later tap speaks for the page
+        Messages::instance().showMessage(failure ? downloadFailure(failure) : text(settingstexts::chosen));
+        if (!m_downloadingId.isEmpty()) {
             m_downloadingId.clear();
             emit progressChanged();
         }
-        setBusy(-1);
     });
 }
 
@@ -158,30 +164,95 @@ void AppearanceChoices::chooseBackground(const QString &id)
         return;
     std::optional<MediaItem> item;
     if (!id.isEmpty()) {
-        item = findItem(m_backgrounds, id);
+        item = find(id);
         if (!item)
             return;
     }
-    QFuture<void> choice = appearance->selectBackground(item);
-    tell("AppearanceChoices.chooseBackground", choice);
+    const quint64 mine = tap();
+    QFuture<void> choice;
+    try {
+        choice = appearance->selectBackground(item);
+    } catch (const std::exception &) {
+        choice = failedFuture<void>(std::current_exception());
+    }
+    whenFinished(this, choice, [this, mine](QFuture<void> finished) {
+        const std::exception_ptr failure = failureOf(finished);
+        if (isLatest(mine))
+            Messages::instance().showMessage(failure ? downloadFailure(failure) : text(settingstexts::chosen));
+    });
 }
 
 void AppearanceChoices::chooseOwnSound(const QUrl &file)
 {
     if (AppearanceController *appearance = controller()) {
-        setBusy(+1);
-        chooseOwnFile(this, appearance->selectSoundFromDevice(file), text(appearancetexts::soundSaved),
-                      [this] { setBusy(-1); });
+        tap();
+        chooseOwnFile(this, appearance->selectSoundFromDevice(file), text(settingstexts::ownSoundSaved));
     }
 }
 
 void AppearanceChoices::chooseOwnBackground(const QUrl &file)
 {
     if (AppearanceController *appearance = controller()) {
-        setBusy(+1);
-        chooseOwnFile(this, appearance->selectBackgroundFromDevice(file), text(appearancetexts::backgroundSaved),
-                      [this] { setBusy(-1); });
+        tap();
+        chooseOwnFile(this, appearance->selectBackgroundFromDevice(file), text(settingstexts::ownBackgroundSaved));
     }
+}
+
+void AppearanceChoices::setPlaying(const QString &mark)
+{
+    if (mark != m_playing) {
+        m_playing = mark;
+        emit playingChanged();
+    }
+}
+
+void AppearanceChoices::stopPreview()
+{
+    if (m_player)
+        m_player->stop();
+    setPlaying({});
+}
+
+void AppearanceChoices::play(const QString &mark, const QUrl &source)
+{
+    if (m_player)
+        m_player->stop();
+    if (m_playing == mark) {
+        setPlaying({});
+        return;
+    }
+    if (source.isEmpty()) {
+        qWarning("Media picker: the preview of %s has no address that may be played", qPrintable(mark));
+        setPlaying({});
+        return;
+    }
+    if (!m_player) {
+        m_output = std::make_unique<QAudioOutput>();
+        m_player = std::make_unique<QMediaPlayer>();
+        m_player->setAudioOutput(m_output.get());
+    }
+    setPlaying(mark);
+    m_player->setSource(source);
+    m_player->play();
+}
+
+void AppearanceChoices::preview(const QString &id)
+{
+    Services *services = Services::instance();
+    const std::optional<MediaItem> item = find(id);
+    if (!services || !item)
+        return;
+    play(id, services->content().streamUrl(*item));
+}
+
+void AppearanceChoices::previewOwn()
+{
+    AppearanceController *appearance = controller();
+    if (!appearance)
+        return;
+    // Only the copy the choice keeps, never another path.
+    const QString path = appearance->ownSound() ? appearance->soundPath() : QString();
+    play(kOwn, !path.isEmpty() && QFileInfo(path).isFile() ? QUrl::fromLocalFile(path) : QUrl());
 }
 
 } // namespace vorela

@@ -1,8 +1,9 @@
 #pragma once
 
-// The appearance screen's side of the choices: the service's lists of sounds and backgrounds, and each choice
-// made there (an item, the built-in one, or an own file) with its messages. One per screen; the choices
-// themselves are kept by the account's AppearanceController.
+// The media picker's side of the choices, for one kind (the alarm sound or the background picture): the service's
+// list, each choice made on the page (an item, the built-in one, or an own file) with its message, and the
+// previews on one player. The choices themselves are kept by the account's AppearanceController, whose latest
+// choice per kind wins; here only the latest tap reports "chosen" and the bar follows the latest download.
 
 #include "data/models/media_item.h"
 
@@ -12,7 +13,10 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
-#include <functional>
+#include <memory>
+
+class QAudioOutput;
+class QMediaPlayer;
 
 namespace vorela {
 
@@ -22,50 +26,80 @@ class AppearanceChoices : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList sounds READ sounds NOTIFY listsChanged)
-    Q_PROPERTY(QVariantList backgrounds READ backgrounds NOTIFY listsChanged)
-    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
-    // The sound being downloaded ("" for none) and how far it is (0..1).
+    // "sound" or "background"; set before load().
+    Q_PROPERTY(QString kind READ kind WRITE setKind NOTIFY kindChanged)
+    // The service's items of the kind, each {id, title, url}.
+    Q_PROPERTY(QVariantList items READ items NOTIFY listChanged)
+    // The list request has not answered yet.
+    Q_PROPERTY(bool loading READ loading NOTIFY listChanged)
+    // The list request failed: the built-in and own entries stay usable under the failure line.
+    Q_PROPERTY(bool failed READ failed NOTIFY listChanged)
+    // The sound of the latest tap while it downloads ("" for none) and how far it is (0..1).
     Q_PROPERTY(QString downloadingId READ downloadingId NOTIFY progressChanged)
     Q_PROPERTY(double progress READ progress NOTIFY progressChanged)
+    // The preview last started: an item's id, "device" for the own sound, "" for none. Stays after a preview
+    // ends by itself.
+    Q_PROPERTY(QString playing READ playing NOTIFY playingChanged)
 
 public:
+    static inline const QString kOwn = QStringLiteral("device");
+
     explicit AppearanceChoices(QObject *parent = nullptr);
     ~AppearanceChoices() override;
 
-    QVariantList sounds() const;
-    QVariantList backgrounds() const;
-    bool loading() const { return m_loading > 0; }
-    bool busy() const { return m_busy > 0; }
+    QString kind() const { return m_kind; }
+    void setKind(const QString &kind);
+    bool isSound() const { return m_kind == QLatin1String("sound"); }
+    QVariantList items() const;
+    bool loading() const { return m_loading; }
+    bool failed() const { return m_failed; }
     QString downloadingId() const { return m_downloadingId; }
     double progress() const { return m_progress; }
+    QString playing() const { return m_playing; }
 
-    Q_INVOKABLE void loadLists();
-    // By the item's id in the loaded list; "" is the built-in one.
+    // Asks the service for the kind's list (once per page).
+    Q_INVOKABLE void load();
+    // An item of the list by its id, "" for the built-in one, of the page's kind. Nothing stops a second choice.
+    Q_INVOKABLE void choose(const QString &id);
     Q_INVOKABLE void chooseSound(const QString &id);
     Q_INVOKABLE void chooseBackground(const QString &id);
     // A file the user picked in the system's dialog.
     Q_INVOKABLE void chooseOwnSound(const QUrl &file);
     Q_INVOKABLE void chooseOwnBackground(const QUrl &file);
 
+    // Plays the item's sound, or stops it when it is the one playing. An address downloads would not take is
+    // not played (one line).
+    Q_INVOKABLE void preview(const QString &id);
+    // The kept copy of the own sound.
+    Q_INVOKABLE void previewOwn();
+    Q_INVOKABLE void stopPreview();
+
 signals:
-    void listsChanged();
-    void loadingChanged();
-    void busyChanged();
+    void kindChanged();
+    void listChanged();
     void progressChanged();
+    void playingChanged();
 
 private:
     AppearanceController *controller() const;
-    void setBusy(int delta);
-    void setLoading(int delta);
+    std::optional<MediaItem> find(const QString &id) const;
+    // A new tap: answers its number; only the latest one reports.
+    quint64 tap() { return ++m_taps; }
+    bool isLatest(quint64 tap) const { return tap == m_taps; }
+    void play(const QString &mark, const QUrl &source);
+    void setPlaying(const QString &mark);
 
-    QList<MediaItem> m_sounds;
-    QList<MediaItem> m_backgrounds;
-    int m_loading = 0;
-    int m_busy = 0;
+    QString m_kind = QStringLiteral("sound");
+    QList<MediaItem> m_items;
+    bool m_loading = false;
+    bool m_failed = false;
+    bool m_requested = false;
     QString m_downloadingId;
     double m_progress = 0;
+    quint64 m_taps = 0;
+    QString m_playing;
+    std::unique_ptr<QAudioOutput> m_output;
+    std::unique_ptr<QMediaPlayer> m_player;
 };
 
 } // namespace vorela

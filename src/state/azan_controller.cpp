@@ -64,7 +64,10 @@ QStringList AzanController::prayers() const
 void AzanController::save(const AzanSettings &settings)
 {
     // Written first: a failed write leaves the state and the alarms as they were.
-    m_store.set(kStoreKey, settings.toJson());
+    if (m_services.write)
+        m_services.write(kStoreKey, settings.toJson());
+    else
+        m_store.set(kStoreKey, settings.toJson());
     m_settings = settings;
     emit settingsChanged();
     reschedule();
@@ -130,7 +133,7 @@ void AzanController::deleteCopy(const QString &path)
     }
 }
 
-QFuture<void> AzanController::selectSound(const std::optional<MediaItem> &item,
+QFuture<bool> AzanController::selectSound(const std::optional<MediaItem> &item,
                                           std::function<void(double)> onProgress)
 {
     const quint64 choice = ++m_soundChoice;
@@ -138,31 +141,31 @@ QFuture<void> AzanController::selectSound(const std::optional<MediaItem> &item,
         try {
             setSound(std::nullopt, std::nullopt, std::nullopt);
         } catch (...) {
-            return failedFuture<void>(std::current_exception());
+            return failedFuture<bool>(std::current_exception());
         }
-        QPromise<void> done;
-        done.start();
-        done.finish();
-        return done.future();
+        return QtFuture::makeReadyFuture(true);
     }
     if (!m_services.downloadMedia)
-        return failedFuture<void>(std::make_exception_ptr(Error(QStringLiteral("no download service"))));
+        return failedFuture<bool>(std::make_exception_ptr(Error(QStringLiteral("no download service"))));
 
     QFuture<QString> download;
     try {
         download = m_services.downloadMedia(*item, kSoundFolder, std::move(onProgress));
     } catch (...) {
-        return failedFuture<void>(std::current_exception());
+        return failedFuture<bool>(std::current_exception());
     }
-    auto promise = std::make_shared<QPromise<void>>();
+    auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     const MediaItem chosen = *item;
     whenFinished(this, download, [this, promise, chosen, choice](QFuture<QString> finished) {
         if (std::exception_ptr failure = failureOf(finished)) {
             promise->setException(failure);
-        } else if (choice == m_soundChoice) {
+        } else if (choice != m_soundChoice) {
+            promise->addResult(false); // overtaken by a later choice
+        } else {
             try {
                 setSound(chosen.id, finished.result(), chosen.title);
+                promise->addResult(true);
             } catch (...) {
                 promise->setException(std::current_exception());
             }
@@ -172,13 +175,13 @@ QFuture<void> AzanController::selectSound(const std::optional<MediaItem> &item,
     return promise->future();
 }
 
-QFuture<bool> AzanController::selectSoundFromDevice()
+QFuture<bool> AzanController::selectSoundFromDevice(const QUrl &picked)
 {
     if (!m_services.pickSound)
         return failedFuture<bool>(std::make_exception_ptr(Error(QStringLiteral("no media service"))));
     QFuture<std::optional<PickedSound>> pick;
     try {
-        pick = m_services.pickSound(kSoundFolder);
+        pick = m_services.pickSound(picked);
     } catch (...) {
         return failedFuture<bool>(std::current_exception());
     }
@@ -215,13 +218,15 @@ void AzanController::reschedule()
     }
 }
 
-void AzanController::testAzan()
+bool AzanController::testAzan()
 {
     try {
         m_scheduler.testAzan(m_settings);
+        return true;
     } catch (...) {
         qWarning().noquote() << QStringLiteral("AzanController: the test azan could not be set (%1)")
                                     .arg(describeFailure(std::current_exception()));
+        return false;
     }
 }
 

@@ -6,11 +6,13 @@
 
 #include "data/models/azan_settings.h"
 #include "data/models/media_item.h"
+#include "services/device_media.h"
 
 #include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -43,27 +45,28 @@ public:
     static inline const QString kOwnSoundId = QStringLiteral("device");
 
     // A copied own file: the copy's path and the picked file's title.
-    struct PickedSound
-    {
-        QString path;
-        QString title;
-    };
+    using PickedSound = DeviceFile;
 
     // The content repository's media download: fetches `item` into `folder` (inside Documents), reusing a file
     // already there, reports progress (0..1) and answers the local path; fails with the download's failure.
     using DownloadMedia = std::function<QFuture<QString>(const MediaItem &item, const QString &folder,
                                                          std::function<void(double)> onProgress)>;
-    // The media service's audio pick: lets the user choose a file, copies it into `folder` and answers the copy,
-    // or nothing when the user cancels; fails (a file over the size limit) with the service's failure.
-    using PickSound = std::function<QFuture<std::optional<PickedSound>>(const QString &folder)>;
+    // The media service's copy of the audio file the user picked (in the page's file dialog) into the azan
+    // recordings' folder: the copy, or nothing when `picked` is no local file; fails (a file over the size limit,
+    // one that cannot be read) with the service's failure.
+    using PickSound = std::function<QFuture<std::optional<PickedSound>>(const QUrl &picked)>;
     // The media service's removal of an own copy; it ignores its own failures and leaves other paths alone.
     using DeleteCopy = std::function<void(const QString &path)>;
+
+    // Stores the settings under the key; the store's own write when unset. Throws when the write fails.
+    using Write = std::function<void(const QString &key, const Json &value)>;
 
     struct Services
     {
         DownloadMedia downloadMedia;
         PickSound pickSound;
         DeleteCopy deleteCopy;
+        Write write;
     };
 
     // Reads the stored settings at once. The session gate destroys the controller whenever the signed-in status
@@ -90,11 +93,11 @@ public:
 
     // A service recording (downloaded first), or nothing for the built-in one. Fails before anything changes
     // when the download or the write fails. The latest choice wins: a download that finishes after a later
-    // choice was made changes nothing.
-    QFuture<void> selectSound(const std::optional<MediaItem> &item, std::function<void(double)> onProgress = {});
-    // The user's own file; false when the pick was cancelled. Fails before anything changes when the pick or
-    // the write fails.
-    QFuture<bool> selectSoundFromDevice();
+    // choice was made changes nothing and answers false; true when this choice was stored.
+    QFuture<bool> selectSound(const std::optional<MediaItem> &item, std::function<void(double)> onProgress = {});
+    // The user's own file, picked in the file dialog; false when nothing was copied (no local file). Fails
+    // before anything changes when the copy or the write fails.
+    QFuture<bool> selectSoundFromDevice(const QUrl &picked);
 
     bool enabled() const { return m_settings.enabled; }
     bool active() const { return m_settings.isActive(); }
@@ -108,11 +111,12 @@ public:
     bool builtInSound() const { return !m_settings.soundId.has_value(); }
     bool ownSound() const { return m_settings.soundId == kOwnSoundId; }
 
+    // The azan screen's check: an azan 10 s from now. false when it could not be set (one console line).
+    Q_INVOKABLE bool testAzan();
+
 public slots:
     // Plans the current settings again (the main shell's opening and resume, and each new day). Never throws.
     void reschedule();
-    // The azan screen's check: an azan 10 s from now.
-    void testAzan();
 
 signals:
     void settingsChanged();

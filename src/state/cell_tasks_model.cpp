@@ -1,4 +1,5 @@
 #include "state/cell_tasks_model.h"
+#include "core/display_text.h"
 
 #include "core/column_labels.h"
 #include "core/utils/dates.h"
@@ -26,7 +27,7 @@ QVariant CellTasksModel::data(const QModelIndex &index, int role) const
     const Task &task = m_tasks[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
-        return task.title;
+        return displayText(task.title);
     case TaskIdRole:
         return task.id;
     default:

@@ -233,34 +233,11 @@ QString ColumnDraft::titleCounter() const
     return toPersianDigits(QString::number(m_title.size()) + QLatin1Char('/') + QString::number(kTitleLimit));
 }
 
-namespace {
-
-QStringList twoDigitLabels(int count)
-{
-    QStringList labels;
-    for (int i = 0; i < count; ++i)
-        labels << toPersianDigits(QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0')));
-    return labels;
-}
-
-} // namespace
-
-QStringList ColumnDraft::hourLabels() const
-{
-    return twoDigitLabels(24);
-}
-
-QStringList ColumnDraft::minuteLabels() const
-{
-    return twoDigitLabels(60);
-}
-
 QVariantMap ColumnDraft::texts() const
 {
     return {{QStringLiteral("titleLabel"), titleLabel}, {QStringLiteral("titleHint"), titleHint},
             {QStringLiteral("cancel"), cancel},         {QStringLiteral("save"), week_texts::save},
-            {QStringLiteral("pickTime"), pickTime},     {QStringLiteral("confirm"), confirm},
-            {QStringLiteral("hour"), hour},             {QStringLiteral("minute"), minute}};
+            {QStringLiteral("pickTime"), pickTime}};
 }
 
 void ColumnDraft::startNew(const QString &space)
@@ -316,16 +293,26 @@ void ColumnDraft::pick(bool isStart, int hour, int minute)
 
 std::optional<Category> ColumnDraft::result(QString *refusal) const
 {
+    if (gone()) {
+        if (refusal)
+            *refusal = week_texts::columnGone;
+        return std::nullopt;
+    }
     if (const auto refused = columnedit::validate(m_start, m_end)) {
         if (refusal)
             *refusal = *refused;
         return std::nullopt;
     }
-    Category column = *m_base;
+    Category column = m_new ? *m_base : *m_planner->state().category(m_base->id);
     column.title = m_title.trimmed();
     column.startTime = m_start;
     column.endTime = m_end;
     return column;
+}
+
+bool ColumnDraft::gone() const
+{
+    return !m_new && m_base && (!m_planner || !m_planner->state().category(m_base->id));
 }
 
 bool ColumnDraft::save()
@@ -334,7 +321,7 @@ bool ColumnDraft::save()
     const auto column = result(&refusal);
     if (!column) {
         Messages::instance().showMessage(refusal);
-        return false;
+        return gone();
     }
     if (!m_planner)
         return false;

@@ -124,9 +124,6 @@ class ColumnDraft : public QObject
     Q_PROPERTY(int titleLimit READ titleLimit CONSTANT)
     // The title field's counter: length "/" limit in Persian digits.
     Q_PROPERTY(QString titleCounter READ titleCounter NOTIFY draftChanged)
-    // The time picker's wheels: "۰۰" .. "۲۳" and "۰۰" .. "۵۹".
-    Q_PROPERTY(QStringList hourLabels READ hourLabels CONSTANT)
-    Q_PROPERTY(QStringList minuteLabels READ minuteLabels CONSTANT)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
 
 public:
@@ -147,8 +144,6 @@ public:
     void setTitle(const QString &title);
     int titleLimit() const { return kTitleLimit; }
     QString titleCounter() const;
-    QStringList hourLabels() const;
-    QStringList minuteLabels() const;
     QVariantMap texts() const;
 
     // A new column of `space` ("study", or daily for anything else) with the default band and no title.
@@ -161,10 +156,14 @@ public:
     Q_INVOKABLE int pickerMinute(bool isStart) const;
     Q_INVOKABLE void pick(bool isStart, int hour, int minute);
 
-    // The column the dialog closes with, or the refusal text.
+    // The column the dialog closes with, or the refusal text. An edit applies the three fields to the column as
+    // the planner holds it now (not as it was when the dialog opened), so what the dialog does not show stays.
     std::optional<Category> result(QString *refusal = nullptr) const;
-    // Validates and stores the column through the planner; false, with the refusal shown to the user, when the
-    // end is not after the start or storing failed.
+    // True when an edited column is no longer in the planner (deleted elsewhere while the dialog was open).
+    bool gone() const;
+    // Validates and stores the column through the planner. False, with the refusal shown to the user, when the
+    // end is not after the start or storing failed: the dialog stays open. An edited column deleted meanwhile
+    // is not stored again: that is said, and the answer is true (nothing is left to edit).
     Q_INVOKABLE bool save();
 
 signals:

@@ -1,7 +1,7 @@
 #pragma once
 
 // Planner actions the screens start from QML: the refresh (the desktop's pull to refresh, a button and F5),
-// which runs the planner's sync and reports while it runs, and the done tick of the stand-in task rows.
+// which runs the planner's sync and reports while it runs.
 
 #include "state/planner_binding.h"
 

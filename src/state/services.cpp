@@ -16,6 +16,7 @@
 #include "data/repositories/unsent_archive.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/azan_scheduler.h"
+#include "services/birthday_scheduler.h"
 #include "services/device_media.h"
 #include "services/permission_service.h"
 #include "services/reminder_scheduler.h"
@@ -25,6 +26,7 @@
 #include "state/mpris_service.h"
 #include "state/music_library_controller.h"
 #include "state/player_controller.h"
+#include "state/journal_controllers.h"
 #include "state/remote_config_controller.h"
 #include "state/session_controller.h"
 #include "state/planner_controller.h"
@@ -47,6 +49,12 @@ QFuture<void> doneFuture()
     promise.start();
     promise.finish();
     return promise.future();
+}
+
+JournalController::Links journalLinks(Services &services)
+{
+    return {services.plannerRepository(), services.store(), services.planner(), services.syncRevision(),
+            services.clock()};
 }
 } // namespace
 
@@ -81,6 +89,9 @@ struct Services::Account
     std::unique_ptr<AzanController> azan;
     std::unique_ptr<AppearanceController> appearance;
     std::unique_ptr<MusicLibraryController> musicLibrary;
+    std::unique_ptr<NotesController> notes;
+    std::unique_ptr<MoneyController> money;
+    std::unique_ptr<BooksController> books;
 };
 
 Services::Services(LocalStore &store, ReminderScheduler &reminders, AlarmEngine &alarms, const Clock &clock,
@@ -170,6 +181,15 @@ AzanScheduler &Services::azanScheduler()
     return *m_azanScheduler;
 }
 
+BirthdayScheduler &Services::birthday()
+{
+    if (!m_birthday) {
+        m_birthday = std::make_unique<BirthdayScheduler>(m_store, m_reminders, m_alarms, m_clock,
+                                                         [this] { return session().profile(); });
+    }
+    return *m_birthday;
+}
+
 SyncRevision &Services::syncRevision()
 {
     if (!m_syncRevision)
@@ -211,6 +231,8 @@ SessionController &Services::session()
             m_reminders.cancelAll();
             if (m_azanScheduler)
                 m_azanScheduler->cancelAll();
+            if (m_birthday)
+                m_birthday->cancelAll();
             return doneFuture();
         };
         hooks.writeUnsentAside = [this](const QString &reason) {
@@ -272,6 +294,10 @@ AzanController &Services::azan()
         media.downloadMedia = [this](const MediaItem &item, const QString &folder, std::function<void(double)> onProgress) {
             return content().downloadMedia(item, folder, std::move(onProgress));
         };
+        media.pickSound = [this](const QUrl &picked) {
+            return deviceMedia().pickSound(picked, DeviceMedia::Folder::Azan);
+        };
+        media.deleteCopy = [this](const QString &path) { deviceMedia().deleteCopy(path); };
         m_account->azan = std::make_unique<AzanController>(m_store, azanScheduler(), media);
     }
     return *m_account->azan;
@@ -357,13 +383,37 @@ void Services::stopMediaControls()
     m_mpris.reset();
 }
 
+NotesController &Services::notes()
+{
+    if (!m_account->notes)
+        m_account->notes = std::make_unique<NotesController>(journalLinks(*this));
+    return *m_account->notes;
+}
+
+MoneyController &Services::money()
+{
+    if (!m_account->money)
+        m_account->money = std::make_unique<MoneyController>(journalLinks(*this));
+    return *m_account->money;
+}
+
+BooksController &Services::books()
+{
+    if (!m_account->books)
+        m_account->books = std::make_unique<BooksController>(journalLinks(*this));
+    return *m_account->books;
+}
+
 void Services::discardAccountState()
 {
     if (!m_account->space && !m_account->planner && !m_account->azan && !m_account->appearance
-        && !m_account->musicLibrary)
+        && !m_account->musicLibrary && !m_account->notes && !m_account->money && !m_account->books)
         return;
-    // The planner follows the space controller: it goes first.
+    // The journals follow the planner, and the planner the space controller: they go first.
     m_account->musicLibrary.reset();
+    m_account->books.reset();
+    m_account->money.reset();
+    m_account->notes.reset();
     m_account->appearance.reset();
     m_account->azan.reset();
     m_account->planner.reset();

@@ -33,11 +33,15 @@ class SessionController;
 class ApiClient;
 class AzanController;
 class AzanScheduler;
+class BooksController;
+class BirthdayScheduler;
 class Clock;
 class MprisService;
 class MusicLibraryController;
 class PlayerController;
 class LocalStore;
+class MoneyController;
+class NotesController;
 class PermissionService;
 class PlannerController;
 class PlannerRepository;
@@ -51,6 +55,7 @@ class Services : public QObject
 {
     Q_MOC_INCLUDE("state/appearance_controller.h")
     Q_MOC_INCLUDE("state/azan_controller.h")
+    Q_MOC_INCLUDE("services/birthday_scheduler.h")
     Q_MOC_INCLUDE("state/catalog_controller.h")
     Q_MOC_INCLUDE("state/music_library_controller.h")
     Q_MOC_INCLUDE("state/player_controller.h")
@@ -59,6 +64,7 @@ class Services : public QObject
     Q_MOC_INCLUDE("state/planner_controller.h")
     Q_MOC_INCLUDE("state/space_controller.h")
     Q_MOC_INCLUDE("state/sync_revision.h")
+    Q_MOC_INCLUDE("state/journal_controllers.h")
     Q_OBJECT
     QML_NAMED_ELEMENT(App)
     QML_SINGLETON
@@ -66,12 +72,17 @@ class Services : public QObject
     Q_PROPERTY(vorela::SpaceController *space READ spacePointer NOTIFY accountStateReset)
     Q_PROPERTY(vorela::AzanController *azan READ azanPointer NOTIFY accountStateReset)
     Q_PROPERTY(vorela::AppearanceController *appearance READ appearancePointer NOTIFY accountStateReset)
+    Q_PROPERTY(vorela::NotesController *notes READ notesPointer NOTIFY accountStateReset)
+    Q_PROPERTY(vorela::MoneyController *money READ moneyPointer NOTIFY accountStateReset)
+    Q_PROPERTY(vorela::BooksController *books READ booksPointer NOTIFY accountStateReset)
     Q_PROPERTY(vorela::SyncRevision *syncRevision READ syncRevisionPointer CONSTANT)
     Q_PROPERTY(vorela::SessionController *session READ sessionPointer CONSTANT)
     Q_PROPERTY(vorela::RemoteConfigController *remoteConfig READ remoteConfigPointer CONSTANT)
     Q_PROPERTY(vorela::CatalogController *catalog READ catalogPointer CONSTANT)
     Q_PROPERTY(vorela::MusicLibraryController *musicLibrary READ musicLibraryPointer NOTIFY accountStateReset)
     Q_PROPERTY(vorela::PlayerController *player READ playerPointer CONSTANT)
+    // The birthday test of the settings screen: `App.birthday.runTest()`.
+    Q_PROPERTY(vorela::BirthdayScheduler *birthday READ birthdayPointer CONSTANT)
 
 public:
     // The two instances the start-up made and opened; both must outlive the registry.
@@ -94,6 +105,8 @@ public:
     ApiClient &api();
     PlannerRepository &plannerRepository();
     AzanScheduler &azanScheduler();
+    // Plans the birthday alarm and greeting of the signed-in profile.
+    BirthdayScheduler &birthday();
     SyncRevision &syncRevision();
     AuthRepository &auth();
     AccountRepository &account();
@@ -117,6 +130,10 @@ public:
     AzanController &azan();
     AppearanceController &appearance();
     MusicLibraryController &musicLibrary();
+    // The journals, which follow the planner (its sync carries them).
+    NotesController &notes();
+    MoneyController &money();
+    BooksController &books();
     void discardAccountState();
 
     // Tests replace where the tokens are kept before anything reads them.
@@ -130,6 +147,9 @@ private:
     SpaceController *spacePointer() { return &space(); }
     AzanController *azanPointer() { return &azan(); }
     AppearanceController *appearancePointer() { return &appearance(); }
+    NotesController *notesPointer() { return &notes(); }
+    MoneyController *moneyPointer() { return &money(); }
+    BooksController *booksPointer() { return &books(); }
     SyncRevision *syncRevisionPointer() { return &syncRevision(); }
     SessionController *sessionPointer() { return &session(); }
     RemoteConfigController *remoteConfigPointer() { return &remoteConfig(); }
@@ -137,6 +157,7 @@ private:
     MusicLibraryController *musicLibraryPointer() { return &musicLibrary(); }
     PlayerController *playerPointer() { return &player(); }
     void followSessionForMusic();
+    BirthdayScheduler *birthdayPointer() { return &birthday(); }
 
     struct Account;
     struct Adapters;
@@ -151,6 +172,7 @@ private:
     std::unique_ptr<ApiClient> m_api;
     std::unique_ptr<PlannerRepository> m_plannerRepository;
     std::unique_ptr<AzanScheduler> m_azanScheduler;
+    std::unique_ptr<BirthdayScheduler> m_birthday;
     std::unique_ptr<SyncRevision> m_syncRevision;
     std::unique_ptr<AuthRepository> m_auth;
     std::unique_ptr<AccountRepository> m_accountRepository;

@@ -60,6 +60,8 @@ class SessionController : public QObject
     Q_PROPERTY(bool hasProfile READ hasProfile NOTIFY stateChanged)
     Q_PROPERTY(bool profileComplete READ profileComplete NOTIFY stateChanged)
     Q_PROPERTY(QString name READ name NOTIFY stateChanged)
+    // The profile's birth date key ("yyyy-MM-dd"), or empty.
+    Q_PROPERTY(QString birthDate READ birthDate NOTIFY stateChanged)
     Q_PROPERTY(QString phone READ phone NOTIFY stateChanged)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY stateChanged)
     // What the round picture shows without a picture: the name's first character, or a leaf.
@@ -82,6 +84,10 @@ public:
     bool hasProfile() const { return m_state.profile.has_value(); }
     bool profileComplete() const { return m_state.profile && m_state.profile->isComplete(); }
     QString name() const { return m_state.profile ? m_state.profile->name.value_or(QString()) : QString(); }
+    QString birthDate() const
+    {
+        return m_state.profile ? m_state.profile->birthDate.value_or(QString()) : QString();
+    }
     QString phone() const { return m_state.profile ? m_state.profile->phone : QString(); }
     QString avatarUrl() const { return m_state.profile ? m_state.profile->avatarUrl.value_or(QString()) : QString(); }
     QString initial() const;

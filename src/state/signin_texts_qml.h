@@ -1,10 +1,9 @@
 #pragma once
 
-// The words of the sign-in, onboarding, update and appearance screens (their *_texts.h headers) for QML.
+// The words of the sign-in, onboarding and update screens and of the own-file tile (their *_texts.h headers) for QML.
 
 #include "services/avatar_texts.h"
 #include "services/device_media_texts.h"
-#include "state/appearance_texts.h"
 #include "state/login_texts.h"
 #include "state/profile_texts.h"
 #include "state/update_texts.h"
@@ -121,17 +120,6 @@ class MediaTexts : public QObject
     VORELA_QML_TEXT(devicemediatexts, ownFilePick)
     VORELA_QML_TEXT(devicemediatexts, ownFileChangeHint)
     VORELA_QML_TEXT(devicemediatexts, ownFilePickHint)
-    VORELA_QML_TEXT(appearancetexts, title)
-    VORELA_QML_TEXT(appearancetexts, soundSection)
-    VORELA_QML_TEXT(appearancetexts, backgroundSection)
-    VORELA_QML_TEXT(appearancetexts, builtInSound)
-    VORELA_QML_TEXT(appearancetexts, builtInBackground)
-    VORELA_QML_TEXT(appearancetexts, ownPicture)
-    VORELA_QML_TEXT(appearancetexts, downloading)
-    VORELA_QML_TEXT(appearancetexts, pickSoundTitle)
-    VORELA_QML_TEXT(appearancetexts, pickPictureTitle)
-    VORELA_QML_TEXT(appearancetexts, soundFiles)
-    VORELA_QML_TEXT(appearancetexts, pictureFiles)
 
 public:
     using QObject::QObject;

@@ -21,6 +21,17 @@ void SpaceController::select(Space space)
     m_store.set(QString::fromLatin1(storekeys::activeSpace), vorela::spaceName(space).toStdString());
 }
 
+QVariantList SpaceController::options()
+{
+    QVariantList list;
+    for (Space s : kAllSpaces) {
+        list.append(QVariantMap{{QStringLiteral("name"), vorela::spaceName(s)},
+                                {QStringLiteral("label"), spaceLabel(s)},
+                                {QStringLiteral("shortLabel"), spaceShortLabel(s)}});
+    }
+    return list;
+}
+
 void SpaceController::selectByName(const QString &name)
 {
     try {

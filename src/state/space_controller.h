@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariantList>
 
 namespace vorela {
 
@@ -18,6 +19,8 @@ class SpaceController : public QObject
     Q_PROPERTY(QString space READ spaceName NOTIFY spaceChanged)
     Q_PROPERTY(QString label READ label NOTIFY spaceChanged)
     Q_PROPERTY(QString shortLabel READ shortLabel NOTIFY spaceChanged)
+    // Every space in the switch's order: {name, label, shortLabel}.
+    Q_PROPERTY(QVariantList options READ options CONSTANT)
 public:
     // Reads the stored space once, now.
     explicit SpaceController(LocalStore &store, QObject *parent = nullptr);
@@ -26,6 +29,7 @@ public:
     QString spaceName() const { return vorela::spaceName(m_space); }
     QString label() const { return spaceLabel(m_space); }
     QString shortLabel() const { return spaceShortLabel(m_space); }
+    static QVariantList options();
 
     // Nothing when `space` is already active. Otherwise the new space is in force (spaceChanged) before it is
     // stored; a failed write throws StoreError with the new space still in force.

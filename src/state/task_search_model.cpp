@@ -1,4 +1,5 @@
 #include "state/task_search_model.h"
+#include "core/display_text.h"
 
 #include "core/clock.h"
 #include "core/utils/dates.h"
@@ -43,7 +44,7 @@ QVariant TaskSearchModel::data(const QModelIndex &index, int role) const
         return task.id;
     case Qt::DisplayRole:
     case TitleRole:
-        return task.title;
+        return displayText(task.title);
     case PinnedRole:
         return task.pinned;
     case SpaceTagRole:

@@ -1,5 +1,7 @@
 #include "state/task_tile.h"
 
+#include "core/display_text.h"
+
 #include "core/utils/dates.h"
 #include "data/models/task.h"
 #include "state/planner_state.h"
@@ -47,7 +49,7 @@ TaskTileView TaskTileView::of(const Task *task, QDate day, const PlannerState &s
     if (!task)
         return view;
     view.exists = true;
-    view.title = task->title;
+    view.title = displayText(task->title);
     const bool hasStart = task->startTime && !task->startTime->isEmpty();
     view.startText = hasStart ? toPersianDigits(*task->startTime) : VORELA_TT(noStartTime);
     if (task->endTime && !task->endTime->isEmpty())

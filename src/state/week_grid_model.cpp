@@ -298,9 +298,9 @@ QString WeekGridModel::newTaskDayKey() const
     return dateKey(newTaskDay());
 }
 
-double WeekGridModel::cellWidth(double available) const
+double WeekGridModel::cellWidth(double available, int count) const
 {
-    return weekgrid::cellWidth(available, int(m_grid.columns.size()));
+    return weekgrid::cellWidth(available, count);
 }
 
 void WeekGridModel::rebuild()

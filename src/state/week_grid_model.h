@@ -131,7 +131,8 @@ public:
     void selectCell(QDate day, const QString &columnId);
     QDate newTaskDay() const;
     QString newTaskDayKey() const;
-    Q_INVOKABLE double cellWidth(double available) const;
+    // `count` is the grid's column count, passed so that a binding on it follows the columns too.
+    Q_INVOKABLE double cellWidth(double available, int count) const;
 
 signals:
     void plannerChanged();

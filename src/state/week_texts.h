@@ -48,9 +48,7 @@ inline const QString titleLabel = QStringLiteral("عنوان (اختیاری)");
 inline const QString titleHint = QStringLiteral("مثلاً: صبحانه و عبادت");
 inline const QString save = QStringLiteral("ذخیره");
 inline const QString endNotAfterStart = QStringLiteral("ساعت پایان باید بعد از ساعت شروع باشد");
+inline const QString columnGone = QStringLiteral("این ستون در این فاصله جای دیگری حذف شده است و ذخیره نشد");
 inline const QString pickTime = QStringLiteral("انتخاب ساعت");
-inline const QString confirm = QStringLiteral("تأیید");
-inline const QString hour = QStringLiteral("ساعت");
-inline const QString minute = QStringLiteral("دقیقه");
 
 } // namespace vorela::week_texts

@@ -7,8 +7,9 @@
 #include "core/messages.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/fonts.h"
+#include "core/theme/quick_style.h"
 #include "core/theme/system_color_scheme.h"
-#include "core/theme/theme_controller.h"
+#include "state/theme_controller.h"
 #include "data/local/local_store.h"
 #include "services/desktop_window.h"
 #include "services/alarm/alarm_engine.h"
@@ -16,6 +17,11 @@
 #include "services/reminder_scheduler.h"
 #include "services_rig.h"
 #include "state/services.h"
+#include "state/space_controller.h"
+#include "state/today_model.h"
+#include "state/week_grid_model.h"
+#include "data/repositories/planner_repository.h"
+#include "planner_records.h"
 
 #include "fake_alarm_services.h"
 #include "memory_secret_store.h"
@@ -195,7 +201,7 @@ class TestAppView : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        vorela::theme::useProjectStyle();
         fonts::load();
     }
 
@@ -286,13 +292,14 @@ private slots:
         QVERIFY(app.alarms.presenterReady());
         app.alarms.onRinging({{1, QString(), {{"title", QStringLiteral("ورزش")}}}, {2, R"({"type":"azan"})", {}}});
         QTRY_COMPARE(app.findAll("alarmRingScreen").size(), 1);
-        QCOMPARE(app.findAll("ringPlaceholder").size(), 0);
+        QCOMPARE(app.findAll("azanRingScreen").size(), 0);
         QMetaObject::invokeMethod(app.findAll("alarmRingScreen").constFirst(), "closeRequested");
-        QTRY_COMPARE(app.findAll("ringPlaceholder").size(), 1);
+        QTRY_COMPARE(app.findAll("azanRingScreen").size(), 1);
         QCOMPARE(app.findAll("alarmRingScreen").size(), 0);
-        QCOMPARE(app.findAll("ringPlaceholder").constFirst()->property("title").toString(), QString::fromUtf8("اذان"));
+        QCOMPARE(app.find("azanRingPrayer")->property("text").toString(), QString::fromUtf8("اذان ظهر"));
         app.alarms.onRinging({{2, R"({"type":"azan"})", {}}, {3, R"({"type":"birthday"})", {}}});
-        QTRY_COMPARE(app.findAll("ringPlaceholder").size(), 2);
+        QTRY_COMPARE(app.findAll("birthdayScreen").size(), 1);
+        QCOMPARE(app.findAll("azanRingScreen").size(), 1);
         QCOMPARE(app.alarms.openPages(), 2);
     }
 
@@ -310,6 +317,17 @@ private slots:
         QQuickItem *content = page->property("page").value<QQuickItem *>();
         QVERIFY(content);
         QTRY_COMPARE(content->width(), 820.0);
+        // The search takes the first keys typed, over the app's background picture across the whole frame.
+        QQuickItem *field = app.find("searchField");
+        app.window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(app.window));
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const char key : {'a', 'b', 'c'})
+            QTest::keyClick(app.window, key);
+        QCOMPARE(field->property("text").toString(), QStringLiteral("abc"));
+        QQuickItem *background = page->findChild<QQuickItem *>(QStringLiteral("pageBackground"));
+        QVERIFY(background && background->isVisible());
+        QCOMPARE(background->width(), page->width());
     }
 
     void bottomBarBringsTheSelectionIntoView()
@@ -334,6 +352,84 @@ private slots:
         QTRY_VERIFY(inView("navBarButton9"));
         QMetaObject::invokeMethod(shell, "open", Q_ARG(int, 0));
         QTRY_VERIFY(inView("navBarButton0"));
+    }
+
+    // The space switch in the app bar: the study option turns the titles, today's list and the week to the
+    // study space at once, before the store holds the choice; a rebuilt registry reads it back, and signing
+    // out starts the next account in daily.
+    void spaceSwitchTurnsTheShellAtOnce()
+    {
+        App app;
+        Task run = testing::makeTask(QStringLiteral("d1"), QStringLiteral("دویدن"));
+        Task physics = testing::makeTask(QStringLiteral("s1"), QStringLiteral("فیزیک"), std::nullopt, Space::study);
+        run.date = physics.date = QStringLiteral("2025-10-15");
+        app.services->plannerRepository().saveTask(run);
+        app.services->plannerRepository().saveTask(physics);
+        app.signIn();
+        app.show(1280, 800);
+        QTRY_VERIFY(app.find("spaceSwitch") && app.find("spaceSwitch")->isVisible());
+        QQuickItem *bar = app.find("appBar");
+        QCOMPARE(bar->property("title").toString(), QString::fromUtf8("برنامه امروز"));
+        QTRY_VERIFY(app.find("taskRow_d1"));
+        QVERIFY(!app.find("taskRow_s1"));
+        const auto screenModel = [&](const char *frame) {
+            QQuickItem *screen = app.find(frame)->childItems().constFirst()->property("item").value<QQuickItem *>();
+            return screen ? screen->property("model").value<QObject *>() : nullptr;
+        };
+        auto *today = qobject_cast<TodayModel *>(screenModel("tabFrame_today"));
+        QVERIFY(today);
+        const QString dailyLabel = today->newTaskLabel();
+
+        // Seen from inside the change: everything is in the study space and the store does not know yet.
+        QString titleSeen, labelSeen;
+        int todaySeen = -1;
+        bool storedSeen = true;
+        SpaceController &space = app.services->space();
+        QSignalSpy changes(&space, &SpaceController::spaceChanged);
+        connect(&space, &SpaceController::spaceChanged, this, [&] {
+            titleSeen = bar->property("title").toString();
+            labelSeen = today->newTaskLabel();
+            todaySeen = today->taskCount();
+            storedSeen = app.store->get(QStringLiteral("active_space")).is_string();
+        });
+        QQuickItem *study = app.find("spaceOption_study");
+        QVERIFY(study);
+        // A double click on the option's edge (its transparent part) selects once and writes once.
+        QTest::mouseDClick(app.window, Qt::LeftButton, {}, study->mapToScene(QPointF(2, 2)).toPoint());
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(titleSeen, QString::fromUtf8("برنامه درسی امروز"));
+        QVERIFY(labelSeen != dailyLabel);
+        QCOMPARE(todaySeen, 1);
+        QVERIFY(!storedSeen);
+        QCOMPARE(QString::fromStdString(app.store->get(QStringLiteral("active_space")).get<std::string>()), QStringLiteral("study"));
+        QTRY_VERIFY(app.find("taskRow_s1"));
+        QVERIFY(!app.find("taskRow_d1"));
+        QVERIFY(app.find("spaceOption_study")->property("checked").toBool());
+
+        QObject *shell = app.find("mainShell")->property("controller").value<QObject *>();
+        QMetaObject::invokeMethod(shell, "open", Q_ARG(int, 1));
+        QTRY_COMPARE(bar->property("title").toString(), QString::fromUtf8("جدول درسی هفته"));
+        WeekGridModel *week = nullptr;
+        QTRY_VERIFY((week = qobject_cast<WeekGridModel *>(screenModel("tabFrame_week"))));
+        QStringList shown;
+        for (int day = 0; day < 7; ++day) {
+            for (int column = 0; column < week->gridColumnCount(); ++column) {
+                for (const Task &t : week->cellTasks(day, column))
+                    shown << t.id;
+            }
+        }
+        QCOMPARE(shown, QStringList{QStringLiteral("s1")});
+
+        // The next start reads the choice back; the next account starts in daily.
+        disconnect(&space, nullptr, this, nullptr);
+        app.services->discardAccountState();
+        QVERIFY(app.services->space().space() == Space::study);
+        QCOMPARE(bar->property("title").toString(), QString::fromUtf8("جدول درسی هفته"));
+        app.store->clearAll();
+        app.services->discardAccountState();
+        QVERIFY(app.services->space().space() == Space::daily);
+        QTRY_COMPARE(bar->property("title").toString(), QString::fromUtf8("جدول هفته"));
+        QVERIFY(app.find("spaceOption_daily")->property("checked").toBool());
     }
 
     // The real window with its desktop behaviour, on a desktop without a tray (as offscreen and Xvfb are):
@@ -378,25 +474,63 @@ private slots:
         QTRY_VERIFY(app.find("appBar")->isVisible());
     }
 
+    // The journal tabs show their own screens in place of the stand-in.
+    void journalTabsShowTheirScreens()
+    {
+        App app;
+        app.signIn();
+        app.show(1280, 800);
+        QTRY_VERIFY(app.find("mainShell"));
+        for (const auto &[key, marker] : {std::pair{"notes", "newNoteButton"}, std::pair{"money", "balanceCard"},
+                                          std::pair{"books", "newBookButton"}}) {
+            QVERIFY(QMetaObject::invokeMethod(app.find("mainShell"), "openTab", Q_ARG(QVariant, QString::fromLatin1(key))));
+            QTRY_VERIFY2(app.find(marker) && app.find(marker)->isVisible(), key);
+        }
+    }
+
     void screenshots_data()
     {
         QTest::addColumn<bool>("withWidgets");
-        QTest::newRow("shell") << false;
-        QTest::newRow("widgets") << true;
+        QTest::addColumn<bool>("study");
+        QTest::newRow("shell") << false << false;
+        QTest::newRow("widgets") << true << false;
+        QTest::newRow("study space") << false << true;
     }
     void screenshots()
     {
         QFETCH(bool, withWidgets);
+        QFETCH(bool, study);
         const QString folder = qEnvironmentVariable("VORELA_SCREENSHOT_DIR");
         if (folder.isEmpty())
             QSKIP("set VORELA_SCREENSHOT_DIR to save screenshots");
         QDir().mkpath(folder);
         for (const char *theme : {"dark", "light"}) {
             for (const auto &[name, size] : {std::pair{"wide", QSize(1280, 800)}, std::pair{"narrow", QSize(480, 800)}}) {
+                if (study && QLatin1String(name) == QLatin1String("narrow"))
+                    continue;
                 App app(theme);
+                if (study) {
+                    Task physics = testing::makeTask(QStringLiteral("s1"), QString::fromUtf8("فیزیک: فصل سوم"),
+                                                     QStringLiteral("16:00"), Space::study);
+                    physics.date = QStringLiteral("2025-10-15");
+                    app.services->plannerRepository().saveTask(physics);
+                }
                 app.signIn();
                 app.show(size.width(), size.height());
                 QTRY_VERIFY(app.find("mainShell"));
+                if (study) {
+                    QTest::mouseClick(app.window, Qt::LeftButton, {},
+                                      app.find("spaceOption_study")->mapToScene(QPointF(10, 10)).toPoint());
+                    QTest::qWait(400);
+                    QVERIFY(app.window->grabWindow().save(
+                        QStringLiteral("%1/today-study-%2.png").arg(folder, QLatin1String(theme))));
+                    QObject *shell = app.find("mainShell")->property("controller").value<QObject *>();
+                    QMetaObject::invokeMethod(shell, "open", Q_ARG(int, 1));
+                    QTest::qWait(400);
+                    QVERIFY(app.window->grabWindow().save(
+                        QStringLiteral("%1/week-study-%2.png").arg(folder, QLatin1String(theme))));
+                    continue;
+                }
                 if (withWidgets)
                     showWidgets(app);
                 QTest::qWait(400); // let the first frames settle (software GL under Xvfb)

@@ -4,6 +4,7 @@
 #include "data/api/token_storage.h"
 #include "data/local/local_store.h"
 #include "data/repositories/planner_repository.h"
+#include "state/journal_controllers.h"
 #include "state/planner_controller.h"
 #include "state/planner_reminders.h"
 #include "state/space_controller.h"
@@ -52,6 +53,9 @@ struct Device
     SyncRevision revision;
     NoReminders reminders;
     std::unique_ptr<PlannerController> planner;
+    std::unique_ptr<NotesController> notes;
+    std::unique_ptr<MoneyController> money;
+    std::unique_ptr<BooksController> books;
 
     Device(const QString &origin, const QString &phone)
     {
@@ -65,6 +69,10 @@ struct Device
         PlannerController::Options plannerOptions;
         plannerOptions.makeTimer = [](const QString &purpose) { return std::make_unique<ManualOneShotTimer>(purpose); };
         planner = std::make_unique<PlannerController>(*repository, *spaces, revision, reminders, plannerOptions);
+        const JournalController::Links links{*repository, store, *planner, revision, SystemClock::instance()};
+        notes = std::make_unique<NotesController>(links);
+        money = std::make_unique<MoneyController>(links);
+        books = std::make_unique<BooksController>(links);
     }
 
     void sync() { resultOf(planner->sync()); }
@@ -81,6 +89,7 @@ private slots:
     void everyKindTravelsBothWays();
     void concurrentEditsConverge();
     void lastSendBeforeSignOut();
+    void journalsThroughTheirControllers();
 
 private:
     QString nextPhone() { return QStringLiteral("0935%1").arg(++m_accounts, 7, 10, QLatin1Char('0')); }
@@ -190,4 +199,46 @@ void TestTwoStoreSync::lastSendBeforeSignOut()
 }
 
 QTEST_GUILESS_MAIN(TestTwoStoreSync)
+
+// The journal controllers of two installations: what one adds, changes and deletes, the other sees after its
+// next sync, with nothing left unsent.
+void TestTwoStoreSync::journalsThroughTheirControllers()
+{
+    using Outcome = JournalController::Outcome;
+    const QString phone = nextPhone();
+    Device home(m_service.origin(), phone);
+    Device office(m_service.origin(), phone);
+
+    QCOMPARE(home.notes->add("2025-03-21", NoteKind::mistake, "دیر رسیدم"), Outcome::Saved);
+    QCOMPARE(home.money->add({MoneyKind::withdraw, 250000, "کتاب", "2025-03-21"}), Outcome::Saved);
+    QCOMPARE(home.books->add({"ملت عشق", "شافاک", 512, 10}), Outcome::Saved);
+    home.sync();
+    QVERIFY(home.notes->state().unsent.isEmpty());
+
+    office.sync();
+    QCOMPARE(office.notes->state().on("2025-03-21", NoteKind::mistake).front().text, QString("دیر رسیدم"));
+    QCOMPARE(office.money->state().balance(), -250000);
+    const QString bookId = office.books->state().books.front().id;
+    QCOMPARE(bookId, home.books->state().books.front().id);
+
+    // The office reads on and deletes the transaction; home changes the note meanwhile.
+    QCOMPARE(office.books->setPage(bookId, 512), Outcome::Saved);
+    QCOMPARE(office.money->remove(office.money->state().transactions.front().id), Outcome::Saved);
+    office.sync();
+    const QString noteId = home.notes->state().notes.front().id;
+    QCOMPARE(home.notes->edit(noteId, "دیر رسیدم؛ فردا زودتر"), Outcome::Saved);
+    home.sync();
+    QCOMPARE(home.books->state().finished().front().id, bookId);
+    QVERIFY(home.money->state().transactions.empty());
+    QCOMPARE(home.money->state().balance(), 0);
+
+    office.sync();
+    QCOMPARE(office.notes->state().notes.front().text, QString("دیر رسیدم؛ فردا زودتر"));
+    for (const Device *device : {&home, &office}) {
+        QVERIFY(!device->repository->hasUnsentChanges());
+        QVERIFY(device->notes->state().unsent.isEmpty() && device->money->state().unsent.isEmpty()
+                && device->books->state().unsent.isEmpty());
+    }
+}
+
 #include "tst_two_store_sync.moc"

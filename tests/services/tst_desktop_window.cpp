@@ -1,5 +1,9 @@
+#include "deployment.h"
+#include "fake_notification_server.h"
+#include "services/alarm/desktop_notifier.h"
 #include "services/desktop_window.h"
 
+#include <QFile>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QWindow>
@@ -17,11 +21,12 @@ struct Notice
 // A window under test with the tray's presence, the notices and the full exit faked.
 struct Harness
 {
-    explicit Harness(bool tray)
+    explicit Harness(bool tray, bool sink = true)
         : desktop(&window)
     {
         desktop.setTrayProbe([this] { return trayPresent; });
-        desktop.setNoticeSink([this](const QString &t, const QString &b) { notices.append({t, b}); });
+        if (sink)
+            desktop.setNoticeSink([this](const QString &t, const QString &b) { notices.append({t, b}); });
         desktop.setQuitHandler([this] { ++quits; });
         trayPresent = tray;
     }
@@ -93,6 +98,51 @@ private slots:
         // Closing the minimised window is the full exit there.
         h.requestClose();
         QCOMPARE(h.quits, 1);
+    }
+
+    // The notice is one of the program's toasts, tray or not: id 0, under the identity whose desktop entry the
+    // package installs (so the desktop shows Vorela's name and icon with it).
+    void firstCloseNoticeIsToastZero_data()
+    {
+        QTest::addColumn<bool>("tray");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("tray") << true << QString::fromUtf8("Vorela کنار ساعت باز ماند");
+        QTest::newRow("no tray") << false << QString::fromUtf8("Vorela کوچک شد و باز ماند");
+    }
+    void firstCloseNoticeIsToastZero()
+    {
+        QFETCH(bool, tray);
+        QFETCH(QString, title);
+        testing::PrivateBus bus;
+        if (!bus.start())
+            QSKIP("dbus-daemon is not available");
+        testing::FakeNotificationServer server;
+        QVERIFY(server.start(bus.connect(QStringLiteral("server"))));
+        FreedesktopNotifier notifier(bus.connect(QStringLiteral("client")));
+        QSignalSpy shown(&notifier, &FreedesktopNotifier::shown);
+        Harness h(tray, /*sink=*/false);
+        h.desktop.setNotifier(&notifier);
+        h.desktop.init(false, Qt::black);
+        h.requestClose();
+        QTRY_COMPARE(shown.count(), 1);
+        QCOMPARE(shown[0].at(0).toInt(), DesktopWindow::closeNoticeId);
+        QCOMPARE(DesktopWindow::closeNoticeId, 0);
+        QCOMPARE(server.calls.size(), 1);
+        QCOMPARE(server.calls[0].appName, QStringLiteral("Vorela"));
+        QCOMPARE(server.calls[0].summary, title);
+        QVERIFY(server.calls[0].appIcon.isEmpty());
+        const QString entry = server.calls[0].hints.value(QStringLiteral("desktop-entry")).toString();
+        QCOMPARE(entry, QString::fromUtf8(deployment::toastAppId));
+        QFile installed(QStringLiteral(VORELA_SOURCE_DIR "/packaging/linux/%1.desktop").arg(entry));
+        QVERIFY2(installed.open(QIODevice::ReadOnly), qPrintable(installed.fileName()));
+        const QString text = QString::fromUtf8(installed.readAll());
+        QVERIFY(text.contains(QStringLiteral("\nIcon=vorela\n")));
+        QVERIFY(text.contains(QStringLiteral("\nName=Vorela\n")));
+        // Only the first close says it.
+        h.desktop.bringForward();
+        h.requestClose();
+        QTest::qWait(100);
+        QCOMPARE(server.calls.size(), 1);
     }
 
     void autostart_data()

@@ -27,6 +27,7 @@ const QString kOwn1 = QStringLiteral("/docs/sounds/azan/device_1.mp3");
 const QString kOwn2 = QStringLiteral("/docs/sounds/azan/device_2.mp3");
 const QString kServer5 = QStringLiteral("/docs/sounds/azan/5.mp3");
 const QString kServer12 = QStringLiteral("/docs/sounds/azan/12.mp3");
+const QUrl kPicked = QUrl::fromLocalFile(QStringLiteral("/home/me/Music/my azan.mp3"));
 const MediaItem kItem12{QStringLiteral("12"), QStringLiteral("اذان استاد"), QStringLiteral("https://cdn.example/12.mp3")};
 
 AzanSettings tehranOn()
@@ -55,7 +56,7 @@ struct FakeMedia
 
     const LocalStore *store = nullptr;
     QList<Download> downloads;
-    QStringList pickFolders;
+    QList<QUrl> pickedFiles;
     std::shared_ptr<QPromise<std::optional<PickedSound>>> pick;
     QList<Deletion> deletions;
 
@@ -68,8 +69,8 @@ struct FakeMedia
                 downloads.append({item, folder, std::move(onProgress), promise});
                 return promise->future();
             },
-            [this](const QString &folder) {
-                pickFolders.append(folder);
+            [this](const QUrl &picked) {
+                pickedFiles.append(picked);
                 pick = std::make_shared<QPromise<std::optional<PickedSound>>>();
                 pick->start();
                 return pick->future();
@@ -262,7 +263,7 @@ private slots:
 
         if (choice == "server") {
             double progress = -1;
-            QFuture<void> done = c.selectSound(kItem12, [&](double p) { progress = p; });
+            QFuture<bool> done = c.selectSound(kItem12, [&](double p) { progress = p; });
             QCOMPARE(rig.media.downloads.size(), 1);
             // Recordings are kept apart from the alarm sounds, which download into "sounds" by id too.
             QCOMPARE(rig.media.downloads[0].folder, QStringLiteral("sounds/azan"));
@@ -274,8 +275,8 @@ private slots:
             test::resultOf(done);
             QCOMPARE(c.soundTitle(), kItem12.title);
         } else if (choice == "own") {
-            QFuture<bool> done = c.selectSoundFromDevice();
-            QCOMPARE(rig.media.pickFolders, QStringList{QStringLiteral("sounds/azan")});
+            QFuture<bool> done = c.selectSoundFromDevice(kPicked);
+            QCOMPARE(rig.media.pickedFiles, QList<QUrl>{kPicked});
             FakeMedia::answer(rig.media.pick, PickedSound{answer, QStringLiteral("اذان من")});
             QVERIFY(test::resultOf(done));
             QVERIFY(c.ownSound());
@@ -321,13 +322,13 @@ private slots:
         QSignalSpy changed(&c, &AzanController::settingsChanged);
 
         if (choice == "server") {
-            QFuture<void> done = c.selectSound(kItem12);
+            QFuture<bool> done = c.selectSound(kItem12);
             FakeMedia::fail(rig.media.downloads[0].promise, failure);
             const std::optional<Error> error = test::failureOf<Error>(done);
             QVERIFY(error);
             QCOMPARE(error->message(), failure);
         } else {
-            QFuture<bool> done = c.selectSoundFromDevice();
+            QFuture<bool> done = c.selectSoundFromDevice(kPicked);
             if (failure.isEmpty()) {
                 FakeMedia::answer(rig.media.pick, std::nullopt);
                 QCOMPARE(test::resultOf(done), false);
@@ -351,22 +352,22 @@ private slots:
         Rig rig(tehranOn());
         AzanController &c = *rig.controller;
         const MediaItem item5{QStringLiteral("5"), QStringLiteral("اول"), QStringLiteral("https://cdn.example/5.mp3")};
-        QFuture<void> first = c.selectSound(item5);
-        QFuture<void> second = c.selectSound(kItem12);
+        QFuture<bool> first = c.selectSound(item5);
+        QFuture<bool> second = c.selectSound(kItem12);
         rig.media.finishDownload(1, kServer12);
-        test::resultOf(second);
+        QVERIFY(test::resultOf(second));
         rig.media.finishDownload(0, kServer5);
-        test::resultOf(first);
+        QVERIFY(!test::resultOf(first)); // overtaken: told so, so that the page stays silent
         QCOMPARE(c.soundId(), QStringLiteral("12"));
         QCOMPARE(c.soundPath(), kServer12);
 
         // An own file picked while a download runs is the later choice.
-        QFuture<void> download = c.selectSound(item5);
-        QFuture<bool> pick = c.selectSoundFromDevice();
+        QFuture<bool> download = c.selectSound(item5);
+        QFuture<bool> pick = c.selectSoundFromDevice(kPicked);
         FakeMedia::answer(rig.media.pick, PickedSound{kOwn1, QStringLiteral("اذان من")});
         QVERIFY(test::resultOf(pick));
         rig.media.finishDownload(2, kServer5);
-        test::resultOf(download);
+        QVERIFY(!test::resultOf(download));
         QVERIFY(c.ownSound());
         QCOMPARE(c.soundPath(), kOwn1);
         QCOMPARE(rig.storedSettings(), c.settings().toJson());
@@ -377,7 +378,7 @@ private slots:
     void downloadEndingAfterTheControllerIsGone()
     {
         Rig rig(tehranOn());
-        QFuture<void> done = rig.controller->selectSound(kItem12);
+        QFuture<bool> done = rig.controller->selectSound(kItem12);
         rig.controller.reset();
         rig.media.finishDownload(0, kServer12);
         QVERIFY(test::waitFor(done));

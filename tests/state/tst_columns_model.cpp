@@ -178,6 +178,41 @@ private slots:
         QCOMPARE(rig.repository().category(QStringLiteral("m"))->startTime, QStringLiteral("05:00"));
     }
 
+    // The dialog's three fields go onto the column as stored at save: a change made elsewhere to what the
+    // dialog does not show stays, and a column deleted meanwhile does not come back.
+    void editAppliesItsFieldsToTheStoredColumn()
+    {
+        ScreenRig rig(kNow);
+        Category work = makeColumn(QStringLiteral("work"), QStringLiteral("کار"), QStringLiteral("08:00"), QStringLiteral("12:00"));
+        work.icon = QStringLiteral("spa");
+        rig.seed({}, {work});
+        ColumnDraft draft;
+        draft.setPlanner(&rig.planner());
+        QVERIFY(draft.load(QStringLiteral("work")));
+        Category elsewhere = work;
+        elsewhere.icon = QStringLiteral("mosque");
+        elsewhere.title = QStringLiteral("کار بیرون");
+        rig.planner().saveCategory(elsewhere);
+        draft.pick(false, 13, 0);
+        QVERIFY(draft.save());
+        const auto saved = rig.repository().category(QStringLiteral("work"));
+        QVERIFY(saved);
+        QCOMPARE(saved->icon, QStringLiteral("mosque"));
+        QCOMPARE(saved->title, QStringLiteral("کار")); // the field still wins over a rename made elsewhere
+        QCOMPARE(saved->endTime, QStringLiteral("13:00"));
+
+        QVERIFY(draft.load(QStringLiteral("work")));
+        rig.planner().deleteCategory(QStringLiteral("work"));
+        QSignalSpy messages(&Messages::instance(), &Messages::messageRequested);
+        draft.setTitle(QStringLiteral("دوباره"));
+        QVERIFY(draft.save()); // nothing left to edit: the dialog closes
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.at(0).at(0).toString(), week_texts::columnGone);
+        QVERIFY(!rig.planner().state().category(QStringLiteral("work")));
+        const auto stored = rig.repository().category(QStringLiteral("work"));
+        QVERIFY(!stored || stored->deletedAt);
+    }
+
     void listShowsTheSpacesColumnsWithTheirTasks()
     {
         ScreenRig rig(kNow);

@@ -73,6 +73,19 @@ uint FakeNotificationServer::Notify(const QString &app_name, uint replaces_id, c
     return replaces_id != 0 ? replaces_id : m_nextId++;
 }
 
+QString FakeNotificationServer::GetServerInformation(QString &vendor, QString &version, QString &specVersion)
+{
+    ++informationCalls;
+    if (!answers) {
+        setDelayedReply(true);
+        return {};
+    }
+    vendor = QStringLiteral("Vorela tests");
+    version = QStringLiteral("1.0");
+    specVersion = QStringLiteral("1.2");
+    return QStringLiteral("fake-notifications");
+}
+
 QStringList FakeNotificationServer::GetCapabilities()
 {
     ++capabilityCalls;

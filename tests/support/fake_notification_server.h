@@ -59,12 +59,15 @@ public:
 
     QList<Call> calls;
     int capabilityCalls = 0;
+    int informationCalls = 0;
     bool answers = true; // false: takes Notify calls and never replies (a hung server)
 
 public slots:
     uint Notify(const QString &app_name, uint replaces_id, const QString &app_icon, const QString &summary,
                 const QString &body, const QStringList &actions, const QVariantMap &hints, int expire_timeout);
     QStringList GetCapabilities();
+    // name, vendor, version, spec_version; never answered while `answers` is false.
+    QString GetServerInformation(QString &vendor, QString &version, QString &specVersion);
 
 private:
     QStringList m_capabilities;

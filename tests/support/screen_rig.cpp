@@ -1,5 +1,6 @@
 #include "screen_rig.h"
 
+#include "core/theme/quick_style.h"
 #include "data/repositories/planner_repository.h"
 #include "fake_alarm_services.h"
 #include "memory_secret_store.h"
@@ -29,7 +30,7 @@ void prepareQuickTests()
     if (done)
         return;
     done = true;
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    vorela::theme::useProjectStyle();
     for (const char *weight : {"Regular", "Bold"})
         QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/Vazirmatn-%1.ttf").arg(weight));
     QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/MaterialIcons-Filled.woff"));
@@ -48,6 +49,7 @@ ScreenRig::ScreenRig(const QDateTime &at) : m_clock(at)
         else
             exchange->reply(200, kEmptySync);
     });
+    m_previousApiBase = qgetenv("VORELA_API_BASE_URL");
     qputenv("VORELA_API_BASE_URL", m_server.origin().toUtf8());
     m_store = std::make_unique<LocalStore>(m_dir.path());
     m_store->init();
@@ -66,7 +68,8 @@ ScreenRig::~ScreenRig()
     m_qml.reset();
     Services::setInstance(nullptr);
     m_services.reset();
-    qunsetenv("VORELA_API_BASE_URL");
+    // Back to the address the run gave (never unset: unset is the built default, a development service's).
+    qputenv("VORELA_API_BASE_URL", m_previousApiBase.isEmpty() ? QByteArray("http://127.0.0.1:9") : m_previousApiBase);
 }
 
 void ScreenRig::seed(const std::vector<Task> &tasks, const std::vector<Category> &columns)

@@ -62,6 +62,7 @@ private:
     QTemporaryDir m_dir;
     ManualClock m_clock;
     test::TestHttpServer m_server;
+    QByteArray m_previousApiBase;
     bool m_hold = false;
     QList<test::TestHttpServer::ExchangePtr> m_held;
     std::unique_ptr<LocalStore> m_store;

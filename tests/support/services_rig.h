@@ -3,7 +3,8 @@
 // The service registry as the start-up makes it, for tests that load the interface: an opened store in a fresh
 // folder, an alarm engine with fake toasts and sound on a manual clock, the reminder scheduler, and the registry
 // (tokens in memory) registered as the one QML sees. The API client takes its address from
-// VORELA_API_BASE_URL when that is set before its first use.
+// VORELA_API_BASE_URL when that is set before its first use; unset, the rig sets an address nothing listens
+// on, so a test run outside CTest does not reach a development service on the built default either.
 
 #include "core/clock.h"
 #include "data/local/local_store.h"
@@ -19,6 +20,9 @@
 
 namespace vorela::test {
 
+// Loopback's discard port: connections are refused at once.
+inline constexpr const char *kUnreachableOrigin = "http://127.0.0.1:9";
+
 struct ServicesRig
 {
     QTemporaryDir dir;
@@ -30,6 +34,8 @@ struct ServicesRig
 
     ServicesRig()
     {
+        if (qEnvironmentVariableIsEmpty("VORELA_API_BASE_URL"))
+            qputenv("VORELA_API_BASE_URL", kUnreachableOrigin);
         store = std::make_unique<LocalStore>(dir.filePath(QStringLiteral("Documents")));
         store->init();
         reminders = std::make_unique<ReminderScheduler>(*store, engine, clock);

@@ -39,6 +39,7 @@ private slots:
     void catalogAnswers304ForItsTag();
     void syncAnswersChangesSince();
     void chatStreamsDataLines();
+    void reportIsWrittenFromTheSummary();
     void mediaDownloadsIntoPlace();
     void signOutEndsTheSession();
     void accountDeletionNeedsTheCode();
@@ -246,6 +247,40 @@ void TestDevService::chatStreamsDataLines()
     QCOMPARE(text(history[history.size() - 2], "content"), QString("سلام"));
     resultOf(client().del("/ai/history"));
     QVERIFY(resultOf(client().get("/ai/history")).empty());
+}
+
+// The report is written from the summary sent, and streams in pieces that break inside words and lines.
+void TestDevService::reportIsWrittenFromTheSummary()
+{
+    signIn();
+    const Json summary{{"space", "daily"}, {"period", "week"}, {"rangeLabel", "هفته ۱۹ مهر تا ۲۵ مهر"},
+                       {"percent", 66.4}, {"previousPercent", nullptr}, {"done", 15}, {"inProgress", 2},
+                       {"notDone", 7}, {"activeDays", 5}, {"countedDays", 5}, {"bestStreak", 2},
+                       {"spentMinutes", 0}, {"bestWeekday", "شنبه (90٪)"}, {"weakWeekday", "جمعه (40٪)"},
+                       {"tasks", Json::array({Json{{"title", "نماز صبح"}, {"planned", 5}, {"done", 4}},
+                                              Json{{"title", "مطالعه کتاب"}, {"planned", 5}, {"done", 1}}})}};
+    std::unique_ptr<ApiStream> stream(client().stream(ApiRequest::withJson("POST", "/ai/report", summary)));
+    QStringList deltas;
+    connect(stream.get(), &ApiStream::lineReceived, this, [&](const QByteArray &line) {
+        if (line.startsWith("data:"))
+            deltas << text(Json::parse(line.mid(5).toStdString()), "delta");
+    });
+    QSignalSpy finished(stream.get(), &ApiStream::finished);
+    stream->start();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(stream->unfinishedLine(), QByteArray());
+    const QString report = deltas.join(QString());
+    for (const char *part : {"## گزارش پیشرفت هفته ۱۹ مهر تا ۲۵ مهر", "سرویس توسعه", "66٪", "15 کار", "7 کار",
+                             "شنبه (90٪)", "جمعه (40٪)", "- نماز صبح: 4 از 5", "1. برای «مطالعه کتاب»"})
+        QVERIFY2(report.contains(QString::fromUtf8(part)), part);
+    // Some piece ends inside a word, and some inside a line.
+    const bool midWord = std::any_of(deltas.cbegin(), deltas.cend() - 1, [](const QString &piece) {
+        return piece.back().isLetter();
+    });
+    const bool midLine = std::any_of(deltas.cbegin(), deltas.cend(), [](const QString &piece) {
+        return piece.contains(QLatin1Char('\n')) && !piece.endsWith(QLatin1Char('\n'));
+    });
+    QVERIFY(midWord && midLine);
 }
 
 void TestDevService::mediaDownloadsIntoPlace()

@@ -1,5 +1,6 @@
 #include "dev_service.h"
 
+#include "assistant_replies.h"
 #include "media.h"
 #include "service_texts.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -60,16 +62,6 @@ std::optional<std::int64_t> parseIso(const std::string &text)
     parts.tm_year -= 1900;
     parts.tm_mon -= 1;
     return std::int64_t(timegm(&parts)) * 1000 + millis;
-}
-
-std::string localDateKey()
-{
-    const std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday);
-    return text;
 }
 
 std::string randomHex(int bytes)
@@ -151,9 +143,35 @@ void sendError(Response &response, int status, const char *message, const char *
     sendJson(response, status, body);
 }
 
+// Parses a JSON text from a client or from disk, refusing (as not JSON) anything nested deeper than the app's own
+// limit, before any of it is built.
+Json parseLimited(const std::string &text)
+{
+    constexpr int maxNesting = 64;
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxNesting)
+                return Json(Json::value_t::discarded);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return Json::parse(text, nullptr, false);
+}
+
 std::optional<Json> objectBody(const Request &request, Response &response)
 {
-    Json body = Json::parse(request.body, nullptr, false);
+    Json body = parseLimited(request.body);
     if (body.is_discarded() || !body.is_object()) {
         sendError(response, 400, texts::badRequest, "bad_request");
         return std::nullopt;
@@ -225,6 +243,29 @@ std::vector<std::string> words(const std::string &sentence)
     if (!current.empty())
         out.push_back(current);
     return out;
+}
+
+// One piece of a chat reply; after a piece marked `cut` the connection is dropped, mid-line.
+struct ChatPiece
+{
+    std::string bytes;
+    bool cut = false;
+};
+
+void streamChat(Response &response, std::vector<ChatPiece> pieces, int delayMs)
+{
+    response.status = 200;
+    response.set_header("Cache-Control", "no-cache");
+    response.set_chunked_content_provider(
+        "text/event-stream; charset=utf-8", [pieces = std::move(pieces), delayMs](std::size_t, httplib::DataSink &sink) {
+            for (const ChatPiece &piece : pieces) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                if (!sink.write(piece.bytes.data(), piece.bytes.size()) || piece.cut)
+                    return false; // no last chunk: the client sees the body break off
+            }
+            sink.done();
+            return true;
+        });
 }
 
 struct MediaEntry
@@ -327,7 +368,7 @@ void DevService::load()
         return;
     std::stringstream content;
     content << in.rdbuf();
-    Json state = Json::parse(content.str(), nullptr, false);
+    Json state = parseLimited(content.str());
     if (state.is_discarded() || !state.is_object()) {
         const auto damaged = path.string() + ".damaged";
         std::filesystem::rename(path, damaged);
@@ -587,7 +628,7 @@ void DevService::refresh(const Request &request, Response &response)
 
 void DevService::logout(const Request &request, Response &response)
 {
-    const Json body = Json::parse(request.body, nullptr, false);
+    const Json body = parseLimited(request.body);
     const std::string token = body.is_object() ? text(body, "refreshToken") : std::string();
     std::string found;
     for (const auto &[id, session] : m_state["sessions"].items()) {
@@ -945,43 +986,152 @@ void DevService::chat(const Request &request, Response &response)
         return sendError(response, 400, texts::messageEmpty, "message_empty");
     const std::string space = text(*body, "space") == "study" ? "study" : "daily";
 
-    std::vector<std::string> events;
-    std::string reply;
     Json &user = m_state["users"][caller->userId];
-    // "/task <title>" makes a task for today, to try the assistant's task changes.
-    if (message.rfind("/task ", 0) == 0 && message.size() > 6) {
-        const std::string title = message.substr(6);
-        const std::int64_t serverTime = nextServerTime();
-        const Json task{{"id", "t_" + randomHex(8)}, {"space", space}, {"categoryId", nullptr}, {"title", title},
-                        {"description", ""}, {"date", localDateKey()}, {"repeat", "none"}, {"weekdays", Json::array()},
-                        {"repeatUntil", nullptr}, {"startTime", nullptr}, {"endTime", nullptr}, {"checklistTotal", 1},
-                        {"progress", Json::object()}, {"reminderType", "none"}, {"reminderOffsetMinutes", 0},
-                        {"notifyBeforeMinutes", 0}, {"pinned", false}, {"deletedAt", nullptr}};
-        user["data"]["tasks"][task["id"].get<std::string>()] = {{"record", task}, {"updatedAt", serverTime}};
-        reply = std::string(texts::taskCreatedReply) + title;
-        events.push_back(sseLine({{"delta", reply}, {"action", "created"}, {"task", task}}));
-    } else {
-        reply = std::string(texts::chatReply) + "«" + message + "»";
-        for (const std::string &word : words(reply))
-            events.push_back(sseLine({{"delta", word}}));
+    const std::vector<ReplyStep> steps =
+        assistantReply(message, space, user["data"].value("tasks", Json::object()), localMoment());
+    // Each change is in the account's sync state, with its own new updatedAt, before its event goes out.
+    std::vector<ChatPiece> pieces;
+    for (const ReplyStep &step : steps) {
+        switch (step.kind) {
+        case ReplyStep::Kind::text:
+            for (const std::string &word : words(step.text))
+                pieces.push_back({sseLine({{"delta", word}}), false});
+            break;
+        case ReplyStep::Kind::change:
+            user["data"]["tasks"][step.task["id"].get<std::string>()] = {{"record", step.task},
+                                                                       {"updatedAt", nextServerTime()}};
+            pieces.push_back({sseLine({{"action", step.action}, {"task", step.task}}), false});
+            break;
+        case ReplyStep::Kind::malformed:
+            pieces.push_back({"data: [\"not an object\"]\n\n", false});
+            break;
+        case ReplyStep::Kind::error:
+            pieces.push_back({sseLine({{"error", step.text}}), false});
+            break;
+        case ReplyStep::Kind::cut:
+            pieces.push_back({step.text, true});
+            break;
+        }
     }
     user["history"].push_back({{"role", "user"}, {"content", message}});
-    user["history"].push_back({{"role", "assistant"}, {"content", reply}});
+    user["history"].push_back({{"role", "assistant"}, {"content", replyText(steps)}});
     save();
-    events.push_back(": end of the canned reply\n\n");
-    streamEvents(response, std::move(events), m_settings.streamDelayMs);
+    streamChat(response, std::move(pieces), m_settings.streamDelayMs);
 }
+
+namespace {
+
+// A number of the summary as text (Latin digits; the app shows them in Persian); "0" for anything else.
+std::string numberText(const Json &object, const char *key, bool rounded = true)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_number())
+        return "0";
+    const double value = it->get<double>();
+    if (!std::isfinite(value))
+        return "0";
+    return std::to_string(rounded ? std::llround(value) : static_cast<long long>(value));
+}
+
+long long integer(const Json &object, const char *key)
+{
+    const auto it = object.find(key);
+    return it != object.end() && it->is_number() && std::isfinite(it->get<double>())
+        ? static_cast<long long>(it->get<double>())
+        : 0;
+}
+
+// At most `limit` code points of a UTF-8 text.
+std::string clipped(const std::string &text, std::size_t limit)
+{
+    std::size_t points = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && points++ == limit)
+            return text.substr(0, i) + "…";
+    }
+    return text;
+}
+
+// The report written from the summary the app sent: heading, range and percent, the counts, the weekdays when
+// sent, the largest tasks and a numbered next step, marked as the development service's text.
+std::string reportText(const Json &summary)
+{
+    std::string out = std::string(texts::reportHeading) + clipped(text(summary, "rangeLabel"), 80) + "\n";
+    out += std::string(texts::reportMark) + "\n\n";
+    out += std::string(texts::reportPercentOpen) + numberText(summary, "percent") + texts::reportPercentClose + "\n";
+    out += std::string(texts::reportDone) + numberText(summary, "done") + texts::reportTasksUnit + "\n";
+    out += std::string(texts::reportNotDone) + numberText(summary, "notDone") + texts::reportTasksUnit + "\n";
+    const std::string best = text(summary, "bestWeekday");
+    const std::string weak = text(summary, "weakWeekday");
+    if (!best.empty() && !weak.empty()) {
+        out += std::string(texts::reportBestDay) + clipped(best, 40) + "\n";
+        out += std::string(texts::reportWeakDay) + clipped(weak, 40) + "\n";
+    }
+
+    // The tasks come largest first; the one left undone most often is the next step's subject.
+    const auto tasks = summary.find("tasks");
+    std::string lagging;
+    long long mostLeft = 0;
+    if (tasks != summary.end() && tasks->is_array() && !tasks->empty()) {
+        out += std::string("\n") + texts::reportTasksHeading + "\n";
+        int shown = 0;
+        for (const Json &task : *tasks) {
+            if (!task.is_object())
+                continue;
+            const std::string title = clipped(text(task, "title"), 60);
+            const long long planned = integer(task, "planned");
+            const long long done = integer(task, "done");
+            if (shown++ < 3)
+                out += "- " + title + ": " + std::to_string(done) + texts::reportOf + std::to_string(planned) + "\n";
+            if (planned - done > mostLeft) {
+                mostLeft = planned - done;
+                lagging = title;
+            }
+        }
+    }
+    out += std::string("\n") + texts::reportNextHeading + "\n";
+    if (!lagging.empty())
+        out += std::string("1. ") + texts::reportNextOpen + lagging + texts::reportNextClose + "\n";
+    else
+        out += std::string("1. ") + texts::reportNextKeep + "\n";
+    return out;
+}
+
+// Cuts a UTF-8 text into pieces of `size` code points, so that the pieces break inside words and lines.
+std::vector<std::string> pieces(const std::string &text, std::size_t size)
+{
+    std::vector<std::string> out;
+    std::string current;
+    std::size_t points = 0;
+    for (char c : text) {
+        const bool lead = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (lead && points == size) {
+            out.push_back(std::move(current));
+            current.clear();
+            points = 0;
+        }
+        current.push_back(c);
+        if (lead)
+            ++points;
+    }
+    if (!current.empty())
+        out.push_back(std::move(current));
+    return out;
+}
+
+} // namespace
 
 void DevService::report(const Request &request, Response &response)
 {
     const auto caller = authenticate(request, response);
     if (!caller)
         return;
-    if (!objectBody(request, response))
+    const auto body = objectBody(request, response);
+    if (!body)
         return;
     std::vector<std::string> events;
-    for (const std::string &word : words(texts::reportReply))
-        events.push_back(sseLine({{"delta", word}}));
+    for (const std::string &piece : pieces(reportText(*body), 7))
+        events.push_back(sseLine({{"delta", piece}}));
     streamEvents(response, std::move(events), m_settings.streamDelayMs);
 }
 

@@ -15,7 +15,7 @@ namespace {
 const char kHelp[] = R"(vorela-devservice - a local development and test stand-in for the Vorela service.
 
 This is a development and test tool, not a service to deploy: it keeps everything in memory (or in one JSON file),
-sends no text messages and its assistant answers are canned. It listens on 127.0.0.1 only, never on another
+sends no text messages and its assistant understands only the sentence forms below. It listens on 127.0.0.1 only, never on another
 interface. One-time codes are printed here, on its console.
 
 Usage: vorela-devservice [options]
@@ -35,8 +35,21 @@ Endpoints: POST /auth/otp/request, /auth/otp/verify, /auth/refresh, /auth/logout
 POST and DELETE /me/avatar; GET and DELETE /me/sessions, DELETE /me/sessions/{id};
 POST /me/account/delete/request, /me/account/delete; GET /catalog (ETag, 304), /app-config,
 /media/backgrounds, /media/sounds, /media/azans, /media/musics (files under /files/media/...);
-POST /sync; GET and DELETE /ai/history; POST /ai/chat and /ai/report (streams of "data:" lines;
-a chat message "/task <title>" makes a task for today).
+POST /sync; GET and DELETE /ai/history; POST /ai/chat and /ai/report (streams of "data:" lines).
+
+The assistant (POST /ai/chat) changes the account's planner in the space of the request (or the one a message
+names: "برنامه درسیم"), writes each change into the account's /sync state before its event goes out, and keeps
+both messages in the history. It understands:
+  - planning, with a day ("فردا", "پس‌فردا", a weekday), a repeat ("هر روز", "هر شنبه و دوشنبه"), a time
+    ("ساعت ۵ عصر") or a range ("از ۱۰ تا ۱۳"): "فردا ساعت ۷ صبح بیدارم کن" (with an alarm), "هر روز ساعت ۱۰ شب
+    کتاب بخونم", "هر شنبه و دوشنبه ساعت ۴ کلاس زبان دارم" (with a notification);
+  - something already done, made done for today: "یک ساعت پیش ورزش کردم", "از ۱۰ تا ۱۳ دینی خوندم";
+  - today's tasks of the space: "امروز چه کارهایی دارم؟", "امروز چه درس‌هایی دارم؟";
+  - moving a task by its title: "<title> را به ساعت ۶ عصر ببر";
+  - deleting a task by its title: "<title> را حذف کن";
+  - "/task <title>": a task for today with that title;
+  - "/bad-event", "/error", "/cut": a malformed event, an error event, a connection cut in the middle of a line.
+Anything else gets a text-only reply.
 )";
 
 // Every change is already on disk when its answer goes out, so a stop request ends the process at once instead
@@ -101,6 +114,12 @@ int main(int argc, char **argv)
 
     devservice::DevService service(settings);
     httplib::Server server;
+    // Bounded like the app's own client: a body over 32 MiB is answered 413, and a client that stops sending
+    // (or reading) is dropped after 10 s instead of holding a worker.
+    server.set_payload_max_length(32 * 1024 * 1024);
+    server.set_read_timeout(10, 0);
+    server.set_write_timeout(10, 0);
+    server.set_keep_alive_timeout(5);
     service.install(server);
     server.set_logger([](const httplib::Request &request, const httplib::Response &response) {
         std::printf("vorela-devservice: %s %s %d\n", request.method.c_str(), request.path.c_str(), response.status);

@@ -21,9 +21,22 @@ inline constexpr const char *messageEmpty = "پیام خالی است";
 
 inline constexpr const char *chatReply =
     "این یک پاسخ آزمایشی از سرویس توسعه است و هوش مصنوعی واقعی پشت آن نیست. پیام شما رسید: ";
-inline constexpr const char *reportReply =
-    "گزارش آزمایشی سرویس توسعه: این متن ثابت است و از داده‌های شما ساخته نشده است. "
-    "در برنامهٔ واقعی، اینجا تحلیل پیشرفت شما می‌آید.";
+// The progress report, written from the numbers the app sends.
+inline constexpr const char *reportHeading = "## گزارش پیشرفت ";
+inline constexpr const char *reportMark = "(متن آزمایشی سرویس توسعه؛ هوش مصنوعی واقعی پشت آن نیست.)";
+inline constexpr const char *reportPercentOpen = "در این بازه ";
+inline constexpr const char *reportPercentClose = "٪ از برنامه‌ات انجام شد.";
+inline constexpr const char *reportDone = "- انجام‌شده: ";
+inline constexpr const char *reportNotDone = "- انجام‌نشده: ";
+inline constexpr const char *reportTasksUnit = " کار";
+inline constexpr const char *reportBestDay = "- قوی‌ترین روز: ";
+inline constexpr const char *reportWeakDay = "- روزی که بیشتر جا ماندی: ";
+inline constexpr const char *reportTasksHeading = "**بزرگ‌ترین کارها**";
+inline constexpr const char *reportOf = " از ";
+inline constexpr const char *reportNextHeading = "**قدم بعدی**";
+inline constexpr const char *reportNextOpen = "برای «";
+inline constexpr const char *reportNextClose = "» یک ساعت ثابت در روز بگذار.";
+inline constexpr const char *reportNextKeep = "همین روند را نگه دار و کار تازه‌ای به برنامه اضافه کن.";
 inline constexpr const char *taskCreatedReply = "کار تازه ساخته شد: ";
 
 } // namespace devservice::texts

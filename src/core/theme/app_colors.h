@@ -29,6 +29,8 @@ class AppColors : public QObject
     Q_PROPERTY(QColor accent READ accent CONSTANT)
     Q_PROPERTY(QColor secondary READ secondary CONSTANT)
     Q_PROPERTY(QColor danger READ danger CONSTANT)
+    // The dim behind modal dialogs and sheets: black over both palettes (stacked dims darken further).
+    Q_PROPERTY(QColor dim READ dim NOTIFY paletteChanged)
     VORELA_PALETTE_COLOR(background)
     VORELA_PALETTE_COLOR(panel)
     VORELA_PALETTE_COLOR(surface)
@@ -65,6 +67,7 @@ public:
     QColor accent() const { return fixedcolors::accent; }
     QColor secondary() const { return fixedcolors::secondary; }
     QColor danger() const { return fixedcolors::danger; }
+    QColor dim() const { return m_palette.light ? QColor(0, 0, 0, 92) : QColor(0, 0, 0, 158); }
 
     // Makes `palette` current; true (and paletteChanged) only when it differs from the current one.
     bool setPalette(const AppPalette &palette);

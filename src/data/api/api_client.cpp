@@ -1,4 +1,5 @@
 #include "data/api/api_client.h"
+#include "core/json_parse.h"
 
 #include "data/api/api_texts.h"
 #include "data/api/token_storage.h"
@@ -117,7 +118,7 @@ std::optional<int> waitSecondsOf(const Json &body)
 
 Json parseJson(const QByteArray &bytes)
 {
-    return Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    return parseBoundedJson(bytes);
 }
 
 QByteArray randomBoundary()
@@ -403,7 +404,7 @@ QFuture<Json> ApiClient::call(ApiRequest request)
     // cancelled chain does not have (a call still open when the client is destroyed) and crashes.
     return send(std::move(request)).then(this, [](QFuture<HttpResponse> answer) -> Json {
         try {
-            return decodeBody(answer.result());
+            return decodeBody(answer.result()); // a shallow copy: the body's bytes are shared
         } catch (const TransportError &failure) {
             throw toApiException(failure);
         }
@@ -418,7 +419,7 @@ QFuture<HttpResponse> ApiClient::send(ApiRequest request)
     call->url = urlFor(request.path, request.query);
     call->request = std::move(request);
     call->onSuccess = [promise](const HttpResponse &response) {
-        promise->addResult(response);
+        promise->addResult(response); // the body is shared, not copied
         promise->finish();
     };
     call->onFailure = [promise](const TransportError &failure) {
@@ -542,6 +543,23 @@ void ApiClient::issue(const std::shared_ptr<Call> &call, const std::optional<QSt
         ? m_network.sendCustomRequest(request, call->request.method, *call->request.body)
         : m_network.sendCustomRequest(request, call->request.method, static_cast<QIODevice *>(nullptr));
     call->reply = reply;
+    // Bounded, so that a peer sending faster than the answer is taken cannot fill memory: the toolkit stops
+    // reading the socket once this much is waiting.
+    reply->setReadBufferSize(m_options.readBufferBytes);
+
+    const int deadlineMs = call->mode == Call::Mode::Stream ? 0
+        : call->mode == Call::Mode::Download                ? m_options.downloadDeadlineMs
+                                                            : m_options.requestDeadlineMs;
+    QTimer *deadline = nullptr;
+    if (deadlineMs > 0) {
+        deadline = new QTimer(reply);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, reply, [call] {
+            call->abort(call->connected ? TransportError::Kind::ReceiveTimeout : TransportError::Kind::ConnectTimeout,
+                        QStringLiteral("The answer did not end within the deadline"));
+        });
+        deadline->start(deadlineMs);
+    }
 
     const int idleMs = call->mode == Call::Mode::Stream ? m_options.streamTimeoutMs : m_options.receiveTimeoutMs;
     auto *timer = new QTimer(reply);
@@ -564,9 +582,16 @@ void ApiClient::issue(const std::shared_ptr<Call> &call, const std::optional<QSt
         if (sent > 0)
             activity();
     });
-    connect(reply, &QNetworkReply::metaDataChanged, timer, [call, activity] {
+    connect(reply, &QNetworkReply::metaDataChanged, timer, [this, call, activity] {
         activity();
         call->takeStatus();
+        // An announced body over the cap is refused before any of it is read.
+        if (call->mode == Call::Mode::Buffer && call->reply) {
+            bool known = false;
+            const qint64 announced = call->reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+            if (known && announced > m_options.maxBodyBytes)
+                call->abort(TransportError::Kind::TooLarge, QStringLiteral("The announced answer is too large"));
+        }
     });
     connect(reply, &QNetworkReply::downloadProgress, timer, [call, activity](qint64 received, qint64 total) {
         activity();
@@ -579,8 +604,10 @@ void ApiClient::issue(const std::shared_ptr<Call> &call, const std::optional<QSt
         activity();
         readBody(call);
     });
-    connect(reply, &QNetworkReply::finished, this, [this, call, reply, timer] {
+    connect(reply, &QNetworkReply::finished, this, [this, call, reply, timer, deadline] {
         timer->stop();
+        if (deadline)
+            deadline->stop();
         if (call->reply == reply)
             finishCall(call);
         reply->deleteLater();
@@ -621,9 +648,15 @@ void ApiClient::readBody(const std::shared_ptr<Call> &call)
         if (call->part->write(chunk) != chunk.size())
             call->abort(TransportError::Kind::Other, QStringLiteral("The partial file cannot be written"));
     } else {
-        call->body += reply->readAll();
-        if (call->body.size() > m_options.maxBodyBytes)
+        // Never more than one byte past the cap is taken, however much is waiting.
+        const qint64 room = m_options.maxBodyBytes - call->body.size() + 1;
+        const qint64 take = std::min(std::max<qint64>(room, 1), reply->bytesAvailable());
+        if (take > 0)
+            call->body += reply->read(take);
+        if (call->body.size() > m_options.maxBodyBytes) {
             call->abort(TransportError::Kind::TooLarge, QStringLiteral("The answer is too large"));
+            call->body.clear();
+        }
     }
 }
 
@@ -818,6 +851,11 @@ void ApiStream::start()
         return;
     m_started = true;
     m_client->start(m_call);
+}
+
+QByteArray ApiStream::unfinishedLine() const
+{
+    return m_call->carry;
 }
 
 void ApiStream::cancel()

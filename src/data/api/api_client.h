@@ -78,7 +78,13 @@ struct ApiRequest
 //   failure keeps the session and the caller gets the first 401. A repeat that fails otherwise (a 403, a 500,
 //   ...) gives the caller that failure. No refresh token stored: sessionExpired() and the first 401.
 // - Time-outs: the connection must be made within connect (15 s); then no more than receive (60 s; stream: 180 s
-//   for streamed calls) may pass without data. A slow answer is never cut by the connect time-out.
+//   for streamed calls) may pass without data. A slow answer is never cut by the connect time-out. Besides, a
+//   JSON or raw call must end within its deadline (120 s) and a download within its own (15 min), however
+//   steadily data trickles in; a streamed call has no deadline (a reply may run long).
+// - Sizes: a buffered answer over maxBodyBytes fails (TooLarge) as soon as that is known: an announced
+//   Content-Length over it before the body, a body passing it at once. The toolkit's own read buffer holds at most
+//   readBufferBytes, so memory stays near the cap whatever the peer sends. A streamed line over maxLineBytes fails
+//   the stream the same way. Answers are parsed with the nesting and member limits of core/json_parse.h.
 // - JSON calls fail with ApiException (toApiException); the transport calls (send, stream, download) fail with
 //   the TransportError itself.
 class ApiClient : public QObject
@@ -91,8 +97,11 @@ public:
         int connectTimeoutMs = 15000;
         int receiveTimeoutMs = 60000;
         int streamTimeoutMs = 180000;
+        int requestDeadlineMs = 120000;     // a whole JSON or raw call, refresh and repeat each on its own
+        int downloadDeadlineMs = 15 * 60000; // a whole download
         qint64 maxBodyBytes = 32 * 1024 * 1024; // a buffered answer larger than this fails
         qint64 maxLineBytes = 1024 * 1024;      // a streamed line longer than this fails the stream
+        qint64 readBufferBytes = 256 * 1024;    // what the toolkit may hold of an answer before it is taken
     };
     // The deployment's base address with the standard time-outs. When that base is a loopback http address (a
     // development build), the environment variable VORELA_API_BASE_URL may name another loopback http origin.
@@ -170,11 +179,14 @@ public:
     // Why the stream failed, once failed() was emitted. Before the answer started, a status outside 200..299
     // carries the whole error body in `response()`.
     const std::optional<TransportError> &error() const { return m_error; }
+    // Once finished(): what followed the last "\n", never delivered as a line (empty when the body ended on a line
+    // end). A reader for which every line counts treats a body that ends inside a line as cut.
+    QByteArray unfinishedLine() const;
 
 signals:
     // One complete line, without its "\n" (and without a "\r" before it).
     void lineReceived(const QByteArray &line);
-    // The body ended. A last line without "\n" is dropped.
+    // The body ended. A last line without "\n" is not delivered; see unfinishedLine().
     void finished();
     void failed();
 

@@ -1,4 +1,5 @@
 #include "data/api/encrypted_file_secret_store.h"
+#include "core/json_parse.h"
 
 #include "core/errors.h"
 #include "core/json.h"
@@ -112,7 +113,7 @@ namespace {
 
 std::optional<SecretMap> parseMap(const QByteArray &plain)
 {
-    const Json value = Json::parse(plain.constData(), plain.constData() + plain.size(), nullptr, false);
+    const Json value = parseBoundedJson(plain);
     if (value.is_discarded() || !value.is_object())
         return std::nullopt;
     SecretMap map;

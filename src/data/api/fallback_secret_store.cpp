@@ -23,7 +23,8 @@ struct FallbackSecretStore::Shared
             return;
         warned = true;
         qCWarning(lcSecrets).noquote() << "No secret service answered (" + why
-                + "); the sign-in is kept in an encrypted owner-only file instead";
+                + "); the sign-in is kept in a file instead, protected only by its owner-only mode: its key comes "
+                  "from the machine and user ids, which are not secret, so anyone who can read the file can use it";
     }
 };
 

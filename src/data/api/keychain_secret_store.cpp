@@ -1,4 +1,5 @@
 #include "data/api/keychain_secret_store.h"
+#include "core/json_parse.h"
 
 #include "core/errors.h"
 #include "core/json.h"
@@ -67,7 +68,7 @@ QFuture<SecretMap> KeychainSecretStore::readAll()
             promise->addResult(SecretMap{});
         } else if (finished && finished->error() == QKeychain::NoError) {
             const QByteArray data = static_cast<QKeychain::ReadPasswordJob *>(finished)->binaryData();
-            const Json value = Json::parse(data.constData(), data.constData() + data.size(), nullptr, false);
+            const Json value = parseBoundedJson(data);
             SecretMap map;
             if (value.is_object()) {
                 for (const auto &[name, member] : value.items()) {

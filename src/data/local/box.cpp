@@ -1,4 +1,6 @@
 #include "data/local/box.h"
+#include "core/json_parse.h"
+#include "data/local/store_texts.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -12,6 +14,9 @@
 #include <optional>
 #include <cstring>
 #include <limits>
+
+#include <atomic>
+#include <cerrno>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -455,7 +460,76 @@ QString damagedSuffix()
 
 constexpr auto kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
+std::atomic<qint64> g_spaceLeft{-1}; // the tests' stand-in for a full disk; negative: off
+
+// Writes all of `data` at `offset` without a buffer in between: what this answers as written is in the file,
+// and nothing of a failed write is left behind to be flushed later. Answers 0 or the errno of the failure.
+int writeAt(int fd, const char *data, qsizetype length, qint64 offset)
+{
+    while (length > 0) {
+        qsizetype step = length;
+        const qint64 space = g_spaceLeft.load();
+        if (space >= 0) {
+            step = qsizetype(std::min<qint64>(step, space));
+            if (step == 0)
+                return ENOSPC;
+        }
+        const ssize_t n = ::pwrite(fd, data, size_t(step), off_t(offset));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return EIO;
+        if (space >= 0)
+            g_spaceLeft.fetch_sub(n);
+        data += n;
+        length -= n;
+        offset += n;
+    }
+    return 0;
+}
+
+QString systemText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
 } // namespace
+
+bool StoreError::diskFull() const noexcept
+{
+    return m_systemError == ENOSPC || m_systemError == EDQUOT;
+}
+
+QString StoreError::userText() const
+{
+    if (diskFull())
+        return QString::fromUtf8(storetexts::diskFull);
+    switch (m_kind) {
+    case Kind::Locked:
+        return QString::fromUtf8(storetexts::locked);
+    case Kind::Corrupted:
+    case Kind::Decode:
+        return QString::fromUtf8(storetexts::damaged);
+    case Kind::Io:
+        if (m_systemError == EACCES || m_systemError == EPERM || m_systemError == EROFS)
+            return QString::fromUtf8(storetexts::notWritable);
+        return QString::fromUtf8(storetexts::ioFailure);
+    case Kind::Refused:
+    case Kind::Usage:
+        break;
+    }
+    return QString::fromUtf8(storetexts::notStored);
+}
+
+namespace boxtesting {
+void setSpaceLeft(qint64 bytes)
+{
+    g_spaceLeft.store(bytes < 0 ? -1 : bytes);
+}
+} // namespace boxtesting
 
 namespace boxformat {
 
@@ -536,7 +610,7 @@ std::unique_ptr<Box> Box::open(const QString &folder, const QString &name)
 {
     QString dir = QDir::cleanPath(folder);
     if (!QDir().mkpath(dir))
-        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not create the store folder."), dir);
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not create the store folder."), dir, EACCES);
     std::unique_ptr<Box> box(new Box(dir, name.toLower()));
     // The lock comes first: nothing of a box that another process has open may be touched, not even its
     // half-finished compaction file.
@@ -565,11 +639,11 @@ void Box::takeLock()
     const QByteArray path = QFile::encodeName(lockPath());
     const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
-        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not open the lock file."), lockPath());
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not open the lock file."), lockPath(), errno);
     char buffer[256];
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n > 0) {
-        const Json lock = Json::parse(std::string(buffer, size_t(n)), nullptr, false);
+        const Json lock = parseBoundedJson(buffer, buffer + n);
         if (lock.is_object() && lock.contains("isolated") && lock["isolated"] == true)
             qWarning().noquote() << "Box" << m_name << "was last opened in isolated mode.";
     }
@@ -580,8 +654,9 @@ void Box::takeLock()
     }
     static constexpr char content[] = "{\"isolated\":false}";
     if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, content, sizeof content - 1, 0) != ssize_t(sizeof content - 1)) {
+        const int error = errno;
         ::close(fd);
-        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not write the lock file."), lockPath());
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not write the lock file."), lockPath(), error);
     }
     m_lockFd = fd;
 }
@@ -596,7 +671,7 @@ void Box::recoverCompaction()
         qDebug("Restoring compacted file.");
         if (::rename(QFile::encodeName(compactionPath()).constData(), QFile::encodeName(dataPath()).constData()) != 0)
             throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not restore the compacted file."),
-                             compactionPath());
+                             compactionPath(), errno);
         syncFolder(m_folder);
     }
 }
@@ -604,18 +679,43 @@ void Box::recoverCompaction()
 void Box::openDataFile()
 {
     m_data.setFileName(dataPath());
-    if (!m_data.open(QIODevice::ReadWrite, kPrivate))
+    // Unbuffered: writes go straight to the file at an explicit offset (appendFrames), so a failed one leaves
+    // nothing in a buffer that a later flush or close could still write.
+    if (!m_data.open(QIODevice::ReadWrite | QIODevice::Unbuffered, kPrivate)) {
+        const int error = errno;
         throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not open the box file: ") + m_data.errorString(),
-                         dataPath());
+                         dataPath(), error);
+    }
 }
 
-void Box::copyAside(const QString &why)
+bool Box::keepTail(const QByteArray &bytes, qsizetype from, const QString &why)
 {
+    // Only the damaged tail is kept: the part before it stays in the box, so this needs room for the tail alone.
     const QString target = dataPath() + damagedSuffix();
-    if (!QFile::copy(dataPath(), target))
-        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not keep a copy of the damaged box."), dataPath());
-    QFile::setPermissions(target, kPrivate);
-    qWarning().noquote() << "Box" << m_name << why << "- a copy of the file was kept at" << target;
+    const QByteArray path = QFile::encodeName(target);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int error = fd < 0 ? errno : writeAt(fd, bytes.constData() + from, bytes.size() - from, 0);
+    if (fd >= 0) {
+        if (error == 0 && ::fsync(fd) != 0)
+            error = errno;
+        ::close(fd);
+    }
+    if (error != 0) {
+        ::unlink(path.constData());
+        qWarning().noquote() << "Box" << m_name << why << "- its damaged tail could not be kept aside ("
+                             << systemText(error) << "); the box stays read-only until it can be";
+        return false;
+    }
+    qWarning().noquote() << "Box" << m_name << why << "- the cut tail was kept at" << target;
+    return true;
+}
+
+void Box::refuseWhileReadOnly() const
+{
+    if (m_readOnly)
+        throw StoreError(StoreError::Kind::Io,
+                         QStringLiteral("The box is read-only: its damaged tail could not be kept aside."), dataPath(),
+                         ENOSPC);
 }
 
 void Box::readIndex()
@@ -668,10 +768,14 @@ void Box::readIndex()
                              QStringLiteral("Could not read the box. The encryption cipher may be wrong or the box "
                                             "may be corrupted."),
                              dataPath());
-        copyAside(QStringLiteral("had a damaged frame at byte %1 of %2").arg(pos).arg(size));
-        qDebug("Recovering corrupted box.");
-        if (!m_data.resize(pos))
-            throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not cut the damaged box back."), dataPath());
+        if (keepTail(bytes, pos, QStringLiteral("had a damaged frame at byte %1 of %2").arg(pos).arg(size))) {
+            qDebug("Recovering corrupted box.");
+            if (::ftruncate(m_data.handle(), off_t(pos)) != 0)
+                throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not cut the damaged box back."),
+                                 dataPath(), errno);
+        } else {
+            m_readOnly = true;
+        }
     }
     m_writeOffset = pos;
     m_openBytes = bytes.left(pos);
@@ -710,12 +814,22 @@ void Box::appendFrames(const QByteArray &frames)
 {
     if (!m_data.isOpen())
         throw StoreError(StoreError::Kind::Io, QStringLiteral("The box file is not open."), dataPath());
-    const bool ok = m_data.seek(m_writeOffset) && m_data.write(frames) == frames.size() && m_data.flush();
-    if (!ok) {
-        const QString why = m_data.errorString();
-        m_data.resize(m_writeOffset); // drop whatever part of the frames reached the file
-        m_data.unsetError();
-        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not write the box file: ") + why, dataPath());
+    refuseWhileReadOnly();
+    const int fd = m_data.handle();
+    const int error = writeAt(fd, frames.constData(), frames.size(), m_writeOffset);
+    if (error != 0) {
+        // Drop whatever part of the frames reached the file. Should the cut fail too, spoil the first frame's
+        // length in place (no new space needed), so that the next open cuts the tail instead of reading it.
+        if (::ftruncate(fd, off_t(m_writeOffset)) != 0) {
+            static constexpr char zero[4] = {0, 0, 0, 0};
+            const qint64 saved = g_spaceLeft.exchange(-1);
+            const bool spoiled = ::pwrite(fd, zero, 4, off_t(m_writeOffset)) == 4;
+            g_spaceLeft.store(saved);
+            if (!spoiled)
+                qWarning().noquote() << "Box" << m_name << "could not take back a failed write at byte" << m_writeOffset;
+        }
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not write the box file: ") + systemText(error),
+                         dataPath(), error);
     }
     m_writeOffset += frames.size();
 }
@@ -777,8 +891,9 @@ void Box::remove(const QStringList &keys)
 
 void Box::clear()
 {
-    if (!m_data.isOpen() || !m_data.resize(0))
-        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not clear the box file."), dataPath());
+    refuseWhileReadOnly();
+    if (!m_data.isOpen() || ::ftruncate(m_data.handle(), 0) != 0)
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not clear the box file."), dataPath(), errno);
     m_writeOffset = 0;
     m_index.clear();
     m_openBytes.clear();
@@ -788,7 +903,7 @@ void Box::clear()
 
 void Box::flush()
 {
-    m_data.flush();
+    // Writes are unbuffered; there is nothing held back to flush.
 }
 
 bool Box::compactionDue() const
@@ -820,14 +935,21 @@ void Box::compact()
         live.push_back(&entry);
     std::sort(live.begin(), live.end(), [](const Entry *a, const Entry *b) { return a->offset < b->offset; });
 
+    refuseWhileReadOnly();
     QFile out(compactionPath());
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate, kPrivate))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, kPrivate))
         throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not compact box: ") + out.errorString(),
-                         compactionPath());
-    auto abandon = [&](const QString &why) {
+                         compactionPath(), errno);
+    auto abandon = [&](const QString &why, int error) {
         out.close();
         QFile::remove(compactionPath());
-        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not compact box: ") + why, dataPath());
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not compact box: ") + why, dataPath(), error);
+    };
+    qint64 written = 0;
+    auto writeOut = [&](const QByteArray &bytes) {
+        if (const int error = writeAt(out.handle(), bytes.constData(), bytes.size(), written))
+            abandon(systemText(error), error);
+        written += bytes.size();
     };
 
     std::vector<qint64> newOffsets;
@@ -836,34 +958,28 @@ void Box::compact()
     qint64 windowStart = -1;
     QByteArray pending;
     pending.reserve(2 * kChunk);
-    qint64 written = 0;
     for (const Entry *e : live) {
         const bool inWindow = windowStart >= 0 && e->offset >= windowStart
                               && e->offset + e->length <= windowStart + window.size();
         if (!inWindow) {
             if (!m_data.seek(e->offset))
-                abandon(m_data.errorString());
+                abandon(m_data.errorString(), 0);
             window = m_data.read(std::max<qint64>(kChunk, e->length));
             windowStart = e->offset;
             if (window.size() < qsizetype(e->length))
-                abandon(QStringLiteral("Unexpected EOF."));
+                abandon(QStringLiteral("Unexpected EOF."), 0);
         }
         pending.append(window.constData() + (e->offset - windowStart), e->length);
         newOffsets.push_back(written + pending.size() - e->length);
         if (pending.size() >= kChunk) {
-            if (out.write(pending) != pending.size())
-                abandon(out.errorString());
-            written += pending.size();
+            writeOut(pending);
             pending.clear();
         }
     }
-    if (!pending.isEmpty()) {
-        if (out.write(pending) != pending.size())
-            abandon(out.errorString());
-        written += pending.size();
-    }
-    if (!out.flush() || ::fsync(out.handle()) != 0)
-        abandon(QStringLiteral("could not flush the compaction file."));
+    if (!pending.isEmpty())
+        writeOut(pending);
+    if (::fsync(out.handle()) != 0)
+        abandon(QStringLiteral("could not flush the compaction file."), errno);
     out.close();
 
     m_data.close();

@@ -31,17 +31,23 @@ public:
         Refused,   // a write the reader would not accept, refused before anything was written
         Usage,     // an operation the store does not allow in its current state
     };
-    StoreError(Kind kind, const QString &message, const QString &path = {})
+    // `systemError`: the errno of the refusing call, where there was one (ENOSPC tells a full disk apart).
+    StoreError(Kind kind, const QString &message, const QString &path = {}, int systemError = 0)
         : Error(path.isEmpty() ? message : message + QStringLiteral(" (") + path + QLatin1Char(')')),
-          m_kind(kind), m_path(path)
+          m_kind(kind), m_path(path), m_systemError(systemError)
     {
     }
     Kind kind() const noexcept { return m_kind; }
     const QString &path() const noexcept { return m_path; }
+    int systemError() const noexcept { return m_systemError; }
+    bool diskFull() const noexcept;
+    // The failure as the user is told it (Persian); message() keeps the developer's English for the console.
+    QString userText() const override;
 
 private:
     Kind m_kind;
     QString m_path;
+    int m_systemError = 0;
 };
 
 namespace boxformat {
@@ -96,6 +102,10 @@ public:
     void compact();
     void flush();
 
+    // A box whose damaged tail could not be kept aside (the disk is full) opens read-only: everything before the
+    // damage is served, and every write fails with a full-disk error until a later open can recover it.
+    bool readOnly() const { return m_readOnly; }
+
     int superseded() const { return m_superseded; }
     qint64 fileSize() const { return m_writeOffset; }
     // A compaction that failed after a write is retried at a later write; this tells whether one is owed.
@@ -137,7 +147,9 @@ private:
     void appendFrames(const QByteArray &frames);
     bool compactionDue() const;
     void compactAfterWrite();
-    void copyAside(const QString &why);
+    // Keeps the bytes from `from` to the end of the data file beside it; false when they could not be written.
+    bool keepTail(const QByteArray &bytes, qsizetype from, const QString &why);
+    void refuseWhileReadOnly() const;
 
     QString m_folder;
     QString m_name;
@@ -148,6 +160,13 @@ private:
     qint64 m_writeOffset = 0;
     int m_superseded = 0;
     bool m_compactionPending = false;
+    bool m_readOnly = false;
 };
+
+namespace boxtesting {
+// Makes the box's own file writes behave as on a file system with only `bytes` left (ENOSPC past them), or as
+// usual again with a negative value. For the tests of a full disk; process-wide.
+void setSpaceLeft(qint64 bytes);
+} // namespace boxtesting
 
 } // namespace vorela

@@ -2,11 +2,9 @@
 
 #include <QList>
 #include <QString>
-#include <nlohmann/json_fwd.hpp>
+#include "core/json_fwd.h"
 
 namespace vorela {
-
-using Json = nlohmann::ordered_json; // as in core/json.h; the full header is only needed where JSON is built or read
 
 // A place of the city table, with the coordinates the prayer times are computed for.
 struct IranCity

@@ -12,6 +12,12 @@ inline const QString spaceDailyShortLabel = QStringLiteral("روزانه");
 inline const QString spaceStudyLabel = QStringLiteral("زمینه درسی");
 inline const QString spaceStudyShortLabel = QStringLiteral("درسی");
 
+// A task's status on one day, as the tiles and the search cards name it.
+inline const QString taskStatusNoneLabel = QStringLiteral("شروع نشده");
+inline const QString taskStatusInProgressLabel = QStringLiteral("در جریان");
+inline const QString taskStatusDoneLabel = QStringLiteral("انجام شد");
+inline const QString taskStatusFailedLabel = QStringLiteral("انجام نشد");
+
 inline const QString noteKindNoteLabel = QStringLiteral("یادداشت\u200cهای روزانه");
 inline const QString noteKindMistakeLabel = QStringLiteral("اشتباهات روزانه");
 

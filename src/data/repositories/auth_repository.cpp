@@ -6,7 +6,7 @@
 #include "data/local/local_store.h"
 #include "data/models/json_fields.h"
 #include "data/repositories/stale_answer.h"
-#include "services/device_identity.h"
+#include "data/repositories/device_identity.h"
 
 #include <QDebug>
 

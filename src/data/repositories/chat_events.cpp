@@ -1,4 +1,5 @@
 #include "data/repositories/chat_events.h"
+#include "core/json_parse.h"
 
 #include "core/json.h"
 #include "data/models/json_fields.h"
@@ -18,7 +19,7 @@ EventLine readEventLine(const QByteArray &line)
     if (!line.startsWith("data:"))
         return out;
     const QByteArray rest = line.mid(5);
-    const Json event = Json::parse(rest.constData(), rest.constData() + rest.size(), nullptr, false);
+    const Json event = parseBoundedJson(rest);
     if (event.is_discarded() || !event.is_object())
         throw FormatError(QStringLiteral("A \"data:\" line does not hold a JSON object"));
 

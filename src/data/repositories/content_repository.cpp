@@ -1,4 +1,5 @@
 #include "data/repositories/content_repository.h"
+#include "core/json_parse.h"
 
 #include <algorithm>
 
@@ -78,18 +79,13 @@ bool isFetchable(const QString &url)
 // ---------------------------------------------------------------------------------------------------------------
 
 AssistantStream::AssistantStream(ApiClient &api, const QString &path, const Json &body, QObject *parent)
-    : QObject(parent)
+    : QObject(parent), m_path(path)
 {
     ApiRequest request = ApiRequest::withJson("POST", path, body);
     request.headers.append(std::pair<QByteArray, QByteArray>("Accept", "text/event-stream"));
     m_inner = api.stream(std::move(request), this);
     connect(m_inner, &ApiStream::lineReceived, this, &AssistantStream::onLine);
-    connect(m_inner, &ApiStream::finished, this, [this] {
-        if (m_ended)
-            return;
-        m_ended = true;
-        emit finished();
-    });
+    connect(m_inner, &ApiStream::finished, this, &AssistantStream::onInnerFinished);
     connect(m_inner, &ApiStream::failed, this, &AssistantStream::onInnerFailed);
 }
 
@@ -150,6 +146,20 @@ void AssistantStream::onLine(const QByteArray &line)
         fail(std::make_exception_ptr(ApiException(*event.error)));
 }
 
+void AssistantStream::onInnerFinished()
+{
+    if (m_ended)
+        return;
+    if (m_inner && !m_inner->unfinishedLine().isEmpty()) {
+        // The last event never got its line end: the answer was cut, whatever the connection said.
+        fail(std::make_exception_ptr(
+            TransportError(TransportError::Kind::Other, QStringLiteral("The answer ended inside a line"))));
+        return;
+    }
+    m_ended = true;
+    emit finished();
+}
+
 void AssistantStream::onInnerFailed()
 {
     if (m_ended || !m_inner || !m_inner->error())
@@ -158,8 +168,7 @@ void AssistantStream::onInnerFailed()
     const std::optional<HttpResponse> &response = failure.response();
     if (failure.kind() == TransportError::Kind::Status && response) {
         // An error answer before the reply started: its body must be a JSON object.
-        const Json body = Json::parse(response->body.constData(), response->body.constData() + response->body.size(),
-                                      nullptr, false);
+        const Json body = parseBoundedJson(response->body);
         if (body.is_discarded() || !body.is_object()) {
             fail(std::make_exception_ptr(FormatError(QStringLiteral("The error answer is not a JSON object"))));
             return;
@@ -187,6 +196,15 @@ void AssistantStream::fail(std::exception_ptr error)
         return;
     m_ended = true;
     m_error = std::move(error);
+    try {
+        std::rethrow_exception(m_error);
+    } catch (const Error &e) {
+        qWarning().noquote() << "The streamed answer of" << m_path << "failed:" << e.message();
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "The streamed answer of" << m_path << "failed:" << e.what();
+    } catch (...) {
+        qWarning().noquote() << "The streamed answer of" << m_path << "failed";
+    }
     if (m_inner)
         m_inner->cancel();
     emit failed();
@@ -332,6 +350,13 @@ QFuture<QString> ContentRepository::downloadMedia(const MediaItem &item, const Q
     if (QFileInfo(target).isFile())
         return QtFuture::makeReadyFuture(target); // only a finished download is ever moved to that name
     return m_api.download(item.url, target, std::move(onProgress));
+}
+
+QUrl ContentRepository::streamUrl(const MediaItem &item) const
+{
+    if (!isFetchable(item.url))
+        return {};
+    return m_api.urlFor(item.url);
 }
 
 QFuture<QString> ContentRepository::downloadSound(const MediaItem &item, std::function<void(double)> onProgress)

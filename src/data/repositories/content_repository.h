@@ -8,6 +8,7 @@
 #include "data/repositories/chat_events.h"
 
 #include <QFuture>
+#include <QUrl>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -22,8 +23,13 @@ class ApiClient;
 class ApiStream;
 class LocalStore;
 
-// One streamed answer of the assistant (a chat reply or the progress report). Connect the signals, then start();
-// nothing is sent before. Exactly one of finished() and failed() ends it, unless cancel() came first.
+// One streamed answer of the assistant (a chat reply or the progress report), and the one reader of its "data:"
+// lines. Connect the signals, then start(); nothing is sent before. Exactly one of finished() and failed() ends it,
+// unless cancel() came first.
+//
+// Every line counts: a bad event (malformed UTF-8, a "data:" line that is not a JSON object, a member of the wrong
+// kind, a task that does not read) fails the stream, and so does a body that ends inside a line (it was cut, even
+// when the connection closed in order). Each failure is named on the console once.
 class AssistantStream : public QObject
 {
     Q_OBJECT
@@ -35,8 +41,8 @@ public:
     void cancel();
 
     // Why it failed: an ApiException (an error answer before the reply started, or an `error` event), the
-    // transport's TransportError (a time-out or a cut connection while reading), or a FormatError (malformed
-    // UTF-8, a "data:" line that is not a JSON object, an error answer whose body is not one).
+    // transport's TransportError (a time-out or a cut connection while reading, a body that ends inside a line),
+    // or a FormatError (a bad event, an error answer whose body is not a JSON object).
     std::exception_ptr error() const { return m_error; }
     // The text to show for error(): the ApiException's message, otherwise "خطا در ارتباط با سرور".
     QString errorMessage() const;
@@ -51,9 +57,11 @@ private:
     friend class ContentRepository;
     AssistantStream(ApiClient &api, const QString &path, const Json &body, QObject *parent);
     void onLine(const QByteArray &line);
+    void onInnerFinished();
     void onInnerFailed();
     void fail(std::exception_ptr error);
 
+    QString m_path;
     QPointer<ApiStream> m_inner;
     std::exception_ptr m_error;
     bool m_ended = false;
@@ -94,6 +102,9 @@ public:
     QFuture<QString> downloadMedia(const MediaItem &item, const QString &folder,
                                    std::function<void(double)> onProgress = {});
     QFuture<QString> downloadSound(const MediaItem &item, std::function<void(double)> onProgress = {});
+    // Where an item's address may be played from (a preview streams it): the same addresses a download takes,
+    // an absolute path resolved against the API base; an empty address for any other.
+    QUrl streamUrl(const MediaItem &item) const;
     // The file name of an item: its id reduced to [A-Za-z0-9_-] (with a short hash of the original id when
     // anything had to go, so two ids never share a file), then "." and the extension of the address's file name
     // when that is 1 to 8 letters and digits.

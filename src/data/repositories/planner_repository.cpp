@@ -104,8 +104,11 @@ QString elementName(const Json &element, size_t index)
 {
     if (element.is_object()) {
         const auto id = element.find("id");
-        if (id != element.end() && id->is_string())
-            return QString::fromStdString(id->get_ref<const std::string &>());
+        if (id != element.end() && id->is_string()) {
+            // A console line, not a dump: an id of any length is named by its start.
+            const QString text = QString::fromStdString(id->get_ref<const std::string &>());
+            return text.size() > 80 ? text.left(80) + QStringLiteral("… (%1 characters)").arg(text.size()) : text;
+        }
     }
     return QStringLiteral("#%1").arg(index);
 }
@@ -304,7 +307,12 @@ QFuture<void> PlannerRepository::sync()
         .then(this,
               [this, run, finish](QFuture<Json> answered) {
                   try {
-                      const Json answer = answered.result();
+                      // Read in place, not copied: a sync answer may hold several MB of records. (Qt 6.4's
+                      // takeResult() resets a future whose promise is still alive, so it is not used.)
+                      answered.waitForFinished(); // rethrows the call's failure
+                      if (answered.resultCount() == 0)
+                          throw Error(QStringLiteral("The sync request was cancelled."));
+                      const Json &answer = *answered.constBegin();
                       requireCurrent(*run);
                       if (!answer.is_object())
                           throw FormatError(QStringLiteral("The sync answer is not an object."));
@@ -380,7 +388,17 @@ void PlannerRepository::merge(const Json &answer, const Run *run)
             } else if (!dirty.contains(record->id)) { // unsent local edits win
                 if (run)
                     requireCurrent(*run);
-                m_store.saveRecord(kind.box, record->id, record->map, false);
+                try {
+                    m_store.saveRecord(kind.box, record->id, record->map, false);
+                } catch (const StoreError &e) {
+                    // The store refuses before it writes (an id over 255 bytes, say): skipped like a record the
+                    // reader refuses, so that one bad record cannot hold every later sync back. Any other store
+                    // failure ends the merge as before.
+                    if (e.kind() != StoreError::Kind::Refused)
+                        throw;
+                    qWarning().noquote() << "PlannerRepository: skipping" << kind.wireKey << "record"
+                                         << elementName(element, index) << "from the service -" << e.message();
+                }
             }
             ++index;
         }

@@ -2,26 +2,43 @@ import QtQuick
 import QtQuick.Controls
 import Vorela
 
-// An outlined button of the ring screens: text in `tint`, a thin `outline`, a faint fill of the tint while
-// hovered or pressed.
+// An outlined button of the ring screens: text (after an optional icon) in `tint`, a thin `outline`, a faint
+// fill of the tint while hovered or pressed.
 Button {
     id: button
     property color tint: AppColors.text
     property color outline: AppColors.border
+    property string iconName
 
     topInset: 0
     bottomInset: 0
     font.pixelSize: 16
     flat: true
 
-    contentItem: Label {
-        text: button.text
-        textFormat: Text.PlainText
-        font: button.font
-        color: button.tint
-        horizontalAlignment: Text.AlignHCenter
-        verticalAlignment: Text.AlignVCenter
-        elide: Text.ElideRight
+    contentItem: Item {
+        implicitWidth: row.implicitWidth
+        implicitHeight: row.implicitHeight
+        Row {
+            id: row
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, parent.width)
+            spacing: 8
+            Icon {
+                visible: button.iconName.length > 0
+                anchors.verticalCenter: parent.verticalCenter
+                name: button.iconName
+                color: button.tint
+            }
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, row.parent.width - (button.iconName.length > 0 ? 30 : 0))
+                text: button.text
+                textFormat: Text.PlainText
+                font: button.font
+                color: button.tint
+                elide: Text.ElideRight
+            }
+        }
     }
     background: Rectangle {
         implicitHeight: 48

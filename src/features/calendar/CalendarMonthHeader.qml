@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Vorela
 
 // The month's name and year between the previous- and next-month buttons; a tap on the middle opens the
 // month picker, and away from the current month a link leads back to today.

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Vorela
 
 // Picks a month of any year in the calendar's range; opens on the shown month's year.
 Dialog {

@@ -5,13 +5,15 @@ import Vorela
 
 // The task search, a full page: the search field in the bar, then a hint, or the count and one card per
 // found task of either space. It reads the planner and changes nothing; results follow the planner's state.
-Rectangle {
+// A focus scope, so that the frame's focus on the page reaches the field instead of taking it away.
+FocusScope {
     id: page
     signal closeRequested()
     property alias model: search
     property alias field: field
+    // The frame draws the app's background picture behind the search.
+    readonly property bool appBackground: true
 
-    color: "transparent"
     Component.onCompleted: field.forceActiveFocus()
 
     TaskSearchModel {
@@ -40,6 +42,8 @@ Rectangle {
             TextField {
                 id: field
                 objectName: "searchField"
+                focus: true
+                EnterKey.type: Qt.EnterKeySearch
                 Layout.fillWidth: true
                 placeholderText: search.texts.fieldHint
                 inputMethodHints: Qt.ImhNoPredictiveText

@@ -160,6 +160,15 @@ FocusScope {
                     ColumnLayout {
                         width: parent.width
                         spacing: 4
+                        // The field's label stays above it once the hint has gone with the first letter.
+                        Label {
+                            objectName: "titleFieldLabel"
+                            visible: titleField.length > 0
+                            text: TaskTexts.titleLabel
+                            textFormat: Text.PlainText
+                            color: titleField.activeFocus ? AppColors.accent : AppColors.muted
+                            font.pixelSize: 12
+                        }
                         TaskTextField {
                             id: titleField
                             objectName: "titleField"

@@ -162,6 +162,8 @@ FocusScope {
                         text: state.title
                         textFormat: Text.PlainText
                         wrapMode: Text.Wrap
+                        maximumLineCount: 4
+                        elide: Text.ElideRight
                         font.pixelSize: 15
                         font.bold: true
                         color: tile.style.textColor

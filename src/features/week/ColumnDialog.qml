@@ -108,13 +108,11 @@ Dialog {
         }
     }
 
-    ColumnTimePicker {
+    // The one time picker of the program, the same as the task editor's: wheels, mouse wheel and Up/Down.
+    TimePickerDialog {
         id: timePicker
         property bool isStart: true
-        parent: Overlay.overlay
-        hourLabels: draft.hourLabels
-        minuteLabels: draft.minuteLabels
-        texts: draft.texts
+        title: draft.texts.pickTime
         onPicked: (hour, minute) => draft.pick(isStart, hour, minute)
     }
 }

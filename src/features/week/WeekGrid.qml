@@ -14,7 +14,7 @@ Rectangle {
     readonly property real headerHeight: 52
     readonly property real rowHeight: 100
     readonly property real labelWidth: 86
-    readonly property real cellWidth: model ? model.cellWidth(width) : 124
+    readonly property real cellWidth: model ? model.cellWidth(width, model.columnCount) : 124
 
     implicitHeight: headerHeight + 7 * rowHeight
     radius: 14

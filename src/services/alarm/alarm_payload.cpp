@@ -1,4 +1,5 @@
 #include "services/alarm/alarm_payload.h"
+#include "core/json_parse.h"
 
 #include "services/alarm/alarm_request.h"
 
@@ -44,7 +45,7 @@ Json parseAlarmPayload(const std::optional<QString> &payload)
 {
     if (!payload)
         return Json::object();
-    Json parsed = Json::parse(payload->toStdString(), nullptr, /*allow_exceptions=*/false);
+    Json parsed = parseBoundedJson(payload->toUtf8());
     if (!parsed.is_object())
         return Json::object();
     return parsed;

@@ -2,7 +2,7 @@
 
 #include "core/utils/dates.h"
 #include "services/search/search_texts.h"
-#include "state/task_texts.h"
+#include "data/models/models_texts.h"
 
 #include <algorithm>
 #include <array>
@@ -269,15 +269,15 @@ QString taskStatusLabel(TaskStatus status)
     // The words the task tile uses for a day's status.
     switch (status) {
     case TaskStatus::none:
-        return VORELA_TT(statusNone);
+        return texts::taskStatusNoneLabel;
     case TaskStatus::inProgress:
-        return VORELA_TT(statusInProgress);
+        return texts::taskStatusInProgressLabel;
     case TaskStatus::done:
-        return VORELA_TT(statusDone);
+        return texts::taskStatusDoneLabel;
     case TaskStatus::failed:
-        return VORELA_TT(statusFailed);
+        return texts::taskStatusFailedLabel;
     }
-    return VORELA_TT(statusNone);
+    return texts::taskStatusNoneLabel;
 }
 
 QString searchStatusText(const DayProgress &progress)

@@ -441,7 +441,8 @@ void TestApiClient::hostileAnswers_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("not JSON") << "garbage" << api_texts::communicationError();
     QTest::newRow("huge body") << "huge" << api_texts::communicationError();
-    QTest::newRow("deeply nested JSON") << "nested" << QString();
+    QTest::newRow("nested at the limit") << "nested64" << QString();
+    QTest::newRow("nested past the limit") << "nested" << api_texts::communicationError();
     QTest::newRow("cut before the head") << "cut" << api_texts::communicationError();
     QTest::newRow("cut inside the body") << "short" << api_texts::communicationError();
 }
@@ -459,6 +460,8 @@ void TestApiClient::hostileAnswers()
             exchange->reply(200, "{not json", {}, "application/json");
         else if (answer == "huge")
             exchange->reply(200, "[" + QByteArray(200 * 1024, ' ') + "]");
+        else if (answer == "nested64")
+            exchange->reply(200, QByteArray(64, '[') + QByteArray(64, ']'));
         else if (answer == "nested")
             exchange->reply(200, QByteArray(20000, '[') + QByteArray(20000, ']'));
         else if (answer == "cut")
@@ -512,6 +515,7 @@ void TestApiClient::streamReadsLinesAcrossChunks()
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[1][0].toByteArray(), QByteArray());
     QCOMPARE(lines[2][0].toByteArray(), QByteArray("data: x"));
+    QCOMPARE(stream->unfinishedLine(), QByteArray("unfinished"));
     QCOMPARE(failed.size(), 0);
 }
 

@@ -83,6 +83,8 @@ private slots:
     void mediaFileNames_data();
     void mediaFileNames();
     void downloadsStayInTheirFolder();
+    void previewAddresses_data();
+    void previewAddresses();
     void streamEventsAcrossChunks();
     void streamFailures_data();
     void streamFailures();
@@ -313,7 +315,6 @@ void TestContentRepository::streamEventsAcrossChunks()
     held->sendChunk("data: {\"delta\":\"" + persian.left(3)); // cut inside a two-byte letter
     held->sendChunk(persian.mid(3) + "\"}\r\n: a comment\n\nevent: x\n");
     held->sendChunk(QByteArray("data:{\"action\":\"created\",\"task\":") + kTask + ",\"delta\":\"!\"}\n");
-    held->sendChunk("data: {\"delta\":\"dropped, no line end\"}");
     held->endStream();
     QTRY_VERIFY(probe.ended());
     QVERIFY(probe.finished);
@@ -321,34 +322,47 @@ void TestContentRepository::streamEventsAcrossChunks()
     QCOMPARE(probe.actions, QStringList{"created:t1"});
 }
 
+// The reader's rule: every line counts. A bad event or a body that ends inside a line fails the stream (after
+// what came before it was delivered), with one console line naming it.
 void TestContentRepository::streamFailures_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("cut");   // the connection is reset after the body; otherwise the body ends in order
     QTest::addColumn<QString>("kind"); // api, format or transport
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("error answer with a message") << 429 << QByteArray(R"({"message":"صبر کنید","code":7})") << "api"
-                                                 << "صبر کنید" << QStringList();
-    QTest::newRow("error answer without one") << 500 << QByteArray("{}") << "api" << "خطا" << QStringList();
-    QTest::newRow("error answer not an object") << 502 << QByteArray("<html>") << "format"
-                                                << api_texts::communicationError() << QStringList();
-    QTest::newRow("delta then error") << 200 << QByteArray("data: {\"delta\":\"a\",\"error\":\"بس\"}\n") << "api"
-                                      << "بس" << QStringList{"a"};
-    QTest::newRow("a line that is not JSON") << 200 << QByteArray("data: {\"delta\":\"a\"}\ndata: [1]\n") << "format"
-                                             << api_texts::communicationError() << QStringList{"a"};
-    QTest::newRow("malformed UTF-8") << 200 << QByteArray("data: {\"delta\":\"\xC3\x28\"}\n") << "format"
-                                     << api_texts::communicationError() << QStringList();
+    const QString communication = api_texts::communicationError();
+    QTest::newRow("error answer with a message") << 429 << QByteArray(R"({"message":"صبر کنید","code":7})") << false
+                                                 << "api" << "صبر کنید" << QStringList();
+    QTest::newRow("error answer without one") << 500 << QByteArray("{}") << false << "api" << "خطا" << QStringList();
+    QTest::newRow("error answer not an object") << 502 << QByteArray("<html>") << false << "format" << communication
+                                                << QStringList();
+    QTest::newRow("delta then error") << 200 << QByteArray("data: {\"delta\":\"a\",\"error\":\"بس\"}\n") << false
+                                      << "api" << "بس" << QStringList{"a"};
+    QTest::newRow("a line that is not JSON") << 200 << QByteArray("data: {\"delta\":\"a\"}\ndata: [1]\n") << false
+                                             << "format" << communication << QStringList{"a"};
+    QTest::newRow("malformed UTF-8") << 200 << QByteArray("data: {\"delta\":\"\xC3\x28\"}\n") << false << "format"
+                                     << communication << QStringList();
+    QTest::newRow("a delta that is not a text") << 200 << QByteArray("data: {\"delta\":\"a\"}\ndata: {\"delta\":5}\n")
+                                                << false << "format" << communication << QStringList{"a"};
+    QTest::newRow("a task without its action") << 200 << (QByteArray("data: {\"task\":") + kTask + "}\n") << false
+                                               << "format" << communication << QStringList();
     QTest::newRow("a task that does not read") << 200 << QByteArray("data: {\"action\":\"x\",\"task\":{\"id\":1}}\n")
-                                               << "format" << api_texts::communicationError() << QStringList();
-    QTest::newRow("cut mid-line") << 200 << QByteArray("data: {\"delta\":\"a\"}\ndata: {\"del") << "transport"
-                                  << api_texts::communicationError() << QStringList{"a"};
+                                               << false << "format" << communication << QStringList();
+    QTest::newRow("clean end after half a line") << 200 << QByteArray("data: {\"delta\":\"a\"}\ndata: {\"del") << false
+                                                 << "transport" << communication << QStringList{"a"};
+    QTest::newRow("clean end without the last line end") << 200 << QByteArray("data: {\"delta\":\"a\"}") << false
+                                                         << "transport" << communication << QStringList();
+    QTest::newRow("cut mid-line") << 200 << QByteArray("data: {\"delta\":\"a\"}\ndata: {\"del") << true << "transport"
+                                  << communication << QStringList{"a"};
 }
 
 void TestContentRepository::streamFailures()
 {
     QFETCH(int, status);
     QFETCH(QByteArray, body);
+    QFETCH(bool, cut);
     QFETCH(QString, kind);
     QFETCH(QString, message);
     QFETCH(QStringList, texts);
@@ -360,7 +374,7 @@ void TestContentRepository::streamFailures()
         }
         exchange->beginStream();
         exchange->sendChunk(body);
-        if (kind == "transport")
+        if (cut)
             exchange->cut();
         else
             exchange->endStream();
@@ -369,6 +383,8 @@ void TestContentRepository::streamFailures()
     ContentRepository content(rig.api, rig.store);
     std::unique_ptr<AssistantStream> stream(content.progressReport(Json{{"range", "week"}}));
     StreamProbe probe(stream.get());
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The streamed answer of /ai/report failed")));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("streamed answer")));
     stream->start();
     QTRY_VERIFY(probe.ended());
     QVERIFY(probe.failed);
@@ -388,6 +404,30 @@ void TestContentRepository::streamFailures()
     } else {
         QVERIFY(failsWith<TransportError>(*stream));
     }
+}
+
+void TestContentRepository::previewAddresses_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("played"); // empty: not played
+    QTest::newRow("a path under the base") << "/files/media/sounds/a.wav" << "http://127.0.0.1:1/files/media/sounds/a.wav";
+    QTest::newRow("absolute https") << "https://cdn.example.org/a.mp3" << "https://cdn.example.org/a.mp3";
+    QTest::newRow("absolute http") << "http://cdn.example.org/a.mp3" << "http://cdn.example.org/a.mp3";
+    QTest::newRow("another scheme") << "ftp://cdn.example.org/a.mp3" << "";
+    QTest::newRow("a local file") << "file:///etc/passwd" << "";
+    QTest::newRow("no host") << "https:///a.mp3" << "";
+    QTest::newRow("protocol-relative") << "//cdn.example.org/a.mp3" << "";
+    QTest::newRow("relative without a slash") << "a.mp3" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestContentRepository::previewAddresses()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, played);
+    ClientRig rig(QStringLiteral("http://127.0.0.1:1"));
+    ContentRepository content(rig.api, rig.store);
+    QCOMPARE(content.streamUrl(MediaItem{QStringLiteral("a"), QStringLiteral("a"), url}).toString(), played);
 }
 
 QTEST_GUILESS_MAIN(TestContentRepository)

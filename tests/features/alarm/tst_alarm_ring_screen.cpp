@@ -8,8 +8,9 @@
 #include "core/clock.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/fonts.h"
+#include "core/theme/quick_style.h"
 #include "core/theme/system_color_scheme.h"
-#include "core/theme/theme_controller.h"
+#include "state/theme_controller.h"
 #include "data/local/local_store.h"
 #include "data/repositories/planner_repository.h"
 #include "services/alarm/alarm_engine.h"
@@ -147,7 +148,7 @@ class TestAlarmRingScreen : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        vorela::theme::useProjectStyle();
         fonts::load();
         QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/")));
     }

@@ -1,7 +1,6 @@
 // A new user's way in, walked in the real interface (offscreen) against the development service: the phone
 // number and the code typed in Persian digits, the profile with an age and a picture, the welcome screen once,
-// and the main shell. Also the forced update from a cached minimum version, and the appearance screen's choices
-// reaching the store and the Documents folder. With VORELA_SCREENSHOT_DIR set (scripts/screenshots runs it under Xvfb) it also saves
+// and the main shell. Also the forced update from a cached minimum version. With VORELA_SCREENSHOT_DIR set (scripts/screenshots runs it under Xvfb) it also saves
 // pictures of the login and profile screens.
 
 #include "app/alarm_listener.h"
@@ -9,18 +8,17 @@
 #include "app/gate_wiring.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/fonts.h"
+#include "core/theme/quick_style.h"
 #include "core/theme/system_color_scheme.h"
-#include "core/theme/theme_controller.h"
+#include "state/theme_controller.h"
 #include "data/local/local_store.h"
 #include "dev_service_process.h"
 #include "services/permission_service.h"
 #include "services_rig.h"
-#include "state/appearance_controller.h"
 #include "state/session_controller.h"
 #include "state/update_gate.h"
 
 #include <QDesktopServices>
-#include <QQmlComponent>
 
 #include <QImage>
 #include <QQmlApplicationEngine>
@@ -139,7 +137,7 @@ class TestSigninScreens : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        vorela::theme::useProjectStyle();
         fonts::load();
         QVERIFY2(m_service.start(), qPrintable(m_service.error()));
         qputenv("VORELA_API_BASE_URL", m_service.origin().toUtf8());
@@ -262,64 +260,6 @@ private slots:
 
         QTRY_VERIFY(ui.find("loginScreen"));
         QVERIFY(!ui.find("forceUpdateScreen"));
-    }
-
-    // The appearance screen over the service's lists: a service sound is downloaded and stored, an own sound is
-    // copied and replaces the previous copy, a service background is drawn behind the screens.
-    void appearanceChoicesReachTheStore()
-    {
-        Interface ui([this](Interface &ui) {
-            test::signInToDevService(ui.rig.services->api(), ui.rig.services->tokens(), QStringLiteral("09351112233"));
-        });
-        QVERIFY(ui.window);
-        ui.window->resize(900, 800);
-        ui.window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(ui.window));
-        QTRY_VERIFY(ui.rig.services->session().isLoggedIn());
-
-        QQmlComponent screen(ui.engine.get(), QUrl(QStringLiteral("qrc:/Vorela/features/settings/AppearanceScreen.qml")));
-        QVERIFY2(screen.isReady(), qPrintable(screen.errorString()));
-        QMetaObject::invokeMethod(ui.window, "pushPage", Q_ARG(QVariant, QVariant::fromValue<QObject *>(&screen)),
-                                  Q_ARG(QVariant, QVariant()));
-        QTRY_VERIFY(ui.find("appearanceScreen"));
-        QObject *choices = ui.find("appearanceScreen")->property("choices").value<QObject *>();
-        QTRY_COMPARE(choices->property("sounds").toList().size(), 2);
-        QTRY_COMPARE(choices->property("backgrounds").toList().size(), 2);
-        AppearanceController &appearance = ui.rig.services->appearance();
-        const QString documents = ui.rig.store->folder();
-
-        QMetaObject::invokeMethod(choices, "chooseSound", Q_ARG(QString, QStringLiteral("snd-bell")));
-        QTRY_COMPARE(appearance.soundId(), QStringLiteral("snd-bell"));
-        QCOMPARE(appearance.soundPath(), documents + "/sounds/snd-bell.wav");
-        QVERIFY(QFileInfo(appearance.soundPath()).size() > 0);
-        QCOMPARE(ui.rig.store->getString("sound_path"), std::optional<QString>(appearance.soundPath()));
-
-        QTemporaryDir picked;
-        const QString own = picked.filePath(QStringLiteral("my.sounds/زنگ من.wav"));
-        QDir().mkpath(QFileInfo(own).absolutePath());
-        QFile file(own);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray(2048, 'x'));
-        file.close();
-        QMetaObject::invokeMethod(choices, "chooseOwnSound", Q_ARG(QUrl, QUrl::fromLocalFile(own)));
-        QTRY_VERIFY(appearance.ownSound());
-        const QString firstCopy = appearance.soundPath();
-        QCOMPARE(QFileInfo(firstCopy).absolutePath(), documents + "/sounds");
-        QCOMPARE(appearance.soundTitle(), QString::fromUtf8("زنگ من"));
-        QMetaObject::invokeMethod(choices, "chooseOwnSound", Q_ARG(QUrl, QUrl::fromLocalFile(own)));
-        QTRY_VERIFY(appearance.soundPath() != firstCopy);
-        QTRY_VERIFY(!choices->property("busy").toBool());
-        QVERIFY(!QFile::exists(firstCopy));
-        QVERIFY(QFile::exists(appearance.soundPath()));
-        QVERIFY(QFile::exists(documents + "/sounds/snd-bell.wav")); // a download stays for the next choice
-
-        QMetaObject::invokeMethod(choices, "chooseBackground", Q_ARG(QString, QStringLiteral("bg-forest")));
-        QCOMPARE(appearance.backgroundId(), QStringLiteral("bg-forest"));
-        QQuickItem *picture = ui.find("backgroundPicture");
-        QVERIFY(picture);
-        QTRY_COMPARE(picture->property("source").toUrl(), appearance.backgroundSource());
-        QTRY_COMPARE(picture->property("status").toInt(), 1); // Image.Ready, from the network
-        ui.shoot(QStringLiteral("appearance"));
     }
 
 private:

@@ -1,3 +1,4 @@
+#include "core/theme/quick_style.h"
 #include "state/calendar_month_model.h"
 
 #include <QFontDatabase>
@@ -38,7 +39,7 @@ class TestCalendarScreen : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        vorela::theme::useProjectStyle();
         for (const char *weight : {"Regular", "Bold"}) {
             const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/Vazirmatn-%1.ttf").arg(weight));
             QVERIFY(id >= 0);

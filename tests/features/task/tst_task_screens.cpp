@@ -7,8 +7,10 @@
 #include "app/gate_router.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/fonts.h"
+#include "core/theme/quick_style.h"
 #include "core/theme/system_color_scheme.h"
-#include "core/theme/theme_controller.h"
+#include "core/display_text.h"
+#include "state/theme_controller.h"
 #include "data/local/local_store.h"
 #include "data/repositories/planner_repository.h"
 #include "services/alarm/alarm_engine.h"
@@ -179,15 +181,17 @@ class TestTaskScreens : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
+        vorela::theme::useProjectStyle();
         fonts::load();
     }
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/"))); }
 
     void createTickTimeEditAndDeleteThroughTheScreens();
     void catalogPickFillsTheTitle();
+    void newTaskFromACellStartsAtItsColumn();
     void dateFieldAndWheelSheet();
     void minutesSheetFromTheEditor();
+    void hugeTitleTileLaysOutABoundedText();
     void screenshots();
 };
 
@@ -399,6 +403,43 @@ QObject *wheelList(QQuickItem *wheel)
 } // namespace
 
 // The field shows its date; the sheet opens on it, follows the month's length, and answers only on "تأیید".
+// The whole path in the real window at 03:20: the week tab, a tap on today's cell of the 03:00 column, the
+// sheet's add button, the editor: the new task starts at the column's start, not at the next whole hour.
+void TestTaskScreens::newTaskFromACellStartsAtItsColumn()
+{
+    App app;
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.find("mainShell"));
+    app.clock.set(QDateTime(kToday, QTime(3, 20)));
+    app.planner().saveCategory(makeColumn(QStringLiteral("c-night"), QString::fromUtf8("سحر"), QStringLiteral("03:00"),
+                                          QStringLiteral("05:00")));
+    app.planner().saveCategory(makeColumn(QStringLiteral("c-day"), QString::fromUtf8("کار"), QStringLiteral("08:00"),
+                                          QStringLiteral("12:00")));
+    QObject *shell = app.find("mainShell")->property("controller").value<QObject *>();
+    QMetaObject::invokeMethod(shell, "open", Q_ARG(int, 1));
+    // Wednesday is the week's fifth row; the 03:00 column comes first.
+    QQuickItem *cell = nullptr;
+    QTRY_VERIFY((cell = app.find("cell_4_0")) && cell->isVisible());
+    app.click(cell);
+    QQuickItem *add = nullptr;
+    QTRY_VERIFY((add = app.findAnywhere("addToCell")));
+    app.click(add);
+    QTRY_COMPARE(app.depth(), 2);
+    QQuickItem *editor = app.page();
+    QVERIFY(editor);
+    QCOMPARE(editor->objectName(), QStringLiteral("taskEditor"));
+    QTRY_VERIFY(app.find("titleField")->hasActiveFocus());
+    app.type(QString::fromUtf8("نماز شب"));
+    QCOMPARE(app.find("titleFieldLabel")->isVisible(), true); // the label stays once the hint has gone
+    QTest::keyClick(app.window, Qt::Key_Return, Qt::ControlModifier);
+    QTRY_COMPARE(app.depth(), 1);
+    const auto tasks = app.planner().state().allTasks();
+    QCOMPARE(tasks.size(), size_t(1));
+    QCOMPARE(tasks.front().date, kTodayKey);
+    QCOMPARE(tasks.front().startTime, QStringLiteral("03:00"));
+    QCOMPARE(tasks.front().categoryId.value_or(QString()), QStringLiteral("c-night"));
+}
+
 void TestTaskScreens::dateFieldAndWheelSheet()
 {
     App app;
@@ -482,6 +523,36 @@ void TestTaskScreens::minutesSheetFromTheEditor()
     collect(offsets.value(0), "minutesTile6", label);
     QCOMPARE(label.value(0)->property("label").toString(), QString::fromUtf8("۱:۳۵"));
     QVERIFY(label.value(0)->property("selected").toBool());
+}
+
+void TestTaskScreens::hugeTitleTileLaysOutABoundedText()
+{
+    // A title as long as any service may send, with a direction override in it: the tile draws a bounded,
+    // elided, cleaned text, while the stored title stays as it came.
+    App app;
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.find("mainShell"));
+    PlannerRepository &repository = app.services->plannerRepository();
+    const QString title = QString::fromUtf8("\u202Eسلام ") + QString(100000, QLatin1Char('a'));
+    Task huge = makeTask("huge", title);
+    huge.date = kTodayKey;
+    repository.saveTask(huge);
+    app.planner().saveTask(*repository.task("huge")); // reloads the state
+
+    QTRY_VERIFY(app.find("taskRow_huge"));
+    QQuickItem *text = nullptr;
+    QList<QQuickItem *> titles;
+    collect(app.find("taskRow_huge"), QStringLiteral("tileTitle"), titles);
+    text = titles.value(0);
+    QVERIFY(text);
+    const QString shown = text->property("text").toString();
+    QCOMPARE(shown.size(), maxShownChars + 1); // the kept characters and the ellipsis
+    QVERIFY(shown.endsWith(QChar(0x2026)));
+    QVERIFY(!shown.contains(QChar(0x202E)));
+    QVERIFY(shown.startsWith(QString::fromUtf8("سلام")));
+    QVERIFY(text->property("lineCount").toInt() <= text->property("maximumLineCount").toInt());
+    QVERIFY(text->property("truncated").toBool());
+    QCOMPARE(repository.task("huge")->title, title);
 }
 
 void TestTaskScreens::screenshots()

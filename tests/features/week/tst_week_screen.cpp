@@ -172,13 +172,37 @@ private slots:
             QStringLiteral("columnDraft"));
         QVERIFY(draft);
         QCOMPARE(draft->start(), QStringLiteral("05:00"));
-        // The start picked on the wheels, which open on the start.
+        // The start picked on the editor's own time picker, which opens on the start: the mouse wheel and the
+        // keys turn its wheels.
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("startButton")), "clicked"));
         QQuickItem *hours = nullptr;
         QTRY_VERIFY((hours = m_rig->find(QStringLiteral("hourWheel"))) && hours->isVisible());
         QCOMPARE(hours->property("currentIndex").toInt(), 5);
-        hours->setProperty("currentIndex", 23);
-        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("confirmTime")), "clicked"));
+        QQuickWindow *window = hours->window();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QTRY_VERIFY(hours->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_Up);
+        QCOMPARE(hours->property("currentIndex").toInt(), 4);
+        const QPoint centre = hours->mapToScene(QPointF(hours->width() / 2, hours->height() / 2)).toPoint();
+        for (int i = 0; i < 3; ++i) {
+            QWheelEvent turn(centre, window->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(window, &turn);
+        }
+        QCOMPARE(hours->property("currentIndex").toInt(), 7);
+        QQuickItem *minutes = m_rig->find(QStringLiteral("minuteWheel"));
+        minutes->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Down);
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("timePickerConfirm")), "clicked"));
+        QCOMPARE(draft->start(), QStringLiteral("07:01"));
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("startButton")), "clicked"));
+        QTRY_VERIFY(hours->isVisible() && hours->property("currentIndex").toInt() == 7);
+        QMetaObject::invokeMethod(hours, "positionAt", Q_ARG(QVariant, 23));
+        QMetaObject::invokeMethod(hours, "selected", Q_ARG(int, 23));
+        QMetaObject::invokeMethod(m_rig->find(QStringLiteral("minuteWheel")), "positionAt", Q_ARG(QVariant, 0));
+        QMetaObject::invokeMethod(m_rig->find(QStringLiteral("minuteWheel")), "selected", Q_ARG(int, 0));
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("timePickerConfirm")), "clicked"));
         QCOMPARE(draft->start(), QStringLiteral("23:00"));
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("saveColumn")), "clicked"));
         QCOMPARE(messages.count(), 1);
@@ -192,6 +216,8 @@ private slots:
         QCOMPARE(saved.endTime, QStringLiteral("24:00"));
         QCOMPARE(saved.sortOrder, 23 * 60);
         QCOMPARE(m_model->gridColumnCount(), 7);
+        // The grid makes room at once: all seven columns share the width, none pushed off the card.
+        QVERIFY(everyColumnOnScreen(7));
 
         // Deleting the work column: its tasks move to the other column of the grid.
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("column_c-work"))
@@ -201,6 +227,7 @@ private slots:
         QCOMPARE(columns->rowCount(), 5);
         QVERIFY(!m_rig->planner().state().taskById(QStringLiteral("t-standup"))->categoryId);
         QCOMPARE(m_model->gridColumnCount(), 6);
+        QVERIFY(everyColumnOnScreen(6));
         QVERIFY(m_model->selectedColumnId().isEmpty()); // 10:20 is in no column now
     }
 
@@ -230,10 +257,48 @@ private slots:
         QVERIFY(dialog);
         QVERIFY(QMetaObject::invokeMethod(dialog, "openEdit", Q_ARG(QVariant, QStringLiteral("c-noon"))));
         QTRY_VERIFY(dialog->property("opened").toBool());
+        QTest::qWait(300);
         QVERIFY(m_rig->grab(dir + QStringLiteral("/week-column-dialog-dark.png")));
+        AppColors::instance().setPalette(AppPalette::lightPalette());
+        QVERIFY(m_rig->grab(dir + QStringLiteral("/week-column-dialog-light.png")));
+        // The shared time picker over the dialog: two dims, the page darker still.
+        AppColors::instance().setPalette(AppPalette::dark());
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("startButton")), "clicked"));
+        QTRY_VERIFY(m_rig->find(QStringLiteral("hourWheel")) && m_rig->find(QStringLiteral("hourWheel"))->isVisible());
+        QTest::qWait(300);
+        QVERIFY(m_rig->grab(dir + QStringLiteral("/week-column-time-dark.png")));
     }
 
 private:
+    // Every grid column's cells stand inside the grid's visible width, with the tasks the model gives them.
+    bool everyColumnOnScreen(int count)
+    {
+        QQuickItem *list = m_rig->find(QStringLiteral("weekColumns"));
+        const double share = (list->width() - 86) / count;
+        for (int column = 0; column < count; ++column) {
+            for (int day = 0; day < 7; ++day) {
+                QQuickItem *cell = nullptr;
+                if (!QTest::qWaitFor([&] { return (cell = m_rig->find(QStringLiteral("cell_%1_%2").arg(day).arg(column))); }))
+                    return false;
+                const QPointF at = cell->mapToItem(list, QPointF(0, 0));
+                if (!QTest::qWaitFor([&] { return qAbs(cell->width() - share) < 0.5; })) {
+                    qWarning() << "column" << column << "is" << cell->width() << "wide, not" << share;
+                    return false;
+                }
+                if (at.x() < -0.5 || at.x() + cell->width() > list->width() + 0.5) {
+                    qWarning() << "column" << column << "stands off the grid at" << at.x();
+                    return false;
+                }
+                const int tasks = int(m_model->cellTasks(day, column).size());
+                if (cell->property("info").toMap().value(QStringLiteral("count"), tasks).toInt() != tasks) {
+                    qWarning() << "cell" << day << column << "does not show its" << tasks << "tasks";
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
     std::unique_ptr<ScreenRig> m_rig;
     WeekGridModel *m_model = nullptr;
 };

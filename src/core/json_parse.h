@@ -1,0 +1,33 @@
+#pragma once
+
+// Parsing JSON text that comes from outside the program: the service's answers, the keyring, the token file,
+// alarm payloads. Limits are checked while parsing, so a hostile text is refused as soon as it passes one,
+// before it costs more memory or time than the limit allows; what it built so far is dropped.
+#include "core/json.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+
+namespace vorela {
+
+struct JsonLimits
+{
+    int maxNesting = 64;            // lists and maps inside each other; the box refuses deeper values anyway
+    std::size_t maxMembers = 10000; // entries of one map (lists are bounded by the text's own size cap)
+};
+
+// The value, or a discarded value (is_discarded()) when the text is not JSON or passes a limit; `why` then says
+// which (English, for the console).
+Json parseBoundedJson(const char *first, const char *last, const JsonLimits &limits = {}, QString *why = nullptr);
+inline Json parseBoundedJson(const QByteArray &text, const JsonLimits &limits = {}, QString *why = nullptr)
+{
+    return parseBoundedJson(text.constData(), text.constData() + text.size(), limits, why);
+}
+inline Json parseBoundedJson(const std::string &text, const JsonLimits &limits = {}, QString *why = nullptr)
+{
+    return parseBoundedJson(text.data(), text.data() + text.size(), limits, why);
+}
+
+} // namespace vorela

@@ -1,0 +1,166 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Vorela
+
+// The assistant tab: the greeting and the conversation, the reply as it streams in with a card for each task
+// the assistant changed, example prompts for a fresh chat, and the input bar. With the assistant switched off
+// by the service, only a notice.
+FocusScope {
+    id: screen
+    objectName: "assistantScreen"
+    property alias chat: chat
+
+    AssistantChat {
+        id: chat
+        objectName: "assistantChat"
+        planner: App.planner
+        spaces: App.space
+        available: App.remoteConfig.aiEnabled
+        onMessage: (text) => {
+            const window = ApplicationWindow.window
+            if (window && window.showMessage)
+                window.showMessage(text)
+        }
+        onScrollRequested: Qt.callLater(screen.scrollToEnd)
+    }
+    Component.onCompleted: Qt.callLater(chat.start)
+
+    function send(text) {
+        if (chat.send(text))
+            inputBar.clear()
+    }
+    function scrollToEnd() {
+        if (!list.visible)
+            return
+        const end = Math.max(list.originY - list.topMargin,
+                             list.originY + list.contentHeight + list.bottomMargin - list.height)
+        scrollAnimation.to = end
+        scrollAnimation.restart()
+    }
+
+    ChatUnavailable {
+        anchors.fill: parent
+        visible: !chat.available
+        text: chat.texts.unavailable
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        visible: chat.available
+        spacing: 0
+
+        ChatTopBar {
+            objectName: "chatTopBar"
+            Layout.fillWidth: true
+            visible: chat.hasBubbles
+            title: chat.texts.currentChat
+            actionText: chat.texts.clearAndNew
+            actionEnabled: !chat.pending
+            onAction: newChatDialog.open()
+        }
+
+        ListView {
+            id: list
+            objectName: "assistantList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            topMargin: 14
+            bottomMargin: 14
+            leftMargin: 14
+            rightMargin: 14
+            model: chat.bubbles
+            reuseItems: false
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            NumberAnimation {
+                id: scrollAnimation
+                target: list
+                property: "contentY"
+                duration: 200
+                easing.type: Easing.OutCubic
+            }
+
+            header: ChatBubble {
+                objectName: "greeting"
+                width: list.width - list.leftMargin - list.rightMargin
+                windowWidth: screen.width
+                isUser: false
+                text: chat.texts.greeting
+            }
+
+            delegate: Loader {
+                id: row
+                required property bool isUser
+                required property string text
+                required property QtObject changes
+                required property bool thinking
+                width: list.width - list.leftMargin - list.rightMargin
+                sourceComponent: thinking ? thinkingRow : bubble
+
+                Component {
+                    id: thinkingRow
+                    ChatThinking {
+                        objectName: "thinkingRow"
+                        text: chat.texts.thinking
+                    }
+                }
+                Component {
+                    id: bubble
+                    ChatBubble {
+                        objectName: row.isUser ? "userBubble" : "assistantBubble"
+                        windowWidth: screen.width
+                        isUser: row.isUser
+                        text: row.text
+                        changes: row.changes
+                        editTip: chat.texts.edit
+                        undoTip: chat.texts.undo
+                    }
+                }
+            }
+        }
+
+        ProgressBar {
+            objectName: "assistantLoading"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 2
+            visible: !chat.loaded && !chat.hasBubbles
+            indeterminate: visible
+            Material.accent: AppColors.accent
+        }
+
+        ChatExamples {
+            objectName: "assistantExamples"
+            Layout.fillWidth: true
+            visible: chat.loaded && !chat.hasBubbles && !chat.pending
+            prompts: chat.examples
+            onPicked: (prompt) => screen.send(prompt)
+        }
+
+        ChatInputBar {
+            id: inputBar
+            objectName: "assistantInputBar"
+            Layout.fillWidth: true
+            focus: true
+            hint: chat.hint
+            maxLength: chat.maxLength
+            canSend: !chat.pending
+            sendTip: chat.texts.send
+            onSend: (text) => screen.send(text)
+        }
+    }
+
+    ConfirmDialog {
+        id: newChatDialog
+        objectName: "newChatDialog"
+        title: chat.texts.newChatTitle
+        text: chat.texts.newChatQuestion
+        cancelText: chat.texts.cancel
+        confirmText: chat.texts.clearAndStart
+        danger: true
+        onAccepted: chat.newChat()
+    }
+}

@@ -1,0 +1,235 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Vorela
+
+// A new transaction or one being changed: the kind, the amount (digits only, at most 15), an optional note and
+// the date; and, when editing, the delete button with its confirmation. A new one starts on today's date,
+// which follows midnight until a date is picked. The sheet closes only once the change is stored.
+BottomSheet {
+    id: sheet
+    property MoneyModel model
+    property string transactionId
+    property string kind: "deposit"
+    property string pickedDate
+    readonly property bool isNew: transactionId.length === 0
+    readonly property bool deposit: kind === "deposit"
+    readonly property color tint: deposit ? AppColors.accent : AppColors.danger
+    readonly property string date: pickedDate.length > 0 ? pickedDate : (model ? model.todayKey : "")
+
+    function openNew(kind) {
+        transactionId = ""
+        sheet.kind = kind
+        pickedDate = ""
+        amountField.text = ""
+        noteField.text = ""
+        dateField.shownKey = date
+        open()
+    }
+    function openEdit(transactionId) {
+        const stored = model.record(transactionId)
+        if (!stored.kind)
+            return
+        sheet.transactionId = transactionId
+        kind = stored.kind
+        pickedDate = stored.date
+        amountField.text = stored.amount
+        noteField.text = stored.note
+        dateField.shownKey = date
+        open()
+    }
+    function save() {
+        if (!saveButton.enabled)
+            return
+        const stored = isNew ? model.add(kind, amountField.text, date, noteField.text)
+                             : model.edit(transactionId, kind, amountField.text, date, noteField.text)
+        if (stored)
+            close()
+    }
+
+    onOpened: if (isNew) amountField.forceActiveFocus()
+    onDateChanged: if (pickedDate.length === 0) dateField.shownKey = date
+
+    ColumnLayout {
+        width: parent.width
+        spacing: 10
+
+        RowLayout {
+            Layout.fillWidth: true
+            Label {
+                objectName: "transactionTitle"
+                Layout.fillWidth: true
+                text: sheet.isNew ? JournalTexts.newTransaction : JournalTexts.editTransaction
+                textFormat: Text.PlainText
+                font.bold: true
+                font.pixelSize: 17
+                color: AppColors.text
+            }
+            IconButton {
+                objectName: "deleteTransaction"
+                visible: !sheet.isNew
+                iconName: "delete_outline"
+                iconColor: AppColors.danger
+                tip: JournalTexts.deleteAction
+                onClicked: deleteDialog.open()
+            }
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 0
+            Repeater {
+                model: [
+                    { kind: "deposit", icon: "south_west", label: JournalTexts.depositKind },
+                    { kind: "withdraw", icon: "north_east", label: JournalTexts.withdrawKind }
+                ]
+                delegate: Button {
+                    id: segment
+                    required property var modelData
+                    required property int index
+                    objectName: "kind_" + modelData.kind
+                    readonly property bool selected: sheet.kind === modelData.kind
+                    Layout.fillWidth: true
+                    Layout.preferredWidth: 1
+                    flat: true
+                    Accessible.name: modelData.label
+                    onClicked: sheet.kind = modelData.kind
+                    background: Rectangle {
+                        radius: 10
+                        color: segment.selected ? Qt.rgba(sheet.tint.r, sheet.tint.g, sheet.tint.b, 0.18) : "transparent"
+                        border.color: segment.selected ? sheet.tint : AppColors.border
+                    }
+                    contentItem: RowLayout {
+                        spacing: 6
+                        Item { Layout.fillWidth: true }
+                        Icon {
+                            name: segment.modelData.icon
+                            size: 18
+                            color: segment.selected ? sheet.tint : AppColors.muted
+                        }
+                        Label {
+                            text: segment.modelData.label
+                            textFormat: Text.PlainText
+                            font.bold: segment.selected
+                            color: segment.selected ? AppColors.text : AppColors.muted
+                        }
+                        Item { Layout.fillWidth: true }
+                    }
+                }
+            }
+        }
+
+        Label {
+            text: JournalTexts.amountLabel
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: AppColors.muted
+        }
+        TextField {
+            id: amountField
+            objectName: "amountField"
+            Layout.fillWidth: true
+            placeholderText: JournalTexts.amountHint
+            inputMethodHints: Qt.ImhDigitsOnly
+            font.pixelSize: 22
+            font.bold: true
+            color: sheet.tint
+            Material.accent: sheet.tint
+            // The suffix stands at the end of the field (the left, right to left).
+            leftPadding: amountSuffix.implicitWidth + 16
+            Accessible.name: JournalTexts.amountLabel
+            // Only 0-9 and ۰-۹, at most 15 of them, also when pasted.
+            onTextChanged: {
+                const kept = JournalSheets.digits(text, 15)
+                if (kept !== text)
+                    text = kept
+            }
+            onAccepted: sheet.save()
+            Label {
+                id: amountSuffix
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                font.pixelSize: 14
+                font.bold: false
+                text: JournalTexts.toman
+                textFormat: Text.PlainText
+                color: AppColors.muted
+            }
+        }
+        Label {
+            objectName: "amountLine"
+            text: JournalSheets.amountLine(amountField.text)
+            textFormat: Text.PlainText
+            font.bold: true
+            color: sheet.deposit ? AppColors.primaryLight : AppColors.danger
+        }
+
+        Label {
+            text: JournalTexts.moneyNoteLabel
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: AppColors.muted
+        }
+        TextField {
+            id: noteField
+            objectName: "moneyNoteField"
+            Layout.fillWidth: true
+            placeholderText: sheet.deposit ? JournalTexts.depositNoteHint : JournalTexts.withdrawNoteHint
+            maximumLength: JournalSheets.moneyNoteLimit
+            Accessible.name: JournalTexts.moneyNoteLabel
+            onAccepted: focus = false
+        }
+        Label {
+            Layout.alignment: Qt.AlignLeft
+            visible: noteField.activeFocus
+            text: JournalSheets.persianNumber(noteField.length) + " / " + JournalSheets.persianNumber(JournalSheets.moneyNoteLimit)
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: AppColors.muted
+        }
+
+        Label {
+            text: JournalTexts.dateLabel
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: AppColors.muted
+        }
+        JalaliDateField {
+            id: dateField
+            objectName: "transactionDate"
+            Layout.fillWidth: true
+            hint: JournalTexts.dateHint
+            // Ten years back to one year ahead; a field without a date opens at the current year.
+            minYearsBack: -1
+            maxYearsBack: 10
+            initialYearsBack: 0
+            onPicked: (dateKey) => sheet.pickedDate = dateKey
+        }
+
+        AccentButton {
+            id: saveButton
+            objectName: "saveTransaction"
+            Layout.fillWidth: true
+            Material.accent: sheet.tint
+            iconName: "check"
+            text: sheet.isNew ? JournalTexts.recordPrefix + (sheet.deposit ? JournalTexts.depositKind : JournalTexts.withdrawKind)
+                              : JournalTexts.save
+            enabled: JournalSheets.canSaveAmount(amountField.text)
+            onClicked: sheet.save()
+        }
+    }
+
+    ConfirmDialog {
+        id: deleteDialog
+        objectName: "deleteTransactionDialog"
+        title: JournalTexts.deleteTransactionQuestion
+        cancelText: JournalTexts.cancel
+        confirmText: JournalTexts.deleteAction
+        danger: true
+        onAccepted: {
+            if (sheet.opened && sheet.model.remove(sheet.transactionId))
+                sheet.close()
+        }
+    }
+}

@@ -1,0 +1,194 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorela
+
+// The notes tab: one day at a time with the day header, a tab per kind (notes, mistakes) with that day's
+// entries, the unsent banner, and a floating button that adds an entry of the selected kind to the shown day.
+FocusScope {
+    id: screen
+    property alias model: notesModel
+    property alias editor: editor
+
+    NotesModel {
+        id: notesModel
+        objectName: "notesModel"
+        controller: App.notes
+    }
+    Shortcut {
+        sequences: ["Ctrl+Tab", "Ctrl+Shift+Tab"]
+        enabled: screen.visible
+        onActivated: notesModel.kindIndex = 1 - notesModel.kindIndex
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        DayHeader {
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.topMargin: 8
+            title: notesModel.title
+            subtitle: notesModel.subtitle
+            showToday: !notesModel.isToday
+            onPrevious: notesModel.previousDay()
+            onNext: notesModel.nextDay()
+            onToday: notesModel.goToday()
+        }
+
+        TabBar {
+            id: tabs
+            objectName: "notesTabs"
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            currentIndex: notesModel.kindIndex
+            onCurrentIndexChanged: notesModel.kindIndex = currentIndex
+            background: Item {}
+            Repeater {
+                model: 2
+                delegate: TabButton {
+                    id: tab
+                    required property int index
+                    objectName: index === 0 ? "noteTab" : "mistakeTab"
+                    readonly property string label: index === 0 ? notesModel.noteTabText : notesModel.mistakeTabText
+                    Accessible.name: label
+                    contentItem: RowLayout {
+                        spacing: 6
+                        Item { Layout.fillWidth: true }
+                        Icon {
+                            name: tab.index === 0 ? "edit_note" : "lightbulb"
+                            size: 18
+                            color: tab.checked ? AppColors.accent : AppColors.muted
+                        }
+                        Label {
+                            objectName: "tabLabel"
+                            text: tab.label
+                            textFormat: Text.PlainText
+                            font.bold: tab.checked
+                            color: tab.checked ? AppColors.text : AppColors.muted
+                            elide: Text.ElideRight
+                        }
+                        Item { Layout.fillWidth: true }
+                    }
+                }
+            }
+        }
+
+        Rectangle {
+            objectName: "unsentBanner"
+            visible: notesModel.unsentCount > 0
+            Layout.fillWidth: true
+            implicitHeight: bannerRow.implicitHeight + 12
+            color: Qt.rgba(AppColors.panel.r, AppColors.panel.g, AppColors.panel.b, 0.7)
+            RowLayout {
+                id: bannerRow
+                anchors.fill: parent
+                anchors.leftMargin: 16
+                anchors.rightMargin: 16
+                spacing: 8
+                Icon {
+                    name: "cloud_off"
+                    size: 16
+                    color: AppColors.muted
+                }
+                Label {
+                    objectName: "unsentText"
+                    Layout.fillWidth: true
+                    text: notesModel.bannerText
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: AppColors.muted
+                }
+            }
+        }
+
+        // One page per kind; the tab bar switches them (and so do Ctrl+Tab and Ctrl+Shift+Tab).
+        StackLayout {
+            id: pages
+            objectName: "notesPages"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            currentIndex: tabs.currentIndex
+
+            Repeater {
+                model: 2
+                delegate: Item {
+                    id: page
+                    required property int index
+                    NoteListModel {
+                        id: entries
+                        controller: App.notes
+                        dayKey: notesModel.shownDayKey
+                        kind: page.index
+                    }
+                    ListView {
+                        id: list
+                        objectName: page.index === 0 ? "noteList" : "mistakeList"
+                        anchors.fill: parent
+                        topMargin: 10
+                        bottomMargin: 100
+                        spacing: 8
+                        clip: true
+                        model: entries
+                        delegate: NoteCard {
+                            required property var model
+                            noteId: model.noteId
+                            text: model.text
+                            timeText: model.timeText
+                            unsent: model.unsent
+                            mistake: model.mistake
+                            objectName: "note_" + noteId
+                            x: 16
+                            width: list.width - 32
+                            onEditRequested: editor.openEdit(noteId, page.index, text)
+                            onDeleteRequested: {
+                                deleteDialog.noteId = noteId
+                                deleteDialog.title = notesModel.deleteQuestion(page.index)
+                                deleteDialog.open()
+                            }
+                        }
+                    }
+                    JournalEmpty {
+                        objectName: page.index === 0 ? "noNotes" : "noMistakes"
+                        visible: entries.count === 0
+                        anchors.fill: parent
+                        iconName: page.index === 0 ? "menu_book" : "lightbulb"
+                        line: notesModel.emptyLine(page.index)
+                        hint: notesModel.emptyHint(page.index)
+                    }
+                }
+            }
+        }
+    }
+
+    JournalFab {
+        objectName: "newNoteButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        label: notesModel.fabText
+        iconName: notesModel.fabIcon
+        onClicked: editor.openNew(notesModel.kindIndex)
+    }
+
+    NoteEditorSheet {
+        id: editor
+        objectName: "noteEditor"
+        model: notesModel
+    }
+
+    ConfirmDialog {
+        id: deleteDialog
+        objectName: "deleteNoteDialog"
+        property string noteId
+        cancelText: JournalTexts.cancel
+        confirmText: JournalTexts.deleteAction
+        danger: true
+        onAccepted: notesModel.remove(noteId)
+    }
+}

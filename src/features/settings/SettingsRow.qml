@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorela
+
+// One dense row of a settings card: the label, then the value in the pale primary colour and, when the row
+// leads somewhere, a forward chevron.
+ItemDelegate {
+    id: row
+    property string label
+    property string value
+    property bool leads: true
+
+    Layout.fillWidth: true
+    implicitHeight: 44
+    padding: 4
+    enabled: leads
+    hoverEnabled: leads
+    Accessible.name: label + (value.length > 0 ? "، " + value : "")
+    background: Rectangle {
+        radius: 10
+        color: row.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.10) : "transparent"
+    }
+    contentItem: RowLayout {
+        spacing: 8
+        Label {
+            text: row.label
+            textFormat: Text.PlainText
+            color: AppColors.text
+        }
+        Label {
+            objectName: "rowValue"
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignLeft
+            text: row.value
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            color: AppColors.primaryPale
+            font.pixelSize: 13
+        }
+        Icon {
+            visible: row.leads
+            // Forward in a right-to-left page points left.
+            name: "chevron_left"
+            size: 20
+            color: AppColors.muted
+        }
+    }
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+// What the journal sheets decide before anything is stored: the limits of their fields, the book sheet's
+// problem line, the page sheet's clamps and the money sheet's amount. Pure functions, with the same for QML
+// (JournalSheets.<name>).
+
+#include <QObject>
+#include <QString>
+#include <QStringView>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+
+namespace vorela {
+
+namespace journalsheets {
+
+inline constexpr int kNoteLimit = 2000;      // code points, as the editor's counter counts
+inline constexpr int kMoneyNoteLimit = 300;
+inline constexpr int kBookTitleLimit = 120;
+inline constexpr int kAuthorLimit = 80;
+inline constexpr int kPageDigits = 6;
+inline constexpr int kMaxPages = 100'000;
+inline constexpr qint64 kMaxAmount = 1'000'000'000'000'000;
+
+// Code points, a surrogate pair counting once.
+int codePoints(QStringView text);
+// The text's first `limit` code points (a pair is never split).
+QString cutToCodePoints(const QString &text, int limit);
+// "count / limit" in Persian digits.
+QString counter(int count, int limit);
+
+// The first failing check of the book sheet, or nothing: the title, a page count from 1 to 100,000, a current
+// page (empty reads 0) not above the count.
+std::optional<QString> bookProblem(const QString &title, const QString &total, const QString &current);
+// The problem is shown only once both the title and the page count hold some text (blanks count).
+bool showsBookProblem(const QString &title, const QString &total);
+// A typed page count or page: nothing when no digit is there or it is out of range.
+int typedNumber(QStringView text);
+
+// The page sheet works in 0..max(total, 0): a book from the service may carry a negative count.
+int pageLimit(int total);
+int clampPage(qint64 page, int total);
+// The page a typed text stands for (0 when it gives nothing), held to the range.
+int pageFromText(QStringView text, int total);
+// The steps and the slider move only when the book has at least one page.
+bool pageControlsEnabled(int total);
+bool finishesBook(int page, int total);
+QString pageSaveText(int page, int total);
+
+// A typed amount when it may be saved (1..10^15).
+std::optional<qint64> savableAmount(QStringView text);
+// The line under the amount field: the amount in toman when the field gives a number other than 0, else " ".
+QString amountLine(QStringView text);
+
+} // namespace journalsheets
+
+class JournalSheets : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(int noteLimit READ noteLimit CONSTANT)
+    Q_PROPERTY(int moneyNoteLimit READ moneyNoteLimit CONSTANT)
+    Q_PROPERTY(int bookTitleLimit READ bookTitleLimit CONSTANT)
+    Q_PROPERTY(int authorLimit READ authorLimit CONSTANT)
+    Q_PROPERTY(int pageDigits READ pageDigits CONSTANT)
+public:
+    using QObject::QObject;
+
+    int noteLimit() const { return journalsheets::kNoteLimit; }
+    int moneyNoteLimit() const { return journalsheets::kMoneyNoteLimit; }
+    int bookTitleLimit() const { return journalsheets::kBookTitleLimit; }
+    int authorLimit() const { return journalsheets::kAuthorLimit; }
+    int pageDigits() const { return journalsheets::kPageDigits; }
+
+    Q_INVOKABLE int codePoints(const QString &text) const { return journalsheets::codePoints(text); }
+    Q_INVOKABLE QString cut(const QString &text, int limit) const { return journalsheets::cutToCodePoints(text, limit); }
+    Q_INVOKABLE QString counter(const QString &text, int limit) const;
+    Q_INVOKABLE QString digits(const QString &text, int maxDigits) const;
+    Q_INVOKABLE QString persianNumber(int value) const;
+
+    // "" when there is no problem.
+    Q_INVOKABLE QString bookProblem(const QString &title, const QString &total, const QString &current) const;
+    Q_INVOKABLE bool showsBookProblem(const QString &title, const QString &total) const
+    {
+        return journalsheets::showsBookProblem(title, total);
+    }
+    Q_INVOKABLE int typedNumber(const QString &text) const { return journalsheets::typedNumber(text); }
+
+    Q_INVOKABLE int pageLimit(int total) const { return journalsheets::pageLimit(total); }
+    Q_INVOKABLE int clampPage(double page, int total) const;
+    Q_INVOKABLE int pageFromText(const QString &text, int total) const { return journalsheets::pageFromText(text, total); }
+    Q_INVOKABLE bool pageControlsEnabled(int total) const { return journalsheets::pageControlsEnabled(total); }
+    Q_INVOKABLE bool finishesBook(int page, int total) const { return journalsheets::finishesBook(page, total); }
+    Q_INVOKABLE QString pageSaveText(int page, int total) const { return journalsheets::pageSaveText(page, total); }
+    Q_INVOKABLE QString pageSuffix(int total) const;
+    Q_INVOKABLE QString pageQuestion(const QString &title) const;
+
+    Q_INVOKABLE bool canSaveAmount(const QString &text) const { return journalsheets::savableAmount(text).has_value(); }
+    Q_INVOKABLE QString amountLine(const QString &text) const { return journalsheets::amountLine(text); }
+};
+
+} // namespace vorela

@@ -1,0 +1,51 @@
+import QtQuick
+import QtQuick.Templates as T
+import QtQuick.Controls.impl
+import Vorela
+
+// Three kinds of button: `highlighted` is the filled one (the accent, black bold text), `flat` the text button
+// (primaryLight), and a plain button the outlined one (an accent line, primaryLight bold text); radius 12.
+T.Button {
+    id: control
+    readonly property bool filled: highlighted && !flat
+    readonly property bool outlined: !highlighted && !flat
+    readonly property color contentColor: !enabled ? AppColors.muted3 : filled ? "black" : AppColors.primaryLight
+
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+
+    horizontalPadding: flat ? 12 : 20
+    verticalPadding: flat ? 8 : 14
+    spacing: 8
+    font.bold: !flat
+    icon.width: 20
+    icon.height: 20
+    icon.color: contentColor
+
+    contentItem: IconLabel {
+        spacing: control.spacing
+        mirrored: control.mirrored
+        display: control.display
+        icon: control.icon
+        text: control.text
+        font: control.font
+        color: control.contentColor
+    }
+
+    background: Rectangle {
+        objectName: "buttonBackground"
+        implicitWidth: 64
+        implicitHeight: control.flat ? 40 : 48
+        radius: 12
+        readonly property color wash: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b,
+                                              control.down ? 0.18 : control.hovered ? 0.08 : 0)
+        color: control.filled ? (control.enabled ? (control.down ? Qt.darker(AppColors.accent, 1.1) : AppColors.accent)
+                                                 : AppColors.border)
+                              : wash
+        border.width: control.outlined ? 1 : (control.visualFocus ? 1.4 : 0)
+        border.color: control.outlined && !control.enabled ? AppColors.border
+                      : control.visualFocus && control.filled ? AppColors.primaryPale : AppColors.accent
+    }
+}

@@ -1,0 +1,89 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorela
+
+// The two-option switch of the active space in the app bar. The new space is in force at once: the switch
+// calls the controller without waiting for the store.
+Rectangle {
+    id: root
+    objectName: "spaceSwitch"
+    readonly property var controller: App.space
+    readonly property string current: controller ? controller.space : "daily"
+
+    implicitWidth: options.implicitWidth + 6
+    implicitHeight: options.implicitHeight + 6
+    radius: 22
+    color: AppColors.surfaceRaised
+    border.color: AppColors.border
+    border.width: 1
+
+    function iconFor(name) {
+        return name === "study" ? "school" : "wb_sunny"
+    }
+
+    Row {
+        id: options
+        anchors.centerIn: parent
+        Repeater {
+            model: root.controller ? root.controller.options : []
+            delegate: AbstractButton {
+                id: option
+                required property var modelData
+                readonly property bool selected: modelData.name === root.current
+                objectName: "spaceOption_" + modelData.name
+                focusPolicy: Qt.StrongFocus
+                implicitWidth: content.implicitWidth + 20
+                implicitHeight: content.implicitHeight + 12
+                padding: 0
+                checkable: false
+                checked: selected
+
+                Accessible.role: Accessible.Button
+                Accessible.name: modelData.label
+                Accessible.checkable: true
+                Accessible.checked: selected
+                Accessible.onPressAction: clicked()
+
+                onClicked: {
+                    if (!selected && root.controller)
+                        root.controller.selectByName(modelData.name)
+                }
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+
+                background: Rectangle {
+                    radius: 18
+                    color: option.selected ? AppColors.accent : "transparent"
+                    border.width: option.visualFocus ? 1.4 : 0
+                    border.color: AppColors.primaryLight
+                    Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.OutCubic } }
+                }
+                contentItem: Item {
+                    implicitWidth: content.implicitWidth
+                    implicitHeight: content.implicitHeight
+                    RowLayout {
+                        id: content
+                        anchors.centerIn: parent
+                        spacing: 4
+                        readonly property color tint: option.selected ? "black" : AppColors.muted
+                        Behavior on tint { ColorAnimation { duration: 200; easing.type: Easing.OutCubic } }
+                        Icon {
+                            name: root.iconFor(option.modelData.name)
+                            size: 16
+                            color: content.tint
+                        }
+                        Label {
+                            text: option.modelData.shortLabel
+                            textFormat: Text.PlainText
+                            font.pixelSize: 13 // 12.5 rounded: pixel sizes are whole
+                            font.bold: true
+                            color: content.tint
+                            Accessible.ignored: true
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,184 @@
+// The project's Quick Controls style, read from the controls of a small sheet as every screen gets them (no
+// screen sets these itself): fields, the three buttons, check box, switch, progress bar, dialogs and their dim,
+// in both palettes, and repainted at once when the palette changes under an open dialog.
+
+#include "core/theme/app_colors.h"
+#include "core/theme/palette.h"
+
+#include "screen_rig.h"
+
+#include <QQmlProperty>
+#include <QQuickItem>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VorelaPlugin)
+
+using namespace vorela;
+using namespace vorela::testing;
+
+namespace {
+const QByteArray kSheet = R"(
+    Column {
+        spacing: 8
+        TextField { objectName: "field"; width: 240 }
+        Button { objectName: "filled"; text: "ذخیره"; highlighted: true }
+        Button { objectName: "outlined"; text: "ویرایش" }
+        Button { objectName: "textButton"; text: "انصراف"; flat: true }
+        CheckBox { objectName: "check"; checked: true; text: "انجام شد" }
+        Switch { objectName: "switch"; checked: true }
+        ProgressBar { objectName: "progress"; value: 0.4; width: 200 }
+        Dialog { objectName: "dialog"; title: "پرسش"; width: 700; modal: true; parent: Overlay.overlay; anchors.centerIn: parent }
+        Dialog { objectName: "second"; width: 300; modal: true; parent: Overlay.overlay }
+    }
+)";
+
+using PaletteColor = QColor AppPalette::*;
+} // namespace
+
+Q_DECLARE_METATYPE(PaletteColor)
+
+class TestQuickStyle : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        AppColors::instance().setPalette(AppPalette::dark());
+        m_rig = std::make_unique<ScreenRig>(QDateTime(QDate(2025, 10, 15), QTime(9, 0)));
+        QVERIFY(m_rig->show(kSheet, 800, 700));
+    }
+    void cleanup()
+    {
+        m_rig.reset();
+        AppColors::instance().setPalette(AppPalette::dark());
+    }
+
+    // Each row: a control, the part of it to read ("" for the control, a property such as "background", then
+    // "/name" for a child of that part), a property, and the value: a palette colour, or one for both palettes.
+    void controlTable_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<PaletteColor>("paletteColor");
+        QTest::addColumn<QVariant>("fixed");
+        const QVariant none;
+        const auto colour = [&](const char *row, const char *control, const char *part, const char *property,
+                                PaletteColor c) {
+            QTest::newRow(row) << control << part << property << c << none;
+        };
+        const auto value = [&](const char *row, const char *control, const char *part, const char *property,
+                               QVariant v) { QTest::newRow(row) << control << part << property << PaletteColor() << v; };
+        colour("field fill", "field", "background", "color", &AppPalette::surfaceRaised);
+        colour("field line", "field", "background", "border.color", &AppPalette::border);
+        value("field radius", "field", "background", "radius", 12.0);
+        colour("field hint", "field", "", "placeholderTextColor", &AppPalette::muted2);
+        colour("field text", "field", "", "color", &AppPalette::text);
+        value("filled padding across", "filled", "", "leftPadding", 20.0);
+        value("filled padding down", "filled", "", "topPadding", 14.0);
+        value("filled fill", "filled", "background", "color", QColor(fixedcolors::accent));
+        value("filled text", "filled", "", "contentColor", QColor(Qt::black));
+        value("filled bold", "filled", "", "font.bold", true);
+        value("filled radius", "filled", "background", "radius", 12.0);
+        value("outlined line", "outlined", "background", "border.width", 1.0);
+        value("outlined line colour", "outlined", "background", "border.color", QColor(fixedcolors::accent));
+        colour("outlined text", "outlined", "", "contentColor", &AppPalette::primaryLight);
+        colour("text button", "textButton", "", "contentColor", &AppPalette::primaryLight);
+        value("check fill", "check", "indicator", "color", QColor(fixedcolors::accent));
+        value("check tick", "check", "indicator/checkMark", "color", QColor(Qt::black));
+        colour("check box line", "check", "indicator", "border.color", &AppPalette::muted2);
+        value("switch thumb", "switch", "indicator/switchThumb", "color", QColor(fixedcolors::accent));
+        colour("switch track", "switch", "indicator", "color", &AppPalette::primaryDark);
+        colour("progress track", "progress", "background", "color", &AppPalette::border);
+        value("progress value", "progress", "contentItem/progressValue", "color", QColor(fixedcolors::accent));
+        value("dialog width cap", "dialog", "", "width", 480.0);
+        value("narrow dialog kept", "second", "", "width", 300.0);
+        colour("dialog fill", "dialog", "background", "color", &AppPalette::surface);
+    }
+    void controlTable()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, part);
+        QFETCH(QString, property);
+        QFETCH(PaletteColor, paletteColor);
+        QFETCH(QVariant, fixed);
+        for (const AppPalette &palette : {AppPalette::dark(), AppPalette::lightPalette()}) {
+            AppColors::instance().setPalette(palette);
+            QObject *target = partOf(control, part);
+            QVERIFY2(target, qPrintable(control + QLatin1Char(' ') + part));
+            const QVariant read = QQmlProperty::read(target, property);
+            const QVariant expected = paletteColor ? QVariant(palette.*paletteColor) : fixed;
+            if (expected.typeId() == QMetaType::QColor)
+                QCOMPARE(read.value<QColor>(), expected.value<QColor>());
+            else if (expected.typeId() == QMetaType::Double)
+                QCOMPARE(read.toDouble(), expected.toDouble());
+            else
+                QCOMPARE(read, expected);
+        }
+    }
+
+    // The page under a dialog, and under a dialog over it, gets darker in both palettes; a palette change while
+    // it is open repaints dialog and dim at once.
+    void dimIsDarkAndFollowsThePalette()
+    {
+        QObject *dialog = m_rig->find(QStringLiteral("stack"))->window()->findChild<QObject *>(QStringLiteral("dialog"));
+        QObject *second = m_rig->find(QStringLiteral("stack"))->window()->findChild<QObject *>(QStringLiteral("second"));
+        QVERIFY(dialog && second);
+        QMetaObject::invokeMethod(dialog, "open");
+        QMetaObject::invokeMethod(second, "open");
+        QTRY_VERIFY(second->property("opened").toBool());
+        for (const AppPalette &palette : {AppPalette::dark(), AppPalette::lightPalette()}) {
+            AppColors::instance().setPalette(palette);
+            const QList<QColor> dims = openDims();
+            QCOMPARE(dims.size(), 2);
+            // Two dims stacked over the page's background: what the eye gets, darker each time.
+            QColor seen = palette.background;
+            for (const QColor &dim : dims) {
+                QCOMPARE(dim.red() + dim.green() + dim.blue(), 0);
+                QVERIFY(dim.alphaF() > 0.2);
+                const QColor under = seen;
+                seen = QColor::fromRgbF(under.redF() * (1 - dim.alphaF()), under.greenF() * (1 - dim.alphaF()),
+                                        under.blueF() * (1 - dim.alphaF()));
+                QVERIFY(seen.lightnessF() < under.lightnessF());
+            }
+            QCOMPARE(partOf(QStringLiteral("dialog"), QStringLiteral("background"))->property("color").value<QColor>(),
+                     palette.surface);
+        }
+    }
+
+private:
+    QObject *partOf(const QString &control, const QString &part) const
+    {
+        QObject *object = m_rig->find(QStringLiteral("stack"))->window()->findChild<QObject *>(control);
+        if (!object || part.isEmpty())
+            return object;
+        const QStringList steps = part.split(QLatin1Char('/'));
+        object = object->property(steps[0].toLatin1()).value<QObject *>();
+        if (object && steps.size() > 1)
+            object = object->findChild<QObject *>(steps[1]);
+        return object;
+    }
+    // The colours of the dims the overlay shows now.
+    QList<QColor> openDims() const
+    {
+        QList<QColor> dims;
+        QQuickItem *overlay = m_rig->find(QStringLiteral("stack"))->window()->contentItem();
+        const QList<QQuickItem *> layers = overlay->childItems();
+        for (QQuickItem *layer : layers) {
+            if (QString::fromLatin1(layer->metaObject()->className()) != QLatin1String("QQuickOverlay"))
+                continue;
+            for (QQuickItem *item : layer->childItems()) {
+                if (item->isVisible() && item->objectName().isEmpty() && item->inherits("QQuickRectangle")
+                    && qFuzzyCompare(item->width(), layer->width()))
+                    dims << item->property("color").value<QColor>();
+            }
+        }
+        return dims;
+    }
+
+    std::unique_ptr<ScreenRig> m_rig;
+};
+
+QTEST_MAIN(TestQuickStyle)
+#include "tst_quick_style.moc"

@@ -1,0 +1,282 @@
+// Hostile and broken answers from the service, through the real client and the planner repository's sync against
+// the scripted loopback server: each ends as a clear error, a skipped record or a stored one, and the store keeps
+// everything else. Also the bounded parser and the indexed maps it builds.
+#include "core/json_parse.h"
+#include "data/api/api_client.h"
+#include "data/api/api_texts.h"
+#include "data/api/token_storage.h"
+#include "data/local/local_store.h"
+#include "data/repositories/planner_repository.h"
+
+#include "future_wait.h"
+#include "memory_secret_store.h"
+#include "planner_records.h"
+#include "test_http_server.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+using namespace vorela;
+using namespace vorela::testing;
+using vorela::test::failureOf;
+using vorela::test::MemorySecretStore;
+using vorela::test::TestHttpServer;
+using vorela::test::waitFor;
+
+namespace {
+
+QByteArray nested(int depth)
+{
+    return QByteArray(depth, '[') + QByteArray(depth, ']');
+}
+
+QByteArray manyKeys(int count)
+{
+    QByteArray out = "{";
+    for (int i = 0; i < count; ++i) {
+        if (i)
+            out += ',';
+        out += "\"k" + QByteArray::number(i) + "\":" + QByteArray::number(i);
+    }
+    return out + "}";
+}
+
+QByteArray task(const QByteArray &id, const QByteArray &titleJson)
+{
+    return R"({"id":")" + id + R"(","title":)" + titleJson + R"(,"date":"2025-03-21"})";
+}
+
+QByteArray syncAnswer(const QList<QByteArray> &tasks)
+{
+    return R"({"tasks":[)" + tasks.join(',') + R"(],"categories":[],"serverTime":"T2"})";
+}
+
+// How the scripted service answers one row.
+enum class Delivery { Whole, HugeLength, ChunkedPastCap, Drip };
+
+struct Rig
+{
+    QTemporaryDir dir;
+    LocalStore store{dir.path()};
+    MemorySecretStore secrets;
+    TokenStorage tokens{secrets};
+    std::unique_ptr<ApiClient> client;
+    ManualClock clock{QDateTime(QDate(2025, 3, 21), QTime(9, 0))};
+    std::unique_ptr<PlannerRepository> repository;
+
+    explicit Rig(const QString &base)
+    {
+        store.init();
+        ApiClient::Options options = ApiClient::defaultOptions();
+        options.baseUrl = QUrl(base);
+        options.maxBodyBytes = 16 * 1024 * 1024;
+        options.receiveTimeoutMs = 800;
+        options.requestDeadlineMs = 2000;
+        client = std::make_unique<ApiClient>(tokens, options);
+        repository = std::make_unique<PlannerRepository>(*client, store, [] { return quint64(1); }, clock);
+    }
+};
+
+} // namespace
+
+class TestHostileAnswers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void boundedParser_data();
+    void boundedParser();
+    void indexedMapsKeepOrderAndFindEveryKey();
+
+    void syncAnswers_data();
+    void syncAnswers();
+};
+
+void TestHostileAnswers::boundedParser_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("64 levels") << nested(64) << true << QString();
+    QTest::newRow("65 levels") << nested(65) << false << QStringLiteral("Nested deeper");
+    QTest::newRow("100000 levels") << nested(100000) << false << QStringLiteral("Nested deeper");
+    QTest::newRow("maps count as levels") << QByteArray(65, ' ').replace(' ', "{\"a\":") + "1" + QByteArray(65, '}')
+                                          << false << QStringLiteral("Nested deeper");
+    QTest::newRow("10000 keys") << manyKeys(10000) << true << QString();
+    QTest::newRow("10001 keys") << manyKeys(10001) << false << QStringLiteral("more than 10000 entries");
+    QTest::newRow("long lists are not limited") << "[" + QByteArray("0,").repeated(50000) + "0]" << true << QString();
+    QTest::newRow("not JSON") << QByteArray("{\"a\":") << false << QStringLiteral("Not JSON");
+    QTest::newRow("trailing bytes") << QByteArray("{} x") << false << QStringLiteral("Not JSON");
+}
+
+void TestHostileAnswers::boundedParser()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, accepted);
+    QFETCH(QString, why);
+    QString reason;
+    const Json value = parseBoundedJson(text, {}, &reason);
+    QCOMPARE(!value.is_discarded(), accepted);
+    if (!accepted)
+        QVERIFY2(reason.contains(why), qPrintable(reason));
+}
+
+void TestHostileAnswers::indexedMapsKeepOrderAndFindEveryKey()
+{
+    // Past the size where the index starts, and through erasures, lookups agree with the entry order.
+    Json map = parseBoundedJson(manyKeys(5000));
+    QCOMPARE(map.size(), size_t(5000));
+    QCOMPARE(map.begin().key(), std::string("k0"));
+    QCOMPARE((--map.end()).key(), std::string("k4999"));
+    for (int i = 0; i < 5000; i += 7)
+        QCOMPARE(map.at("k" + std::to_string(i)).get<int>(), i);
+    QVERIFY(!map.contains("k5000"));
+    for (int i = 0; i < 5000; i += 2)
+        map.erase("k" + std::to_string(i));
+    QCOMPARE(map.size(), size_t(2500));
+    QCOMPARE(map.begin().key(), std::string("k1"));
+    QVERIFY(!map.contains("k10"));
+    QCOMPARE(map["k11"].get<int>(), 11);
+    map["new"] = 1; // added at the end, found at once
+    QCOMPARE((--map.end()).key(), std::string("new"));
+    QVERIFY(map.contains("new"));
+    Json copy = map;
+    QVERIFY(copy == map);
+    copy.erase("k1");
+    QVERIFY(copy != map);
+    QCOMPARE(copy.size(), size_t(2500));
+    QVERIFY(!copy.contains("k1") && copy.contains("k3"));
+    // Small maps keep the plain order too.
+    Json small = Json::object();
+    small["b"] = 1;
+    small["a"] = 2;
+    QCOMPARE(small.dump(), std::string(R"({"b":1,"a":2})"));
+    // A 100,000-key text is refused long before it costs seconds.
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(parseBoundedJson(manyKeys(100000)).is_discarded());
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestHostileAnswers::syncAnswers_data()
+{
+    QTest::addColumn<int>("delivery");
+    QTest::addColumn<QByteArray>("body");
+    // Empty: the sync fails with this text; otherwise the sync succeeds and these tasks are stored.
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<int>("titleLength"); // of the stored task "t", when stored
+
+    const QString communication = api_texts::communicationError();
+    const QByteArray normal = task("t", R"("از سرویس")");
+    QTest::newRow("deep nesting in a field")
+        << int(Delivery::Whole) << syncAnswer({task("t", nested(100000))}) << communication << QStringList() << 0;
+    QTest::newRow("100000 keys") << int(Delivery::Whole) << manyKeys(100000) << communication << QStringList() << 0;
+    QTest::newRow("announced length over the cap")
+        << int(Delivery::HugeLength) << QByteArray() << communication << QStringList() << 0;
+    QTest::newRow("chunked body past the cap")
+        << int(Delivery::ChunkedPastCap) << QByteArray() << communication << QStringList() << 0;
+    QTest::newRow("slow drip") << int(Delivery::Drip) << QByteArray() << communication << QStringList() << 0;
+    QTest::newRow("id over 255 bytes is skipped")
+        << int(Delivery::Whole) << syncAnswer({task(QByteArray(300, 'x'), R"("بلند")"), normal}) << QString()
+        << QStringList{QStringLiteral("keep"), QStringLiteral("t")} << 8;
+    QTest::newRow("10 MB title is stored as sent")
+        << int(Delivery::Whole) << syncAnswer({task("t", '"' + QByteArray(10 * 1000 * 1000, 'a') + '"')})
+        << QString() << QStringList{QStringLiteral("keep"), QStringLiteral("t")} << 10 * 1000 * 1000;
+}
+
+void TestHostileAnswers::syncAnswers()
+{
+    QFETCH(int, delivery);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, failure);
+    QFETCH(QStringList, stored);
+    QFETCH(int, titleLength);
+
+    TestHttpServer server;
+    QList<TestHttpServer::ExchangePtr> open;
+    auto drip = std::make_unique<QTimer>();
+    bool normalNext = false;
+    server.setHandler([&](const TestHttpServer::Request &, const TestHttpServer::ExchangePtr &exchange) {
+        open << exchange;
+        if (normalNext) {
+            exchange->reply(200, syncAnswer({task("after", R"("بعدی")")}));
+            return;
+        }
+        switch (Delivery(delivery)) {
+        case Delivery::Whole:
+            exchange->reply(200, body);
+            break;
+        case Delivery::HugeLength:
+            // Says 4 GB and sends a little: refused at the head, without waiting for the rest.
+            exchange->writeRaw("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 4000000000\r\n\r\n{");
+            break;
+        case Delivery::ChunkedPastCap: {
+            exchange->beginStream(200, "application/json");
+            const QByteArray piece(1024 * 1024, ' ');
+            for (int i = 0; i < 40 && exchange->isOpen(); ++i)
+                exchange->sendChunk(piece);
+            break;
+        }
+        case Delivery::Drip:
+            // A byte well within the idle time-out, for ever: only the deadline ends it.
+            exchange->beginStream(200, "application/json");
+            QObject::connect(drip.get(), &QTimer::timeout, drip.get(), [exchange] {
+                if (exchange->isOpen())
+                    exchange->sendChunk(" ");
+            });
+            drip->start(200);
+            break;
+        }
+    });
+
+    Rig rig(server.origin());
+    rig.store.saveTask(makeTask(QStringLiteral("keep"), QStringLiteral("محلی")), false);
+    rig.store.set(QStringLiteral("last_sync"), "T1");
+    rig.store.set(QStringLiteral("synced_spaces"), "daily,study,notes,money,books");
+
+    QElapsedTimer timer;
+    timer.start();
+    QFuture<void> synced = rig.repository->sync();
+    if (failure.isEmpty()) {
+        QVERIFY(waitFor(synced, 60000));
+        try {
+            synced.waitForFinished(); // rethrows a failure
+        } catch (const std::exception &e) {
+            QFAIL(e.what());
+        }
+        QCOMPARE(rig.store.boxFor(RecordBox::Tasks).keys(), stored);
+        QCOMPARE(int(rig.store.task(QStringLiteral("t"))->title.size()), titleLength);
+        QCOMPARE(rig.store.get(QStringLiteral("last_sync")), Json("T2"));
+        return;
+    }
+
+    const auto error = failureOf<ApiException>(synced, 30000);
+    QVERIFY(error);
+    QCOMPARE(error->message(), failure);
+    QVERIFY2(timer.elapsed() < 15000, qPrintable(QString::number(timer.elapsed())));
+    drip.reset();
+    // Nothing of the answer reached the store; the last sync stays where it was.
+    QCOMPARE(rig.store.boxFor(RecordBox::Tasks).keys(), QStringList{QStringLiteral("keep")});
+    QCOMPARE(rig.store.get(QStringLiteral("last_sync")), Json("T1"));
+    // The next sync goes out and is merged. Under load the server's side of the refused connection may still be
+    // closing when the next attempt starts, so one more attempt is allowed; what matters is that none is blocked.
+    normalNext = true;
+    for (int attempt = 1;; ++attempt) {
+        QFuture<void> next = rig.repository->sync();
+        QVERIFY(waitFor(next, 20000));
+        try {
+            next.waitForFinished();
+            break;
+        } catch (const std::exception &e) {
+            if (attempt == 2)
+                QFAIL(e.what());
+        }
+    }
+    QCOMPARE(rig.store.boxFor(RecordBox::Tasks).keys(), (QStringList{QStringLiteral("after"), QStringLiteral("keep")}));
+}
+
+QTEST_GUILESS_MAIN(TestHostileAnswers)
+#include "tst_hostile_answers.moc"

@@ -1,0 +1,156 @@
+// A box on a full file system, simulated by the box's own write seam (the disk "fills" after a given number of
+// bytes): a failed write leaves no frame and never comes back after a reopen, and a box whose damaged tail
+// cannot be kept aside still opens, read-only, with everything before the damage.
+#include "data/local/box.h"
+#include "data/local/store_texts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace vorela;
+
+namespace {
+
+struct SpaceLeft
+{
+    explicit SpaceLeft(qint64 bytes) { boxtesting::setSpaceLeft(bytes); }
+    ~SpaceLeft() { boxtesting::setSpaceLeft(-1); }
+};
+
+Json big(int bytes)
+{
+    return Json{{"text", std::string(size_t(bytes), 'a')}};
+}
+
+QStringList damagedFiles(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
+}
+
+} // namespace
+
+class TestBoxFullDisk : public QObject
+{
+    Q_OBJECT
+private slots:
+    void failedWritesLeaveNothing_data();
+    void failedWritesLeaveNothing();
+    void tornTailWithoutRoomOpensReadOnly();
+    void tornTailWithRoomKeepsOnlyTheTail();
+};
+
+void TestBoxFullDisk::failedWritesLeaveNothing_data()
+{
+    QTest::addColumn<qint64>("space"); // bytes left when the failing write starts
+    QTest::newRow("nothing left") << qint64(0);
+    QTest::newRow("room for a few bytes") << qint64(7);
+    QTest::newRow("room for most of the frame") << qint64(900);
+}
+
+void TestBoxFullDisk::failedWritesLeaveNothing()
+{
+    QFETCH(qint64, space);
+    QTemporaryDir dir;
+    qint64 sizeBefore = 0;
+    {
+        auto box = Box::open(dir.path(), QStringLiteral("tasks"));
+        box->put(QStringLiteral("a"), Json{{"n", 1}});
+        sizeBefore = box->fileSize();
+        {
+            SpaceLeft full(space);
+            bool refused = false;
+            try {
+                box->put(QStringLiteral("b"), big(1000));
+            } catch (const StoreError &e) {
+                refused = true;
+                QVERIFY(e.diskFull());
+                QCOMPARE(e.userText(), QString::fromUtf8(storetexts::diskFull));
+            }
+            QVERIFY(refused);
+            // A removal of several keys fails whole as well.
+            QVERIFY_THROWS_EXCEPTION(StoreError, box->remove({QStringLiteral("a")}));
+        }
+        QCOMPARE(box->fileSize(), sizeBefore);
+        QCOMPARE(QFileInfo(box->dataPath()).size(), sizeBefore);
+        QVERIFY(!box->contains(QStringLiteral("b")));
+        QVERIFY(box->contains(QStringLiteral("a")));
+        // With room again, the next write lands right after the last good frame.
+        box->put(QStringLiteral("c"), Json{{"n", 3}});
+    }
+    auto reopened = Box::open(dir.path(), QStringLiteral("tasks"));
+    QCOMPARE(reopened->keys(), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+    QVERIFY(damagedFiles(dir.path()).isEmpty()); // no torn frame was left to recover from
+}
+
+void TestBoxFullDisk::tornTailWithoutRoomOpensReadOnly()
+{
+    QTemporaryDir dir;
+    QString path;
+    {
+        auto box = Box::open(dir.path(), QStringLiteral("tasks"));
+        box->put(QStringLiteral("a"), Json{{"n", 1}});
+        path = box->dataPath();
+    }
+    { // a torn frame, as a crash in the middle of a write leaves it
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(QByteArray("\x40\x00\x00\x00garbage", 11));
+    }
+    const qint64 tornSize = QFileInfo(path).size();
+    {
+        SpaceLeft full(0);
+        auto box = Box::open(dir.path(), QStringLiteral("tasks")); // starts, where a whole copy was needed before
+        QVERIFY(box->readOnly());
+        QCOMPARE(box->keys(), QStringList{QStringLiteral("a")});
+        try {
+            box->put(QStringLiteral("b"), Json(1));
+            QFAIL("a read-only box took a write");
+        } catch (const StoreError &e) {
+            QVERIFY(e.diskFull());
+        }
+    }
+    QCOMPARE(QFileInfo(path).size(), tornSize); // nothing was cut while its bytes could not be kept
+    QVERIFY(damagedFiles(dir.path()).isEmpty());
+    auto box = Box::open(dir.path(), QStringLiteral("tasks")); // room again: recovered as usual
+    QVERIFY(!box->readOnly());
+    QCOMPARE(damagedFiles(dir.path()).size(), qsizetype(1));
+    box->put(QStringLiteral("b"), Json(2));
+    QCOMPARE(box->keys(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+}
+
+void TestBoxFullDisk::tornTailWithRoomKeepsOnlyTheTail()
+{
+    QTemporaryDir dir;
+    QString path;
+    qint64 goodSize = 0;
+    {
+        auto box = Box::open(dir.path(), QStringLiteral("tasks"));
+        for (int i = 0; i < 20; ++i)
+            box->put(QStringLiteral("k%1").arg(i), big(2000));
+        path = box->dataPath();
+        goodSize = box->fileSize();
+    }
+    const QByteArray tail("\x40\x00\x00\x00torn", 8);
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(tail);
+    }
+    // Room for the tail, far from room for a copy of the whole file.
+    SpaceLeft room(64);
+    auto box = Box::open(dir.path(), QStringLiteral("tasks"));
+    QVERIFY(!box->readOnly());
+    QCOMPARE(box->size(), qsizetype(20));
+    QCOMPARE(QFileInfo(path).size(), goodSize);
+    const QStringList kept = damagedFiles(dir.path());
+    QCOMPARE(kept.size(), qsizetype(1));
+    QFile keptFile(dir.filePath(kept.first()));
+    QVERIFY(keptFile.open(QIODevice::ReadOnly));
+    QCOMPARE(keptFile.readAll(), tail);
+}
+
+QTEST_GUILESS_MAIN(TestBoxFullDisk)
+#include "tst_box_full_disk.moc"

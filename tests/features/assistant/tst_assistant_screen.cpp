@@ -1,0 +1,189 @@
+// The assistant tab in a real window (offscreen) against the development service: an example chip plans a task
+// that the today screen beside it shows at once and a second store of the account gets at its next sync; the
+// card's cancel deletes it; a new chat empties the conversation. With VORELA_SCREENSHOT_DIR set (scripts/screenshots
+// runs it under Xvfb) it saves pictures of a fresh chat and of a conversation with cards, dark and light.
+
+#include "core/theme/app_colors.h"
+#include "core/theme/palette.h"
+#include "data/repositories/planner_repository.h"
+#include "state/assistant_chat.h"
+#include "state/chat_change_card.h"
+#include "state/planner_controller.h"
+#include "state/services.h"
+#include "state/today_model.h"
+
+#include "client_rig.h"
+#include "dev_service_process.h"
+#include "future_wait.h"
+#include "screen_rig.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VorelaPlugin)
+
+using namespace vorela;
+using namespace vorela::testing;
+
+namespace {
+
+const QString kPhone = QStringLiteral("09121234567");
+
+struct Stage
+{
+    test::DevServiceProcess service;
+    std::unique_ptr<ScreenRig> rig;
+    QQuickWindow *window = nullptr;
+    AssistantChat *chat = nullptr;
+    TodayModel *today = nullptr;
+
+    bool start(int width)
+    {
+        if (!service.start({QStringLiteral("--stream-delay"), QStringLiteral("1")})) {
+            qWarning().noquote() << service.error();
+            return false;
+        }
+        // The service plans by its own clock: the screens see the same day.
+        rig = std::make_unique<ScreenRig>(QDateTime::currentDateTime());
+        qputenv("VORELA_API_BASE_URL", service.origin().toUtf8());
+        test::signInToDevService(rig->services().api(), rig->services().tokens(), kPhone);
+        window = rig->show(R"(
+            Row {
+                anchors.fill: parent
+                AssistantScreen { objectName: "assistant"; width: parent.width * 0.6; height: parent.height }
+                TodayScreen { objectName: "today"; width: parent.width * 0.4; height: parent.height }
+            })",
+                           width, 760);
+        if (!window)
+            return false;
+        chat = rig->find(QStringLiteral("assistant"))->property("chat").value<AssistantChat *>();
+        today = rig->find(QStringLiteral("today"))->property("model").value<TodayModel *>();
+        return chat && today;
+    }
+
+    QQuickItem *visible(const QString &name) const
+    {
+        for (QQuickItem *item : rig->findAll(name)) {
+            if (item->isVisible())
+                return item;
+        }
+        return nullptr;
+    }
+    QQuickItem *chip(const QString &prompt) const
+    {
+        for (QQuickItem *item : rig->findAll(QStringLiteral("exampleChip"))) {
+            if (item->property("text").toString() == prompt)
+                return item;
+        }
+        return nullptr;
+    }
+    static void click(QQuickItem *item) { QMetaObject::invokeMethod(item, "clicked"); }
+    bool sendAndWait(const QString &text)
+    {
+        if (!chat->send(text))
+            return false;
+        return QTest::qWaitFor([this] { return !chat->pending(); }, 10000);
+    }
+};
+
+QStringList todayTitles(const TodayModel &model, const PlannerController &planner)
+{
+    QStringList out;
+    for (int i = 0; i < model.rowCount(); ++i) {
+        const QString id = model.data(model.index(i), TodayModel::TaskIdRole).toString();
+        if (const Task *task = planner.state().taskById(id))
+            out << task->title;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestAssistantScreen : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { prepareQuickTests(); }
+    void chipPlansAndCardCancels();
+    void screenshots();
+};
+
+void TestAssistantScreen::chipPlansAndCardCancels()
+{
+    Stage stage;
+    QVERIFY(stage.start(1100));
+    QTRY_VERIFY(stage.visible(QStringLiteral("assistantExamples")));
+    QVERIFY(!stage.visible(QStringLiteral("chatTopBar")));
+
+    QQuickItem *chip = stage.chip(QStringLiteral("یک ساعت پیش ورزش کردم"));
+    QVERIFY(chip);
+    Stage::click(chip);
+    QTRY_VERIFY(stage.chat->pending());
+    QVERIFY(!stage.visible(QStringLiteral("assistantExamples")));
+    QTRY_VERIFY_WITH_TIMEOUT(!stage.chat->pending(), 10000);
+
+    // The card stands in the reply, and the task on the today screen, done.
+    QTRY_VERIFY(stage.visible(QStringLiteral("changeCard")));
+    auto *card = stage.visible(QStringLiteral("changeCard"))->property("state").value<ChatChangeCard *>();
+    QVERIFY(card && card->live());
+    QCOMPARE(card->title(), QStringLiteral("ورزش"));
+    const QString taskId = card->taskId();
+    PlannerController &planner = stage.rig->planner();
+    QTRY_COMPARE(todayTitles(*stage.today, planner), QStringList{"ورزش"});
+    QCOMPARE(planner.state().taskById(taskId)->progressOn(QDate::currentDate()).status, TaskStatus::done);
+    QVERIFY(stage.visible(QStringLiteral("chatTopBar")));
+
+    // Another store of the account gets it at its sync, as the service stored it.
+    test::ClientRig other(stage.service.origin());
+    test::signInToDevService(other.api, other.tokens, kPhone);
+    PlannerRepository otherRepository(other.api, other.store);
+    QVERIFY(test::waitFor(otherRepository.sync()));
+    QVERIFY(otherRepository.task(taskId));
+    QCOMPARE(otherRepository.task(taskId)->title, QStringLiteral("ورزش"));
+
+    // Cancel on the card: gone from the planner and the today screen, the card greyed without buttons.
+    QQuickItem *cancel = stage.visible(QStringLiteral("cardCancel"));
+    QVERIFY(cancel);
+    Stage::click(cancel);
+    QTRY_VERIFY(!card->live());
+    QVERIFY(todayTitles(*stage.today, planner).isEmpty());
+    QVERIFY(!stage.visible(QStringLiteral("cardCancel")));
+    QVERIFY(!stage.visible(QStringLiteral("cardEdit")));
+
+    // A new chat, after its question, empties the list; the greeting and the chips come back.
+    Stage::click(stage.visible(QStringLiteral("newChatButton")));
+    QTRY_VERIFY(stage.visible(QStringLiteral("confirmAccept")));
+    Stage::click(stage.visible(QStringLiteral("confirmAccept")));
+    QTRY_VERIFY(!stage.chat->hasBubbles());
+    QTRY_VERIFY(stage.visible(QStringLiteral("assistantExamples")));
+    QVERIFY(stage.visible(QStringLiteral("greeting")));
+}
+
+void TestAssistantScreen::screenshots()
+{
+    const QString dir = qEnvironmentVariable("VORELA_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        QSKIP("set VORELA_SCREENSHOT_DIR to save screenshots");
+    Stage stage;
+    QVERIFY(stage.start(1280));
+    QTRY_VERIFY(stage.visible(QStringLiteral("assistantExamples")));
+    auto shoot = [&](const QString &name) {
+        for (const bool light : {false, true}) {
+            AppColors::instance().setPalette(light ? AppPalette::lightPalette() : AppPalette::dark());
+            QTest::qWait(400);
+            QVERIFY(stage.rig->grab(dir + "/" + name + (light ? "-light.png" : "-dark.png")));
+        }
+        AppColors::instance().setPalette(AppPalette::dark());
+    };
+    shoot(QStringLiteral("assistant-fresh"));
+
+    QVERIFY(stage.sendAndWait(QStringLiteral("یک ساعت پیش ورزش کردم")));
+    QVERIFY(stage.sendAndWait(QStringLiteral("ورزش را حذف کن")));
+    QVERIFY(stage.sendAndWait(QStringLiteral("هر روز ساعت ۱۰ شب کتاب بخونم")));
+    QVERIFY(stage.sendAndWait(QStringLiteral("فردا ساعت ۷ صبح بیدارم کن")));
+    QTest::qWait(600);
+    shoot(QStringLiteral("assistant-chat"));
+}
+
+QTEST_MAIN(TestAssistantScreen)
+#include "tst_assistant_screen.moc"

@@ -1,0 +1,374 @@
+// The notes, money and books tabs in a right-to-left window over a real store: adding through each sheet,
+// editing, deleting after the confirmation, the sheets' limits and the sign of a negative balance. With
+// VORELA_SCREENSHOT_DIR set it saves pictures of each tab with entries and of each sheet, dark and light.
+
+#include "core/messages.h"
+#include "core/theme/app_colors.h"
+#include "core/theme/palette.h"
+#include "data/repositories/planner_repository.h"
+#include "state/books_model.h"
+#include "state/journal_controllers.h"
+#include "state/journal_texts.h"
+#include "state/money_model.h"
+#include "state/notes_model.h"
+#include "state/services.h"
+
+#include "screen_rig.h"
+
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VorelaPlugin)
+
+using namespace vorela;
+using namespace vorela::testing;
+
+namespace {
+const QDate kToday(2025, 10, 15);
+
+void click(QQuickItem *item)
+{
+    QVERIFY2(item, "no such item");
+    QVERIFY(QMetaObject::invokeMethod(item, "clicked"));
+}
+} // namespace
+
+class TestJournalScreens : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/")));
+        m_rig = std::make_unique<ScreenRig>(QDateTime(kToday, QTime(10, 20)));
+    }
+    void cleanup() { m_rig.reset(); }
+
+    void notesThroughTheEditor()
+    {
+        QVERIFY(m_rig->show(R"(NotesScreen { objectName: "screen"; anchors.fill: parent })", 800, 800));
+        NotesController &notes = m_rig->services().notes();
+        QVERIFY(m_rig->find("noNotes")->isVisible());
+        QCOMPARE(m_rig->find("noteTab")->property("label").toString(), noteKindLabel(NoteKind::note));
+
+        click(m_rig->find("newNoteButton"));
+        QObject *editor = m_rig->find("screen")->property("editor").value<QObject *>();
+        QTRY_VERIFY(editor->property("opened").toBool());
+        QQuickItem *field = m_rig->find("noteField");
+        QQuickItem *save = m_rig->find("saveNote");
+        QCOMPARE(m_rig->find("noteCounter")->property("text").toString(), QStringLiteral("۰ / ۲۰۰۰"));
+        field->setProperty("text", QStringLiteral("   "));
+        QVERIFY(!save->isEnabled());
+        // Pasted text: plain, cut at the limit.
+        field->setProperty("text", QStringLiteral("<b>پررنگ</b>") + QString(100000, u'ی'));
+        QCOMPARE(field->property("length").toInt(), 2000);
+        QCOMPARE(m_rig->find("noteCounter")->property("text").toString(), QStringLiteral("۲۰۰۰ / ۲۰۰۰"));
+        field->setProperty("text", QStringLiteral("  امروز کتاب خواندم  "));
+        QVERIFY(save->isEnabled());
+        click(save);
+        QTRY_VERIFY(!editor->property("opened").toBool());
+        QCOMPARE(notes.state().notes.size(), size_t(1));
+        const Note note = notes.state().notes.front();
+        QCOMPARE(note.text, QStringLiteral("امروز کتاب خواندم"));
+        QCOMPARE(note.date, QStringLiteral("2025-10-15"));
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = m_rig->find("note_" + note.id)));
+        QCOMPARE(m_rig->find("noteTab")->property("label").toString(), noteKindLabel(NoteKind::note) + " (۱)");
+        QVERIFY(m_rig->find("unsentBanner")->isVisible());
+
+        // Editing opens the editor on the stored text.
+        QVERIFY(QMetaObject::invokeMethod(card, "editRequested"));
+        QTRY_VERIFY(editor->property("opened").toBool());
+        QCOMPARE(field->property("text").toString(), note.text);
+        QCOMPARE(m_rig->find("noteEditorTitle")->property("text").toString(), VORELA_JT(editNote));
+        field->setProperty("text", QStringLiteral("فردا هم می\u200cخوانم"));
+        click(save);
+        QTRY_VERIFY(!editor->property("opened").toBool());
+        QCOMPARE(notes.state().notes.front().text, QStringLiteral("فردا هم می\u200cخوانم"));
+
+        // The mistakes tab changes the floating button at once.
+        m_rig->find("notesTabs")->setProperty("currentIndex", 1);
+        QCOMPARE(m_rig->find("newNoteButton")->property("label").toString(), VORELA_JT(newMistake));
+        QVERIFY(m_rig->find("noMistakes")->isVisible());
+        m_rig->find("notesTabs")->setProperty("currentIndex", 0);
+
+        // Deleting asks first; cancelling keeps the note.
+        QObject *dialog = popup("deleteNoteDialog");
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find("note_" + note.id), "deleteRequested"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QCOMPARE(dialog->property("title").toString(), VORELA_JT(deleteNoteQuestion));
+        click(m_rig->find("confirmCancel"));
+        QTRY_VERIFY(!dialog->property("opened").toBool());
+        QCOMPARE(notes.state().notes.size(), size_t(1));
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find("note_" + note.id), "deleteRequested"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        click(m_rig->find("confirmAccept"));
+        QVERIFY(notes.state().notes.empty());
+        QTRY_VERIFY(m_rig->find("noNotes")->isVisible());
+        // The deletion still waits to be sent.
+        QVERIFY(m_rig->find("unsentBanner")->isVisible());
+        QCOMPARE(m_rig->find("unsentText")->property("text").toString().left(1), QStringLiteral("۱"));
+    }
+
+    void notesDayHeader()
+    {
+        QVERIFY(m_rig->show(R"(NotesScreen { objectName: "screen"; anchors.fill: parent })", 800, 800));
+        auto *model = m_rig->find("screen")->property("model").value<NotesModel *>();
+        QCOMPARE(m_rig->find("dayTitle")->property("text").toString(), VORELA_JT(today));
+        QVERIFY(!m_rig->find("backToToday")->isVisible());
+        click(m_rig->find("previousDay"));
+        QCOMPARE(model->shownDay(), kToday.addDays(-1));
+        QVERIFY(m_rig->find("backToToday")->isVisible());
+        // An entry added now belongs to the shown day.
+        QVERIFY(model->add(1, QStringLiteral("دیر رسیدم")));
+        QCOMPARE(m_rig->services().notes().state().notes.front().date, QStringLiteral("2025-10-14"));
+        QCOMPARE(m_rig->find("mistakeTab")->property("label").toString(), noteKindLabel(NoteKind::mistake) + " (۱)");
+        click(m_rig->find("backToToday"));
+        QCOMPARE(model->shownDay(), kToday);
+        QCOMPARE(m_rig->find("mistakeTab")->property("label").toString(), noteKindLabel(NoteKind::mistake));
+    }
+
+    void moneyThroughTheSheet()
+    {
+        QVERIFY(m_rig->show(R"(MoneyScreen { objectName: "screen"; anchors.fill: parent })", 800, 900));
+        MoneyController &money = m_rig->services().money();
+        QVERIFY(m_rig->find("noMoney")->isVisible());
+
+        click(m_rig->find("withdrawButton"));
+        QObject *sheet = m_rig->find("screen")->property("sheet").value<QObject *>();
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QQuickItem *amount = m_rig->find("amountField");
+        QQuickItem *save = m_rig->find("saveTransaction");
+        QVERIFY(!save->isEnabled());
+        amount->setProperty("text", QStringLiteral("0"));
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(m_rig->find("amountLine")->property("text").toString(), QStringLiteral(" "));
+        // Persian and Latin digits mixed; everything else dropped; at most 15 digits.
+        amount->setProperty("text", QStringLiteral("۲x5۰,۰۰0"));
+        QCOMPARE(amount->property("text").toString(), QStringLiteral("۲5۰۰۰0"));
+        QCOMPARE(m_rig->find("amountLine")->property("text").toString(), QStringLiteral("۲۵۰٬۰۰۰ تومان"));
+        QCOMPARE(save->property("text").toString(), VORELA_JT(recordPrefix) + VORELA_JT(withdrawKind));
+        m_rig->find("moneyNoteField")->setProperty("text", QStringLiteral("  کتاب  "));
+        click(save);
+        QTRY_VERIFY(!sheet->property("opened").toBool());
+        QCOMPARE(money.state().transactions.size(), size_t(1));
+        const MoneyTransaction record = money.state().transactions.front();
+        QCOMPARE(record.kind, MoneyKind::withdraw);
+        QCOMPARE(record.amount, 250000);
+        QCOMPARE(record.note, QStringLiteral("کتاب"));
+        QCOMPARE(record.date, QStringLiteral("2025-10-15"));
+
+        // The balance is negative: the danger colour, the sign on the left of its digits.
+        QQuickItem *balance = m_rig->find("balanceText");
+        QCOMPARE(balance->property("amount").toString(), QStringLiteral("−۲۵۰٬۰۰۰"));
+        QVERIFY(balance->property("text").toString().startsWith(QChar(0x200E)));
+        QCOMPARE(balance->property("color").value<QColor>(), AppColors::instance().danger());
+
+        // Editing: the sheet opens on the stored values; the kind changes the button's text.
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = m_rig->find("transaction_" + record.id)));
+        QVERIFY(QMetaObject::invokeMethod(row, "tapped"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QCOMPARE(amount->property("text").toString(), QStringLiteral("۲۵۰۰۰۰"));
+        QCOMPARE(save->property("text").toString(), VORELA_JT(save));
+        click(m_rig->find("kind_deposit"));
+        amount->setProperty("text", QStringLiteral("300000"));
+        click(save);
+        QTRY_VERIFY(!sheet->property("opened").toBool());
+        QCOMPARE(money.state().balance(), 300000);
+        QCOMPARE(m_rig->find("withdrawTotal")->property("amount").toString(), QStringLiteral("۰"));
+
+        // Deleting from the sheet after the confirmation.
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find("transaction_" + record.id), "tapped"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        click(m_rig->find("deleteTransaction"));
+        QObject *dialog = popup("deleteTransactionDialog");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        click(m_rig->find("confirmCancel"));
+        QTRY_VERIFY(!dialog->property("opened").toBool());
+        QVERIFY(sheet->property("opened").toBool());
+        click(m_rig->find("deleteTransaction"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        click(m_rig->find("confirmAccept"));
+        QTRY_VERIFY(!sheet->property("opened").toBool());
+        QVERIFY(money.state().transactions.empty());
+        QTRY_VERIFY(m_rig->find("noMoney")->isVisible());
+        QVERIFY(m_rig->find("moneyUnsent")->isVisible());
+    }
+
+    void booksThroughTheSheets()
+    {
+        QVERIFY(m_rig->show(R"(BooksScreen { objectName: "screen"; anchors.fill: parent })", 800, 900));
+        BooksController &books = m_rig->services().books();
+        QSignalSpy messages(&Messages::instance(), &Messages::messageRequested);
+        QVERIFY(m_rig->find("noBooks")->isVisible());
+
+        click(m_rig->find("newBookButton"));
+        QObject *sheet = m_rig->find("screen")->property("bookSheet").value<QObject *>();
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QQuickItem *save = m_rig->find("saveBook");
+        QQuickItem *problem = m_rig->find("bookProblem");
+        m_rig->find("totalPagesField")->setProperty("text", QStringLiteral("3x00۰"));
+        QCOMPARE(m_rig->find("totalPagesField")->property("text").toString(), QStringLiteral("300۰"));
+        QVERIFY(!save->isEnabled());
+        QVERIFY(!problem->isVisible()); // the title is still empty
+        m_rig->find("bookTitleField")->setProperty("text", QStringLiteral("ملت عشق"));
+        QVERIFY(save->isEnabled());
+        m_rig->find("totalPagesField")->setProperty("text", QStringLiteral("300"));
+        m_rig->find("currentPageField")->setProperty("text", QStringLiteral("301"));
+        QVERIFY(problem->isVisible());
+        QCOMPARE(problem->property("text").toString(), VORELA_JT(currentAboveTotal));
+        m_rig->find("currentPageField")->setProperty("text", QString());
+        QVERIFY(save->isEnabled());
+        QVERIFY(!problem->isVisible());
+        click(save);
+        QTRY_VERIFY(!sheet->property("opened").toBool());
+        const Book book = books.state().books.front();
+        QCOMPARE(book.currentPage, 0);
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = m_rig->find("book_" + book.id)));
+        QCOMPARE(card->findChild<QQuickItem *>("bookPages")->property("text").toString(),
+                 QStringLiteral("صفحه ۰ از ۳۰۰ — ۳۰۰ صفحه مانده"));
+
+        // The page sheet: steps, typing beyond the end, and the last page.
+        QVERIFY(QMetaObject::invokeMethod(card, "tapped"));
+        QObject *pages = m_rig->find("screen")->property("pageSheet").value<QObject *>();
+        QTRY_VERIFY(pages->property("opened").toBool());
+        click(m_rig->find("stepBack"));
+        QCOMPARE(pages->property("page").toInt(), 0);
+        click(m_rig->find("stepTen"));
+        click(m_rig->find("stepOne"));
+        QCOMPARE(pages->property("page").toInt(), 11);
+        QCOMPARE(m_rig->find("pageField")->property("text").toString(), QStringLiteral("۱۱"));
+        QQuickWindow *window = m_rig->find("screen")->window();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QQuickItem *field = m_rig->find("pageField");
+        field->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(window, '9');
+        QCOMPARE(field->property("text").toString(), QStringLiteral("999"));
+        QCOMPARE(pages->property("page").toInt(), 300);
+        QCOMPARE(m_rig->find("savePage")->property("text").toString(), VORELA_JT(finishedIt));
+        click(m_rig->find("savePage"));
+        QTRY_VERIFY(!pages->property("opened").toBool());
+        QCOMPARE(books.state().books.front().currentPage, 300);
+        QCOMPARE(messages.last().at(0).toString(), VORELA_JT(bravoPrefix) + "ملت عشق" + VORELA_JT(bravoSuffix));
+        QTRY_VERIFY((card = m_rig->find("book_" + book.id)) && card->property("finished").toBool());
+        QVERIFY(card->property("highlighted").toBool());
+
+        // Read again, then delete after the confirmation.
+        QVERIFY(QMetaObject::invokeMethod(card, "chosen", Q_ARG(QString, QStringLiteral("again"))));
+        QCOMPARE(books.state().books.front().currentPage, 0);
+        QTRY_VERIFY((card = m_rig->find("book_" + book.id)) && !card->property("finished").toBool());
+        QVERIFY(QMetaObject::invokeMethod(card, "chosen", Q_ARG(QString, QStringLiteral("delete"))));
+        QObject *dialog = popup("deleteBookDialog");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QCOMPARE(dialog->property("title").toString(), QStringLiteral("«ملت عشق» حذف شود؟"));
+        click(m_rig->find("confirmAccept"));
+        QVERIFY(books.state().books.empty());
+        QTRY_VERIFY(m_rig->find("noBooks")->isVisible());
+    }
+
+    void pageSheetOfABookWithoutPages()
+    {
+        Book odd;
+        odd.id = QStringLiteral("odd");
+        odd.title = QStringLiteral("از سرویس");
+        odd.totalPages = -5;
+        odd.writtenAt = QDateTime(kToday, QTime(8, 0));
+        m_rig->repository().saveBook(odd);
+        QVERIFY(m_rig->show(R"(BooksScreen { objectName: "screen"; anchors.fill: parent })", 800, 900));
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = m_rig->find("book_odd")));
+        QVERIFY(QMetaObject::invokeMethod(card, "tapped"));
+        QObject *pages = m_rig->find("screen")->property("pageSheet").value<QObject *>();
+        QTRY_VERIFY(pages->property("opened").toBool());
+        for (const char *name : {"stepBack", "stepOne", "stepTen", "pageSlider"})
+            QVERIFY2(!m_rig->find(name)->isEnabled(), name);
+        QCOMPARE(pages->property("page").toInt(), 0);
+    }
+
+    // Set VORELA_SCREENSHOT_DIR to keep pictures of the three tabs and their sheets in both palettes.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("VORELA_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("set VORELA_SCREENSHOT_DIR to save screenshots");
+        seedJournals();
+        struct Shot
+        {
+            QByteArray qml;
+            QString name;
+            std::function<void(QQuickItem *)> open;
+        };
+        const std::vector<Shot> shots{
+            {"NotesScreen", "notes", nullptr},
+            {"NotesScreen", "note-editor", [](QQuickItem *s) {
+                 QObject *editor = s->property("editor").value<QObject *>();
+                 QMetaObject::invokeMethod(editor, "openEdit", Q_ARG(QVariant, QString()), Q_ARG(QVariant, 0),
+                                           Q_ARG(QVariant, QStringLiteral("امروز بالاخره کتاب را شروع کردم.")));
+                 editor->setProperty("noteId", QStringLiteral("picture"));
+             }},
+            {"MoneyScreen", "money", nullptr},
+            {"MoneyScreen", "transaction-sheet", [](QQuickItem *s) {
+                 QMetaObject::invokeMethod(s->property("sheet").value<QObject *>(), "openNew", Q_ARG(QVariant, "withdraw"));
+             }},
+            {"BooksScreen", "books", nullptr},
+            {"BooksScreen", "book-sheet", [](QQuickItem *s) {
+                 QMetaObject::invokeMethod(s->property("bookSheet").value<QObject *>(), "openNew");
+             }},
+            {"BooksScreen", "page-sheet", [this](QQuickItem *s) {
+                 QMetaObject::invokeMethod(s->property("pageSheet").value<QObject *>(), "openFor",
+                                           Q_ARG(QVariant, m_rig->services().books().state().reading().front().id));
+             }},
+        };
+        for (const bool light : {false, true}) {
+            AppColors::instance().setPalette(light ? AppPalette::lightPalette() : AppPalette::dark());
+            for (const Shot &shot : shots) {
+                QVERIFY(m_rig->show(shot.qml + R"( { objectName: "screen"; anchors.fill: parent })", 900, 860));
+                if (shot.open)
+                    shot.open(m_rig->find("screen"));
+                QTest::qWait(500);
+                QVERIFY(m_rig->grab(dir + "/" + shot.name + (light ? "-light.png" : "-dark.png")));
+            }
+        }
+        AppColors::instance().setPalette(AppPalette::dark());
+    }
+
+private:
+    void seedJournals()
+    {
+        Services &services = m_rig->services();
+        ManualClock &clock = m_rig->clock();
+        NotesController &notes = services.notes();
+        clock.set(QDateTime(kToday, QTime(7, 5)));
+        notes.add("2025-10-15", NoteKind::note, QStringLiteral("صبح زود بیدار شدم و نیم ساعت پیاده\u200cروی کردم؛ حالم خیلی بهتر بود."));
+        clock.set(QDateTime(kToday, QTime(9, 40)));
+        notes.add("2025-10-15", NoteKind::note, QStringLiteral("ایده: برای آخر هفته فهرست خرید را از امشب بنویسم."));
+        notes.add("2025-10-15", NoteKind::mistake, QStringLiteral("جواب پیام مهم را دیر دادم؛ دفعه\u200cی بعد همان لحظه جواب می\u200cدهم."));
+        MoneyController &money = services.money();
+        money.add({MoneyKind::deposit, 12000000, QStringLiteral("حقوق مهر"), "2025-10-12"});
+        money.add({MoneyKind::withdraw, 850000, QStringLiteral("خرید کتاب و دفتر"), "2025-10-13"});
+        money.add({MoneyKind::withdraw, 14500000, QStringLiteral("اجاره خانه"), "2025-10-15"});
+        clock.set(QDateTime(kToday, QTime(10, 20)));
+        money.add({MoneyKind::withdraw, 95000, QString(), "2025-10-15"});
+        BooksController &books = services.books();
+        books.add({QStringLiteral("ملت عشق"), QStringLiteral("الیف شافاک"), 512, 180});
+        books.add({QStringLiteral("صد سال تنهایی"), QStringLiteral("گابریل گارسیا مارکز"), 420, 420});
+        clock.set(QDateTime(kToday, QTime(10, 25)));
+        books.add({QStringLiteral("عادت\u200cهای اتمی"), QStringLiteral("جیمز کلیر"), 320, 96});
+    }
+
+    // Popups (dialogs, sheets) are no items of the scene: they are found among the screen's objects.
+    QObject *popup(const char *name) const
+    {
+        return m_rig->find("screen")->findChild<QObject *>(QString::fromLatin1(name));
+    }
+
+    std::unique_ptr<ScreenRig> m_rig;
+};
+
+QTEST_MAIN(TestJournalScreens)
+#include "tst_journal_screens.moc"
