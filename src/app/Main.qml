@@ -32,6 +32,10 @@ ApplicationWindow {
     function pushPageAt(address, properties) {
         return navigator.push(pageFrame, { contentSource: address, contentProperties: properties || {} })
     }
+    // A page over the whole window, without the readable-width frame (now playing).
+    function pushWholeWindow(address, properties) {
+        return navigator.push(address, properties || {})
+    }
     function popPage() {
         if (navigator.depth > 1)
             navigator.pop()

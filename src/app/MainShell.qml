@@ -119,6 +119,7 @@ Item {
                                     case "today": return todayScreen
                                     case "week": return weekScreen
                                     case "calendar": return calendarScreen
+                                    case "music": return musicScreen
                                     case "progress": return progressScreen
                                     case "settings": return settingsScreen
                                     case "notes": return notesScreen
@@ -145,6 +146,10 @@ Item {
                         Component {
                             id: calendarScreen
                             CalendarScreen {}
+                        }
+                        Component {
+                            id: musicScreen
+                            MusicPlayerScreen { embedded: true }
                         }
                         Component {
                             id: progressScreen
@@ -181,12 +186,18 @@ Item {
                 }
             }
 
-            // The mini player stands here, above the bottom bar, once the music player is in place.
+            // The mini player, above the bottom bar; it takes no height without a song.
             Item {
                 id: miniPlayerSlot
                 objectName: "miniPlayerSlot"
                 Layout.fillWidth: true
-                implicitHeight: 0
+                Layout.preferredHeight: miniPlayer.implicitHeight
+                implicitHeight: miniPlayer.implicitHeight
+                MiniPlayer {
+                    id: miniPlayer
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                }
             }
 
             ScrollableNavBar {

@@ -1,5 +1,7 @@
 #include "state/music_library_controller.h"
 
+#include <QJSValue>
+
 #include "core/futures.h"
 #include "data/local/local_store.h"
 #include "services/music/music_texts.h"
@@ -330,6 +332,9 @@ QList<Song> MusicLibraryState::search(const QString &query) const
 
 std::optional<qint64> songIdOf(const QVariant &songOrId)
 {
+    // A song kept in a QML `var` property arrives as a script value, not as a map.
+    if (songOrId.metaType() == QMetaType::fromType<QJSValue>())
+        return songIdOf(songOrId.value<QJSValue>().toVariant());
     if (songOrId.typeId() == QMetaType::QVariantMap)
         return songIdOf(songOrId.toMap().value(QStringLiteral("id")));
     bool ok = false;

@@ -1,5 +1,7 @@
 #include "services/music/song.h"
 
+#include <QJSValue>
+
 #include "services/music/music_texts.h"
 
 #include <cmath>
@@ -130,7 +132,9 @@ QVariantMap Song::toVariant() const
 
 std::optional<Song> Song::fromVariant(const QVariant &value)
 {
-    const QVariantMap map = value.toMap();
+    // A song kept in a QML `var` property arrives as a script value, not as a map.
+    const QVariantMap map = value.metaType() == QMetaType::fromType<QJSValue>() ? value.value<QJSValue>().toVariant().toMap()
+                                                                                : value.toMap();
     bool idOk = false;
     const qint64 id = map.value(QStringLiteral("id")).toLongLong(&idOk);
     const QVariant uri = map.value(QStringLiteral("uri"));

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorela
+
+// Albums, artists, folders or playlists: one row per group with its song count and total length.
+Item {
+    id: tab
+    // [{name, songs}] (or playlists made into that shape, with their id).
+    property var groups: []
+    property string groupIcon: "album"
+    signal opened(var group)
+
+    EmptyTab {
+        anchors.fill: parent
+        visible: tab.groups.length === 0
+        icon: tab.groupIcon
+        text: "چیزی اینجا نیست."
+    }
+    ListView {
+        anchors.fill: parent
+        clip: true
+        model: tab.groups
+        ScrollBar.vertical: ScrollBar {}
+        delegate: ItemDelegate {
+            required property var modelData
+            width: ListView.view.width
+            height: 68
+            onClicked: tab.opened(modelData)
+            contentItem: RowLayout {
+                spacing: 12
+                SongArtwork { song: null; size: 52; radiusSize: 10 }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        Layout.fillWidth: true
+                        text: modelData.name
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        horizontalAlignment: Text.AlignLeft
+                        font.weight: Font.Bold
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        color: AppColors.muted
+                        text: MusicFormat.songCount(modelData.songs.length) + "  •  " + MusicFormat.totalLength(modelData.songs)
+                    }
+                }
+            }
+        }
+    }
+}

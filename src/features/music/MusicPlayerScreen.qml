@@ -1,0 +1,327 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Dialogs
+import Vorela
+
+// The music library: the folder choice, the eight library tabs, search and sort. In the shell it is the music
+// tab; as a page it has its own back button, background and mini player.
+FocusScope {
+    id: screen
+    objectName: "musicPlayerScreen"
+    property bool embedded: true
+    property bool searching: false
+    // The library's statuses, in the order of its enum.
+    readonly property var st: ({ Idle: 0, Loading: 1, Ready: 2, NeedsAccess: 3, Blocked: 4, Unsupported: 5, Failed: 6 })
+    readonly property var library: App.musicLibrary
+    readonly property bool ready: library.status === screen.st.Ready
+    readonly property int rev: library.revision
+
+    Component.onCompleted: Qt.callLater(() => library.load(false))
+
+    function openGroup(kind, key, title) {
+        ApplicationWindow.window.pushPageAt(Qt.resolvedUrl("SongGroupScreen.qml"), { kind: kind, key: key, title: title })
+    }
+    function closeSearch() {
+        searching = false
+        searchField.text = ""
+        screen.forceActiveFocus()
+    }
+
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Space && App.player.hasSong) {
+            App.player.togglePlay()
+            event.accepted = true
+        } else if (event.key === Qt.Key_F5) {
+            library.load(false)
+            event.accepted = true
+        } else if (event.key === Qt.Key_Escape && searching) {
+            closeSearch()
+            event.accepted = true
+        }
+    }
+
+    Connections {
+        target: screen.library
+        function onFolderPickRequested(title) {
+            folderDialog.title = title
+            folderDialog.open()
+        }
+    }
+    FolderDialog {
+        id: folderDialog
+        objectName: "musicFolderDialog"
+        onAccepted: screen.library.answerFolderPick(selectedFolder)
+        onRejected: screen.library.answerFolderPick("")
+    }
+
+    AppBackground {
+        anchors.fill: parent
+        darkOverlay: 0.78
+        visible: !screen.embedded
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        // The app bar: the title or the search field, and the actions once the library is ready.
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: 56
+            color: Qt.rgba(AppColors.panel.r, AppColors.panel.g, AppColors.panel.b, screen.embedded ? 0.9 : 1)
+            RowLayout {
+                anchors.fill: parent
+                anchors.leftMargin: 8
+                anchors.rightMargin: 12
+                spacing: 4
+                IconButton {
+                    visible: !screen.embedded
+                    iconName: "arrow_forward"
+                    tip: "بازگشت"
+                    onClicked: ApplicationWindow.window.popPage()
+                }
+                LogoTitle {
+                    visible: !screen.searching
+                    Layout.fillWidth: true
+                    title: MusicFormat.screenTitle()
+                }
+                TextField {
+                    id: searchField
+                    objectName: "musicSearchField"
+                    visible: screen.searching
+                    Layout.fillWidth: true
+                    placeholderText: "جستجوی آهنگ، خواننده، آلبوم"
+                    background: Item {}
+                    Keys.onEscapePressed: screen.closeSearch()
+                }
+                IconButton {
+                    objectName: "musicSearchToggle"
+                    visible: screen.ready
+                    iconName: screen.searching ? "close" : "search"
+                    tip: screen.searching ? "بستن جستجو" : "جستجو"
+                    onClicked: {
+                        if (screen.searching) {
+                            screen.closeSearch()
+                        } else {
+                            screen.searching = true
+                            Qt.callLater(() => searchField.forceActiveFocus())
+                        }
+                    }
+                }
+                IconButton {
+                    objectName: "musicSortButton"
+                    visible: screen.ready && !screen.searching
+                    iconName: "sort"
+                    tip: "مرتب‌سازی"
+                    onClicked: sortMenu.open()
+                    Menu {
+                        id: sortMenu
+                        Repeater {
+                            model: [{ key: "title", label: "نام آهنگ" }, { key: "artist", label: "خواننده" },
+                                    { key: "newest", label: "جدیدترین" }, { key: "longest", label: "طولانی‌ترین" }]
+                            MenuItem {
+                                required property var modelData
+                                text: modelData.label
+                                checkable: true
+                                checked: screen.library.sort === modelData.key
+                                onTriggered: screen.library.setSort(modelData.key)
+                            }
+                        }
+                    }
+                }
+                IconButton {
+                    objectName: "musicFolderButton"
+                    visible: screen.ready && !screen.searching
+                    iconName: "folder_open"
+                    tip: "تغییر پوشه آهنگ‌ها"
+                    onClicked: screen.library.load(true)
+                }
+            }
+        }
+
+        TabBar {
+            id: tabs
+            objectName: "musicTabs"
+            Layout.fillWidth: true
+            visible: screen.ready && !screen.searching && screen.library.songCount > 0
+            background: Item {}
+            Repeater {
+                model: ["آهنگ‌ها", "علاقه‌مندی‌ها ❤", "پلی‌لیست‌ها", "پرپخش‌ها", "اخیراً", "آلبوم‌ها", "خواننده‌ها", "پوشه‌ها"]
+                TabButton {
+                    required property string modelData
+                    text: modelData
+                    width: implicitWidth
+                }
+            }
+        }
+
+        // The body by the library's status.
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: screen.library.status === screen.st.Idle
+                         || screen.library.status === screen.st.Loading
+                running: visible
+            }
+            EmptyTab {
+                anchors.fill: parent
+                visible: screen.library.status === screen.st.Unsupported
+                icon: "smartphone"
+                text: "پخش‌کننده موسیقی در اپ موبایل و نسخه ویندوز است. موسیقی زمینه را از تنظیمات روشن کن."
+            }
+            // The folder choice.
+            SectionCard {
+                objectName: "musicAccessCard"
+                highlighted: true
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.margins: 16
+                visible: screen.library.status === screen.st.NeedsAccess
+                         || screen.library.status === screen.st.Blocked
+                ColumnLayout {
+                    width: parent.width
+                    spacing: 8
+                    Icon { Layout.alignment: Qt.AlignHCenter; name: "library_music"; size: 52; color: AppColors.accent }
+                    Label {
+                        Layout.alignment: Qt.AlignHCenter
+                        text: "پوشه آهنگ‌هایت"
+                        font.pixelSize: 16
+                        font.weight: Font.Bold
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: "پوشه‌ای را که آهنگ‌هایت در آن است انتخاب کن. آهنگ‌ها فقط روی همین کامپیوتر پخش می‌شوند و جایی فرستاده نمی‌شوند."
+                        wrapMode: Text.Wrap
+                        horizontalAlignment: Text.AlignHCenter
+                        lineHeight: 1.8
+                        color: AppColors.muted
+                    }
+                    AccentButton {
+                        objectName: "musicPickFolder"
+                        Layout.alignment: Qt.AlignHCenter
+                        iconName: "folder_open"
+                        text: "انتخاب پوشه"
+                        onClicked: screen.library.load(true)
+                    }
+                }
+            }
+            // A failed scan, or a folder without songs.
+            Column {
+                objectName: "musicRetry"
+                anchors.centerIn: parent
+                width: parent.width - 64
+                spacing: 12
+                readonly property bool failed: screen.library.status === screen.st.Failed
+                visible: failed || (screen.ready && screen.library.songCount === 0)
+                Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "music_off"; size: 48; color: AppColors.muted3 }
+                Label {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    lineHeight: 1.8
+                    color: AppColors.muted
+                    text: parent.failed ? "فهرست آهنگ‌ها خوانده نشد." : "آهنگی در این پوشه پیدا نشد.\nپوشه دیگری انتخاب کن."
+                }
+                Button {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "دوباره بگرد"
+                    icon.name: "refresh"
+                    onClicked: screen.library.load(!parent.failed)
+                }
+            }
+
+            // Search results: asked of the library once per change of the text.
+            Item {
+                anchors.fill: parent
+                visible: screen.ready && screen.searching
+                readonly property bool hasQuery: searchField.text.trim().length > 0
+                EmptyTab {
+                    anchors.fill: parent
+                    visible: !parent.hasQuery
+                    icon: "search"
+                    text: "نام آهنگ، خواننده یا آلبوم را بنویس."
+                }
+                EmptyTab {
+                    anchors.fill: parent
+                    visible: parent.hasQuery && results.songs.length === 0
+                    icon: "search_off"
+                    text: "چیزی پیدا نشد."
+                }
+                SongListTab {
+                    id: results
+                    objectName: "musicSearchResults"
+                    anchors.fill: parent
+                    visible: parent.hasQuery && songs.length > 0
+                    songs: screen.rev >= 0 && screen.searching ? screen.library.search(searchField.text) : []
+                    onActionsRequested: (song) => actions.openFor(song)
+                }
+            }
+
+            StackLayout {
+                anchors.fill: parent
+                visible: screen.ready && !screen.searching && screen.library.songCount > 0
+                currentIndex: tabs.currentIndex
+                SongListTab {
+                    objectName: "musicSongsTab"
+                    songs: screen.rev >= 0 && screen.ready ? screen.library.sortedSongs() : []
+                    onActionsRequested: (song) => actions.openFor(song)
+                }
+                SongListTab {
+                    songs: screen.rev >= 0 && tabs.currentIndex === 1 ? screen.library.likedSongs() : []
+                    emptyIcon: "favorite_border"
+                    emptyText: "هنوز آهنگی را لایک نکرده‌ای.\nروی ❤ کنار هر آهنگ بزن تا اینجا جمع شوند."
+                    onActionsRequested: (song) => actions.openFor(song)
+                }
+                GroupListTab {
+                    groupIcon: "queue_music"
+                    groups: screen.rev >= 0 ? screen.library.playlists.map(p => ({ name: p.name, id: p.id,
+                                                 songs: screen.library.idsToSongs(p.songIds) })) : []
+                    onOpened: (group) => screen.openGroup("playlist", group.id, group.name)
+                }
+                SongListTab {
+                    songs: screen.rev >= 0 && tabs.currentIndex === 3 ? screen.library.mostPlayed() : []
+                    ranked: true
+                    emptyIcon: "leaderboard"
+                    emptyText: "آهنگ‌هایی که بیشتر گوش می‌دهی اینجا رتبه‌بندی می‌شوند."
+                    onActionsRequested: (song) => actions.openFor(song)
+                }
+                SongListTab {
+                    songs: screen.rev >= 0 && tabs.currentIndex === 4 ? screen.library.recentSongs() : []
+                    emptyIcon: "history"
+                    emptyText: "آهنگ‌هایی که اخیراً گوش داده‌ای اینجا می‌آیند."
+                    onActionsRequested: (song) => actions.openFor(song)
+                }
+                GroupListTab {
+                    groupIcon: "album"
+                    groups: screen.rev >= 0 && tabs.currentIndex === 5 ? screen.library.albums() : []
+                    onOpened: (group) => screen.openGroup("album", group.name, group.name)
+                }
+                GroupListTab {
+                    groupIcon: "person"
+                    groups: screen.rev >= 0 && tabs.currentIndex === 6 ? screen.library.artists() : []
+                    onOpened: (group) => screen.openGroup("artist", group.name, group.name)
+                }
+                GroupListTab {
+                    groupIcon: "folder"
+                    groups: screen.rev >= 0 && tabs.currentIndex === 7 ? screen.library.folders() : []
+                    onOpened: (group) => screen.openGroup("folder", group.name, group.name)
+                }
+            }
+        }
+
+        MiniPlayer {
+            visible: !screen.embedded
+            Layout.fillWidth: true
+        }
+    }
+
+    SongActions {
+        id: actions
+        objectName: "songActions"
+    }
+}

@@ -1,0 +1,99 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorela
+
+// One song of a list: artwork with the playing mark, title, artist and length, like and options buttons. A tap
+// plays the row's list from this song, or pauses and resumes it when it is the current one.
+ItemDelegate {
+    id: tile
+    required property var song
+    required property int index
+    // The list the row belongs to: it becomes the queue when the row is tapped.
+    property var queue: []
+    property int rank: 0
+    signal actionsRequested(var song)
+
+    readonly property bool current: App.player.hasSong && App.player.current.id === song.id
+    readonly property bool liked: App.musicLibrary.revision >= 0 && App.musicLibrary.isLiked(song)
+    width: ListView.view ? ListView.view.width : implicitWidth
+    height: 64
+    leftPadding: 4
+    rightPadding: 12
+    objectName: "songTile_" + index
+
+    onClicked: {
+        if (current)
+            App.player.togglePlay()
+        else
+            App.player.playList(queue, index, false)
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: tile.actionsRequested(tile.song)
+    }
+
+    contentItem: RowLayout {
+        spacing: 12
+        SongArtwork {
+            song: tile.song
+            size: 48
+            radiusSize: 10
+            Rectangle {
+                anchors.fill: parent
+                radius: 10
+                visible: tile.current
+                color: Qt.rgba(0, 0, 0, 0.45)
+                Icon {
+                    anchors.centerIn: parent
+                    name: App.player.playing ? "equalizer" : "pause"
+                    color: AppColors.accent
+                    size: 26
+                }
+            }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+                maximumLineCount: 1
+                text: (tile.rank > 0 ? MusicFormat.persianDigits(String(tile.rank)) + ". " : "") + tile.song.title
+                color: tile.current ? AppColors.accent : AppColors.text
+                font.weight: tile.current ? Font.Bold : Font.Normal
+            }
+            Label {
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                horizontalAlignment: Text.AlignLeft
+                maximumLineCount: 1
+                font.pixelSize: 12
+                color: AppColors.muted
+                text: {
+                    let parts = [tile.song.artistName, MusicFormat.formatDuration(tile.song.durationMs)]
+                    if (tile.rank > 0)
+                        parts.push(MusicFormat.persianDigits(String(App.musicLibrary.revision >= 0 ? App.musicLibrary.playCount(tile.song) : 0)) + " بار")
+                    return parts.join("  •  ")
+                }
+            }
+        }
+        IconButton {
+            objectName: "likeButton"
+            iconName: "favorite"
+            contentItem: Icon { name: "favorite"; filled: tile.liked; color: tile.liked ? AppColors.danger : AppColors.muted3 }
+            tip: tile.liked ? "حذف از علاقه‌مندی‌ها" : "افزودن به علاقه‌مندی‌ها"
+            onClicked: App.musicLibrary.toggleLike(tile.song)
+        }
+        IconButton {
+            objectName: "songActionsButton"
+            iconName: "more_vert"
+            iconColor: AppColors.muted
+            tip: "گزینه‌ها"
+            onClicked: tile.actionsRequested(tile.song)
+        }
+    }
+}
