@@ -7,7 +7,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/fonts.h"
 #include "core/theme/system_color_scheme.h"
-#include "core/theme/theme_controller.h"
+#include "state/theme_controller.h"
 #include "data/local/local_store.h"
 #include "data/repositories/planner_repository.h"
 #include "services/alarm/alarm_engine.h"
