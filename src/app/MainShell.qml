@@ -126,7 +126,6 @@ Item {
                                     case "money": return moneyScreen
                                     case "books": return booksScreen
                                     case "assistant": return assistantScreen
-                                    default: return tabScreen
                                     }
                                 }
                             }
@@ -141,8 +140,6 @@ Item {
                             id: weekScreen
                             WeekScreen {}
                         }
-                        // Each tab's screen comes with its own part of the program; until then its page is empty
-                        // (the music tab, which has no app bar, shows its name).
                         Component {
                             id: calendarScreen
                             CalendarScreen {}
@@ -174,13 +171,6 @@ Item {
                         Component {
                             id: assistantScreen
                             AssistantScreen {}
-                        }
-                        Component {
-                            id: tabScreen
-                            PendingScreen {
-                                title: tabPage.modelData.label
-                                showTitle: tabPage.modelData.hideAppBar
-                            }
                         }
                     }
                 }

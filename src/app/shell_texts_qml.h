@@ -24,7 +24,6 @@ class ShellTexts : public QObject
     QML_SINGLETON
     VORELA_SHELL_TEXT(appTitle)
     VORELA_SHELL_TEXT(searchTooltip)
-    VORELA_SHELL_TEXT(musicLabel)
     VORELA_SHELL_TEXT(closePage)
 
 public:

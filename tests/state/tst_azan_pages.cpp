@@ -258,7 +258,7 @@ private slots:
         QCOMPARE(rig.controller->soundId(), QStringLiteral("12"));
         QCOMPARE(messages.size(), 1);
 
-        rig.downloads[2].second.fail(Error(QStringLiteral("Connection refused by http://10.0.0.1:8787/media/5.mp3")));
+        rig.downloads[2].second.fail(Error(QStringLiteral("Connection refused by http://10.0.0.1:8080/media/5.mp3")));
         QTRY_VERIFY(choices.downloadingId().isEmpty());
         QCOMPARE(messagesOf(messages).constLast(), QStringLiteral("دانلود انجام نشد: خطا در ارتباط با سرور"));
         QCOMPARE(AzanSoundChoices::failureText(std::make_exception_ptr(Error(QStringLiteral("فایل خیلی بزرگ است")))),

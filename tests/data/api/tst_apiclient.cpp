@@ -113,9 +113,9 @@ void TestApiClient::tokenOnlyForApiOrigin_data()
     QTest::newRow("https, other port") << "https://api.example.com" << "https://api.example.com:8443/me" << false;
     QTest::newRow("http to an https base") << "https://api.example.com" << "http://api.example.com/me" << false;
     QTest::newRow("plain http, not loopback") << "http://api.example.com" << "http://api.example.com/me" << false;
-    QTest::newRow("http, loopback base") << "http://127.0.0.1:8787" << "http://127.0.0.1:8787/me" << true;
-    QTest::newRow("http, localhost base") << "http://localhost:8787" << "http://LOCALHOST:8787/me" << true;
-    QTest::newRow("http, loopback, other port") << "http://127.0.0.1:8787" << "http://127.0.0.1:9000/me" << false;
+    QTest::newRow("http, loopback base") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080/me" << true;
+    QTest::newRow("http, localhost base") << "http://localhost:8080" << "http://LOCALHOST:8080/me" << true;
+    QTest::newRow("http, loopback, other port") << "http://127.0.0.1:8080" << "http://127.0.0.1:9000/me" << false;
 }
 
 void TestApiClient::tokenOnlyForApiOrigin()

@@ -23,6 +23,7 @@
 #include "fake_alarm_services.h"
 #include "memory_secret_store.h"
 #include "planner_records.h"
+#include "app_window_rig.h"
 #include "quick_items.h"
 
 #include <QQmlApplicationEngine>
@@ -45,130 +46,12 @@ namespace {
 
 const QDate kToday(2026, 12, 15);
 
-// The application window over a store of its own, signed in, with the services on a pinned clock.
-struct App
+// The application window over a store of its own, signed in, on this test's day.
+struct App : AppWindowRig
 {
-    QTemporaryDir dir;
-    std::unique_ptr<LocalStore> store;
-    ManualClock clock{QDateTime(kToday, QTime(9, 0))};
-    std::unique_ptr<DesktopAlarmEngine> alarms;
-    std::unique_ptr<ReminderScheduler> reminders;
-    std::unique_ptr<Services> services;
-    FixedColorScheme system{false};
-    std::unique_ptr<ThemeController> theme;
-    PermissionService permissions;
-    std::unique_ptr<GateRouter> router;
-    AlarmListener listener{nullptr};
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    QQuickWindow *window = nullptr;
-
     explicit App(const char *themeChoice = "dark", QSize size = QSize(1000, 860))
+        : AppWindowRig(QDateTime(kToday, QTime(9, 0)), themeChoice, size)
     {
-        store = std::make_unique<LocalStore>(dir.path());
-        store->init();
-        store->set(QStringLiteral("theme_choice"), themeChoice);
-        store->set(QStringLiteral("welcome_done"), true);
-        alarms = std::make_unique<DesktopAlarmEngine>(clock, std::make_unique<FakeNotifier>(),
-                                                      std::make_unique<FakeRingPlayer>());
-        reminders = std::make_unique<ReminderScheduler>(*store, *alarms, clock);
-        services = std::make_unique<Services>(*store, *reminders, *alarms, clock);
-        services->setSecretStoreForTesting(std::make_unique<test::MemorySecretStore>());
-        Services::setInstance(services.get());
-        theme = std::make_unique<ThemeController>(*store, system, AppColors::instance());
-        ThemeController::setInstance(theme.get());
-        router = std::make_unique<GateRouter>(*store, permissions);
-        GateRouter::setInstance(router.get());
-        AlarmListener::setInstance(&listener);
-        router->setSessionStatus(GateRouter::SessionStatus::LoggedIn);
-        router->setProfile(true, true);
-
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
-        if (!window)
-            return;
-        window->resize(size);
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window))
-            qWarning("the window was not exposed");
-    }
-    ~App()
-    {
-        engine.reset();
-        ThemeController::setInstance(nullptr);
-        GateRouter::setInstance(nullptr);
-        AlarmListener::setInstance(nullptr);
-        Services::setInstance(nullptr);
-    }
-
-    QQuickItem *find(const QString &name) const
-    {
-        QList<QQuickItem *> all;
-        collect(window->contentItem(), name, all);
-        for (QQuickItem *item : all) {
-            if (item->isVisible())
-                return item;
-        }
-        return all.value(0);
-    }
-    // Popups live in the window's overlay, outside the content item.
-    QQuickItem *findAnywhere(const QString &name) const
-    {
-        QList<QQuickItem *> all;
-        collect(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem(),
-                name, all);
-        for (QQuickItem *item : all) {
-            if (item->isVisible())
-                return item;
-        }
-        return nullptr;
-    }
-    // Types text into the item with the focus, one character at a time.
-    void type(const QString &text) const
-    {
-        for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QGuiApplication::sendEvent(window, &press);
-            QGuiApplication::sendEvent(window, &release);
-        }
-    }
-    // Whether the item's middle is inside the window (a sheet still sliding in is not there yet).
-    bool inWindow(QQuickItem *item) const
-    {
-        if (!item)
-            return false;
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        return QRectF(QPointF(0, 0), window->size()).contains(centre);
-    }
-    // A click in the middle of the item, once it is in the window and laid out (layouts place their items
-    // when the next frame is prepared; drawing one settles them).
-    void click(QQuickItem *item) const
-    {
-        QVERIFY(item);
-        QTRY_VERIFY(inWindow(item));
-        window->grabWindow();
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
-    }
-    // The navigator's depth once no page is moving (a moving stack takes no input).
-    // A control of the editor's scrolling form: given the focus first, which scrolls it into view.
-    void clickInForm(QQuickItem *item) const
-    {
-        QVERIFY(item);
-        item->forceActiveFocus();
-        click(item);
-    }
-    int depth() const
-    {
-        QQuickItem *navigator = find("navigator");
-        return navigator->property("busy").toBool() ? -1 : navigator->property("depth").toInt();
-    }
-    QQuickItem *page() const
-    {
-        auto *frame = find("navigator")->property("currentItem").value<QQuickItem *>();
-        return frame ? frame->property("page").value<QQuickItem *>() : nullptr;
     }
 };
 

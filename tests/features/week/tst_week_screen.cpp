@@ -122,7 +122,7 @@ private slots:
 
         // A page over the screen (the editor) hides the sheet; back again, the sheet shows the same cell.
         QQuickWindow *window = m_rig->find(QStringLiteral("screen"))->window();
-        QVERIFY(QMetaObject::invokeMethod(window, "pushPage", Q_ARG(QVariant, QStringLiteral("qrc:/Vorela/app/PendingScreen.qml")),
+        QVERIFY(QMetaObject::invokeMethod(window, "pushPage", Q_ARG(QVariant, QStringLiteral("qrc:/Vorela/app/SpinnerScreen.qml")),
                                           Q_ARG(QVariant, QVariant())));
         QTRY_VERIFY(!sheet->property("visible").toBool());
         Task added = makeTask(QStringLiteral("new"), QStringLiteral("تازه"));
