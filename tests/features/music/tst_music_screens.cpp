@@ -180,6 +180,10 @@ void TestMusicScreens::chooseFolderPlayAndNowPlaying()
     app.click(app.find("musicSearchToggle"));
     QTRY_VERIFY(app.find("musicSearchField")->hasActiveFocus());
     const QString title = library.sortedSongs().value(0).toMap().value("title").toString();
+    // Settled on paused first: the songs are a few seconds long, and a Space pressed as one ends (between it
+    // and the next one's load) plays rather than pauses, so the state read here could still change by itself.
+    player.pause();
+    QTRY_VERIFY(!player.playing() && !player.loading());
     const bool wasPlaying = player.playing();
     app.type(title.left(3));
     QTest::keyClick(app.window, Qt::Key_Space);
