@@ -44,17 +44,12 @@ QByteArray shortWav()
 }
 
 template<typename F>
-double medianMs(int runs, F &&work)
+double timedMs(F &&work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -83,24 +78,32 @@ int main(int argc, char **argv)
     }
     std::printf("music_library: %d files in 500 folders\n", made);
 
+    // The two take turns, so that a machine busy with other work slows both alike; the median of each.
     int seen = 0;
-    const double baseline = medianMs(5, [&] {
-        seen = 0;
-        QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            it.next();
-            if (it.fileInfo().lastModified().isValid())
-                ++seen;
-        }
-    });
     QList<Song> songs;
     size_t groups = 0;
-    const double scan = medianMs(5, [&] {
-        songs = FolderMusicSource::scan(root, {});
-        MusicLibraryState state;
-        state.songs = songs;
-        groups = state.folders().size() + state.artists().size() + state.albums().size();
-    });
+    std::vector<double> baselineTimes, scanTimes;
+    for (int round = 0; round < 9; ++round) {
+        baselineTimes.push_back(timedMs([&] {
+            seen = 0;
+            QDirIterator it(root, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                it.next();
+                if (it.fileInfo().lastModified().isValid())
+                    ++seen;
+            }
+        }));
+        scanTimes.push_back(timedMs([&] {
+            songs = FolderMusicSource::scan(root, {});
+            MusicLibraryState state;
+            state.songs = songs;
+            groups = state.folders().size() + state.artists().size() + state.albums().size();
+        }));
+    }
+    std::sort(baselineTimes.begin(), baselineTimes.end());
+    std::sort(scanTimes.begin(), scanTimes.end());
+    const double baseline = baselineTimes[baselineTimes.size() / 2];
+    const double scan = scanTimes[scanTimes.size() / 2];
     std::printf("%-44s %10.1f ms  (%d files)\n", "QDirIterator reading each file's time", baseline, seen);
     std::printf("%-44s %10.1f ms  (%lld songs, %zu groups)  %.2fx  goal <= 2x: %s\n", "scan and groups", scan,
                 qlonglong(songs.size()), groups, scan / baseline, scan <= 2 * baseline ? "met" : "MISSED");

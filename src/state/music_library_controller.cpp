@@ -107,17 +107,29 @@ MusicLibraryState readState(const LocalStore &store)
 
 std::vector<SongGroupEntry> groupBy(const QList<Song> &songs, const std::function<QString(const Song &)> &keyOf)
 {
+    // Two passes: each song's group first, then every group's list made at its final size, since a list
+    // growing song by song to thousands (every song of the folder has the same unknown artist) costs more
+    // than the grouping itself.
     QHash<QString, qsizetype> at;
     std::vector<SongGroupEntry> groups;
+    std::vector<qsizetype> groupOf;
+    std::vector<qsizetype> counts;
+    groupOf.reserve(size_t(songs.size()));
     for (const Song &song : songs) {
         const QString key = keyOf(song);
         auto found = at.constFind(key);
         if (found == at.constEnd()) {
             found = at.insert(key, qsizetype(groups.size()));
             groups.push_back({key, {}});
+            counts.push_back(0);
         }
-        groups[*found].songs.append(song);
+        groupOf.push_back(*found);
+        ++counts[size_t(*found)];
     }
+    for (size_t g = 0; g < groups.size(); ++g)
+        groups[g].songs.reserve(counts[g]);
+    for (qsizetype i = 0; i < songs.size(); ++i)
+        groups[size_t(groupOf[size_t(i)])].songs.append(songs[i]);
     std::vector<QString> lower;
     lower.reserve(groups.size());
     for (const auto &g : groups)

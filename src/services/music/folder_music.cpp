@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QUrl>
@@ -17,6 +18,10 @@
 
 #include <algorithm>
 #include <numeric>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 namespace vorela {
 
@@ -94,6 +99,11 @@ bool FolderMusicSource::isAudioName(const QString &fileName)
 
 Song FolderMusicSource::songFromPath(const QString &path, const QDateTime &modified)
 {
+    return songFromPath(path, modified.toMSecsSinceEpoch());
+}
+
+Song FolderMusicSource::songFromPath(const QString &path, qint64 modifiedMs)
+{
     Song song;
     song.id = stableId(path);
     const QFileInfo info(path);
@@ -109,7 +119,7 @@ Song FolderMusicSource::songFromPath(const QString &path, const QDateTime &modif
     const QString parent = QFileInfo(info.path()).fileName();
     if (!parent.isEmpty())
         song.folder = parent;
-    song.dateAdded = modified.toMSecsSinceEpoch() / 1000;
+    song.dateAdded = modifiedMs / 1000;
     return song;
 }
 
@@ -129,6 +139,35 @@ void FolderMusicSource::sortByTitle(QList<Song> &songs)
     songs = std::move(sorted);
 }
 
+namespace {
+
+// The modification time of a regular file that is not a link, in milliseconds since the epoch; nothing for a
+// link, anything but a regular file, or a file gone since it was listed. One lstat, with no local-time round
+// trip (QFileInfo answers local time, and turning that back into an epoch time costs a time-zone look-up
+// per file, which was most of the scan).
+std::optional<qint64> regularFileTime(const QString &path, const QFileInfo &listed)
+{
+#ifdef Q_OS_UNIX
+    Q_UNUSED(listed);
+    struct stat status;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return qint64(status.st_mtim.tv_sec) * 1000 + qint64(status.st_mtim.tv_nsec) / 1'000'000;
+#else
+    Q_UNUSED(path);
+    QFileInfo info = listed;
+    info.refresh();
+    if (info.isSymLink() || !info.isFile())
+        return std::nullopt;
+    const QDateTime modified = info.lastModified();
+    if (!modified.isValid())
+        return std::nullopt;
+    return modified.toMSecsSinceEpoch();
+#endif
+}
+
+} // namespace
+
 QList<Song> FolderMusicSource::scan(const QString &folder, const LengthCache &known, const ScanOptions &options)
 {
     if (!QFileInfo(folder).isDir())
@@ -137,7 +176,7 @@ QList<Song> FolderMusicSource::scan(const QString &folder, const LengthCache &kn
     struct Found
     {
         QString path;
-        QDateTime modified;
+        qint64 modifiedMs;
     };
     QList<Found> found;
     QList<QString> folders{folder};
@@ -147,7 +186,8 @@ QList<Song> FolderMusicSource::scan(const QString &folder, const LengthCache &kn
             qWarning().noquote() << QStringLiteral("Music: cannot list %1, skipped").arg(current);
             continue;
         }
-        // One level at a time, so that a link to a folder is seen as a link and never entered.
+        // One level at a time, so that a link to a folder is seen as a link and never entered. The kinds come
+        // from the listing itself; only audio files are looked at further.
         QDirIterator it(current, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         while (it.hasNext()) {
             const QString path = it.next();
@@ -160,32 +200,52 @@ QList<Song> FolderMusicSource::scan(const QString &folder, const LengthCache &kn
             }
             if (!info.isFile() || !isAudioName(info.fileName()))
                 continue;
-            const QDateTime modified = info.lastModified();
-            if (!modified.isValid()) {
+            // Asked again without following links: a file replaced by a link since the listing is skipped too.
+            const std::optional<qint64> modified = regularFileTime(path, info);
+            if (!modified) {
                 qWarning().noquote() << QStringLiteral("Music: %1 vanished while listed, skipped").arg(path);
                 continue;
             }
-            found.append({path, modified});
+            found.append({path, *modified});
         }
     }
 
     // Two paths can share a stable id; in path order, a later one takes the id of "<path>#n", first free n.
     std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return a.path < b.path; });
-    QList<Song> songs;
-    songs.reserve(found.size());
+    QList<qint64> ids;
+    ids.reserve(found.size());
     QSet<qint64> used;
     used.reserve(found.size());
     for (const Found &file : found) {
-        Song song = songFromPath(file.path, file.modified);
-        for (int n = 1; used.contains(song.id); ++n)
-            song.id = stableId(file.path + QLatin1Char('#') + QString::number(n));
-        used.insert(song.id);
+        qint64 id = stableId(file.path);
+        for (int n = 1; used.contains(id); ++n)
+            id = stableId(file.path + QLatin1Char('#') + QString::number(n));
+        used.insert(id);
+        ids.append(id);
+    }
+
+    // The songs are made once, in library order (lower-cased title by UTF-16 code units), rather than made in
+    // path order and moved.
+    QList<QString> keys;
+    keys.reserve(found.size());
+    for (const Found &file : found) {
+        const QString name = file.path.mid(file.path.lastIndexOf(QLatin1Char('/')) + 1);
+        const qsizetype dot = extensionDot(name);
+        keys.append((dot < 0 ? name : name.left(dot)).toLower());
+    }
+    QList<qsizetype> order(found.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
+
+    QList<Song> songs;
+    songs.reserve(found.size());
+    for (const qsizetype i : order) {
+        Song &song = songs.emplaceBack(songFromPath(found[i].path, found[i].modifiedMs));
+        song.id = ids[i];
         const auto length = known.constFind(song.id);
         if (length != known.constEnd() && length->dateAdded == song.dateAdded)
             song.durationMs = length->ms;
-        songs.append(std::move(song));
     }
-    sortByTitle(songs);
     return songs;
 }
 

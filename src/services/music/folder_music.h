@@ -65,6 +65,7 @@ public:
     // skipped with one line each.
     static QList<Song> scan(const QString &folder, const LengthCache &known, const ScanOptions &options = {});
     static Song songFromPath(const QString &path, const QDateTime &modified);
+    static Song songFromPath(const QString &path, qint64 modifiedMsSinceEpoch);
     static bool isAudioName(const QString &fileName);
     // Sorts by lower-cased title, by UTF-16 code units.
     static void sortByTitle(QList<Song> &songs);

@@ -47,3 +47,7 @@ struct Song
 inline size_t qHash(const Song &song, size_t seed = 0) { return ::qHash(song.id, seed); }
 
 } // namespace vorela
+
+// Texts and numbers only, nothing that points into the song itself: a list of songs grows by moving its memory
+// instead of copying every song (the library's groups put thousands of songs into one list).
+Q_DECLARE_TYPEINFO(vorela::Song, Q_RELOCATABLE_TYPE);

@@ -94,6 +94,8 @@ private slots:
     void scanEdgeCases();
     void scanSkipsLinksAndUnreadableFolders();
     void scanKnowsLearnedLengths();
+    void scanTakesEachFilesModificationTime_data();
+    void scanTakesEachFilesModificationTime();
     void collidingPathsKeepTheirSongs();
     void uriRoundTrip();
     void queueOperations_data();
@@ -216,6 +218,38 @@ void TestMusicCore::scanSkipsLinksAndUnreadableFolders()
 
     // A folder that is gone gives an empty library, not a failure.
     QVERIFY(FolderMusicSource::scan(dir.filePath(QStringLiteral("gone")), {}).isEmpty());
+}
+
+void TestMusicCore::scanTakesEachFilesModificationTime_data()
+{
+    QTest::addColumn<qint64>("modifiedMs");
+    QTest::addColumn<qint64>("dateAdded");
+
+    QTest::newRow("whole seconds") << qint64(1'700'000'000'000) << qint64(1'700'000'000);
+    QTest::newRow("a fraction is dropped") << qint64(1'700'000'000'999) << qint64(1'700'000'000);
+    QTest::newRow("the epoch") << qint64(0) << qint64(0);
+    QTest::newRow("a leap second's day") << qint64(1'483'228'799'500) << qint64(1'483'228'799);
+}
+
+// The times are read without a local-time round trip: whatever the zone, each song has its own file's time.
+void TestMusicCore::scanTakesEachFilesModificationTime()
+{
+    QFETCH(qint64, modifiedMs);
+    QFETCH(qint64, dateAdded);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sub/song.mp3"));
+    touch(path);
+    touch(dir.filePath(QStringLiteral("other.mp3")));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::fromMSecsSinceEpoch(modifiedMs, Qt::UTC), QFileDevice::FileModificationTime));
+    }
+    const QList<Song> found = FolderMusicSource::scan(dir.path(), {});
+    QCOMPARE(found.size(), 2);
+    const Song &song = found[1].title == QLatin1String("song") ? found[1] : found[0];
+    QCOMPARE(song.dateAdded, dateAdded);
+    QCOMPARE(song.folder, QStringLiteral("sub"));
 }
 
 void TestMusicCore::scanKnowsLearnedLengths()
