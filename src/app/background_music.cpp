@@ -52,6 +52,7 @@ public:
     void setVolume(double volume) override { m_output.setVolume(float(volume)); }
     void play() override { m_player.play(); }
     void pause() override { m_player.pause(); }
+    qint64 positionMs() const override { return m_player.position(); }
 
 private:
     QMediaPlayer m_player;
@@ -123,21 +124,19 @@ BackgroundMusicHost::BackgroundMusicHost(QObject *parent) : QObject(parent), m_l
             c.volume = settings.volume;
             c.playerPlaying = services->player().playing();
             c.playerPausedByAlarm = services->player().pausedByAlarm();
+            // Asked at each run rather than remembered from the engine's signal: its other listeners (the music
+            // player pausing for the alarm) may run first and ask for an update before this host has heard of
+            // the alarm. And an alarm may already ring when the host is made: the signal has no replay.
+            c.alarmRinging = !services->alarms().ringing().isEmpty();
         }
         if (m_lifecycle) {
             const AppLifecycle::State state = m_lifecycle->state();
             c.active = state == AppLifecycle::State::Resumed || state == AppLifecycle::State::Inactive;
         }
-        c.alarmRinging = m_alarmRinging;
         return c;
     });
     if (Services *services = Services::instance()) {
-        // An alarm may already ring: the engine does not repeat its last set to a new listener.
-        m_alarmRinging = !services->alarms().ringing().isEmpty();
-        connect(&services->alarms(), &AlarmEngine::ringingChanged, this, [this](const RingingAlarms &ringing) {
-            m_alarmRinging = !ringing.isEmpty();
-            update();
-        });
+        connect(&services->alarms(), &AlarmEngine::ringingChanged, this, &BackgroundMusicHost::update);
         connect(&services->player(), &PlayerController::stateChanged, this, &BackgroundMusicHost::update);
         connect(services, &Services::accountStateReset, this, [this] {
             followMusicSettings();

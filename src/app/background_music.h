@@ -36,6 +36,8 @@ public:
     virtual void setVolume(double volume) = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
+    // Where the loop is, for the shell's own test of real playback.
+    virtual qint64 positionMs() const { return 0; }
     // Reported later, when the player finds it cannot open or decode its source.
     std::function<void(const QString &error)> onError;
 };
@@ -105,7 +107,6 @@ private:
     std::unique_ptr<BackgroundMusic> m_music;
     QPointer<AppLifecycle> m_lifecycle;
     QMetaObject::Connection m_settingsConnection;
-    bool m_alarmRinging = false;
     bool m_started = false;
     bool m_wasPlaying = false;
 };

@@ -521,11 +521,12 @@ void PlayerController::onAlarm(bool ringing)
         }
         const bool opening = m_state.loading && m_pendingAutoplay;
         if (m_state.playing || opening) {
+            // Held first, so that the pause is never published as a plain pause.
+            setHeld(true);
             if (m_player)
                 m_player->pause();
             m_pendingAutoplay = false;
             savePosition();
-            setHeld(true);
         }
         return;
     }
@@ -548,15 +549,20 @@ void PlayerController::onAlarm(bool ringing)
 void PlayerController::onPlayerState(bool playerPlaying, bool completed)
 {
     const bool nowPlaying = playerPlaying && !completed;
-    if (nowPlaying && m_state.pausedByAlarm)
-        setHeld(false);
-    if (nowPlaying != m_state.playing) {
+    // The hold ends in the same change that shows the song playing: a watcher (the background music) never
+    // sees a moment with neither.
+    const bool release = nowPlaying && m_state.pausedByAlarm;
+    if (release || nowPlaying != m_state.playing) {
+        const bool playingChanged = nowPlaying != m_state.playing;
         MusicPlayerState next = m_state;
+        next.pausedByAlarm = next.pausedByAlarm && !release;
         next.playing = nowPlaying;
         setState(std::move(next));
-        m_saveTimer->stop();
-        if (nowPlaying)
-            m_saveTimer->start(saveInterval);
+        if (playingChanged) {
+            m_saveTimer->stop();
+            if (nowPlaying)
+                m_saveTimer->start(saveInterval);
+        }
     }
     const bool ended = completed && !m_wasCompleted;
     m_wasCompleted = completed;

@@ -389,7 +389,13 @@ void TestPlayerController::alarmHoldsPlayback()
     QCOMPARE(rig.player->plays, 1);
     QVERIFY(!rig.state().pausedByAlarm);
 
-    // Playing music pauses for the next alarm and comes back after it.
+    // Playing music pauses for the next alarm and comes back after it. On the way there and back every
+    // published state shows the song held or playing, never neither: the background music would start in
+    // such a gap.
+    QList<std::pair<bool, bool>> published;
+    const auto watch = QObject::connect(rig.controller.get(), &PlayerController::stateChanged, [&] {
+        published.append({rig.state().playing, rig.state().pausedByAlarm});
+    });
     rig.player->tick(12'000);
     rig.ring(78);
     QVERIFY(!rig.state().playing);
@@ -398,7 +404,11 @@ void TestPlayerController::alarmHoldsPlayback()
     rig.controller->play();
     QVERIFY(!rig.state().playing);
     rig.silence(78);
+    QObject::disconnect(watch);
     QVERIFY(rig.state().playing);
+    QVERIFY(published.size() >= 2);
+    for (const auto &[playing, held] : published)
+        QVERIFY2(playing || held, "a state with the song neither held nor playing");
 }
 
 void TestPlayerController::alarmWhileASongOpens()

@@ -12,6 +12,15 @@ FocusScope {
     objectName: "musicScreen"
     property alias choices: media
     readonly property var music: App.music
+    // The frame draws the app's background picture across the whole page.
+    readonly property bool appBackground: true
+
+    function close() {
+        const window = ApplicationWindow.window
+        if (window)
+            window.popPage()
+    }
+    Keys.onEscapePressed: close()
 
     MusicChoices {
         id: media
@@ -65,15 +74,21 @@ FocusScope {
         }
     }
 
-    AppBackground {
+    ColumnLayout {
         anchors.fill: parent
-        darkOverlay: 0.78
+        spacing: 0
+
+        SettingsPageBar {
+            title: BackgroundMusicTexts.title
+            onBackRequested: screen.close()
+        }
 
         Flickable {
             id: scroller
-            anchors.fill: parent
+            Layout.fillWidth: true
+            Layout.fillHeight: true
             contentWidth: width
-            contentHeight: column.implicitHeight + 48
+            contentHeight: column.implicitHeight + 32
             boundsBehavior: Flickable.StopAtBounds
             clip: true
             ScrollBar.vertical: ScrollBar {}
@@ -82,17 +97,8 @@ FocusScope {
                 id: column
                 width: Math.min(scroller.width - 32, 640)
                 x: (scroller.width - width) / 2
-                y: 16
+                y: 8
                 spacing: 16
-
-                Label {
-                    Layout.fillWidth: true
-                    text: BackgroundMusicTexts.title
-                    textFormat: Text.PlainText
-                    font.pixelSize: 20
-                    font.bold: true
-                    color: AppColors.text
-                }
 
                 SectionCard {
                     objectName: "nowPlayingCard"
@@ -236,7 +242,7 @@ FocusScope {
     FileDialog {
         id: ownPicker
         title: BackgroundMusicTexts.pickTitle
-        nameFilters: [BackgroundMusicTexts.audioFiles + " (*.mp3 *.wav *.ogg *.oga *.m4a *.aac *.flac *.opus)"]
+        nameFilters: [BackgroundMusicTexts.audioFiles + " (*.mp3 *.wav *.ogg *.oga *.m4a *.aac *.flac *.opus *.wma)"]
         onAccepted: media.chooseOwn(selectedFile)
     }
 }
