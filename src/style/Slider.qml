@@ -40,7 +40,7 @@ T.Slider {
             width: control.horizontal ? control.position * parent.width : 4
             height: control.horizontal ? 4 : control.position * parent.height
             radius: 2
-            color: AppColors.accent
+            color: control.enabled ? AppColors.accent : AppColors.muted3
         }
     }
 }
