@@ -17,6 +17,10 @@ BottomSheet {
     readonly property bool deposit: kind === "deposit"
     readonly property color tint: deposit ? AppColors.accent : AppColors.danger
     readonly property string date: pickedDate.length > 0 ? pickedDate : (model ? model.todayKey : "")
+    // Qt 6.4 delivers the mouse wheel over a popup to nothing while another modal popup lies under it, so while
+    // the date's wheel sheet is open over this sheet, this one stops being modal (its dim stays).
+    modal: !dateField.sheetOpen
+    dim: true
 
     function openNew(kind) {
         transactionId = ""
@@ -76,48 +80,17 @@ BottomSheet {
             }
         }
 
-        RowLayout {
+        // The kind as a segmented button, no tick; the colours below follow the chosen kind.
+        SegmentedButton {
+            objectName: "kindChoice"
             Layout.fillWidth: true
-            spacing: 0
-            Repeater {
-                model: [
-                    { kind: "deposit", icon: "south_west", label: JournalTexts.depositKind },
-                    { kind: "withdraw", icon: "north_east", label: JournalTexts.withdrawKind }
-                ]
-                delegate: Button {
-                    id: segment
-                    required property var modelData
-                    required property int index
-                    objectName: "kind_" + modelData.kind
-                    readonly property bool selected: sheet.kind === modelData.kind
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    flat: true
-                    Accessible.name: modelData.label
-                    onClicked: sheet.kind = modelData.kind
-                    background: Rectangle {
-                        radius: 10
-                        color: segment.selected ? Qt.rgba(sheet.tint.r, sheet.tint.g, sheet.tint.b, 0.18) : "transparent"
-                        border.color: segment.selected ? sheet.tint : AppColors.border
-                    }
-                    contentItem: RowLayout {
-                        spacing: 6
-                        Item { Layout.fillWidth: true }
-                        Icon {
-                            name: segment.modelData.icon
-                            size: 18
-                            color: segment.selected ? sheet.tint : AppColors.muted
-                        }
-                        Label {
-                            text: segment.modelData.label
-                            textFormat: Text.PlainText
-                            font.bold: segment.selected
-                            color: segment.selected ? AppColors.text : AppColors.muted
-                        }
-                        Item { Layout.fillWidth: true }
-                    }
-                }
-            }
+            namePrefix: "kind_"
+            segments: [
+                { value: "deposit", icon: "south_west", label: JournalTexts.depositKind },
+                { value: "withdraw", icon: "north_east", label: JournalTexts.withdrawKind }
+            ]
+            current: sheet.kind
+            onChosen: (value) => sheet.kind = value
         }
 
         Label {

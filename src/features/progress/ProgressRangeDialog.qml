@@ -25,16 +25,14 @@ Dialog {
     objectName: "rangeDialog"
     parent: Overlay.overlay
     anchors.centerIn: parent
-    modal: true
+    // Qt 6.4 delivers the mouse wheel over a popup to nothing while another modal popup lies under it, so while
+    // a date field's wheel sheet is open over this one, this one stops being modal (its dim stays).
+    modal: !(fromField.sheetOpen || toField.sheetOpen)
+    dim: true
     focus: true
     width: Math.min(400, (parent ? parent.width : 400) - 32)
     padding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    background: Rectangle {
-        color: AppColors.panel
-        radius: 18
-        border.color: AppColors.borderSoft
-    }
     header: Label {
         text: dialog.view ? dialog.view.texts.dialogTitle : ""
         textFormat: Text.PlainText
@@ -64,6 +62,7 @@ Dialog {
                         color: AppColors.textSoft
                     }
                     JalaliDateField {
+                        id: fromField
                         objectName: "fromField"
                         Layout.fillWidth: true
                         value: dialog.fromKey
@@ -78,6 +77,7 @@ Dialog {
                         color: AppColors.textSoft
                     }
                     JalaliDateField {
+                        id: toField
                         objectName: "toField"
                         Layout.fillWidth: true
                         value: dialog.toKey

@@ -21,7 +21,10 @@ Dialog {
         open()
     }
 
-    modal: true
+    // Qt 6.4 delivers the mouse wheel over a popup to nothing while another modal popup lies under it, so while
+    // the time picker is open over this one, this one stops being modal (its dim stays) and the wheels turn.
+    modal: !timePicker.visible
+    dim: true
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 32 : 400, 420)
     title: draft.dialogTitle
@@ -47,13 +50,8 @@ Dialog {
                     objectName: modelData ? "startButton" : "endButton"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    flat: true
+                    // An outlined button: the accent line, primaryLight bold text.
                     text: modelData ? draft.startButton : draft.endButton
-                    background: Rectangle {
-                        radius: 10
-                        color: "transparent"
-                        border.color: AppColors.accent
-                    }
                     onClicked: {
                         timePicker.isStart = modelData
                         timePicker.openAt(draft.pickerHour(modelData), draft.pickerMinute(modelData))
