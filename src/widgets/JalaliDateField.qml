@@ -14,8 +14,6 @@ AbstractButton {
     property string hint
     property string shownKey
     readonly property string shownText: JalaliPicker.fieldText(shownKey)
-    // The wheel sheet is open (an owner that is itself a modal popup gives way to it).
-    readonly property bool sheetOpen: sheet.visible
     signal picked(string dateKey)
 
     function open() {

@@ -17,10 +17,6 @@ BottomSheet {
     readonly property bool deposit: kind === "deposit"
     readonly property color tint: deposit ? AppColors.accent : AppColors.danger
     readonly property string date: pickedDate.length > 0 ? pickedDate : (model ? model.todayKey : "")
-    // Qt 6.4 delivers the mouse wheel over a popup to nothing while another modal popup lies under it, so while
-    // the date's wheel sheet is open over this sheet, this one stops being modal (its dim stays).
-    modal: !dateField.sheetOpen
-    dim: true
 
     function openNew(kind) {
         transactionId = ""

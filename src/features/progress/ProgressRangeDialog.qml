@@ -25,10 +25,7 @@ Dialog {
     objectName: "rangeDialog"
     parent: Overlay.overlay
     anchors.centerIn: parent
-    // Qt 6.4 delivers the mouse wheel over a popup to nothing while another modal popup lies under it, so while
-    // a date field's wheel sheet is open over this one, this one stops being modal (its dim stays).
-    modal: !(fromField.sheetOpen || toField.sheetOpen)
-    dim: true
+    modal: true
     focus: true
     width: Math.min(400, (parent ? parent.width : 400) - 32)
     padding: 20
@@ -62,7 +59,6 @@ Dialog {
                         color: AppColors.textSoft
                     }
                     JalaliDateField {
-                        id: fromField
                         objectName: "fromField"
                         Layout.fillWidth: true
                         value: dialog.fromKey
@@ -77,7 +73,6 @@ Dialog {
                         color: AppColors.textSoft
                     }
                     JalaliDateField {
-                        id: toField
                         objectName: "toField"
                         Layout.fillWidth: true
                         value: dialog.toKey

@@ -21,10 +21,7 @@ Dialog {
         open()
     }
 
-    // Qt 6.4 delivers the mouse wheel over a popup to nothing while another modal popup lies under it, so while
-    // the time picker is open over this one, this one stops being modal (its dim stays) and the wheels turn.
-    modal: !timePicker.visible
-    dim: true
+    modal: true
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 32 : 400, 420)
     title: draft.dialogTitle

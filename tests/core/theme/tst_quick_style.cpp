@@ -57,6 +57,7 @@ const QByteArray kSheet = R"(
         Dialog { objectName: "dialog"; title: "پرسش"; width: 700; modal: true; parent: Overlay.overlay; anchors.centerIn: parent }
         Dialog { objectName: "second"; width: 300; modal: true; parent: Overlay.overlay }
         Dialog { id: ask; objectName: "ask"; standardButtons: Dialog.Yes | Dialog.No; parent: Overlay.overlay }
+        TimePickerDialog { objectName: "picker"; title: "ساعت" }
     }
 )";
 
@@ -205,7 +206,54 @@ private slots:
         }
     }
 
+    // The one time picker turns by the mouse wheel, a row a notch (parts of a notch add up, a sideways scroll
+    // turns nothing), and by Up and Down.
+    void timePickerTurnsByWheelAndKeys()
+    {
+        QObject *picker = partOf(QStringLiteral("picker"), QString());
+        QVERIFY(picker);
+        QVERIFY(QMetaObject::invokeMethod(picker, "openAt", Q_ARG(QVariant, 5), Q_ARG(QVariant, 0)));
+        QTRY_VERIFY(picker->property("opened").toBool());
+        QQuickItem *hours = m_rig->find(QStringLiteral("hourWheel"));
+        QQuickItem *minutes = m_rig->find(QStringLiteral("minuteWheel"));
+        QVERIFY(hours && minutes);
+        QCOMPARE(hours->property("currentIndex").toInt(), 5);
+        turnWheel(hours, -120);
+        QCOMPARE(hours->property("currentIndex").toInt(), 6);
+        turnWheel(hours, 120);
+        turnWheel(hours, 120);
+        QCOMPARE(hours->property("currentIndex").toInt(), 4);
+        turnWheel(hours, -60);
+        QCOMPARE(hours->property("currentIndex").toInt(), 4);
+        turnWheel(hours, -60);
+        QCOMPARE(hours->property("currentIndex").toInt(), 5);
+        turnWheel(hours, 0, 120);
+        QCOMPARE(hours->property("currentIndex").toInt(), 5);
+        turnWheel(minutes, -120);
+        turnWheel(minutes, -120);
+        QCOMPARE(minutes->property("currentIndex").toInt(), 2);
+        QCOMPARE(picker->property("minute").toInt(), 2);
+        QQuickWindow *window = hours->window();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        hours->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(hours->property("currentIndex").toInt(), 6);
+        QCOMPARE(picker->property("hour").toInt(), 6);
+    }
+
 private:
+    // A turn of the mouse wheel over the middle of `item`, as the window gets it from the system: `down` and
+    // `across` in eighths of a degree (a notch is 120; positive is away from the user).
+    static void turnWheel(QQuickItem *item, int down, int across = 0)
+    {
+        QQuickWindow *window = item->window();
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(across, down), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(window, &wheel);
+    }
+
     // The control by its name (a popup is found among the window's objects, a repeater's item in the item
     // tree), then `part`: a property of it (attached ones included), and "/name" for a child of that part.
     QObject *partOf(const QString &control, const QString &part) const

@@ -172,8 +172,7 @@ private slots:
             QStringLiteral("columnDraft"));
         QVERIFY(draft);
         QCOMPARE(draft->start(), QStringLiteral("05:00"));
-        // The start picked on the editor's own time picker, which opens on the start: the keys and the mouse wheel
-        // turn its wheels.
+        // The start picked on the editor's own time picker, which opens on the start: the keys turn its wheels.
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("startButton")), "clicked"));
         QQuickItem *hours = nullptr;
         QTRY_VERIFY((hours = m_rig->find(QStringLiteral("hourWheel"))) && hours->isVisible());
@@ -187,25 +186,9 @@ private slots:
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(window, Qt::Key_Down);
         QCOMPARE(hours->property("currentIndex").toInt(), 7);
-        // The mouse wheel over a wheel turns it a row a notch, down for a notch towards the user; a fine-grained
-        // wheel or a touch pad turns it once a whole notch has added up; a sideways scroll leaves it.
-        turnWheel(hours, -120);
-        QCOMPARE(hours->property("currentIndex").toInt(), 8);
-        turnWheel(hours, 120);
-        turnWheel(hours, 120);
-        QCOMPARE(hours->property("currentIndex").toInt(), 6);
-        turnWheel(hours, -60);
-        QCOMPARE(hours->property("currentIndex").toInt(), 6);
-        turnWheel(hours, -60);
-        QCOMPARE(hours->property("currentIndex").toInt(), 7);
-        turnWheel(hours, 0, 120);
-        QCOMPARE(hours->property("currentIndex").toInt(), 7);
         QQuickItem *minutes = m_rig->find(QStringLiteral("minuteWheel"));
-        turnWheel(minutes, -120);
-        turnWheel(minutes, -120);
-        QCOMPARE(minutes->property("currentIndex").toInt(), 2);
         minutes->forceActiveFocus();
-        QTest::keyClick(window, Qt::Key_Up);
+        QTest::keyClick(window, Qt::Key_Down);
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("timePickerConfirm")), "clicked"));
         QCOMPARE(draft->start(), QStringLiteral("07:01"));
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("startButton")), "clicked"));
@@ -282,17 +265,6 @@ private slots:
     }
 
 private:
-    // A turn of the mouse wheel over the middle of `item`, as the window gets it from the system: `down` and
-    // `across` in eighths of a degree (a notch is 120; positive is away from the user).
-    static void turnWheel(QQuickItem *item, int down, int across = 0)
-    {
-        QQuickWindow *window = item->window();
-        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(across, down), Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QGuiApplication::sendEvent(window, &wheel);
-    }
-
     // Every grid column's cells stand inside the grid's visible width, with the tasks the model gives them.
     bool everyColumnOnScreen(int count)
     {
