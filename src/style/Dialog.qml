@@ -33,6 +33,11 @@ M.Dialog {
         color: AppColors.text
     }
 
+    // Standard buttons land in the project's button row, as text buttons.
+    footer: DialogButtonBox {
+        visible: count > 0
+    }
+
     T.Overlay.modal: Rectangle {
         color: AppColors.dim
         Behavior on opacity { NumberAnimation { duration: 150 } }

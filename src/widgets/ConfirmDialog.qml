@@ -19,11 +19,6 @@ Dialog {
     width: Math.min(400, (parent ? parent.width : 400) - 32)
     padding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    background: Rectangle {
-        color: AppColors.panel
-        radius: 18
-        border.color: AppColors.borderSoft
-    }
     header: Label {
         objectName: "confirmTitle"
         text: dialog.title

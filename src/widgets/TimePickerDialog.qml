@@ -27,11 +27,6 @@ Dialog {
     width: Math.min(360, (parent ? parent.width : 360) - 32)
     padding: 16
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    background: Rectangle {
-        color: AppColors.panel
-        radius: 18
-        border.color: AppColors.borderSoft
-    }
     header: Label {
         objectName: "timePickerTitle"
         text: dialog.title

@@ -24,6 +24,21 @@ FocusScope {
         wanted = index
         wheel.currentIndex = index
     }
+    // The mouse wheel: a row per notch (120 eighths of a degree). A fine-grained wheel or a touch pad sends
+    // parts of a notch, which add up; turning back starts afresh. A sideways scroll turns nothing.
+    property int wheelTurned: 0
+    function turn(delta) {
+        if (delta === 0)
+            return
+        if (wheelTurned !== 0 && (delta > 0) !== (wheelTurned > 0))
+            wheelTurned = 0
+        wheelTurned += delta
+        while (Math.abs(wheelTurned) >= 120) {
+            const away = wheelTurned > 0
+            wheelTurned += away ? -120 : 120
+            step(away ? -1 : 1)
+        }
+    }
     function step(by) {
         const index = wanted + by
         if (index < 0 || index >= wheel.count)
@@ -86,11 +101,6 @@ FocusScope {
                 column.selected(currentIndex)
             }
         }
-        // The mouse wheel steps one row at a time.
-        WheelHandler {
-            onWheel: (event) => column.step(event.angleDelta.y > 0 ? -1 : 1)
-        }
-
         delegate: Label {
             required property var modelData
             required property int index
@@ -107,6 +117,18 @@ FocusScope {
             verticalAlignment: Text.AlignVCenter
             opacity: 1.0 - Math.min(0.8, distance * 0.3)
             scale: 1.0 - Math.min(0.2, distance * 0.07)
+        }
+    }
+
+    // The mouse wheel steps rows; the list itself never scrolls by it. Above the list and taking no button, so
+    // presses, drags and flicks still reach the list.
+    MouseArea {
+        objectName: "wheelTurner"
+        anchors.fill: parent
+        acceptedButtons: Qt.NoButton
+        onWheel: (wheel) => {
+            column.turn(wheel.angleDelta.y)
+            wheel.accepted = true
         }
     }
 }

@@ -125,7 +125,8 @@ struct App
 } // namespace
 
 // The shared widgets on the today tab, for the review pictures: cards with column labels and icons, a
-// highlighted card, a snack bar and a confetti burst.
+// highlighted card, the theme's controls (fields, the three buttons, a tool tip, the segmented button, chips,
+// switches, check boxes, radio buttons, progress and a slider), a snack bar and a confetti burst.
 void showWidgets(App &app)
 {
     QQmlComponent component(app.engine.get());
@@ -180,6 +181,62 @@ void showWidgets(App &app)
                     width: parent.width
                     padding: 12
                     Label { text: "کارتی بی‌عنوان"; color: AppColors.textSoft }
+                }
+                // The controls of the theme, as every screen gets them.
+                SectionCard {
+                    width: parent.width
+                    title: "کنترل‌ها"
+                    icon: "tune"
+                    Column {
+                        width: parent.width
+                        spacing: 10
+                        Row {
+                            width: parent.width
+                            spacing: 8
+                            TextField { width: (parent.width - 8) / 2; placeholderText: "عنوان کار" }
+                            TextField { width: (parent.width - 8) / 2; text: "مرور فصل سوم"; focus: true }
+                        }
+                        Flow {
+                            width: parent.width
+                            spacing: 8
+                            Button { text: "ذخیره"; highlighted: true }
+                            Button { text: "ویرایش" }
+                            Button { text: "انصراف"; flat: true }
+                            Button {
+                                text: "راهنما"
+                                flat: true
+                                ToolTip.visible: true
+                                ToolTip.text: "راهنمای کوتاه"
+                            }
+                        }
+                        SegmentedButton {
+                            width: Math.min(parent.width, 420)
+                            current: "dark"
+                            segments: [{ value: "dark", label: "تیره", icon: "dark_mode" },
+                                       { value: "light", label: "روشن", icon: "light_mode" },
+                                       { value: "system", label: "خودکار", icon: "brightness_auto" }]
+                        }
+                        Flow {
+                            width: parent.width
+                            spacing: 8
+                            Chip { text: "روز"; selected: true }
+                            Chip { text: "هفته" }
+                            Chip { text: "برنامه‌ی فردا"; iconName: "event" }
+                            Chip { text: "با تیک"; selected: true; checkMark: true }
+                        }
+                        Flow {
+                            width: parent.width
+                            spacing: 4
+                            Switch { checked: true; text: "روشن" }
+                            Switch { text: "خاموش" }
+                            CheckBox { checked: true; text: "انجام شد" }
+                            CheckBox { text: "مانده" }
+                            RadioButton { checked: true; text: "صبح" }
+                            RadioButton { text: "عصر" }
+                        }
+                        ProgressBar { width: parent.width; value: 0.6 }
+                        Slider { width: parent.width; value: 0.3 }
+                    }
                 }
             }
             Component.onCompleted: Messages.showMessage("یادآوری ساعت ۰۸:۳۰ تنظیم شد")
@@ -492,21 +549,24 @@ private slots:
     {
         QTest::addColumn<bool>("withWidgets");
         QTest::addColumn<bool>("study");
-        QTest::newRow("shell") << false << false;
-        QTest::newRow("widgets") << true << false;
-        QTest::newRow("study space") << false << true;
+        QTest::addColumn<QString>("tab"); // another tab of the shell, wide only
+        QTest::newRow("shell") << false << false << QString();
+        QTest::newRow("widgets") << true << false << QString();
+        QTest::newRow("study space") << false << true << QString();
+        QTest::newRow("calendar") << false << false << QStringLiteral("calendar");
     }
     void screenshots()
     {
         QFETCH(bool, withWidgets);
         QFETCH(bool, study);
+        QFETCH(QString, tab);
         const QString folder = qEnvironmentVariable("VORELA_SCREENSHOT_DIR");
         if (folder.isEmpty())
             QSKIP("set VORELA_SCREENSHOT_DIR to save screenshots");
         QDir().mkpath(folder);
         for (const char *theme : {"dark", "light"}) {
             for (const auto &[name, size] : {std::pair{"wide", QSize(1280, 800)}, std::pair{"narrow", QSize(480, 800)}}) {
-                if (study && QLatin1String(name) == QLatin1String("narrow"))
+                if ((study || !tab.isEmpty()) && QLatin1String(name) == QLatin1String("narrow"))
                     continue;
                 App app(theme);
                 if (study) {
@@ -534,6 +594,12 @@ private slots:
                     QTest::qWait(400);
                     QVERIFY(app.window->grabWindow().save(
                         QStringLiteral("%1/week-study-%2.png").arg(folder, QLatin1String(theme))));
+                    continue;
+                }
+                if (!tab.isEmpty()) {
+                    QVERIFY(QMetaObject::invokeMethod(app.find("mainShell"), "openTab", Q_ARG(QVariant, tab)));
+                    QTest::qWait(600);
+                    QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/%2-tab-%3.png").arg(folder, tab, QLatin1String(theme))));
                     continue;
                 }
                 if (withWidgets)

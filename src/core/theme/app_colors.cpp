@@ -1,6 +1,9 @@
 #include "core/theme/app_colors.h"
 
+#include "core/theme/quick_style.h"
+
 #include <QJSEngine>
+#include <QQmlEngine>
 
 namespace vorela {
 
@@ -10,10 +13,14 @@ AppColors &AppColors::instance()
     return colors;
 }
 
-AppColors *AppColors::create(QQmlEngine *, QJSEngine *)
+AppColors *AppColors::create(QQmlEngine *engine, QJSEngine *)
 {
     AppColors *colors = &instance();
     QJSEngine::setObjectOwnership(colors, QJSEngine::CppOwnership);
+    // Every engine that shows a screen reaches this first: give it the project's shared tool tip, once the
+    // type loading under way is done (the tool tip is made from QML itself).
+    if (engine)
+        QMetaObject::invokeMethod(engine, [engine] { theme::useProjectToolTip(engine); }, Qt::QueuedConnection);
     return colors;
 }
 

@@ -17,26 +17,12 @@ ListView {
     model: prompts
     boundsBehavior: Flickable.StopAtBounds
 
-    delegate: Button {
-        id: chip
+    delegate: Chip {
         required property string modelData
         objectName: "exampleChip"
         anchors.verticalCenter: parent ? parent.verticalCenter : undefined
         text: modelData
         font.pixelSize: 12
-        flat: true
         onClicked: row.picked(modelData)
-        contentItem: Label {
-            text: chip.text
-            textFormat: Text.PlainText
-            font: chip.font
-            color: AppColors.text
-        }
-        background: Rectangle {
-            implicitHeight: 32
-            radius: 16
-            color: chip.hovered ? AppColors.surfaceRaised : AppColors.panel
-            border.color: AppColors.border
-        }
     }
 }

@@ -76,48 +76,17 @@ BottomSheet {
             }
         }
 
-        RowLayout {
+        // The kind as a segmented button, no tick; the colours below follow the chosen kind.
+        SegmentedButton {
+            objectName: "kindChoice"
             Layout.fillWidth: true
-            spacing: 0
-            Repeater {
-                model: [
-                    { kind: "deposit", icon: "south_west", label: JournalTexts.depositKind },
-                    { kind: "withdraw", icon: "north_east", label: JournalTexts.withdrawKind }
-                ]
-                delegate: Button {
-                    id: segment
-                    required property var modelData
-                    required property int index
-                    objectName: "kind_" + modelData.kind
-                    readonly property bool selected: sheet.kind === modelData.kind
-                    Layout.fillWidth: true
-                    Layout.preferredWidth: 1
-                    flat: true
-                    Accessible.name: modelData.label
-                    onClicked: sheet.kind = modelData.kind
-                    background: Rectangle {
-                        radius: 10
-                        color: segment.selected ? Qt.rgba(sheet.tint.r, sheet.tint.g, sheet.tint.b, 0.18) : "transparent"
-                        border.color: segment.selected ? sheet.tint : AppColors.border
-                    }
-                    contentItem: RowLayout {
-                        spacing: 6
-                        Item { Layout.fillWidth: true }
-                        Icon {
-                            name: segment.modelData.icon
-                            size: 18
-                            color: segment.selected ? sheet.tint : AppColors.muted
-                        }
-                        Label {
-                            text: segment.modelData.label
-                            textFormat: Text.PlainText
-                            font.bold: segment.selected
-                            color: segment.selected ? AppColors.text : AppColors.muted
-                        }
-                        Item { Layout.fillWidth: true }
-                    }
-                }
-            }
+            namePrefix: "kind_"
+            segments: [
+                { value: "deposit", icon: "south_west", label: JournalTexts.depositKind },
+                { value: "withdraw", icon: "north_east", label: JournalTexts.withdrawKind }
+            ]
+            current: sheet.kind
+            onChosen: (value) => sheet.kind = value
         }
 
         Label {

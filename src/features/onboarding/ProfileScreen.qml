@@ -192,41 +192,13 @@ FocusScope {
                     FieldError { objectName: "nameError"; text: screen.nameError }
 
                     SectionLabel { text: screen.useAge ? ProfileTexts.ageHeading : ProfileTexts.birthDateHeading }
-                    RowLayout {
+                    SegmentedButton {
+                        objectName: "ageOrBirthDate"
                         Layout.fillWidth: true
-                        spacing: 0
-                        ButtonGroup { id: choice }
-                        Repeater {
-                            model: [{ value: false, text: ProfileTexts.birthDateChoice, icon: "cake" },
-                                    { value: true, text: ProfileTexts.ageChoice, icon: "pin" }]
-                            delegate: Button {
-                                required property var modelData
-                                objectName: modelData.value ? "ageChoice" : "birthDateChoice"
-                                Layout.fillWidth: true
-                                checkable: true
-                                checked: screen.useAge === modelData.value
-                                ButtonGroup.group: choice
-                                flat: !checked
-                                highlighted: checked
-                                Material.accent: AppColors.accent
-                                contentItem: RowLayout {
-                                    spacing: 6
-                                    Item { Layout.fillWidth: true }
-                                    Icon {
-                                        name: modelData.icon
-                                        size: 18
-                                        color: checked ? "black" : AppColors.text
-                                    }
-                                    Label {
-                                        text: modelData.text
-                                        textFormat: Text.PlainText
-                                        color: checked ? "black" : AppColors.text
-                                    }
-                                    Item { Layout.fillWidth: true }
-                                }
-                                onClicked: screen.chooseAge(modelData.value)
-                            }
-                        }
+                        segments: [{ value: false, label: ProfileTexts.birthDateChoice, icon: "cake", objectName: "birthDateChoice" },
+                                   { value: true, label: ProfileTexts.ageChoice, icon: "pin", objectName: "ageChoice" }]
+                        current: screen.useAge
+                        onChosen: (value) => screen.chooseAge(value)
                     }
 
                     TextField {

@@ -30,11 +30,6 @@ Dialog {
     width: Math.min(400, (parent ? parent.width : 400) - 32)
     padding: 20
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    background: Rectangle {
-        color: AppColors.panel
-        radius: 18
-        border.color: AppColors.borderSoft
-    }
     header: Label {
         text: dialog.view ? dialog.view.texts.dialogTitle : ""
         textFormat: Text.PlainText

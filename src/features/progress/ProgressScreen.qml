@@ -59,41 +59,15 @@ FocusScope {
                     spacing: 8
                     Repeater {
                         model: stats.periods
-                        delegate: AbstractButton {
-                            id: chip
+                        // Choice chips without a tick; a tap chooses, the chosen one included.
+                        delegate: Chip {
                             required property var modelData
-                            readonly property bool selected: stats.period === modelData.name
                             objectName: "chip_" + modelData.name
+                            selected: stats.period === modelData.name
+                            iconName: modelData.name === "custom" ? "edit_calendar" : ""
+                            text: modelData.label
                             implicitHeight: 36
-                            implicitWidth: chipRow.implicitWidth + 28
-                            Accessible.name: modelData.label
                             onClicked: screen.choose(modelData.name)
-                            background: Rectangle {
-                                radius: 18
-                                color: chip.selected ? AppColors.primaryDark : "transparent"
-                                border.color: chip.selected ? screen.green : AppColors.border
-                            }
-                            contentItem: Item {
-                                Row {
-                                    id: chipRow
-                                    anchors.centerIn: parent
-                                    spacing: 4
-                                    Icon {
-                                        visible: chip.modelData.name === "custom"
-                                        name: "edit_calendar"
-                                        size: 16
-                                        color: chip.selected ? AppColors.primaryPale : AppColors.text
-                                        anchors.verticalCenter: parent.verticalCenter
-                                    }
-                                    Label {
-                                        text: chip.modelData.label
-                                        textFormat: Text.PlainText
-                                        font.pixelSize: 13
-                                        color: chip.selected ? AppColors.primaryPale : AppColors.text
-                                        anchors.verticalCenter: parent.verticalCenter
-                                    }
-                                }
-                            }
                         }
                     }
                 }

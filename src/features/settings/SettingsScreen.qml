@@ -149,47 +149,18 @@ Item {
                 ColumnLayout {
                     width: parent.width
                     spacing: 8
-                    // The three choices as one segmented control; its look is the style's.
-                    RowLayout {
+                    // The three choices as one segmented button, the current one selected, no tick.
+                    SegmentedButton {
                         objectName: "themeChoice"
                         Layout.fillWidth: true
-                        spacing: 0
-                        ButtonGroup { id: themeGroup }
-                        Repeater {
-                            model: [
-                                { name: "dark", label: SettingsTexts.themeDark, icon: "dark_mode" },
-                                { name: "light", label: SettingsTexts.themeLight, icon: "light_mode" },
-                                { name: "system", label: SettingsTexts.themeSystem, icon: "brightness_auto" }
-                            ]
-                            delegate: Button {
-                                required property var modelData
-                                objectName: "theme_" + modelData.name
-                                Layout.fillWidth: true
-                                Layout.preferredWidth: 1
-                                checkable: true
-                                checked: ThemeController.choice === modelData.name
-                                ButtonGroup.group: themeGroup
-                                icon.source: ""
-                                text: modelData.label
-                                Accessible.name: modelData.label
-                                contentItem: RowLayout {
-                                    spacing: 6
-                                    Item { Layout.fillWidth: true }
-                                    Icon {
-                                        name: modelData.icon
-                                        size: 18
-                                        color: parent.parent.checked ? AppColors.accent : AppColors.muted
-                                    }
-                                    Label {
-                                        text: modelData.label
-                                        textFormat: Text.PlainText
-                                        color: parent.parent.checked ? AppColors.accent : AppColors.text
-                                    }
-                                    Item { Layout.fillWidth: true }
-                                }
-                                onClicked: ThemeController.choose(modelData.name)
-                            }
-                        }
+                        namePrefix: "theme_"
+                        segments: [
+                            { value: "dark", label: SettingsTexts.themeDark, icon: "dark_mode" },
+                            { value: "light", label: SettingsTexts.themeLight, icon: "light_mode" },
+                            { value: "system", label: SettingsTexts.themeSystem, icon: "brightness_auto" }
+                        ]
+                        current: ThemeController.choice
+                        onChosen: (value) => ThemeController.choose(value)
                     }
                     Label {
                         objectName: "themeSystemNote"

@@ -47,13 +47,8 @@ Dialog {
                     objectName: modelData ? "startButton" : "endButton"
                     Layout.fillWidth: true
                     Layout.preferredWidth: 1
-                    flat: true
+                    // An outlined button: the accent line, primaryLight bold text.
                     text: modelData ? draft.startButton : draft.endButton
-                    background: Rectangle {
-                        radius: 10
-                        color: "transparent"
-                        border.color: AppColors.accent
-                    }
                     onClicked: {
                         timePicker.isStart = modelData
                         timePicker.openAt(draft.pickerHour(modelData), draft.pickerMinute(modelData))

@@ -1,12 +1,16 @@
 // The project's Quick Controls style, read from the controls of a small sheet as every screen gets them (no
-// screen sets these itself): fields, the three buttons, check box, switch, progress bar, dialogs and their dim,
-// in both palettes, and repainted at once when the palette changes under an open dialog.
+// screen sets these itself): fields, the three buttons, check box, radio buttons, switch, progress bar, chips,
+// the segmented button, tool tips (the shared one of `ToolTip.text` too), popups, menus, dialogs with their
+// standard buttons and their dim, in both palettes, and repainted at once when the palette changes under an
+// open dialog.
 
 #include "core/theme/app_colors.h"
 #include "core/theme/palette.h"
 
 #include "screen_rig.h"
 
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QQmlProperty>
 #include <QQuickItem>
 #include <QtQml/qqmlextensionplugin.h>
@@ -20,16 +24,40 @@ using namespace vorela::testing;
 namespace {
 const QByteArray kSheet = R"(
     Column {
+        objectName: "sheet"
         spacing: 8
+        readonly property Item yesButton: ask.standardButton(Dialog.Yes)
         TextField { objectName: "field"; width: 240 }
+        TextField { objectName: "ltrField"; width: 240; LayoutMirroring.enabled: false }
+        ComboBox { objectName: "combo"; width: 240; model: ["یک", "دو"] }
         Button { objectName: "filled"; text: "ذخیره"; highlighted: true }
         Button { objectName: "outlined"; text: "ویرایش" }
         Button { objectName: "textButton"; text: "انصراف"; flat: true }
         CheckBox { objectName: "check"; checked: true; text: "انجام شد" }
+        RadioButton { objectName: "radio"; checked: true; text: "روشن" }
+        RadioButton { objectName: "radioOff"; text: "تیره" }
         Switch { objectName: "switch"; checked: true }
         ProgressBar { objectName: "progress"; value: 0.4; width: 200 }
+        Row {
+            spacing: 8
+            Chip { objectName: "chip"; text: "امروز" }
+            Chip { objectName: "chosenChip"; text: "هفته"; selected: true; checkMark: true }
+        }
+        SegmentedButton {
+            objectName: "segmented"
+            width: 300
+            namePrefix: "part_"
+            current: "light"
+            segments: [{ value: "dark", label: "تیره" }, { value: "light", label: "روشن" }]
+        }
+        Item { objectName: "tipOwner"; width: 40; height: 20; ToolTip.text: "راهنما" }
+        ToolTip { objectName: "tip"; text: "راهنما" }
+        Popup { objectName: "popup" }
+        Menu { objectName: "menu" }
         Dialog { objectName: "dialog"; title: "پرسش"; width: 700; modal: true; parent: Overlay.overlay; anchors.centerIn: parent }
         Dialog { objectName: "second"; width: 300; modal: true; parent: Overlay.overlay }
+        Dialog { id: ask; objectName: "ask"; standardButtons: Dialog.Yes | Dialog.No; parent: Overlay.overlay }
+        TimePickerDialog { objectName: "picker"; title: "ساعت" }
     }
 )";
 
@@ -75,6 +103,12 @@ private slots:
         value("field radius", "field", "background", "radius", 12.0);
         colour("field hint", "field", "", "placeholderTextColor", &AppPalette::muted2);
         colour("field text", "field", "", "color", &AppPalette::text);
+        // An empty field's caret and hint stand at its start: the right, unless the field is laid out left to right.
+        value("empty field starts right", "field", "", "effectiveHorizontalAlignment", int(Qt::AlignRight));
+        value("left-to-right field starts left", "ltrField", "", "effectiveHorizontalAlignment", int(Qt::AlignLeft));
+        colour("drop-down fill", "combo", "background", "color", &AppPalette::surfaceRaised);
+        value("drop-down radius", "combo", "background", "radius", 12.0);
+        colour("drop-down list", "combo", "popup.background", "color", &AppPalette::surface);
         value("filled padding across", "filled", "", "leftPadding", 20.0);
         value("filled padding down", "filled", "", "topPadding", 14.0);
         value("filled fill", "filled", "background", "color", QColor(fixedcolors::accent));
@@ -95,6 +129,29 @@ private slots:
         value("dialog width cap", "dialog", "", "width", 480.0);
         value("narrow dialog kept", "second", "", "width", 300.0);
         colour("dialog fill", "dialog", "background", "color", &AppPalette::surface);
+        value("radio on", "radio", "indicator", "border.color", QColor(fixedcolors::accent));
+        colour("radio off", "radioOff", "indicator", "border.color", &AppPalette::muted2);
+        colour("chip fill", "chip", "background", "color", &AppPalette::surfaceRaised);
+        colour("chip line", "chip", "background", "border.color", &AppPalette::border);
+        colour("chip label", "chip", "contentItem/chipLabel", "color", &AppPalette::textSoft);
+        value("chip tick hidden", "chip", "contentItem/chipCheckMark", "visible", false);
+        colour("chosen chip fill", "chosenChip", "background", "color", &AppPalette::primaryDark);
+        colour("chosen chip label", "chosenChip", "contentItem/chipLabel", "color", &AppPalette::primaryPale);
+        colour("chosen chip tick", "chosenChip", "contentItem/chipCheckMark", "color", &AppPalette::primaryPale);
+        colour("segment chosen fill", "part_light", "background", "color", &AppPalette::primaryDark);
+        colour("segment chosen text", "part_light", "", "contentColor", &AppPalette::primaryPale);
+        value("segment other fill", "part_dark", "background", "color", QColor(Qt::transparent));
+        colour("segment other text", "part_dark", "", "contentColor", &AppPalette::textSoft);
+        colour("segmented outline", "segmented", "background", "border.color", &AppPalette::border);
+        value("segments share the width", "part_dark", "", "width", 150.0);
+        colour("tool tip fill", "tip", "background", "color", &AppPalette::surfaceRaised);
+        colour("tool tip text", "tip", "contentItem", "color", &AppPalette::text);
+        colour("shared tool tip fill", "tipOwner", "ToolTip.toolTip/toolTipBackground", "color", &AppPalette::surfaceRaised);
+        colour("shared tool tip text", "tipOwner", "ToolTip.toolTip/toolTipText", "color", &AppPalette::text);
+        colour("popup fill", "popup", "background", "color", &AppPalette::surface);
+        colour("menu fill", "menu", "background", "color", &AppPalette::surface);
+        value("standard button is a text button", "sheet", "yesButton", "flat", true);
+        colour("standard button text", "sheet", "yesButton", "contentColor", &AppPalette::primaryLight);
     }
     void controlTable()
     {
@@ -107,12 +164,14 @@ private slots:
             AppColors::instance().setPalette(palette);
             QObject *target = partOf(control, part);
             QVERIFY2(target, qPrintable(control + QLatin1Char(' ') + part));
-            const QVariant read = QQmlProperty::read(target, property);
+            const QVariant read = QQmlProperty::read(target, property, qmlContext(target));
             const QVariant expected = paletteColor ? QVariant(palette.*paletteColor) : fixed;
             if (expected.typeId() == QMetaType::QColor)
                 QCOMPARE(read.value<QColor>(), expected.value<QColor>());
             else if (expected.typeId() == QMetaType::Double)
                 QCOMPARE(read.toDouble(), expected.toDouble());
+            else if (expected.typeId() == QMetaType::Int)
+                QCOMPARE(read.toInt(), expected.toInt());
             else
                 QCOMPARE(read, expected);
         }
@@ -147,14 +206,65 @@ private slots:
         }
     }
 
+    // The one time picker turns by the mouse wheel, a row a notch (parts of a notch add up, a sideways scroll
+    // turns nothing), and by Up and Down.
+    void timePickerTurnsByWheelAndKeys()
+    {
+        QObject *picker = partOf(QStringLiteral("picker"), QString());
+        QVERIFY(picker);
+        QVERIFY(QMetaObject::invokeMethod(picker, "openAt", Q_ARG(QVariant, 5), Q_ARG(QVariant, 0)));
+        QTRY_VERIFY(picker->property("opened").toBool());
+        QQuickItem *hours = m_rig->find(QStringLiteral("hourWheel"));
+        QQuickItem *minutes = m_rig->find(QStringLiteral("minuteWheel"));
+        QVERIFY(hours && minutes);
+        QCOMPARE(hours->property("currentIndex").toInt(), 5);
+        turnWheel(hours, -120);
+        QCOMPARE(hours->property("currentIndex").toInt(), 6);
+        turnWheel(hours, 120);
+        turnWheel(hours, 120);
+        QCOMPARE(hours->property("currentIndex").toInt(), 4);
+        turnWheel(hours, -60);
+        QCOMPARE(hours->property("currentIndex").toInt(), 4);
+        turnWheel(hours, -60);
+        QCOMPARE(hours->property("currentIndex").toInt(), 5);
+        turnWheel(hours, 0, 120);
+        QCOMPARE(hours->property("currentIndex").toInt(), 5);
+        turnWheel(minutes, -120);
+        turnWheel(minutes, -120);
+        QCOMPARE(minutes->property("currentIndex").toInt(), 2);
+        QCOMPARE(picker->property("minute").toInt(), 2);
+        QQuickWindow *window = hours->window();
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        hours->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(hours->property("currentIndex").toInt(), 6);
+        QCOMPARE(picker->property("hour").toInt(), 6);
+    }
+
 private:
+    // A turn of the mouse wheel over the middle of `item`, as the window gets it from the system: `down` and
+    // `across` in eighths of a degree (a notch is 120; positive is away from the user).
+    static void turnWheel(QQuickItem *item, int down, int across = 0)
+    {
+        QQuickWindow *window = item->window();
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(across, down), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(window, &wheel);
+    }
+
+    // The control by its name (a popup is found among the window's objects, a repeater's item in the item
+    // tree), then `part`: a property of it (attached ones included), and "/name" for a child of that part.
     QObject *partOf(const QString &control, const QString &part) const
     {
         QObject *object = m_rig->find(QStringLiteral("stack"))->window()->findChild<QObject *>(control);
+        if (!object)
+            object = m_rig->find(control);
         if (!object || part.isEmpty())
             return object;
         const QStringList steps = part.split(QLatin1Char('/'));
-        object = object->property(steps[0].toLatin1()).value<QObject *>();
+        object = QQmlProperty::read(object, steps[0], qmlContext(object)).value<QObject *>();
         if (object && steps.size() > 1)
             object = object->findChild<QObject *>(steps[1]);
         return object;
