@@ -25,7 +25,14 @@ SectionCard {
         width: parent.width
         height: column.implicitHeight
         cursorShape: Qt.PointingHandCursor
-        onClicked: card.tapped()
+        // A drag that no view took over (a page or list already at its end) is no tap.
+        property point pressedAt
+        onPressed: (mouse) => pressedAt = Qt.point(mouse.x, mouse.y)
+        onClicked: (mouse) => {
+            const limit = Qt.styleHints.startDragDistance
+            if (Math.abs(mouse.x - pressedAt.x) <= limit && Math.abs(mouse.y - pressedAt.y) <= limit)
+                card.tapped()
+        }
     }
     ColumnLayout {
         id: column

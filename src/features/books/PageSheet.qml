@@ -63,7 +63,7 @@ BottomSheet {
                 font.pixelSize: 22
                 font.bold: true
                 // The suffix stands at the end of the field (the left, right to left).
-                leftPadding: pageSuffix.implicitWidth + 16
+                leftPadding: pageSuffix.implicitWidth + 24
                 Accessible.name: JournalTexts.currentPageLabel
                 // The field keeps what was typed; the page is held to the range.
                 onTextEdited: sheet.page = JournalSheets.pageFromText(text, sheet.total)
@@ -71,6 +71,7 @@ BottomSheet {
                 Label {
                     id: pageSuffix
                     anchors.right: parent.right
+                    anchors.rightMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
                     font.pixelSize: 14
                     font.bold: false

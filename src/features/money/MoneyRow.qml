@@ -22,7 +22,14 @@ Rectangle {
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        onClicked: row.tapped()
+        // A drag that no view took over (a page or list already at its end) is no tap.
+        property point pressedAt
+        onPressed: (mouse) => pressedAt = Qt.point(mouse.x, mouse.y)
+        onClicked: (mouse) => {
+            const limit = Qt.styleHints.startDragDistance
+            if (Math.abs(mouse.x - pressedAt.x) <= limit && Math.abs(mouse.y - pressedAt.y) <= limit)
+                row.tapped()
+        }
     }
     RowLayout {
         id: layout

@@ -106,7 +106,7 @@ BottomSheet {
             color: sheet.tint
             Material.accent: sheet.tint
             // The suffix stands at the end of the field (the left, right to left).
-            leftPadding: amountSuffix.implicitWidth + 16
+            leftPadding: amountSuffix.implicitWidth + 24
             Accessible.name: JournalTexts.amountLabel
             // Only 0-9 and ۰-۹, at most 15 of them, also when pasted.
             onTextChanged: {
@@ -118,6 +118,7 @@ BottomSheet {
             Label {
                 id: amountSuffix
                 anchors.right: parent.right
+                anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 font.pixelSize: 14
                 font.bold: false

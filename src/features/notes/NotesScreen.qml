@@ -45,7 +45,10 @@ FocusScope {
             Layout.leftMargin: 12
             Layout.rightMargin: 12
             currentIndex: notesModel.kindIndex
-            onCurrentIndexChanged: notesModel.kindIndex = currentIndex
+            onCurrentIndexChanged: {
+                if (currentIndex >= 0)
+                    notesModel.kindIndex = currentIndex
+            }
             background: Item {}
             Repeater {
                 model: 2
@@ -106,29 +109,59 @@ FocusScope {
             }
         }
 
-        // One page per kind; the tab bar switches them (and so do Ctrl+Tab and Ctrl+Shift+Tab).
-        StackLayout {
+        // One page per kind. The model's kind is the one source of the selected page: the tab bar, a swipe
+        // (a finger or a mouse drag) and Ctrl+Tab each write it, and the tab bar and the pages follow it.
+        // A mirrored horizontal list in this Qt places its pages and its current index apart (the page shown is
+        // not the current one), so the view is laid out left to right with the pages in the order they stand
+        // on screen: the mistakes on the left, the notes on the right, as in the tab bar above. Each page
+        // mirrors its own contents again.
+        SwipeView {
             id: pages
             objectName: "notesPages"
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            currentIndex: tabs.currentIndex
+            LayoutMirroring.enabled: false
+            LayoutMirroring.childrenInherit: true
+            readonly property int kindIndex: 1 - currentIndex
+            // Set both ways by hand: a binding here loops through the view's own list.
+            property bool ready: false
+            function follow() {
+                if (count !== 2)
+                    return
+                ready = true
+                if (currentIndex !== 1 - notesModel.kindIndex)
+                    currentIndex = 1 - notesModel.kindIndex
+            }
+            onCurrentIndexChanged: {
+                if (ready && currentIndex >= 0)
+                    notesModel.kindIndex = 1 - currentIndex
+            }
+            // The pages are added one by one: once both are there, show the selected one.
+            onCountChanged: follow()
+            Connections {
+                target: notesModel
+                function onViewChanged() { pages.follow() }
+            }
 
             Repeater {
                 model: 2
                 delegate: Item {
                     id: page
+                    // The view's first page (on the left) is the mistakes' one.
                     required property int index
+                    readonly property int kind: 1 - index
+                    LayoutMirroring.enabled: true
+                    LayoutMirroring.childrenInherit: true
                     NoteListModel {
                         id: entries
                         controller: App.notes
                         dayKey: notesModel.shownDayKey
-                        kind: page.index
+                        kind: page.kind
                     }
                     ListView {
                         id: list
-                        objectName: page.index === 0 ? "noteList" : "mistakeList"
+                        objectName: page.kind === 0 ? "noteList" : "mistakeList"
                         anchors.fill: parent
                         topMargin: 10
                         bottomMargin: 100
@@ -145,21 +178,21 @@ FocusScope {
                             objectName: "note_" + noteId
                             x: 16
                             width: list.width - 32
-                            onEditRequested: editor.openEdit(noteId, page.index, text)
+                            onEditRequested: editor.openEdit(noteId, page.kind, text)
                             onDeleteRequested: {
                                 deleteDialog.noteId = noteId
-                                deleteDialog.title = notesModel.deleteQuestion(page.index)
+                                deleteDialog.title = notesModel.deleteQuestion(page.kind)
                                 deleteDialog.open()
                             }
                         }
                     }
                     JournalEmpty {
-                        objectName: page.index === 0 ? "noNotes" : "noMistakes"
+                        objectName: page.kind === 0 ? "noNotes" : "noMistakes"
                         visible: entries.count === 0
                         anchors.fill: parent
-                        iconName: page.index === 0 ? "menu_book" : "lightbulb"
-                        line: notesModel.emptyLine(page.index)
-                        hint: notesModel.emptyHint(page.index)
+                        iconName: page.kind === 0 ? "menu_book" : "lightbulb"
+                        line: notesModel.emptyLine(page.kind)
+                        hint: notesModel.emptyHint(page.kind)
                     }
                 }
             }

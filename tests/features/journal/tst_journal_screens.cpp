@@ -15,6 +15,7 @@
 
 #include "screen_rig.h"
 
+#include <QStyleHints>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -126,6 +127,86 @@ private slots:
         click(m_rig->find("backToToday"));
         QCOMPARE(model->shownDay(), kToday);
         QCOMPARE(m_rig->find("mistakeTab")->property("label").toString(), noteKindLabel(NoteKind::mistake));
+    }
+
+    // The selected kind is one value seen three ways: the tab bar, the pages and the floating button. Each way
+    // of changing it (a tab, Ctrl+Tab, a mouse drag across the pages, either direction) keeps all three in
+    // step, also after one of the others has changed it.
+    void notesPagesFollowEveryWay()
+    {
+        QQuickWindow *window = m_rig->show(R"(NotesScreen { objectName: "screen"; anchors.fill: parent })", 800, 800);
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        m_rig->services().notes().add("2025-10-15", NoteKind::note, QStringLiteral("یادداشت اول"));
+        QQuickItem *tabs = m_rig->find("notesTabs");
+        QQuickItem *pages = m_rig->find("notesPages");
+        QQuickItem *fab = m_rig->find("newNoteButton");
+        auto *model = m_rig->find("screen")->property("model").value<NotesModel *>();
+        const auto shows = [&](int kind) {
+            return tabs->property("currentIndex").toInt() == kind && pages->property("kindIndex").toInt() == kind
+                && model->kindIndex() == kind
+                && fab->property("label").toString() == (kind == 0 ? VORELA_JT(newNote) : VORELA_JT(newMistake));
+        };
+        const auto clickTab = [&](const char *name) {
+            QQuickItem *tab = m_rig->find(name);
+            QTest::mouseClick(window, Qt::LeftButton, {},
+                              tab->mapToScene(QPointF(tab->width() / 2, tab->height() / 2)).toPoint());
+        };
+        // The page of the kind stands still in the view (a list fills its page).
+        const auto inView = [&](int kind) {
+            QQuickItem *list = m_rig->find(kind == 0 ? "noteList" : "mistakeList");
+            auto *view = pages->property("contentItem").value<QQuickItem *>();
+            return !view->property("moving").toBool()
+                && std::abs(list->mapToScene(QPointF(0, 0)).x() - pages->mapToScene(QPointF(0, 0)).x()) < 1;
+        };
+        // A drag across more than half of the pages' width, over the first card (or where it would be).
+        const auto drag = [&](int direction) {
+            const QPointF start = pages->mapToScene(QPointF(pages->width() / 2 - direction * 225, 60));
+            QPoint pos = start.toPoint();
+            // Later than a double click after the previous gesture, which the view would not take as a drag.
+            QTest::mousePress(window, Qt::LeftButton, {}, pos, QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+            for (int i = 0; i < 15; ++i) {
+                pos.rx() += direction * 30;
+                QTest::mouseMove(window, pos, 10);
+            }
+            QTest::mouseRelease(window, Qt::LeftButton, {}, pos, 15);
+        };
+        QVERIFY(shows(0));
+        QTRY_VERIFY(m_rig->find("note_" + m_rig->services().notes().state().notes.front().id));
+        QTRY_VERIFY(inView(0));
+
+        clickTab("mistakeTab");
+        QTRY_VERIFY(shows(1) && inView(1));
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier);
+        QTRY_VERIFY(shows(0) && inView(0));
+        // Right to left: the mistakes page lies to the left of the notes page, so a drag to the right shows it,
+        // and a drag to the left on the notes page goes nowhere.
+        drag(-1);
+        QTRY_VERIFY(inView(0));
+        QVERIFY(shows(0));
+        // That drag ran across the card: it is no tap, and opens no editor.
+        QObject *editor = m_rig->find("screen")->property("editor").value<QObject *>();
+        QTest::qWait(100);
+        QVERIFY(!editor->property("opened").toBool() && !editor->property("visible").toBool());
+        drag(1);
+        QTRY_VERIFY(shows(1) && inView(1));
+        QVERIFY(m_rig->find("noMistakes")->isVisible());
+        drag(1);
+        QTRY_VERIFY(inView(1));
+        QVERIFY(shows(1));
+        // The tab bar still drives the pages after a drag has moved them, and so does the model.
+        clickTab("noteTab");
+        QTRY_VERIFY(shows(0) && inView(0));
+        drag(1);
+        QTRY_VERIFY(shows(1) && inView(1));
+        drag(-1);
+        QTRY_VERIFY(shows(0) && inView(0));
+        model->setKindIndex(1);
+        QTRY_VERIFY(shows(1) && inView(1));
+        QTest::keyClick(window, Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier);
+        QTRY_VERIFY(shows(0) && inView(0));
+        QVERIFY(!editor->property("visible").toBool());
     }
 
     void moneyThroughTheSheet()
