@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vorela
 
-// The signed-in user's home: ten tabs in one stack (each kept built once made), a side navigation on wide
-// windows and a scrollable bottom bar on narrow ones, and an app bar by tab and space.
+// The signed-in user's home: ten tabs in one stack (each made when first opened and kept from then on), a side
+// navigation on wide windows and a scrollable bottom bar on narrow ones, and an app bar by tab and space.
 Item {
     id: shell
     objectName: "mainShell"
@@ -112,8 +112,9 @@ Item {
                             anchors.horizontalCenter: parent.horizontalCenter
                             Loader {
                                 anchors.fill: parent
-                                // The music library is not built, or scanned, until its tab is first opened.
-                                active: tabPage.modelData.key !== "music" || shellState.visited.indexOf(tabPage.index) >= 0
+                                // A tab's screen is made when the tab is first opened (so the music library is
+                                // not built, or scanned, before that) and then stays, with its state.
+                                active: shellState.visited.indexOf(tabPage.index) >= 0
                                 sourceComponent: {
                                     switch (tabPage.modelData.key) {
                                     case "today": return todayScreen
