@@ -41,6 +41,7 @@ namespace {
 
 int runFloor(int argc, char **argv)
 {
+    vorela::startupMark("main");
     QApplication app(argc, argv);
     app.setLayoutDirection(Qt::RightToLeft);
     vorela::fonts::load();
@@ -56,6 +57,7 @@ int runFloor(int argc, char **argv)
     )");
     if (engine.rootObjects().isEmpty())
         return 1;
+    vorela::startupMark("qml");
     vorela::watchStartupMarks(qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()));
     return app.exec();
 }
@@ -352,5 +354,10 @@ int main(int argc, char **argv)
                 si / fi, sr - fr);
     printBreakdown("empty store", empty);
     printBreakdown("signed in", signedIn);
+    std::printf("the floor, for comparison: process and libraries %.1f ms, toolkit, fonts and its QML %.1f ms, first "
+                "frame %.1f ms\n",
+                floor.medianOf([](const Sample &s) { return s.at("main"); }),
+                floor.medianOf([](const Sample &s) { return std::max(0.0, s.at("qml") - s.at("main")); }),
+                floor.medianOf([](const Sample &s) { return std::max(0.0, s.firstFrameMs() - s.at("qml")); }));
     return 0;
 }
