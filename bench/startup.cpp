@@ -1,13 +1,23 @@
-// Start-up figures: `vorela` over an empty store, from launch to its first frame and to idle, against a
-// minimal Qt Quick window made the same way (QApplication, Material style, the same fonts, one
-// ApplicationWindow), the floor. Both run offscreen as separate processes, alternately, several times; the
-// medians are printed with the ratio and both processes' resident memory at idle.
+// Start-up figures: `vorela` from launch to its first frame and to idle, against a minimal Qt Quick window made
+// the same way (QApplication, Material style, the same fonts, one ApplicationWindow), the floor. Two starts of
+// the app: over an empty store (to the sign-in page) and signed in (a complete cached profile, the welcome done
+// and a refresh token in the home's encrypted token file) into the main shell. Every process runs offscreen on a
+// private session bus started here (so no real keyring, portal or notification server is asked) with the
+// service at a loopback port nothing listens on, alternately, several times; the medians are printed with the
+// ratio, each process's resident memory at idle, and where the app's start-up time goes.
+//
+// "Idle" is the first moment the event loop has nothing left to do after a frame that shows the settled screen
+// (the sign-in page or the shell, not the loading spinner).
 //
 //   build/bench/startup [rounds]      (default 7; the floor is this program run with --floor)
+//   build/bench/startup --prepare-signed-in DIR      (only prepares a signed-in home in DIR, to start by hand)
 
 #include "core/startup_marks.h"
 #include "core/theme/fonts.h"
 #include "core/theme/quick_style.h"
+#include "data/api/encrypted_file_secret_store.h"
+#include "data/local/local_store.h"
+#include "data/models/user_profile.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -18,16 +28,20 @@
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QQuickWindow>
+#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <map>
 #include <vector>
 
 namespace {
 
 int runFloor(int argc, char **argv)
 {
+    vorela::startupMark("main");
     QApplication app(argc, argv);
     app.setLayoutDirection(Qt::RightToLeft);
     vorela::fonts::load();
@@ -43,15 +57,31 @@ int runFloor(int argc, char **argv)
     )");
     if (engine.rootObjects().isEmpty())
         return 1;
+    vorela::startupMark("qml");
     vorela::watchStartupMarks(qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()));
     return app.exec();
 }
 
+double monotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The marks of one run, in milliseconds after the launch.
 struct Sample
 {
-    double firstFrameMs = -1;
-    double idleMs = -1;
+    std::map<QByteArray, double> marks;
     double rssMb = -1;
+
+    double at(const char *name) const
+    {
+        const auto it = marks.find(name);
+        return it == marks.end() ? -1 : it->second;
+    }
+    double firstFrameMs() const { return at("first-frame"); }
+    double idleMs() const { return at("idle"); }
 };
 
 double residentMb(qint64 pid)
@@ -66,40 +96,50 @@ double residentMb(qint64 pid)
     return -1;
 }
 
-Sample measure(const QString &program, const QStringList &args, const QString &home)
+// Reads "vorela-mark <name> <monotonic ms>" lines out of `pending`, leaving a partial last line there.
+void takeMarks(QByteArray &pending, double launchedAt, Sample &s)
+{
+    qsizetype end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+        const QByteArray line = pending.left(end).trimmed();
+        pending.remove(0, end + 1);
+        if (!line.startsWith("vorela-mark "))
+            continue;
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() >= 3 && !s.marks.count(parts[1]))
+            s.marks[parts[1]] = parts[2].toDouble() - launchedAt;
+    }
+}
+
+Sample measure(const QString &program, const QStringList &args, const QProcessEnvironment &env)
 {
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VORELA_STARTUP_MARKS"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), home);
-    env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home + QStringLiteral("/Documents"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::SeparateChannels);
+    p.setStandardOutputFile(QProcess::nullDevice());
     p.setReadChannel(QProcess::StandardError);
     Sample s;
     QElapsedTimer t;
     t.start();
+    const double launchedAt = monotonicMs();
     p.start(program, args);
     if (!p.waitForStarted(5000))
         return s;
     QByteArray pending;
-    while (s.idleMs < 0 && t.elapsed() < 20000) {
+    while (s.idleMs() < 0 && t.elapsed() < 20000) {
         if (!p.waitForReadyRead(20000 - int(t.elapsed())))
             break;
         pending += p.readAllStandardError();
-        const double now = t.nsecsElapsed() / 1e6;
-        if (s.firstFrameMs < 0 && pending.contains("vorela-mark first-frame"))
-            s.firstFrameMs = now;
-        if (pending.contains("vorela-mark idle"))
-            s.idleMs = now;
+        takeMarks(pending, launchedAt, s);
     }
-    if (s.idleMs >= 0) {
+    if (s.idleMs() >= 0) {
         // Let the allocator settle briefly after the first idle moment.
         QElapsedTimer settle;
         settle.start();
-        while (settle.elapsed() < 300)
+        while (settle.elapsed() < 300) {
             p.waitForReadyRead(300 - int(settle.elapsed()));
+            p.readAllStandardError();
+        }
         s.rssMb = residentMb(p.processId());
     }
     p.kill();
@@ -115,6 +155,142 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// A private session bus for the runs; stopped with the object.
+class PrivateBus
+{
+public:
+    bool start()
+    {
+        m_daemon.setProgram(QStringLiteral("dbus-daemon"));
+        m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--nopidfile"),
+                               QStringLiteral("--print-address=1")});
+        m_daemon.start();
+        if (!m_daemon.waitForStarted(5000))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (!m_daemon.canReadLine() && t.elapsed() < 5000)
+            m_daemon.waitForReadyRead(int(5000 - t.elapsed()));
+        m_address = QString::fromUtf8(m_daemon.readLine().trimmed());
+        return !m_address.isEmpty();
+    }
+    ~PrivateBus()
+    {
+        if (m_daemon.state() != QProcess::NotRunning) {
+            m_daemon.terminate();
+            if (!m_daemon.waitForFinished(3000)) {
+                m_daemon.kill();
+                m_daemon.waitForFinished(3000);
+            }
+        }
+    }
+    const QString &address() const { return m_address; }
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+};
+
+// A loopback port that nothing listens on (taken from the system, then let go).
+quint16 unusedLoopbackPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 9; // discard: nothing listens there on a test machine
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// A home of its own with the app's folders inside it.
+QProcessEnvironment homeEnvironment(const QString &home, const QString &bus, quint16 port)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VORELA_STARTUP_MARKS"), QStringLiteral("1"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home + QStringLiteral("/Documents"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+    env.insert(QStringLiteral("VORELA_API_BASE_URL"), QStringLiteral("http://127.0.0.1:%1").arg(port));
+    return env;
+}
+
+// What a signed-in user's machine holds: a complete profile in the store, the welcome seen, and the tokens in
+// the encrypted token file where the app looks when no keyring answers.
+bool prepareSignedIn(const QString &home)
+{
+    try {
+        vorela::LocalStore store(home + QStringLiteral("/Documents"));
+        store.init();
+        vorela::UserProfile profile;
+        profile.id = QStringLiteral("u-bench");
+        profile.phone = QStringLiteral("09120000000");
+        profile.name = QStringLiteral("سارا");
+        profile.birthDate = QStringLiteral("1995-06-14");
+        profile.education = QStringLiteral("کارشناسی");
+        store.set(QString::fromLatin1(vorela::storekeys::profile), profile.toJson());
+        store.set(QString::fromLatin1(vorela::storekeys::welcomeDone), true);
+        vorela::EncryptedFileSecretStore tokens(home + QStringLiteral("/.local/share/Vorela/Vorela/tokens.bin"));
+        tokens.writeNow({{QStringLiteral("access_token"), QStringLiteral("bench-access")},
+                         {QStringLiteral("refresh_token"), QStringLiteral("bench-refresh")}});
+        return true;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "startup: the signed-in home could not be prepared: %s\n", e.what());
+        return false;
+    }
+}
+
+struct Series
+{
+    std::vector<Sample> samples;
+
+    double medianOf(double (*pick)(const Sample &)) const
+    {
+        std::vector<double> v;
+        for (const Sample &s : samples) {
+            const double x = pick(s);
+            if (x >= 0)
+                v.push_back(x);
+        }
+        return median(v);
+    }
+    double frame() const { return medianOf([](const Sample &s) { return s.firstFrameMs(); }); }
+    double idle() const { return medianOf([](const Sample &s) { return s.idleMs(); }); }
+    double rss() const { return medianOf([](const Sample &s) { return s.rssMb; }); }
+};
+
+// Median length of each step of the app's start-up: from one mark to the next, in launch order.
+void printBreakdown(const char *title, const Series &series)
+{
+    struct Step
+    {
+        const char *label;
+        double (*length)(const Sample &);
+    };
+    static const Step steps[] = {
+        {"process and libraries", [](const Sample &s) { return s.at("main"); }},
+        {"toolkit and fonts", [](const Sample &s) { return std::max(0.0, s.at("toolkit") - s.at("main")); }},
+        {"store open", [](const Sample &s) { return std::max(0.0, s.at("store") - s.at("toolkit")); }},
+        {"palette", [](const Sample &s) { return std::max(0.0, s.at("palette") - s.at("store")); }},
+        {"scheduler", [](const Sample &s) { return std::max(0.0, s.at("scheduler") - s.at("palette")); }},
+        {"services and gates", [](const Sample &s) { return std::max(0.0, s.at("services") - s.at("scheduler")); }},
+        {"QML load", [](const Sample &s) { return std::max(0.0, s.at("qml") - s.at("services")); }},
+        {"window, tray, media keys", [](const Sample &s) { return std::max(0.0, s.at("window") - s.at("qml")); }},
+        {"first frame", [](const Sample &s) { return std::max(0.0, s.firstFrameMs() - s.at("window")); }},
+        // The session decided and its screen built (the shell for a signed-in start), once the first frame is up.
+        {"screen settled", [](const Sample &s) { return std::max(0.0, s.at("settled") - s.firstFrameMs()); }},
+        {"to idle", [](const Sample &s) {
+             return std::max(0.0, s.idleMs() - std::max(s.firstFrameMs(), s.at("settled")));
+         }},
+    };
+    std::printf("where the time goes, %s (median ms of each step)\n", title);
+    for (const Step &step : steps)
+        std::printf("  %-26s %9.1f ms\n", step.label, series.medianOf(step.length));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -123,6 +299,11 @@ int main(int argc, char **argv)
         return runFloor(argc, argv);
 
     QCoreApplication app(argc, argv);
+    if (argc > 2 && QByteArray(argv[1]) == "--prepare-signed-in") {
+        // A signed-in home to look at by hand (a profiler, a debugger): prepared in the folder given, not run.
+        QDir().mkpath(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/Documents"));
+        return prepareSignedIn(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
+    }
     const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
     const QString self = QCoreApplication::applicationFilePath();
     const QString vorela = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../vorela"));
@@ -130,32 +311,53 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "startup: %s not found (build the app first)\n", qPrintable(vorela));
         return 2;
     }
+    PrivateBus bus;
+    if (!bus.start()) {
+        std::fprintf(stderr, "startup: no private session bus (is dbus-daemon installed?)\n");
+        return 2;
+    }
+    const quint16 port = unusedLoopbackPort();
 
-    std::vector<double> appFrame, appIdle, appRss, floorFrame, floorIdle, floorRss;
+    Series empty, signedIn, floor;
     for (int i = 0; i < rounds; ++i) {
-        QTemporaryDir home; // an empty store each time
-        QDir(home.path()).mkpath(QStringLiteral("Documents"));
-        const Sample a = measure(vorela, {}, home.path());
-        const Sample f = measure(self, {QStringLiteral("--floor")}, home.path());
-        if (a.idleMs < 0 || f.idleMs < 0) {
-            std::fprintf(stderr, "startup: round %d did not reach idle (vorela %.0f, floor %.0f)\n", i, a.idleMs, f.idleMs);
+        QTemporaryDir emptyHome; // an empty store each time
+        QDir(emptyHome.path()).mkpath(QStringLiteral("Documents"));
+        QTemporaryDir signedInHome;
+        QDir(signedInHome.path()).mkpath(QStringLiteral("Documents"));
+        if (!prepareSignedIn(signedInHome.path()))
+            return 1;
+        const Sample a = measure(vorela, {}, homeEnvironment(emptyHome.path(), bus.address(), port));
+        const Sample f = measure(self, {QStringLiteral("--floor")}, homeEnvironment(emptyHome.path(), bus.address(), port));
+        const Sample s = measure(vorela, {}, homeEnvironment(signedInHome.path(), bus.address(), port));
+        if (a.idleMs() < 0 || f.idleMs() < 0 || s.idleMs() < 0) {
+            std::fprintf(stderr, "startup: round %d did not reach idle (vorela %.0f, floor %.0f, signed in %.0f)\n", i,
+                         a.idleMs(), f.idleMs(), s.idleMs());
             return 1;
         }
-        appFrame.push_back(a.firstFrameMs);
-        appIdle.push_back(a.idleMs);
-        appRss.push_back(a.rssMb);
-        floorFrame.push_back(f.firstFrameMs);
-        floorIdle.push_back(f.idleMs);
-        floorRss.push_back(f.rssMb);
+        empty.samples.push_back(a);
+        floor.samples.push_back(f);
+        signedIn.samples.push_back(s);
     }
 
-    const double af = median(appFrame), ai = median(appIdle), ar = median(appRss);
-    const double ff = median(floorFrame), fi = median(floorIdle), fr = median(floorRss);
+    const double af = empty.frame(), ai = empty.idle(), ar = empty.rss();
+    const double ff = floor.frame(), fi = floor.idle(), fr = floor.rss();
+    const double sf = signedIn.frame(), si = signedIn.idle(), sr = signedIn.rss();
     std::printf("start-up, offscreen, median of %d rounds\n", rounds);
     std::printf("%-22s %12s %12s %12s\n", "", "first frame", "idle", "RSS at idle");
     std::printf("%-22s %9.1f ms %9.1f ms %9.1f MB\n", "vorela (empty store)", af, ai, ar);
     std::printf("%-22s %9.1f ms %9.1f ms %9.1f MB\n", "floor (bare window)", ff, fi, fr);
-    std::printf("ratio to idle: %.2fx (goal <= 1.50x); memory above the floor: %.1f MB (goal <= 40 MB)\n",
+    std::printf("ratio to idle: %.2fx (goal <= 1.25x); memory above the floor: %.1f MB (goal <= 20 MB)\n",
                 ai / fi, ar - fr);
+    std::printf("%-22s %9.1f ms %9.1f ms %9.1f MB\n", "vorela (signed in)", sf, si, sr);
+    std::printf("signed in, into the shell: ratio to idle %.2fx (goal <= 1.25x); memory above the floor: %.1f MB "
+                "(goal <= 20 MB)\n",
+                si / fi, sr - fr);
+    printBreakdown("empty store", empty);
+    printBreakdown("signed in", signedIn);
+    std::printf("the floor, for comparison: process and libraries %.1f ms, toolkit, fonts and its QML %.1f ms, first "
+                "frame %.1f ms\n",
+                floor.medianOf([](const Sample &s) { return s.at("main"); }),
+                floor.medianOf([](const Sample &s) { return std::max(0.0, s.at("qml") - s.at("main")); }),
+                floor.medianOf([](const Sample &s) { return std::max(0.0, s.firstFrameMs() - s.at("qml")); }));
     return 0;
 }

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vorela
 
-// The signed-in user's home: ten tabs in one stack (each kept built once made), a side navigation on wide
-// windows and a scrollable bottom bar on narrow ones, and an app bar by tab and space.
+// The signed-in user's home: ten tabs in one stack (each made when first opened and kept from then on), a side
+// navigation on wide windows and a scrollable bottom bar on narrow ones, and an app bar by tab and space.
 Item {
     id: shell
     objectName: "mainShell"
@@ -28,6 +28,23 @@ Item {
                 return
             }
         }
+    }
+
+    // The screen of one tab: its QML file (compiled only when the tab is first opened) and what it is given.
+    function screenOf(key) {
+        switch (key) {
+        case "today": return { address: "../features/today/TodayScreen.qml" }
+        case "week": return { address: "../features/week/WeekScreen.qml" }
+        case "calendar": return { address: "../features/calendar/CalendarScreen.qml" }
+        case "music": return { address: "../features/music/MusicPlayerScreen.qml", properties: { embedded: true } }
+        case "progress": return { address: "../features/progress/ProgressScreen.qml" }
+        case "settings": return { address: "../features/settings/SettingsScreen.qml" }
+        case "notes": return { address: "../features/notes/NotesScreen.qml" }
+        case "money": return { address: "../features/money/MoneyScreen.qml" }
+        case "books": return { address: "../features/books/BooksScreen.qml" }
+        case "assistant": return { address: "../features/assistant/AssistantScreen.qml" }
+        }
+        return null
     }
 
     Connections {
@@ -111,66 +128,28 @@ Item {
                             height: tabPage.height
                             anchors.horizontalCenter: parent.horizontalCenter
                             Loader {
+                                id: screenLoader
                                 anchors.fill: parent
-                                // The music library is not built, or scanned, until its tab is first opened.
-                                active: tabPage.modelData.key !== "music" || shellState.visited.indexOf(tabPage.index) >= 0
-                                sourceComponent: {
-                                    switch (tabPage.modelData.key) {
-                                    case "today": return todayScreen
-                                    case "week": return weekScreen
-                                    case "calendar": return calendarScreen
-                                    case "music": return musicScreen
-                                    case "progress": return progressScreen
-                                    case "settings": return settingsScreen
-                                    case "notes": return notesScreen
-                                    case "money": return moneyScreen
-                                    case "books": return booksScreen
-                                    case "assistant": return assistantScreen
-                                    }
+                                // A tab's screen is made when the tab is first opened (so the music library is
+                                // not built, or scanned, and no other screen is compiled before that) and then
+                                // stays, with its state.
+                                readonly property bool wanted: shellState.visited.indexOf(tabPage.index) >= 0
+                                onWantedChanged: load()
+                                Component.onCompleted: load()
+                                function load() {
+                                    if (!wanted || status !== Loader.Null)
+                                        return
+                                    const screen = shell.screenOf(tabPage.modelData.key)
+                                    if (screen)
+                                        setSource(Qt.resolvedUrl(screen.address), screen.properties || {})
+                                }
+                                Connections {
+                                    target: screenLoader.item
+                                    ignoreUnknownSignals: true
+                                    // The today screen's way to the progress tab.
+                                    function onOpenProgress() { shell.openTab("progress") }
                                 }
                             }
-                        }
-                        Component {
-                            id: todayScreen
-                            TodayScreen {
-                                onOpenProgress: shell.openTab("progress")
-                            }
-                        }
-                        Component {
-                            id: weekScreen
-                            WeekScreen {}
-                        }
-                        Component {
-                            id: calendarScreen
-                            CalendarScreen {}
-                        }
-                        Component {
-                            id: musicScreen
-                            MusicPlayerScreen { embedded: true }
-                        }
-                        Component {
-                            id: progressScreen
-                            ProgressScreen {}
-                        }
-                        Component {
-                            id: settingsScreen
-                            SettingsScreen {}
-                        }
-                        Component {
-                            id: notesScreen
-                            NotesScreen {}
-                        }
-                        Component {
-                            id: moneyScreen
-                            MoneyScreen {}
-                        }
-                        Component {
-                            id: booksScreen
-                            BooksScreen {}
-                        }
-                        Component {
-                            id: assistantScreen
-                            AssistantScreen {}
                         }
                     }
                 }

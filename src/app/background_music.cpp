@@ -13,6 +13,8 @@
 #include <QMediaPlayer>
 #include <QUrl>
 
+#include <memory>
+
 namespace vorela {
 
 namespace {
@@ -25,38 +27,70 @@ std::function<std::unique_ptr<BackgroundPlayer>()> &playerFactory()
     return factory;
 }
 
+// The media pipeline (and the sound system behind it) is only made for the first track set: most starts play
+// no background music, and making it costs more than the rest of the shell.
 class MediaPlayer : public BackgroundPlayer
 {
 public:
-    MediaPlayer()
+    ~MediaPlayer() override
     {
-        m_player.setAudioOutput(&m_output);
-        m_player.setLoops(QMediaPlayer::Infinite);
-        QObject::connect(&m_player, &QMediaPlayer::errorOccurred, &m_player,
-                         [this](QMediaPlayer::Error, const QString &text) {
-                             if (onError)
-                                 onError(text);
-                         });
+        if (m_player)
+            m_player->stop();
     }
-    ~MediaPlayer() override { m_player.stop(); }
 
-    bool playing() const override { return m_player.playbackState() == QMediaPlayer::PlayingState; }
-    void stop() override { m_player.stop(); }
+    bool playing() const override { return m_player && m_player->playbackState() == QMediaPlayer::PlayingState; }
+    void stop() override
+    {
+        if (m_player)
+            m_player->stop();
+    }
     void setSource(const QString &path) override
     {
         const QFileInfo file(path);
         if (!file.isFile() || !file.isReadable())
             throw Error(QStringLiteral("the chosen file is missing: %1").arg(path));
-        m_player.setSource(QUrl::fromLocalFile(path));
+        ensureMade();
+        m_player->setSource(QUrl::fromLocalFile(path));
     }
-    void setVolume(double volume) override { m_output.setVolume(float(volume)); }
-    void play() override { m_player.play(); }
-    void pause() override { m_player.pause(); }
-    qint64 positionMs() const override { return m_player.position(); }
+    void setVolume(double volume) override
+    {
+        m_volume = float(volume);
+        if (m_output)
+            m_output->setVolume(m_volume);
+    }
+    void play() override
+    {
+        if (m_player)
+            m_player->play();
+    }
+    void pause() override
+    {
+        if (m_player)
+            m_player->pause();
+    }
+    qint64 positionMs() const override { return m_player ? m_player->position() : 0; }
 
 private:
-    QMediaPlayer m_player;
-    QAudioOutput m_output;
+    void ensureMade()
+    {
+        if (m_player)
+            return;
+        m_output = std::make_unique<QAudioOutput>();
+        m_output->setVolume(m_volume);
+        m_player = std::make_unique<QMediaPlayer>();
+        m_player->setAudioOutput(m_output.get());
+        m_player->setLoops(QMediaPlayer::Infinite);
+        QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, m_player.get(),
+                         [this](QMediaPlayer::Error, const QString &text) {
+                             if (onError)
+                                 onError(text);
+                         });
+    }
+
+    // The output outlives the player that plays into it.
+    std::unique_ptr<QAudioOutput> m_output;
+    std::unique_ptr<QMediaPlayer> m_player;
+    float m_volume = 1.0f;
 };
 
 } // namespace

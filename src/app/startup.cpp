@@ -124,6 +124,7 @@ std::unique_ptr<LocalStore> openLocalStore(const QString &folder, const ConfirmM
 
 int runApplication(int argc, char *argv[])
 {
+    startupMark("main");
     // 1. The toolkit, so that files, windows, the tray and notifications can be used before the first frame.
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Vorela"));
@@ -135,6 +136,7 @@ int runApplication(int argc, char *argv[])
     // Qt's own words (message boxes' and dialogs' standard buttons) in Persian, before anything can ask.
     installQtTranslations(app);
     fonts::load();
+    startupMark("toolkit");
 
     try {
         const bool autostart = hasAutostartFlag(app.arguments());
@@ -148,6 +150,7 @@ int runApplication(int argc, char *argv[])
 
         // 2. The local store with its six boxes.
         std::unique_ptr<LocalStore> store = openLocalStore(folder, askToMoveAside);
+        startupMark("store");
 
         // 3. The palette from theme_choice, before the first frame. "system" needs the desktop's answer now;
         // otherwise it is asked for without waiting, for a later switch to "system".
@@ -156,6 +159,7 @@ int runApplication(int argc, char *argv[])
             systemScheme.readNow(300);
         ThemeController theme(*store, systemScheme, AppColors::instance());
         ThemeController::setInstance(&theme);
+        startupMark("palette");
 
         // 4. The reminder scheduler over the store and the process-wide alarm engine, started at once; it lives
         //    as long as the process. The day watcher re-plans the reminders at each new local day.
@@ -165,6 +169,7 @@ int runApplication(int argc, char *argv[])
         QObject::connect(&days, &DayWatcher::dayChanged, &reminders, &ReminderScheduler::replan);
         days.start();
         DayWatcher::setInstance(&days);
+        startupMark("scheduler");
 
         // The registry of services, handed the two instances made above. It is never destroyed: like the store,
         // the services live until the process ends, and requests still out at exit simply end with it.
@@ -183,6 +188,7 @@ int runApplication(int argc, char *argv[])
         GateRouter::setInstance(&router);
         // The gates follow the installed version against the service's minimum, and the session.
         wireGates(router, *services);
+        startupMark("services");
 
         // 6. The interface (its window is prepared hidden, so step 5 can set it up before anything is drawn).
         vorela::theme::useProjectStyle();
@@ -197,7 +203,15 @@ int runApplication(int argc, char *argv[])
         if (!window)
             throw Error(QStringLiteral("The interface has no window."));
 
-        watchStartupMarks(window);
+        startupMark("qml");
+        // Start-up is over once the gates leave the loading spinner for a real screen and that is drawn.
+        watchStartupMarks(window, true);
+        auto settledWhenRouted = [&router] {
+            if (router.route() != GateRouter::Route::Spinner)
+                markStartupSettled();
+        };
+        QObject::connect(&router, &GateRouter::routeChanged, window, settledWhenRouted);
+        settledWhenRouted();
 
         // 5. The desktop window and the tray icon; hidden (or minimised without a tray) with --autostart.
         AppLifecycle lifecycle(autostart ? AppLifecycle::State::Hidden : AppLifecycle::State::Resumed);
@@ -215,6 +229,7 @@ int runApplication(int argc, char *argv[])
         QObject::connect(&instance, &SingleInstance::activationRequested, &desktop, &DesktopWindow::bringForward);
         // Media keys and the desktop's media controls reach the music player.
         services->startMediaControls(QDBusConnection::sessionBus(), [&desktop] { desktop.bringForward(); });
+        startupMark("window");
         const int code = app.exec();
         services->stopMediaControls();
         return code;

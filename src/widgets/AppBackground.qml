@@ -9,6 +9,31 @@ Item {
     default property alias content: holder.data
     readonly property url builtIn: "qrc:/assets/images/bg.jpg"
     readonly property url source: App.appearance ? App.appearance.backgroundSource : builtIn
+    // The picture is decoded at the size it is shown in device pixels (no larger, so a big photo costs a
+    // window's worth of memory). A window being resized decodes it again once, when the size has settled;
+    // until the size is known nothing is decoded.
+    property size decodeSize: Qt.size(0, 0)
+    readonly property bool sized: decodeSize.width > 0 && decodeSize.height > 0
+    function fitDecodeSize() {
+        const ratio = Screen.devicePixelRatio > 0 ? Screen.devicePixelRatio : 1
+        const w = Math.ceil(width * ratio), h = Math.ceil(height * ratio)
+        if (w > 0 && h > 0 && (w !== decodeSize.width || h !== decodeSize.height))
+            decodeSize = Qt.size(w, h)
+    }
+    function sizeChanged() {
+        if (sized)
+            resizeSettle.restart()
+        else
+            fitDecodeSize()
+    }
+    onWidthChanged: sizeChanged()
+    onHeightChanged: sizeChanged()
+    Component.onCompleted: fitDecodeSize()
+    Timer {
+        id: resizeSettle
+        interval: 250
+        onTriggered: background.fitDecodeSize()
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -18,11 +43,10 @@ Item {
         id: chosen
         objectName: "backgroundPicture"
         anchors.fill: parent
-        source: background.source
+        source: background.sized ? background.source : ""
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
-        // Decoded no larger than a large screen needs.
-        sourceSize: Qt.size(2560, 1600)
+        sourceSize: background.decodeSize
     }
     Image {
         anchors.fill: parent
@@ -30,7 +54,7 @@ Item {
         source: visible ? background.builtIn : ""
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
-        sourceSize: Qt.size(2560, 1600)
+        sourceSize: background.decodeSize
     }
     Rectangle {
         anchors.fill: parent

@@ -28,6 +28,7 @@
 #include "quick_items.h"
 
 #include <QQmlApplicationEngine>
+#include <QtMath>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -513,22 +514,76 @@ private slots:
         QCOMPARE(quits, 0);
     }
 
-    // The music library is not built until its tab is first opened, and then stays built.
-    void musicTabIsBuiltOnFirstOpen()
+    // Only the today screen is made with the shell; every other tab's screen (the music library among them) is
+    // made when the tab is first opened, and from then on stays the same screen, with its state.
+    void tabScreensAreMadeOnFirstOpen()
     {
         App app;
         app.signIn();
         app.show(1280, 800);
         QTRY_VERIFY(app.find("mainShell"));
         QObject *shell = app.find("mainShell")->property("controller").value<QObject *>();
-        QQuickItem *music = app.find("tabFrame_music");
-        QCOMPARE(music->childItems().constFirst()->property("item").value<QQuickItem *>(), nullptr);
+        const QVariantList tabs = shell->property("tabs").toList();
+        QCOMPARE(tabs.size(), 10);
+        const auto screenOf = [&](int tab) {
+            const QString key = tabs.at(tab).toMap().value(QStringLiteral("key")).toString();
+            QQuickItem *frame = app.find(QStringLiteral("tabFrame_") + key);
+            return frame ? frame->childItems().constFirst()->property("item").value<QQuickItem *>() : nullptr;
+        };
+        QTRY_VERIFY(screenOf(0));
+        QQuickItem *today = screenOf(0);
+        for (int tab = 1; tab < tabs.size(); ++tab)
+            QVERIFY2(!screenOf(tab), qPrintable(tabs.at(tab).toMap().value(QStringLiteral("key")).toString()));
+
+        QList<QQuickItem *> made{today};
+        for (int tab = 1; tab < tabs.size(); ++tab) {
+            QMetaObject::invokeMethod(shell, "open", Q_ARG(int, tab));
+            QTRY_VERIFY(screenOf(tab));
+            QVERIFY(screenOf(tab)->isVisible());
+            made << screenOf(tab);
+        }
+        // The music tab has no app bar; the screen made there is the embedded one.
         QMetaObject::invokeMethod(shell, "open", Q_ARG(int, 4));
-        QTRY_VERIFY(music->childItems().constFirst()->property("item").value<QQuickItem *>());
-        QVERIFY(!app.find("appBar")->isVisible());
+        QTRY_VERIFY(!app.find("appBar")->isVisible());
+        QVERIFY(screenOf(4)->property("embedded").toBool());
         QMetaObject::invokeMethod(shell, "open", Q_ARG(int, 0));
-        QVERIFY(music->childItems().constFirst()->property("item").value<QQuickItem *>());
         QTRY_VERIFY(app.find("appBar")->isVisible());
+        for (int tab = 0; tab < tabs.size(); ++tab)
+            QCOMPARE(screenOf(tab), made.at(tab));
+
+        // The today screen's way to the progress tab works as a navigation tap does.
+        QVERIFY(QMetaObject::invokeMethod(today, "openProgress"));
+        QCOMPARE(shell->property("currentTab").toInt(), 3);
+        QCOMPARE(screenOf(3), made.at(3));
+    }
+
+    // The background picture is decoded at the size it is shown, and again at the new size once a resize has
+    // settled.
+    void backgroundIsDecodedAtItsShownSize()
+    {
+        App app;
+        app.signIn();
+        app.show(1280, 800);
+        QTRY_VERIFY(app.find("mainShell"));
+        QQuickItem *picture = nullptr;
+        for (QQuickItem *item : app.findAll("backgroundPicture")) {
+            if (app.find("mainShell")->isAncestorOf(item))
+                picture = item;
+        }
+        QVERIFY(picture);
+        const qreal ratio = app.window->devicePixelRatio();
+        QTRY_COMPARE(picture->property("status").toInt(), 1); // Image.Ready
+        QCOMPARE(picture->property("sourceSize").toSize(), QSize(qCeil(1280 * ratio), qCeil(800 * ratio)));
+        const QSize decoded = picture->property("implicitWidth").toInt() > 0
+                                  ? QSize(picture->property("implicitWidth").toInt(), picture->property("implicitHeight").toInt())
+                                  : QSize();
+        // Cropped to cover: as large as the window in one direction, no larger than needed in the other.
+        QVERIFY(decoded.width() >= 1280 * ratio - 1 && decoded.height() >= 800 * ratio - 1);
+        QVERIFY(decoded.width() <= 1280 * ratio + 1 || decoded.height() <= 800 * ratio + 1);
+
+        app.window->resize(900, 1000);
+        QTRY_COMPARE(picture->property("sourceSize").toSize(), QSize(qCeil(900 * ratio), qCeil(1000 * ratio)));
+        QTRY_COMPARE(picture->property("status").toInt(), 1);
     }
 
     // The journal tabs show their own screens in place of the stand-in.
