@@ -170,7 +170,7 @@ void fill(const QString &folder, int tasks)
 
 struct Figures
 {
-    double open = 0, load = 0, today = 0, prepare = 0, keystroke = 0, week = 0, plan = 0, year = 0, memory = 0, before = 0, reload = 0;
+    double open = 0, load = 0, today = 0, prepare = 0, keystroke = 0, week = 0, plan = 0, year = 0, memory = 0, before = 0, reload = 0, opened = 0, taskList = 0;
     size_t live = 0, todayCount = 0, planned = 0;
     qint64 bytes = 0;
 };
@@ -213,7 +213,9 @@ Figures measure(int tasks, int rounds)
         child.waitForFinished(-1);
         const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
         f.before = figures.value(0).toDouble();
-        f.memory = figures.value(1).toDouble();
+        f.opened = figures.value(1).toDouble();
+        f.memory = figures.value(2).toDouble();
+        f.taskList = figures.value(3).toDouble();
     }
     LocalStore store(dir.path());
     store.init();
@@ -278,12 +280,18 @@ int main(int argc, char **argv)
         const QString folder = QString::fromLocal8Bit(argv[2]);
         LocalStore store(folder);
         store.init();
+        const double opened = residentMb();
         EncryptedFileSecretStore secrets(folder + QStringLiteral("/tokens.bin"));
         TokenStorage tokens(secrets);
         ApiClient client(tokens);
         PlannerRepository repository(client, store);
         const PlannerState state = PlannerState::load(repository, Space::daily);
-        std::printf("%.1f %.1f\n", before, residentMb());
+        const double loaded = residentMb();
+        {
+            // How much of it the tasks themselves take: the same list built again beside the loaded one.
+            const std::vector<Task> copy = repository.tasks();
+            std::printf("%.1f %.1f %.1f %.1f\n", before, opened, loaded, residentMb() - loaded);
+        }
         return state.allTasks().empty() ? 1 : 0;
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
@@ -309,8 +317,10 @@ int main(int argc, char **argv)
     row("year progress report", small.year, large.year);
     std::printf("  today's tasks %zu and %zu; reminders planned %zu and %zu\n", small.todayCount, large.todayCount,
                 small.planned, large.planned);
-    std::printf("  resident memory of a fresh process with the store open and the planner loaded: %.1f MB (10,000),"
-                " %.1f MB (100,000); before the open %.1f and %.1f MB\n",
-                small.memory, large.memory, small.before, large.before);
+    std::printf("  resident memory of a fresh process, MB        10,000    100,000\n");
+    std::printf("    before the store opens                    %8.1f %10.1f\n", small.before, large.before);
+    std::printf("    store open                                %8.1f %10.1f\n", small.opened, large.opened);
+    std::printf("    planner loaded (the figure)               %8.1f %10.1f\n", small.memory, large.memory);
+    std::printf("    one more list of the tasks alone          %8.1f %10.1f\n", small.taskList, large.taskList);
     return 0;
 }
