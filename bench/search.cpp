@@ -2,12 +2,13 @@
 //
 //   build/bench/search [rounds]
 //
-// Search: 10,000 live tasks in both spaces (six in ten one-off over the year around today, two in ten daily,
-// two in ten weekly, many of the repeating ones with months of day progress), titled from a small Persian
-// vocabulary so that short prefixes match thousands of tasks. A query is typed a letter at a time; each
+// Search: 10,000 and then 50,000 live tasks in both spaces (six in ten one-off over the year around today, two
+// in ten daily, two in ten weekly, many of the repeating ones with months of day progress), titled from a small
+// Persian vocabulary so that short prefixes match thousands of tasks. A query is typed a letter at a time; each
 // keystroke runs the whole search (match, next and last day, past counts, sort) over the prepared texts, as the
-// search screen does. The goal is under one frame (16 ms) per keystroke, the slowest keystroke included. The
-// preparation (normalising every text once per planner change) and the search without it are timed as well.
+// search screen does, and is the best of its rounds. The goals: at 10,000 a mean under 2 ms and the slowest
+// keystroke under 8 ms; at 50,000 the slowest under one frame (16 ms). The preparation (texts and days worked
+// out once per planner change) and the search without it are timed apart.
 //
 // Week grid: 500 tasks of one space over 8 columns (a few in none), the grid of one week built and every cell
 // turned into what the screen reads.
@@ -92,15 +93,11 @@ std::vector<Task> makeTasks(int count, QDate today, int columns, bool bothSpaces
     return tasks;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// One search run: the preparation, then the query typed a letter at a time, each keystroke the best of its
+// rounds. A goal of 0 is not printed.
+void searchRun(int count, int rounds, QDate today, double meanGoalMs, double slowestGoalMs)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
-    const QDate today(2025, 10, 15);
-
-    // ---- Search
-    const std::vector<Task> tasks = makeTasks(10000, today, 8, true);
+    const std::vector<Task> tasks = makeTasks(count, today, 8, true);
     TaskSearchIndex index;
     const double prepare = bestOf(rounds, [&] { index = TaskSearchIndex(tasks); });
     std::printf("search over %zu tasks in both spaces (best of %d rounds)\n", tasks.size(), rounds);
@@ -120,10 +117,24 @@ int main(int argc, char **argv)
         sum += t;
         ++keystrokes;
     }
-    std::printf("  per keystroke: mean %.2f ms, slowest %.2f ms (goal: under 16 ms)\n", sum / keystrokes * 1e3,
-                worst * 1e3);
+    std::printf("  per keystroke: mean %.2f ms", sum / keystrokes * 1e3);
+    if (meanGoalMs > 0)
+        std::printf(" (goal: under %.0f ms)", meanGoalMs);
+    std::printf(", slowest %.2f ms (goal: under %.0f ms)\n", worst * 1e3, slowestGoalMs);
     const double unprepared = bestOf(rounds, [&] { (void)searchTasks(tasks, QStringLiteral("م"), today); });
     std::printf("  one letter without the prepared texts          %8.2f ms\n", unprepared * 1e3);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
+    const QDate today(2025, 10, 15);
+
+    // ---- Search: 10,000 tasks, then 50,000 (the slowest keystroke there still within one frame)
+    searchRun(10000, rounds, today, 2.0, 8.0);
+    searchRun(50000, rounds, today, 0.0, 16.0);
 
     // ---- Week grid
     std::vector<Category> columns;

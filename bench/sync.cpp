@@ -109,6 +109,16 @@ int main(int argc, char **argv)
         const double s = t.nsecsElapsed() / 1e9;
         return answer.size() == 6 ? s : 1e9;
     });
+    // The merge lines free their parsed answer inside the timing; this floor does as well.
+    const double parseAndFree = bestOf(5, [&] {
+        t.start();
+        size_t size = 0;
+        {
+            const Json answer = Json::parse(text);
+            size = answer.size();
+        }
+        return size == 6 ? t.nsecsElapsed() / 1e9 : 1e9;
+    });
     const double parseAndRead = bestOf(5, [&] {
         t.start();
         const Json answer = Json::parse(text);
@@ -161,11 +171,12 @@ int main(int argc, char **argv)
 
     std::printf("sync answer: 5,000 tasks + 5,000 other records, %.1f MB of JSON\n", text.size() / 1e6);
     std::printf("  parse only (floor)                 %8.1f ms\n", parse * 1e3);
+    std::printf("  parse and free the answer          %8.1f ms\n", parseAndFree * 1e3);
     std::printf("  parse + read/write the tasks       %8.1f ms\n", parseAndRead * 1e3);
-    std::printf("  parse + merge into an empty store  %8.1f ms   %.1f x the floor\n", mergeFresh * 1e3,
-                mergeFresh / parse);
-    std::printf("  parse + merge over the same store  %8.1f ms   %.1f x the floor\n", mergeAgain * 1e3,
-                mergeAgain / parse);
+    std::printf("  parse + merge into an empty store  %8.1f ms   %.2f x the floor, %.2f x parse and free\n",
+                mergeFresh * 1e3, mergeFresh / parse, mergeFresh / parseAndFree);
+    std::printf("  parse + merge over the same store  %8.1f ms   %.2f x the floor, %.2f x parse and free\n",
+                mergeAgain * 1e3, mergeAgain / parse, mergeAgain / parseAndFree);
     std::printf("planner state of %zu tasks\n", live);
     std::printf("  first load after opening           %8.1f ms\n", reloadCold * 1e3);
     std::printf("  reload                             %8.1f ms\n", reloadWarm * 1e3);

@@ -4,6 +4,7 @@
 #include "core/json.h"
 #include "core/utils/dates.h"
 #include "data/local/local_store.h"
+#include "data/models/task_days.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/alarm/alarm_payload.h"
 #include "services/alarm/stable_id.h"
@@ -225,7 +226,7 @@ std::vector<PlannedReminder> ReminderScheduler::plan(const std::vector<Task> &ta
             if (!starts[i])
                 continue;
             const Task &task = tasks[i];
-            if (!task.occursOn(day))
+            if (!occursOnDay(task, day, key))
                 continue;
             if (const DayProgress *progress = task.progress.find(key);
                 progress && (progress->status == TaskStatus::done || progress->isRunning()))

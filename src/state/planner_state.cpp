@@ -2,6 +2,7 @@
 
 #include "core/json.h"
 #include "core/utils/dates.h"
+#include "data/models/task_days.h"
 #include "data/repositories/planner_repository.h"
 
 #include <QJsonDocument>
@@ -65,8 +66,9 @@ std::vector<Task> PlannerState::tasks() const
 std::vector<Task> PlannerState::tasksOn(QDate day) const
 {
     std::vector<Task> out;
+    const QString key = dateKey(day); // once, not once per task
     for (const Task &task : m_data->tasks) {
-        if (task.space == m_space && task.occursOn(day))
+        if (task.space == m_space && occursOnDay(task, day, key))
             out.push_back(task);
     }
     static const QString untimed = QStringLiteral("99:99");

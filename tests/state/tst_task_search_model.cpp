@@ -119,6 +119,16 @@ private slots:
         rig.planner().saveTask(soon);
         QVERIFY(line(model, 0, TaskSearchModel::NextTextRole).startsWith(QStringLiteral("نوبت بعدی: فردا (")));
         QCOMPARE(line(model, 0, TaskSearchModel::OpenDayRole), dateKey(kToday.addDays(1)));
+        // The days worked out with the texts follow an edit too: a repeat rule, then a day ticked done.
+        Task daily = soon;
+        daily.date = dateKey(kToday.addDays(-3));
+        daily.repeat = TaskRepeat::daily;
+        rig.planner().saveTask(daily);
+        QCOMPARE(line(model, 0, TaskSearchModel::LastStatusRole), taskStatusName(TaskStatus::none));
+        const QString noneDone = line(model, 0, TaskSearchModel::RecordTextRole);
+        rig.planner().setStatus(QStringLiteral("f"), kToday.addDays(-1), TaskStatus::done);
+        QCOMPARE(line(model, 0, TaskSearchModel::LastStatusRole), taskStatusName(TaskStatus::done));
+        QVERIFY(line(model, 0, TaskSearchModel::RecordTextRole) != noneDone);
         rig.planner().deleteTask(QStringLiteral("f"));
         QCOMPARE(model.view(), QStringLiteral("none"));
     }

@@ -444,6 +444,11 @@ quint32 readU32(const char *p)
     return quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
 }
 
+quint32 frameChecksum(const QByteArray &frame)
+{
+    return readU32(frame.constData() + frame.size() - 4);
+}
+
 void syncFolder(const QString &folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -752,7 +757,8 @@ void Box::readIndex()
                 ++m_superseded;
             }
         } else {
-            Entry entry{std::nullopt, pos, statedLength, pos + valueAt, statedLength - 4 - valueAt};
+            Entry entry{std::nullopt, pos, statedLength, pos + valueAt, statedLength - 4 - valueAt,
+                        readU32(data + pos + statedLength - 4)};
             if (it != m_index.end()) {
                 ++m_superseded;
                 it->second = std::move(entry);
@@ -841,12 +847,13 @@ void Box::put(const QString &key, const Json &value)
     auto it = m_index.find(k);
     std::optional<Entry> previous;
     const qint64 offset = m_writeOffset;
+    const quint32 checksum = frameChecksum(frame);
     if (it != m_index.end()) {
         previous = it->second;
-        it->second = Entry{value, offset, quint32(frame.size()), -1, 0};
+        it->second = Entry{value, offset, quint32(frame.size()), -1, 0, checksum};
         ++m_superseded;
     } else {
-        it = m_index.emplace(k, Entry{value, offset, quint32(frame.size()), -1, 0}).first;
+        it = m_index.emplace(k, Entry{value, offset, quint32(frame.size()), -1, 0, checksum}).first;
     }
     try {
         appendFrames(frame);
@@ -860,6 +867,96 @@ void Box::put(const QString &key, const Json &value)
         throw;
     }
     compactAfterWrite();
+}
+
+bool Box::sameFrame(const Entry &entry, const QByteArray &frame) const
+{
+    if (qsizetype(entry.length) != frame.size() || entry.checksum != frameChecksum(frame))
+        return false;
+    if (entry.rawAt >= 0) {
+        // Read at open: the stored value is still at hand, and it ends where the checksum starts.
+        const qsizetype valueLength = entry.rawLength;
+        return valueLength <= frame.size() - 4
+               && std::memcmp(m_openBytes.constData() + entry.rawAt, frame.constData() + frame.size() - 4 - valueLength,
+                              size_t(valueLength))
+                      == 0;
+    }
+    // Written since: read the frame back (from the page cache, as a rule). A short read is a mismatch.
+    if (!m_data.isOpen())
+        return false;
+    QByteArray stored(frame.size(), Qt::Uninitialized);
+    const ssize_t n = ::pread(m_data.handle(), stored.data(), size_t(stored.size()), off_t(entry.offset));
+    return n == ssize_t(stored.size()) && stored == frame;
+}
+
+bool Box::holds(const QString &key, const Json &value) const
+{
+    const auto it = m_index.find(IndexKey{false, 0, key});
+    if (it == m_index.end())
+        return false;
+    try {
+        return sameFrame(it->second, boxformat::encodeFrame(key, &value));
+    } catch (const StoreError &) {
+        return false; // a value the store refuses is not what it holds
+    }
+}
+
+size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_t, const StoreError &)> &refused)
+{
+    struct Change
+    {
+        std::map<IndexKey, Entry>::iterator it;
+        std::optional<Entry> previous; // none: the key was new
+    };
+    std::vector<Change> changes;
+    QByteArray frames;
+    for (size_t i = 0; i < values.size(); ++i) {
+        KeyValue &each = values[i];
+        QByteArray frame;
+        try {
+            frame = boxformat::encodeFrame(each.key, &each.value);
+        } catch (const StoreError &e) {
+            if (e.kind() != StoreError::Kind::Refused)
+                throw;
+            if (refused)
+                refused(i, e);
+            continue;
+        }
+        IndexKey k{false, 0, each.key};
+        auto it = m_index.find(k);
+        // A key written earlier in this batch is not in the file yet, so it never compares equal here.
+        if (it != m_index.end() && sameFrame(it->second, frame))
+            continue;
+        Entry entry{std::move(each.value), m_writeOffset + frames.size(), quint32(frame.size()), -1, 0,
+                    frameChecksum(frame)};
+        if (it != m_index.end()) {
+            changes.push_back({it, std::move(it->second)});
+            it->second = std::move(entry);
+            ++m_superseded;
+        } else {
+            it = m_index.emplace(std::move(k), std::move(entry)).first;
+            changes.push_back({it, std::nullopt});
+        }
+        frames.append(frame);
+    }
+    if (changes.empty())
+        return 0;
+    try {
+        appendFrames(frames);
+    } catch (...) {
+        // Undone newest first, so a key given twice gets its first state back.
+        for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+            if (change->previous) {
+                change->it->second = std::move(*change->previous);
+                --m_superseded;
+            } else {
+                m_index.erase(change->it);
+            }
+        }
+        throw;
+    }
+    compactAfterWrite();
+    return changes.size();
 }
 
 void Box::remove(const QStringList &keys)

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -97,6 +98,20 @@ public:
 
     // Writes. Each reaches the file before it returns; on failure nothing changes and StoreError is thrown.
     void put(const QString &key, const Json &value);
+    // Several values in one append, for a burst such as a sync answer. A value the reader would refuse is left
+    // out and named to `refused` (its index in `values`, the refusal); a value whose frame is byte for byte the
+    // stored one is left out too, so an unchanged record costs neither file space nor a later compaction. The
+    // rest reaches the file in one write, then at most one compaction runs. On a failed write nothing changes
+    // and StoreError is thrown. Answers how many values were written; `values` is left moved from.
+    struct KeyValue
+    {
+        QString key;
+        Json value;
+    };
+    size_t putAll(std::vector<KeyValue> &values,
+                  const std::function<void(size_t index, const StoreError &refusal)> &refused = {});
+    // Whether `value` under `key` would be written as exactly the frame stored now (false when absent).
+    bool holds(const QString &key, const Json &value) const;
     void remove(const QStringList &keys); // only existing keys produce frames; none: nothing is written
     void clear();
     void compact();
@@ -131,9 +146,12 @@ private:
         mutable std::optional<Json> value;
         qint64 offset = 0;     // of the frame in the data file
         quint32 length = 0;    // of the frame
-        qsizetype rawAt = -1;  // of the encoded value in m_openBytes, while `value` is not built
+        qsizetype rawAt = -1;  // of the encoded value in m_openBytes (kept after the value is built)
         qsizetype rawLength = 0;
+        quint32 checksum = 0;  // the frame's CRC-32, to tell an unchanged rewrite apart cheaply
     };
+    // Whether `frame` (of the key of `entry`) is byte for byte the frame stored for it.
+    bool sameFrame(const Entry &entry, const QByteArray &frame) const;
     const Json &valueOf(const Entry &entry) const;
 
     Box(QString folder, QString name);

@@ -164,6 +164,12 @@ void LocalStore::saveRecord(RecordBox box, const QString &id, const Json &map, b
         markDirty(QString::fromLatin1(dirtyKey(box)), id);
 }
 
+size_t LocalStore::saveRecords(RecordBox box, std::vector<Box::KeyValue> &records,
+                               const std::function<void(size_t, const StoreError &)> &refused)
+{
+    return boxFor(box).putAll(records, refused);
+}
+
 const Json *LocalStore::record(RecordBox box, const QString &id) const
 {
     return boxFor(box).find(id);

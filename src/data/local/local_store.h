@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -88,6 +89,10 @@ public:
     // id to the box's dirty list; when the record write fails the dirty list is not touched.
     void saveRecord(RecordBox box, const QString &id, const Json &map, bool markDirty = true);
     const Json *record(RecordBox box, const QString &id) const;
+    // Records from the service, unmarked, in one write (Box::putAll: unchanged ones are not written again, a
+    // refused one is named to `refused` and left out). Answers how many were written.
+    size_t saveRecords(RecordBox box, std::vector<Box::KeyValue> &records,
+                       const std::function<void(size_t index, const StoreError &refusal)> &refused = {});
     // Every stored map in ascending id order (deleted ones included; the typed lists drop them).
     template<typename F> void forEachRecord(RecordBox box, F &&visit) const { boxFor(box).forEach(visit); }
 

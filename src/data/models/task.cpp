@@ -1,4 +1,5 @@
 #include "data/models/task.h"
+#include "data/models/task_days.h"
 
 #include "core/json.h"
 #include "core/utils/dates.h"
@@ -194,23 +195,27 @@ Task Task::copyWith(const Changes &c) const
 
 bool Task::occursOn(QDate day) const
 {
+    return day.isValid() && occursOnDay(*this, day, dateKey(day));
+}
+
+bool occursOnDay(const Task &task, QDate day, QStringView key)
+{
     if (!day.isValid())
         return false;
-    const QString key = dateKey(day);
-    if (key < date)
+    if (key < task.date)
         return false;
-    if (repeatUntil && key > *repeatUntil)
+    if (task.repeatUntil && key > *task.repeatUntil)
         return false;
-    switch (repeat) {
+    switch (task.repeat) {
     case TaskRepeat::none:
-        return key == date;
+        return key == task.date;
     case TaskRepeat::daily:
         return true;
     case TaskRepeat::weekly:
-        if (!weekdays.isEmpty())
-            return weekdays.contains(iranWeekday(day));
+        if (!task.weekdays.isEmpty())
+            return task.weekdays.contains(iranWeekday(day));
         // A start that is not a real day has no weekday to repeat on.
-        if (const std::optional<QDate> first = parseDateKey(date))
+        if (const std::optional<QDate> first = parseDateKey(task.date))
             return iranWeekday(*first) == iranWeekday(day);
         return false;
     }

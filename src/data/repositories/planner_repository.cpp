@@ -378,30 +378,49 @@ void PlannerRepository::merge(const Json &answer, const Run *run)
         if (!list->is_array())
             throw FormatError(QStringLiteral("The sync answer's %1 is not a list.").arg(key(kind.wireKey)));
         const QSet<QString> dirty = idSet(m_store, kind.dirtyKey);
+        const Box &box = m_store.boxFor(kind.box);
+        // The kind's records go to the store in one write; `from` keeps each one's place in the answer for the
+        // console line of a record the store refuses.
+        std::vector<Box::KeyValue> batch;
+        std::vector<size_t> from;
+        QSet<QString> batched; // an id the answer repeats is compared with its earlier copy by the store
+        batch.reserve(list->size());
+        from.reserve(list->size());
         size_t index = 0;
         for (const Json &element : *list) {
+            const size_t at = index++;
+            // A record the store already holds exactly as sent (the service's own form is the writer's) needs
+            // neither its reader nor a write: it is what the reader and writer made of it last time.
+            if (element.is_object()) {
+                const auto id = element.find("id");
+                if (id != element.end() && id->is_string()) {
+                    const QString text = QString::fromStdString(id->get_ref<const std::string &>());
+                    if (!dirty.contains(text) && !batched.contains(text) && box.holds(text, element))
+                        continue;
+                }
+            }
             QString why;
             auto record = kind.normalise(element, &why);
             if (!record) {
                 qWarning().noquote() << "PlannerRepository: skipping" << kind.wireKey << "record"
-                                     << elementName(element, index) << "from the service -" << why;
+                                     << elementName(element, at) << "from the service -" << why;
             } else if (!dirty.contains(record->id)) { // unsent local edits win
-                if (run)
-                    requireCurrent(*run);
-                try {
-                    m_store.saveRecord(kind.box, record->id, record->map, false);
-                } catch (const StoreError &e) {
-                    // The store refuses before it writes (an id over 255 bytes, say): skipped like a record the
-                    // reader refuses, so that one bad record cannot hold every later sync back. Any other store
-                    // failure ends the merge as before.
-                    if (e.kind() != StoreError::Kind::Refused)
-                        throw;
-                    qWarning().noquote() << "PlannerRepository: skipping" << kind.wireKey << "record"
-                                         << elementName(element, index) << "from the service -" << e.message();
-                }
+                batched.insert(record->id);
+                batch.push_back({std::move(record->id), std::move(record->map)});
+                from.push_back(at);
             }
-            ++index;
         }
+        if (batch.empty())
+            continue;
+        if (run)
+            requireCurrent(*run);
+        // The store refuses before it writes (an id over 255 bytes, say): that record is skipped like one the
+        // reader refuses, so that one bad record cannot hold every later sync back. Any other store failure
+        // ends the merge, with nothing of this kind written.
+        m_store.saveRecords(kind.box, batch, [&](size_t i, const StoreError &e) {
+            qWarning().noquote() << "PlannerRepository: skipping" << kind.wireKey << "record"
+                                 << elementName((*list)[from[i]], from[i]) << "from the service -" << e.message();
+        });
     }
     const auto serverTime = answer.find("serverTime");
     if (serverTime == answer.end() || !serverTime->is_string())

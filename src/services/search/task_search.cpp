@@ -6,12 +6,62 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <limits>
 
 namespace vorela {
 
 namespace {
 
 constexpr int kWindowDays = kSearchLookBackDays + 1 + kSearchLookAheadDays;
+
+int daysInMonth(int year, int month)
+{
+    static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : lengths[month - 1];
+}
+
+// Days since 1970-01-01 of a proleptic Gregorian date (years from 1 on).
+qint64 civilDay(int year, int month, int day)
+{
+    year -= month <= 2;
+    const qint64 era = year / 400;
+    const qint64 yearOfEra = year - era * 400;
+    const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+// The day number of a key that is exactly "yyyy-MM-dd" of a real day with a year of at least `minYear`.
+std::optional<qint64> dayNumber(QStringView key, int minYear)
+{
+    if (key.size() != 10 || key[4] != u'-' || key[7] != u'-')
+        return std::nullopt;
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8};
+    const int lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int k = starts[p]; k < starts[p] + lengths[p]; ++k) {
+            const char16_t c = key[k].unicode();
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            parts[p] = parts[p] * 10 + (c - u'0');
+        }
+    }
+    const int year = parts[0];
+    const int month = parts[1];
+    const int day = parts[2];
+    if (year < minYear || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
+        return std::nullopt;
+    return civilDay(year, month, day);
+}
+
+// Saturday 0 .. Friday 6 of a day number (1970-01-01 was a Thursday).
+int weekdayOf(qint64 day)
+{
+    return int(((day + 5) % 7 + 7) % 7);
+}
 
 // The days a search looks at, oldest first: today - 120 .. today + 90, each with its key and weekday. Keys are
 // "yyyy-MM-dd", so within the window they rise with the day.
@@ -33,7 +83,7 @@ public:
     // What Task::occursOn answers for each window day, worked out once per task.
     TaskSearchResult result(const Task &task) const
     {
-        TaskSearchResult out{task, std::nullopt, std::nullopt, 0, 0};
+        TaskSearchResult out{task, std::nullopt, std::nullopt, 0, 0, {}};
         // Days before the task's date and after its repeat end never hold it.
         const int lo = int(std::lower_bound(m_keys.begin(), m_keys.end(), task.date) - m_keys.begin());
         int hi = kWindowDays - 1;
@@ -94,44 +144,93 @@ public:
     // repeating task keeps months of days.
     int windowIndex(QStringView key) const
     {
-        if (key.size() != 10 || key[4] != u'-' || key[7] != u'-')
+        const std::optional<qint64> day = dayNumber(key, 0);
+        if (!day)
             return -1;
-        int parts[3] = {0, 0, 0};
-        const int starts[3] = {0, 5, 8};
-        const int lengths[3] = {4, 2, 2};
-        for (int p = 0; p < 3; ++p) {
-            for (int k = starts[p]; k < starts[p] + lengths[p]; ++k) {
-                const char16_t c = key[k].unicode();
-                if (c < u'0' || c > u'9')
-                    return -1;
-                parts[p] = parts[p] * 10 + (c - u'0');
-            }
-        }
-        const int year = parts[0];
-        const int month = parts[1];
-        const int day = parts[2];
-        if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month))
-            return -1;
-        const qint64 i = civilDay(year, month, day) - m_first;
+        const qint64 i = *day - m_first;
         return i >= 0 && i < kWindowDays ? int(i) : -1;
     }
 
-    static int daysInMonth(int year, int month)
-    {
-        static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-        return month == 2 && leap ? 29 : lengths[month - 1];
-    }
+    qint64 first() const { return m_first; }
+    QDate day(qint64 number) const { return m_days[size_t(number - m_first)]; }
 
-    // Days since 1970-01-01 of a proleptic Gregorian date (years from 1 on).
-    static qint64 civilDay(int year, int month, int day)
+    // The result of a task whose days were worked out beforehand (Days::exact): the same as result(), counted
+    // from day numbers. `done` holds the task's done days, ascending.
+    template<class Out> void countDays(const TaskSearchIndex::Days &days, TaskRepeat repeat, std::span<const qint64> done,
+                                       Out &out) const
     {
-        year -= month <= 2;
-        const qint64 era = year / 400;
-        const qint64 yearOfEra = year - era * 400;
-        const qint64 dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-        const qint64 dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-        return era * 146097 + dayOfEra - 719468;
+        const qint64 today = m_first + kSearchLookBackDays;
+        const qint64 lo = std::max(days.first, m_first);
+        const qint64 hi = std::min(days.last, m_first + kWindowDays - 1);
+        if (lo > hi)
+            return;
+        const qint64 pastHi = std::min(hi, today - 1);
+        auto occurs = [&](qint64 d) {
+            switch (repeat) {
+            case TaskRepeat::none:
+                return d == days.first;
+            case TaskRepeat::daily:
+                return true;
+            case TaskRepeat::weekly:
+                return (days.weekdays >> weekdayOf(d) & 1) != 0;
+            }
+            return false;
+        };
+        const qint64 from = std::max(lo, today);
+        switch (repeat) {
+        case TaskRepeat::none:
+            if (days.first >= from && days.first <= hi)
+                out.next = days.first;
+            if (days.first >= lo && days.first <= pastHi)
+                out.last = days.first;
+            break;
+        case TaskRepeat::daily:
+            if (from <= hi)
+                out.next = from;
+            if (lo <= pastHi)
+                out.last = pastHi;
+            break;
+        case TaskRepeat::weekly:
+            // Any seven days in a row hold each weekday once.
+            for (qint64 d = from; d <= hi && d < from + 7; ++d) {
+                if (occurs(d)) {
+                    out.next = d;
+                    break;
+                }
+            }
+            for (qint64 d = pastHi; d >= lo && d > pastHi - 7; --d) {
+                if (occurs(d)) {
+                    out.last = d;
+                    break;
+                }
+            }
+            break;
+        }
+        if (lo > pastHi)
+            return;
+        switch (repeat) {
+        case TaskRepeat::none:
+            out.pastCount = days.first >= lo && days.first <= pastHi ? 1 : 0;
+            break;
+        case TaskRepeat::daily:
+            out.pastCount = int(pastHi - lo + 1);
+            break;
+        case TaskRepeat::weekly: {
+            const qint64 length = pastHi - lo + 1;
+            out.pastCount = int(length / 7) * std::popcount(unsigned(days.weekdays));
+            for (qint64 d = lo + length / 7 * 7; d <= pastHi; ++d)
+                out.pastCount += occurs(d) ? 1 : 0;
+            break;
+        }
+        }
+        const auto begin = std::lower_bound(done.begin(), done.end(), lo);
+        const auto end = std::upper_bound(begin, done.end(), pastHi);
+        if (repeat == TaskRepeat::daily) {
+            out.doneCount = int(end - begin);
+        } else {
+            for (auto it = begin; it != end; ++it)
+                out.doneCount += occurs(*it) ? 1 : 0;
+        }
     }
 
 private:
@@ -140,6 +239,22 @@ private:
     std::vector<QString> m_keys;
     qint64 m_first = 0; // civilDay of the first window day
 };
+
+// A match before it is made a result: its days as day numbers and its place among the prepared tasks.
+struct Hit
+{
+    std::optional<qint64> next;
+    std::optional<qint64> last;
+    int doneCount = 0;
+    int pastCount = 0;
+    quint32 index = 0;
+    quint32 startRank = 0;
+};
+
+qint64 numberOf(QDate day)
+{
+    return day.toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+}
 
 bool comesFirst(const TaskSearchResult &a, const TaskSearchResult &b)
 {
@@ -209,28 +324,82 @@ QString normalizeForSearch(QStringView text)
 std::vector<TaskSearchResult> searchTasks(std::span<const Task> tasks, QStringView query, QDate today)
 {
     const QString needle = normalizeForSearch(query);
-    std::vector<TaskSearchResult> out;
+    std::vector<TaskSearchResult> found;
     if (needle.isEmpty())
-        return out;
+        return found;
     const Window window(today);
     for (const Task &task : tasks) {
         if (!task.isDeleted() && taskText(task).contains(needle))
-            out.push_back(window.result(task));
+            found.push_back(window.result(task));
     }
-    std::sort(out.begin(), out.end(), comesFirst);
+    // Ties keep the list order.
+    std::vector<size_t> order(found.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return comesFirst(found[a], found[b]); });
+    std::vector<TaskSearchResult> out;
+    out.reserve(found.size());
+    for (size_t i : order)
+        out.push_back(found[i]);
     return out;
 }
 
 TaskSearchIndex::TaskSearchIndex(std::vector<Task> tasks)
 {
-    m_tasks.reserve(tasks.size());
+    auto live = std::make_shared<std::vector<Task>>();
+    live->reserve(tasks.size());
     for (Task &task : tasks) {
         if (!task.isDeleted())
-            m_tasks.push_back(std::move(task));
+            live->push_back(std::move(task));
     }
-    m_texts.reserve(m_tasks.size());
-    for (const Task &task : m_tasks)
+    m_tasks = live;
+    m_texts.reserve(live->size());
+    m_days.reserve(live->size());
+    for (const Task &task : *live) {
         m_texts.push_back(taskText(task));
+        Days days;
+        const std::optional<qint64> first = dayNumber(task.date, 1);
+        const std::optional<qint64> last = task.repeatUntil ? dayNumber(*task.repeatUntil, 1) : std::nullopt;
+        // Anything else (a start that is not a real day, say) is read as stored, at each search.
+        if (first && (!task.repeatUntil || last)) {
+            days.exact = true;
+            days.first = *first;
+            days.last = last.value_or(std::numeric_limits<qint64>::max());
+            if (task.repeat == TaskRepeat::weekly) {
+                if (task.weekdays.isEmpty())
+                    days.weekdays = quint8(1u << weekdayOf(*first));
+                for (int w : task.weekdays) {
+                    if (w >= 0 && w <= 6)
+                        days.weekdays |= quint8(1u << w);
+                }
+            }
+            days.doneBegin = quint32(m_doneDays.size());
+            for (const auto &[key, progress] : task.progress) {
+                if (progress.status != TaskStatus::done)
+                    continue;
+                if (const std::optional<qint64> day = dayNumber(key, 0))
+                    m_doneDays.push_back(*day);
+            }
+            days.doneEnd = quint32(m_doneDays.size());
+            std::sort(m_doneDays.begin() + days.doneBegin, m_doneDays.end());
+        }
+        days.repeat = task.repeat;
+        m_days.push_back(days);
+    }
+    // Start times ranked once, so that sorting thousands of matches compares numbers.
+    std::vector<quint32> timed;
+    for (quint32 i = 0; i < quint32(live->size()); ++i) {
+        if ((*live)[i].startTime)
+            timed.push_back(i);
+    }
+    std::sort(timed.begin(), timed.end(),
+              [&](quint32 a, quint32 b) { return *(*live)[a].startTime < *(*live)[b].startTime; });
+    quint32 rank = 0;
+    for (size_t k = 0; k < timed.size(); ++k) {
+        if (k == 0 || *(*live)[timed[k - 1]].startTime != *(*live)[timed[k]].startTime)
+            ++rank;
+        m_days[timed[k]].startRank = rank;
+    }
 }
 
 std::vector<TaskSearchResult> TaskSearchIndex::search(QStringView query, QDate today) const
@@ -240,11 +409,55 @@ std::vector<TaskSearchResult> TaskSearchIndex::search(QStringView query, QDate t
     if (needle.isEmpty())
         return out;
     const Window window(today);
-    for (size_t i = 0; i < m_tasks.size(); ++i) {
-        if (m_texts[i].contains(needle))
-            out.push_back(window.result(m_tasks[i]));
+    // Matches are counted and sorted as small records; only the results that come out copy their task.
+    const std::vector<Task> &tasks = *m_tasks;
+    std::vector<Hit> hits;
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        if (!m_texts[i].contains(needle))
+            continue;
+        Hit hit;
+        hit.index = quint32(i);
+        const Days &days = m_days[i];
+        hit.startRank = days.startRank;
+        if (days.exact) {
+            window.countDays(days, days.repeat,
+                             std::span<const qint64>(m_doneDays.data() + days.doneBegin, days.doneEnd - days.doneBegin),
+                             hit);
+        } else {
+            const TaskSearchResult result = window.result(tasks[i]);
+            if (result.next)
+                hit.next = numberOf(*result.next);
+            if (result.last)
+                hit.last = numberOf(*result.last);
+            hit.doneCount = result.doneCount;
+            hit.pastCount = result.pastCount;
+        }
+        hits.push_back(hit);
     }
-    std::sort(out.begin(), out.end(), comesFirst);
+    std::sort(hits.begin(), hits.end(), [](const Hit &a, const Hit &b) {
+        if (a.next.has_value() != b.next.has_value())
+            return a.next.has_value();
+        if (a.next) {
+            if (*a.next != *b.next)
+                return *a.next < *b.next;
+            if ((a.startRank != 0) != (b.startRank != 0))
+                return a.startRank != 0;
+            if (a.startRank != b.startRank)
+                return a.startRank < b.startRank;
+        } else {
+            if (a.last.has_value() != b.last.has_value())
+                return a.last.has_value();
+            if (a.last && *a.last != *b.last)
+                return *a.last > *b.last;
+        }
+        return a.index < b.index; // ties keep the list order
+    });
+    out.reserve(hits.size());
+    for (const Hit &hit : hits) {
+        out.push_back({tasks[hit.index], hit.next ? std::optional<QDate>(window.day(*hit.next)) : std::nullopt,
+                       hit.last ? std::optional<QDate>(window.day(*hit.last)) : std::nullopt, hit.doneCount,
+                       hit.pastCount, m_tasks});
+    }
     return out;
 }
 

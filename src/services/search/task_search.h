@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -22,13 +23,17 @@ namespace vorela {
 inline constexpr int kSearchLookAheadDays = 90; // today and the 90 days after it
 inline constexpr int kSearchLookBackDays = 120; // the 120 days before today
 
+// A result refers to its task instead of copying it (a short query can match tens of thousands): into the
+// index's own list, which the result keeps alive, or for searchTasks() into the caller's list.
 struct TaskSearchResult
 {
-    Task task;
+    const Task &task;
     std::optional<QDate> next; // first day from today on on which the task occurs
     std::optional<QDate> last; // most recent day before today on which it occurred
     int doneCount = 0;         // past occurrences in the look-back window marked done
     int pastCount = 0;         // past occurrences in the look-back window
+
+    std::shared_ptr<const std::vector<Task>> owner; // the index's list the task is in; none for searchTasks()
 
     // The task's status on `last`; nothing without a last day.
     std::optional<TaskStatus> lastStatus() const;
@@ -39,7 +44,7 @@ QString normalizeForSearch(QStringView text);
 
 // The matches among `tasks` (deleted ones skipped) for `query`, sorted: tasks with a next day first, by that
 // day, then by start time (untimed last); then the rest, the most recent last day first, those with none last.
-// A query that normalises to nothing matches nothing.
+// A query that normalises to nothing matches nothing. The results refer to `tasks`, which must outlive them.
 std::vector<TaskSearchResult> searchTasks(std::span<const Task> tasks, QStringView query, QDate today);
 
 // The same search over texts normalised once, for a list that is searched again at every keystroke.
@@ -50,11 +55,28 @@ public:
     explicit TaskSearchIndex(std::vector<Task> tasks);
 
     std::vector<TaskSearchResult> search(QStringView query, QDate today) const;
-    const std::vector<Task> &tasks() const { return m_tasks; }
+    const std::vector<Task> &tasks() const { return *m_tasks; }
+
+    // What a search needs of a task's days besides its texts, worked out with them: its first and last day and
+    // weekdays as day numbers, and its done days sorted, so that a keystroke counts days instead of parsing them.
+    struct Days
+    {
+        bool exact = false;      // date (and repeatUntil, when set) are real day keys; otherwise read as stored
+        qint64 first = 0;        // day number of `date`
+        qint64 last = 0;         // of `repeatUntil`, or the largest number without one
+        quint8 weekdays = 0;     // weekly: a bit per weekday, Saturday first
+        TaskRepeat repeat = TaskRepeat::none;
+        quint32 startRank = 0;   // the start time's place among all start times (equal texts alike); 0: none
+        quint32 doneBegin = 0;   // the task's done days in m_doneDays
+        quint32 doneEnd = 0;
+    };
 
 private:
-    std::vector<Task> m_tasks; // live tasks only
+    // Live tasks only; shared with the results, so that they outlive a rebuilt index.
+    std::shared_ptr<const std::vector<Task>> m_tasks = std::make_shared<const std::vector<Task>>();
     std::vector<QString> m_texts;
+    std::vector<Days> m_days;
+    std::vector<qint64> m_doneDays;
 };
 
 // Relative day name of a search result: "امروز (سه‌شنبه ۱۲ مهر)", "فردا (...)", "دیروز (...)", or the weekday

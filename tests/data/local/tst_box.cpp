@@ -499,6 +499,94 @@ private slots:
         QCOMPARE(*Box::open(dir.path(), QStringLiteral("b"))->find(QStringLiteral("same")), Json(71));
     }
 
+    // A batch writes only what differs, byte for byte, from the stored frame: wherever the stored frame is
+    // compared from (written since open, read at open, moved by a compaction).
+    void putAllWritesOnlyWhatChanged_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("written since open") << QStringLiteral("written");
+        QTest::newRow("read at open") << QStringLiteral("reopened");
+        QTest::newRow("moved by a compaction") << QStringLiteral("compacted");
+    }
+    void putAllWritesOnlyWhatChanged()
+    {
+        QFETCH(QString, stored);
+        QTemporaryDir dir;
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        const Json same = Json{{"title", "کار"}, {"n", 1}};
+        box->put(QStringLiteral("same"), same);
+        box->put(QStringLiteral("changed"), Json{{"title", "کار"}, {"n", 1}});
+        box->put(QStringLiteral("kind"), Json{{"n", 1}});
+        box->put(QStringLiteral("twice"), 5);
+        box->put(QStringLiteral("gone"), 0);
+        box->remove({QStringLiteral("gone")});
+        if (stored == QLatin1String("reopened")) {
+            box.reset();
+            box = Box::open(dir.path(), QStringLiteral("b"));
+        } else if (stored == QLatin1String("compacted")) {
+            box->compact();
+        }
+        const qint64 before = box->fileSize();
+
+        std::vector<Box::KeyValue> batch;
+        batch.push_back({QStringLiteral("same"), same});
+        batch.push_back({QStringLiteral("changed"), Json{{"title", "کار"}, {"n", 2}}}); // same length, other bytes
+        batch.push_back({QStringLiteral("kind"), Json{{"n", 1.0}}}); // equal as a number, stored as another type
+        batch.push_back({QStringLiteral("twice"), 6});
+        batch.push_back({QStringLiteral("twice"), 5}); // back to the stored value within the batch
+        batch.push_back({QStringLiteral("gone"), 0});
+        batch.push_back({QStringLiteral("new"), "تازه"});
+        QCOMPARE(box->putAll(batch), size_t(6));
+        qint64 grown = 0;
+        for (const auto &[key, value] : std::vector<std::pair<QString, Json>>{
+                 {QStringLiteral("changed"), Json{{"title", "کار"}, {"n", 2}}},
+                 {QStringLiteral("kind"), Json{{"n", 1.0}}},
+                 {QStringLiteral("twice"), 6},
+                 {QStringLiteral("twice"), 5},
+                 {QStringLiteral("gone"), 0},
+                 {QStringLiteral("new"), "تازه"}})
+            grown += vorela::boxformat::encodeFrame(key, &value).size();
+        QCOMPARE(box->fileSize(), before + grown);
+
+        // The same batch again is all unchanged now, and so writes nothing.
+        std::vector<Box::KeyValue> again;
+        box->forEach([&](const QString &key, const Json &value) { again.push_back({key, value}); });
+        QCOMPARE(box->putAll(again), size_t(0));
+        QCOMPARE(box->fileSize(), before + grown);
+        QVERIFY(box->holds(QStringLiteral("kind"), Json{{"n", 1.0}}));
+        QVERIFY(!box->holds(QStringLiteral("kind"), Json{{"n", 1}}));
+        QVERIFY(!box->holds(QStringLiteral("absent"), 1));
+
+        box.reset();
+        box = Box::open(dir.path(), QStringLiteral("b"));
+        QCOMPARE(*box->find(QStringLiteral("same")), same);
+        QCOMPARE(box->find(QStringLiteral("changed"))->at("n"), Json(2));
+        QVERIFY(box->find(QStringLiteral("kind"))->at("n").is_number_float());
+        QCOMPARE(*box->find(QStringLiteral("twice")), Json(5));
+        QCOMPARE(*box->find(QStringLiteral("gone")), Json(0));
+        QCOMPARE(*box->find(QStringLiteral("new")), Json("تازه"));
+    }
+
+    void putAllLeavesOutRefusedValues()
+    {
+        QTemporaryDir dir;
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        std::vector<Box::KeyValue> batch;
+        batch.push_back({QStringLiteral("a"), 1});
+        batch.push_back({QString(256, QLatin1Char('k')), 2}); // a key over 255 bytes
+        batch.push_back({QStringLiteral("c"), Json{{"text", std::string("\xff\xfe")}}}); // not UTF-8
+        batch.push_back({QStringLiteral("d"), 4});
+        std::vector<size_t> refused;
+        QCOMPARE(box->putAll(batch, [&](size_t index, const StoreError &e) {
+            QCOMPARE(e.kind(), StoreError::Kind::Refused);
+            refused.push_back(index);
+        }),
+                 size_t(2));
+        QCOMPARE(refused, (std::vector<size_t>{1, 2}));
+        box.reset();
+        QCOMPARE(Box::open(dir.path(), QStringLiteral("b"))->keys(), (QStringList{QStringLiteral("a"), QStringLiteral("d")}));
+    }
+
     void clearEmptiesTheFile()
     {
         QTemporaryDir dir;

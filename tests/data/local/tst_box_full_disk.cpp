@@ -38,6 +38,7 @@ class TestBoxFullDisk : public QObject
 private slots:
     void failedWritesLeaveNothing_data();
     void failedWritesLeaveNothing();
+    void failedBatchChangesNothing();
     void tornTailWithoutRoomOpensReadOnly();
     void tornTailWithRoomKeepsOnlyTheTail();
 };
@@ -83,6 +84,38 @@ void TestBoxFullDisk::failedWritesLeaveNothing()
     auto reopened = Box::open(dir.path(), QStringLiteral("tasks"));
     QCOMPARE(reopened->keys(), (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
     QVERIFY(damagedFiles(dir.path()).isEmpty()); // no torn frame was left to recover from
+}
+
+// A batch that does not fit changes nothing, neither a replaced value nor a new key, in memory or on disk.
+void TestBoxFullDisk::failedBatchChangesNothing()
+{
+    QTemporaryDir dir;
+    {
+        auto box = Box::open(dir.path(), QStringLiteral("tasks"));
+        box->put(QStringLiteral("a"), Json{{"n", 1}});
+        box->put(QStringLiteral("b"), Json{{"n", 2}});
+        const qint64 sizeBefore = box->fileSize();
+        std::vector<Box::KeyValue> batch;
+        batch.push_back({QStringLiteral("a"), Json{{"n", 10}}});
+        batch.push_back({QStringLiteral("c"), big(300)});
+        batch.push_back({QStringLiteral("a"), Json{{"n", 11}}});
+        batch.push_back({QStringLiteral("d"), big(300)});
+        {
+            SpaceLeft full(400); // room for the first frames of the batch, not for all of it
+            QVERIFY_THROWS_EXCEPTION(StoreError, box->putAll(batch));
+        }
+        QCOMPARE(box->fileSize(), sizeBefore);
+        QCOMPARE(QFileInfo(box->dataPath()).size(), sizeBefore);
+        QCOMPARE(box->keys(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+        QCOMPARE(*box->find(QStringLiteral("a")), (Json{{"n", 1}}));
+        QCOMPARE(box->superseded(), 0);
+        // Still compared right after the failure: the stored frame of `a` is its old one.
+        QVERIFY(box->holds(QStringLiteral("a"), Json{{"n", 1}}));
+    }
+    auto reopened = Box::open(dir.path(), QStringLiteral("tasks"));
+    QCOMPARE(reopened->keys(), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    QCOMPARE(*reopened->find(QStringLiteral("a")), (Json{{"n", 1}}));
+    QVERIFY(damagedFiles(dir.path()).isEmpty());
 }
 
 void TestBoxFullDisk::tornTailWithoutRoomOpensReadOnly()

@@ -130,6 +130,8 @@ private slots:
 
     void mergeKeepsUnsentEdits();
     void sinceOnlyUnderTheSignature();
+    void mergeWritesOnlyWhatChanged();
+    void mergeCutByAFullDiskAdvancesNothing();
 
 private:
     QString nextPhone() { return QStringLiteral("0912%1").arg(++m_accounts, 7, 10, QLatin1Char('0')); }
@@ -499,6 +501,69 @@ void TestPlannerRepository::sinceOnlyUnderTheSignature()
     QVERIFY(rig->repository->task("t1"));
     QCOMPARE(rig->repository->notes().size(), size_t(1));
     QCOMPARE(rig->metaText(storekeys::syncedSpaces), kSignature);
+}
+
+// An answer merged over a store that holds it already rewrites nothing, whether its records come in the writer's
+// form or in a shorter one; a changed record, a repeated id (the later copy wins) and unsent edits still behave.
+void TestPlannerRepository::mergeWritesOnlyWhatChanged()
+{
+    Scripted service;
+    Rig rig(service.server.origin());
+    auto answer = [](std::vector<Json> tasks, const char *time) {
+        return Json{{"tasks", std::move(tasks)},
+                    {"categories", Json::array({makeColumn("c1", "صبح", "06:00", "12:00").toJson()})},
+                    {"notes", Json::array({makeNote("n1", "یادداشت").toJson()})},
+                    {"serverTime", time}};
+    };
+    const Json t1 = makeTask("t1", "اول").toJson();
+    const Json shortT2 = parseJson(taskJson("t2", "دوم")); // the reader fills in the rest
+    const Json t3 = makeTask("t3", "سوم").toJson();
+    rig.repository->mergeAnswer(answer({t1, shortT2, t3}, "T1"));
+    rig.repository->saveTask(makeTask("t3", "سوم، ویرایش محلی"));
+    const Box &tasks = rig.store.boxFor(RecordBox::Tasks);
+    const qint64 size = tasks.fileSize();
+    const qint64 others = rig.store.boxFor(RecordBox::Categories).fileSize() + rig.store.boxFor(RecordBox::Notes).fileSize();
+
+    rig.repository->mergeAnswer(answer({t1, shortT2, t3}, "T2"));
+    QCOMPARE(tasks.fileSize(), size);
+    QCOMPARE(rig.store.boxFor(RecordBox::Categories).fileSize() + rig.store.boxFor(RecordBox::Notes).fileSize(), others);
+    QCOMPARE(rig.metaText(storekeys::lastSync), QStringLiteral("T2"));
+    QCOMPARE(rig.repository->task("t3")->title, QStringLiteral("سوم، ویرایش محلی"));
+    QCOMPARE(rig.repository->unsentIds(storekeys::dirtyTasks), QStringList{"t3"});
+
+    // t1 changed on the service, then t2 twice: the later copy is the stored one, so t2 ends as it was.
+    const Json changedT1 = makeTask("t1", "اول، ویرایش سرویس").toJson();
+    Json changedT2 = shortT2;
+    changedT2["title"] = "دوم، نسخه‌ی میانی";
+    rig.repository->mergeAnswer(answer({changedT1, changedT2, shortT2, t3}, "T3"));
+    QCOMPARE(rig.repository->task("t1")->title, QStringLiteral("اول، ویرایش سرویس"));
+    QCOMPARE(rig.repository->task("t2")->title, QStringLiteral("دوم"));
+    QCOMPARE(rig.repository->task("t3")->title, QStringLiteral("سوم، ویرایش محلی"));
+    QVERIFY(tasks.fileSize() > size);
+}
+
+// A merge whose write of a kind fails (the disk is full) stores nothing of that kind and neither the answer's
+// time nor the signature: the next sync asks again from the old `since`.
+void TestPlannerRepository::mergeCutByAFullDiskAdvancesNothing()
+{
+    Scripted service;
+    Rig rig(service.server.origin());
+    rig.repository->mergeAnswer(Json{{"tasks", Json::array({makeTask("t1", "اول").toJson()})},
+                                     {"categories", Json::array()},
+                                     {"serverTime", "T1"}});
+    const qint64 size = rig.store.boxFor(RecordBox::Tasks).fileSize();
+    Json tasks = Json::array();
+    for (int i = 0; i < 50; ++i)
+        tasks.push_back(makeTask(QStringLiteral("n%1").arg(i), QStringLiteral("کار تازه")).toJson());
+    tasks.push_back(makeTask("t1", "اول، ویرایش سرویس").toJson());
+    boxtesting::setSpaceLeft(2000); // room for a few of the new records, not for all
+    QVERIFY_THROWS_EXCEPTION(StoreError, rig.repository->mergeAnswer(Json{{"tasks", tasks}, {"categories", Json::array()},
+                                                                          {"serverTime", "T2"}}));
+    boxtesting::setSpaceLeft(-1);
+    QCOMPARE(rig.store.boxFor(RecordBox::Tasks).fileSize(), size);
+    QCOMPARE(rig.storedIds(RecordBox::Tasks), QStringList{"t1"});
+    QCOMPARE(rig.repository->task("t1")->title, QStringLiteral("اول"));
+    QCOMPARE(rig.metaText(storekeys::lastSync), QStringLiteral("T1"));
 }
 
 QTEST_GUILESS_MAIN(TestPlannerRepository)

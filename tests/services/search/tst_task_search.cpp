@@ -137,6 +137,11 @@ private slots:
         QTest::newRow("weekly from a day that is no date")
             << [] { Task t = on("w", kToday, TaskRepeat::weekly); t.date = QStringLiteral("2025-13-01"); return t; }()
             << none << none << 0 << 0;
+        QTest::newRow("daily, ended before it began")
+            << [] { Task t = on("e", kToday.addDays(-5), TaskRepeat::daily); t.repeatUntil = dateKey(kToday.addDays(-9)); return t; }()
+            << none << none << 0 << 0;
+        QTest::newRow("weekly, its listed weekdays out of range only")
+            << on("w", kToday.addDays(-30), TaskRepeat::weekly, {7, -1}) << none << none << 0 << 0;
     }
     void occurrences()
     {
@@ -146,16 +151,19 @@ private slots:
         QFETCH(int, pastCount);
         QFETCH(int, doneCount);
         const std::vector<Task> tasks{task};
-        const auto results = searchTasks(tasks, QStringLiteral("کار"), kToday);
-        QCOMPARE(results.size(), size_t(1));
-        const TaskSearchResult &r = results.front();
-        const auto offset = [](const std::optional<QDate> &day) {
-            return day ? std::optional<int>(int(kToday.daysTo(*day))) : std::nullopt;
-        };
-        QCOMPARE(offset(r.next), next);
-        QCOMPARE(offset(r.last), last);
-        QCOMPARE(r.pastCount, pastCount);
-        QCOMPARE(r.doneCount, doneCount);
+        // The prepared index counts from day numbers, the plain search from the stored texts: both agree.
+        for (const auto &results : {searchTasks(tasks, QStringLiteral("کار"), kToday),
+                                    TaskSearchIndex(tasks).search(QStringLiteral("کار"), kToday)}) {
+            QCOMPARE(results.size(), size_t(1));
+            const TaskSearchResult &r = results.front();
+            const auto offset = [](const std::optional<QDate> &day) {
+                return day ? std::optional<int>(int(kToday.daysTo(*day))) : std::nullopt;
+            };
+            QCOMPARE(offset(r.next), next);
+            QCOMPARE(offset(r.last), last);
+            QCOMPARE(r.pastCount, pastCount);
+            QCOMPARE(r.doneCount, doneCount);
+        }
     }
 
     // The window's own reading of days agrees with Task::occursOn and Task::progressOn on every day it looks at.
@@ -178,6 +186,17 @@ private slots:
             Task until = on(QStringLiteral("u%1").arg(start), today.addDays(start), TaskRepeat::daily);
             until.repeatUntil = dateKey(today.addDays(start + 20));
             tasks.push_back(until);
+            Task weeklyUntil = on(QStringLiteral("x%1").arg(start), today.addDays(start), TaskRepeat::weekly, {0, 3});
+            weeklyUntil.repeatUntil = dateKey(today.addDays(start + 40));
+            tasks.push_back(weeklyUntil);
+            // Stored texts that are not day keys are compared as texts, as the task itself does.
+            Task oddEnd = until;
+            oddEnd.id = QStringLiteral("o%1").arg(start);
+            oddEnd.repeatUntil = dateKey(today.addDays(start + 20)) + QStringLiteral("T12:00");
+            tasks.push_back(oddEnd);
+            Task oddStart = on(QStringLiteral("s%1").arg(start), today.addDays(start), TaskRepeat::daily);
+            oddStart.date += QStringLiteral("T08:00");
+            tasks.push_back(oddStart);
         }
         // Done days everywhere: past and future, on days the task skips, under keys that name no window day.
         for (Task &task : tasks) {
@@ -186,7 +205,12 @@ private slots:
             for (const char *key : {"2025-10-5", "2025-02-30", "2025-10-14T00:00", "۲۰۲۵-۱۰-۱۴"})
                 task.progress.set(QString::fromUtf8(key), done());
         }
-        for (const TaskSearchResult &r : searchTasks(tasks, QStringLiteral("کار"), today)) {
+        const auto plain = searchTasks(tasks, QStringLiteral("کار"), today);
+        const auto prepared = TaskSearchIndex(tasks).search(QStringLiteral("کار"), today);
+        QCOMPARE(prepared.size(), plain.size());
+        for (size_t i = 0; i < plain.size(); ++i)
+            QCOMPARE(prepared[i].task.id, plain[i].task.id); // the same order, ties in list order
+        for (const TaskSearchResult &r : plain) {
             std::optional<QDate> next, last;
             int past = 0;
             int doneDays = 0;
@@ -206,6 +230,15 @@ private slots:
             QCOMPARE(r.last, last);
             QCOMPARE(r.pastCount, past);
             QCOMPARE(r.doneCount, doneDays);
+        }
+        for (const TaskSearchResult &r : prepared) {
+            const auto same = std::find_if(plain.begin(), plain.end(),
+                                           [&](const TaskSearchResult &p) { return p.task.id == r.task.id; });
+            QVERIFY(same != plain.end());
+            QCOMPARE(r.next, same->next);
+            QCOMPARE(r.last, same->last);
+            QCOMPARE(r.pastCount, same->pastCount);
+            QCOMPARE(r.doneCount, same->doneCount);
         }
     }
 

@@ -1,0 +1,326 @@
+// Growth: the same work over a store of 10,000 and of 100,000 tasks (one year and ten years of a heavy user:
+// about 27 tasks a day, every one-off task with its day record, the repeating ones with theirs), with a tenth as
+// many of each other record (columns, notes, money records, books): 1,000 and 10,000 each. Each figure is
+// printed at both sizes with the ratio; at ten times the records a ratio above about 13 grows worse than
+// n log n. Resident memory is printed with the planner loaded at each size.
+//
+//   build/bench/scale [rounds]      (default 5; best of the rounds)
+//
+// Box open: the six boxes read and indexed. First planner load: the planner state right after the open (records
+// still encoded). Planner reload: the same once the records are decoded, as after every stored change. Today list: the day's tasks with the done count and percent, as the today screen builds them.
+// Search keystroke: the slowest keystroke of a query typed a letter at a time over the prepared texts (the
+// preparation printed apart). Week grid: the week built and every cell turned into what the screen reads.
+// Reminder plan: the 15-day plan. Year report: the progress report of a Jalali year with its comparison year.
+
+#include "core/clock.h"
+#include "core/utils/dates.h"
+#include "core/utils/jalali.h"
+#include "data/api/api_client.h"
+#include "data/api/encrypted_file_secret_store.h"
+#include "data/api/token_storage.h"
+#include "data/local/local_store.h"
+#include "data/models/book.h"
+#include "data/models/category.h"
+#include "data/models/money_transaction.h"
+#include "data/models/note.h"
+#include "data/models/task.h"
+#include "data/repositories/planner_repository.h"
+#include "services/progress/progress_analytics.h"
+#include "services/reminder_scheduler.h"
+#include "services/search/task_search.h"
+#include "state/planner_state.h"
+#include "state/week_grid_model.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <vector>
+
+using namespace vorela;
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+double bestOf(int rounds, const std::function<void()> &fn)
+{
+    double best = 1e300;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = Steady::now();
+        fn();
+        best = std::min(best, std::chrono::duration<double>(Steady::now() - start).count());
+    }
+    return best;
+}
+
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+const QStringList kWords = {
+    QStringLiteral("مطالعه"), QStringLiteral("کتاب"),  QStringLiteral("ورزش"),  QStringLiteral("نماز"),
+    QStringLiteral("درس"),    QStringLiteral("ریاضی"), QStringLiteral("دینی"),  QStringLiteral("جلسه"),
+    QStringLiteral("خرید"),   QStringLiteral("تماس"),  QStringLiteral("گزارش"), QStringLiteral("پروژه"),
+    QStringLiteral("مرور"),   QStringLiteral("فصل"),   QStringLiteral("تمرین"), QStringLiteral("صبحگاهی"),
+};
+
+const QDate kToday(2025, 10, 15);
+constexpr int kTimedColumns = 8; // per space; the other columns are untimed, kept for their tasks' titles
+
+// `tasks` tasks over the `tasks / 10,000` years before today (and a month ahead), `tasks / 10` of each other
+// record, written into a store in `folder` through the repository, unmarked, as a sync leaves them.
+void fill(const QString &folder, int tasks)
+{
+    LocalStore store(folder);
+    store.init();
+    QRandomGenerator rng(14040723);
+    const int span = 365 * tasks / 10000;
+    const int others = tasks / 10;
+    for (int c = 0; c < others; ++c) {
+        Category column;
+        column.id = QStringLiteral("column-%1").arg(c, 6, 10, QLatin1Char('0'));
+        column.space = c % 2 ? Space::study : Space::daily;
+        column.title = kWords[c % kWords.size()] + QLatin1Char(' ') + QString::number(c);
+        column.sortOrder = c;
+        if (c < 2 * kTimedColumns) {
+            column.startTime = QStringLiteral("%1:00").arg(6 + c / 2 * 2, 2, 10, QLatin1Char('0'));
+            column.endTime = QStringLiteral("%1:00").arg(8 + c / 2 * 2, 2, 10, QLatin1Char('0'));
+        }
+        store.saveCategory(column, false);
+        Note note;
+        note.id = QStringLiteral("note-%1").arg(c, 6, 10, QLatin1Char('0'));
+        note.date = dateKey(kToday.addDays(-int(rng.bounded(span))));
+        note.text = kWords[int(rng.bounded(kWords.size()))] + QStringLiteral(" امروز خوب بود");
+        note.writtenAt = QDateTime(kToday, QTime(8, 0), Qt::UTC);
+        store.saveNote(note, false);
+        MoneyTransaction money;
+        money.id = QStringLiteral("money-%1").arg(c, 6, 10, QLatin1Char('0'));
+        money.amount = 125000 + c;
+        money.date = note.date;
+        money.writtenAt = note.writtenAt;
+        store.saveTransaction(money, false);
+        Book book;
+        book.id = QStringLiteral("book-%1").arg(c, 6, 10, QLatin1Char('0'));
+        book.title = QStringLiteral("کتاب ") + QString::number(c);
+        book.totalPages = 320;
+        book.currentPage = c % 320;
+        book.writtenAt = note.writtenAt;
+        store.saveBook(book, false);
+    }
+    std::vector<Box::KeyValue> batch;
+    for (int i = 0; i < tasks; ++i) {
+        Task t;
+        t.id = QStringLiteral("task-%1").arg(i, 6, 10, QLatin1Char('0'));
+        t.space = i % 3 == 0 ? Space::study : Space::daily;
+        t.title = kWords[int(rng.bounded(kWords.size()))] + QLatin1Char(' ') + kWords[int(rng.bounded(kWords.size()))]
+                  + QLatin1Char(' ') + QString::number(rng.bounded(40));
+        if (i % 4 == 0)
+            t.description = kWords[int(rng.bounded(kWords.size()))] + QStringLiteral(" و ")
+                            + kWords[int(rng.bounded(kWords.size()))];
+        // Most tasks sit in the timed columns of their space.
+        const int column = i % 5 ? (i % kTimedColumns) * 2 + (t.space == Space::study ? 1 : 0)
+                                 : int(rng.bounded(others));
+        t.categoryId = QStringLiteral("column-%1").arg(column, 6, 10, QLatin1Char('0'));
+        t.startTime = QStringLiteral("%1:%2").arg(5 + int(rng.bounded(18)), 2, 10, QLatin1Char('0')).arg(
+            int(rng.bounded(4)) * 15, 2, 10, QLatin1Char('0'));
+        t.reminderType = i % 3 == 0 ? ReminderType::alarm : i % 3 == 1 ? ReminderType::notification : ReminderType::none;
+        t.checklistTotal = 1 + int(rng.bounded(3));
+        const QDate start = kToday.addDays(30 - int(rng.bounded(span + 30)));
+        t.date = dateKey(start);
+        if (i % 20 == 0) {
+            // Repeating, for one to three months; a few still running.
+            t.repeat = i % 40 ? TaskRepeat::daily : TaskRepeat::weekly;
+            if (t.repeat == TaskRepeat::weekly)
+                t.weekdays = {int(rng.bounded(7)), int(rng.bounded(7))};
+            const QDate until = start.addDays(30 + int(rng.bounded(60)));
+            if (until < kToday)
+                t.repeatUntil = dateKey(until);
+            for (QDate d = start; d <= std::min(until, kToday); d = d.addDays(1)) {
+                if (t.occursOn(d) && rng.bounded(4) != 0)
+                    t.progress.set(dateKey(d), DayProgress{rng.bounded(3) ? TaskStatus::done : TaskStatus::failed,
+                                                           1, 600, std::nullopt});
+            }
+        } else if (start <= kToday) {
+            t.progress.set(t.date, DayProgress{rng.bounded(4) ? TaskStatus::done : TaskStatus::failed, 1,
+                                               qint64(rng.bounded(3600)), std::nullopt});
+        }
+        if (i % 97 == 0)
+            t.deletedAt = QDateTime(kToday, QTime(7, 0));
+        batch.push_back({t.id, t.toJson()});
+    }
+    store.saveRecords(RecordBox::Tasks, batch);
+}
+
+struct Figures
+{
+    double open = 0, load = 0, today = 0, prepare = 0, keystroke = 0, week = 0, plan = 0, year = 0, memory = 0, before = 0, reload = 0, opened = 0, taskList = 0;
+    size_t live = 0, todayCount = 0, planned = 0;
+    qint64 bytes = 0;
+};
+
+Figures measure(int tasks, int rounds)
+{
+    Figures f;
+    // Written by a child process, so that what the writing left on the heap is not counted as resident here.
+    QTemporaryDir dir;
+    if (QProcess::execute(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("fill"), dir.path(), QString::number(tasks)})
+        != 0) {
+        std::fprintf(stderr, "could not write the store\n");
+        std::exit(1);
+    }
+    for (const char *name : LocalStore::boxNames)
+        f.bytes += QFile(dir.filePath(QString::fromLatin1(name) + QLatin1String(".vbox"))).size();
+
+    // Open and first load: a fresh store each round (the page cache stays warm).
+    f.open = f.load = 1e300;
+    for (int r = 0; r < rounds; ++r) {
+        auto store = std::make_unique<LocalStore>(dir.path());
+        auto start = Steady::now();
+        store->init();
+        f.open = std::min(f.open, std::chrono::duration<double>(Steady::now() - start).count());
+        EncryptedFileSecretStore secrets(dir.filePath(QStringLiteral("tokens.bin")));
+        TokenStorage tokens(secrets);
+        ApiClient client(tokens);
+        PlannerRepository repository(client, *store);
+        start = Steady::now();
+        const PlannerState state = PlannerState::load(repository, Space::daily);
+        f.load = std::min(f.load, std::chrono::duration<double>(Steady::now() - start).count());
+        f.live = state.allTasks().size();
+    }
+
+    {
+        // Resident memory in a fresh process: before the store opens, and with it open and the planner loaded.
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("memory"), dir.path()});
+        child.waitForFinished(-1);
+        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+        f.before = figures.value(0).toDouble();
+        f.opened = figures.value(1).toDouble();
+        f.memory = figures.value(2).toDouble();
+        f.taskList = figures.value(3).toDouble();
+    }
+    LocalStore store(dir.path());
+    store.init();
+    EncryptedFileSecretStore secrets(dir.filePath(QStringLiteral("tokens.bin")));
+    TokenStorage tokens(secrets);
+    ApiClient client(tokens);
+    PlannerRepository repository(client, store);
+    const PlannerState state = PlannerState::load(repository, Space::daily);
+    // What the planner does after every change it stores (a tick, a rename): the whole state read again.
+    f.reload = bestOf(rounds, [&] { (void)PlannerState::load(repository, Space::daily); });
+    const ManualClock clock(QDateTime(kToday, QTime(9, 0)));
+
+    f.today = bestOf(rounds, [&] {
+        const std::vector<Task> day = state.tasksOn(kToday);
+        f.todayCount = day.size();
+        volatile double percent = day.empty() ? 0.0 : ProgressAnalytics::dayPercent(day, kToday, clock);
+        (void)percent;
+    });
+
+    TaskSearchIndex index;
+    f.prepare = bestOf(rounds, [&] { index = TaskSearchIndex(state.allTasks()); });
+    const QString typed = QStringLiteral("مطالعه کتاب");
+    for (int n = 1; n <= typed.size(); ++n) {
+        const QString query = typed.left(n);
+        f.keystroke = std::max(f.keystroke, bestOf(rounds, [&] { (void)index.search(query, kToday); }));
+    }
+
+    const QDate saturday = startOfIranWeek(kToday);
+    f.week = bestOf(rounds, [&] {
+        const weekgrid::Grid grid = weekgrid::build(state, saturday);
+        for (size_t d = 0; d < 7; ++d) {
+            for (size_t c = 0; c < grid.columns.size(); ++c)
+                (void)weekgrid::cellData(grid.cells[d][c], grid.columns[c], grid.days[d], false);
+        }
+    });
+
+    f.plan = bestOf(rounds, [&] { f.planned = ReminderScheduler::plan(state.allTasks(), clock.now()).size(); });
+
+    const DayRange year = DayRange::of(ProgressPeriod::year, kToday);
+    f.year = bestOf(rounds, [&] { (void)ProgressAnalytics::build(ProgressPeriod::year, year, state.allTasks(), clock); });
+    return f;
+}
+
+void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qInstallMessageHandler(quiet);
+    if (argc == 4 && qstrcmp(argv[1], "fill") == 0) {
+        fill(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+        return 0;
+    }
+    if (argc == 3 && qstrcmp(argv[1], "memory") == 0) {
+        const double before = residentMb();
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        LocalStore store(folder);
+        store.init();
+        const double opened = residentMb();
+        EncryptedFileSecretStore secrets(folder + QStringLiteral("/tokens.bin"));
+        TokenStorage tokens(secrets);
+        ApiClient client(tokens);
+        PlannerRepository repository(client, store);
+        const PlannerState state = PlannerState::load(repository, Space::daily);
+        const double loaded = residentMb();
+        {
+            // How much of it the tasks themselves take: the same list built again beside the loaded one.
+            const std::vector<Task> copy = repository.tasks();
+            std::printf("%.1f %.1f %.1f %.1f\n", before, opened, loaded, residentMb() - loaded);
+        }
+        return state.allTasks().empty() ? 1 : 0;
+    }
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const Figures small = measure(10000, rounds);
+    const Figures large = measure(100000, rounds);
+
+    std::printf("growth from 10,000 to 100,000 tasks (best of %d rounds; ms; ratio above ~13: worse than n log n)\n",
+                rounds);
+    std::printf("  store: %.1f MB and %.1f MB on disk; %zu and %zu live tasks of the daily space's state\n",
+                small.bytes / 1e6, large.bytes / 1e6, small.live, large.live);
+    std::printf("  %-36s %10s %10s %8s\n", "figure", "10,000", "100,000", "ratio");
+    auto row = [](const char *name, double a, double b) {
+        std::printf("  %-36s %10.2f %10.2f %8.1f\n", name, a * 1e3, b * 1e3, b / a);
+    };
+    row("box open (six boxes)", small.open, large.open);
+    row("first planner load", small.load, large.load);
+    row("planner reload (after every change)", small.reload, large.reload);
+    row("today list", small.today, large.today);
+    row("search: preparation", small.prepare, large.prepare);
+    row("search: slowest keystroke", small.keystroke, large.keystroke);
+    row("week grid", small.week, large.week);
+    row("reminder plan", small.plan, large.plan);
+    row("year progress report", small.year, large.year);
+    std::printf("  today's tasks %zu and %zu; reminders planned %zu and %zu\n", small.todayCount, large.todayCount,
+                small.planned, large.planned);
+    std::printf("  resident memory of a fresh process, MB        10,000    100,000\n");
+    std::printf("    before the store opens                    %8.1f %10.1f\n", small.before, large.before);
+    std::printf("    store open                                %8.1f %10.1f\n", small.opened, large.opened);
+    std::printf("    planner loaded (the figure)               %8.1f %10.1f\n", small.memory, large.memory);
+    std::printf("    one more list of the tasks alone          %8.1f %10.1f\n", small.taskList, large.taskList);
+    return 0;
+}
