@@ -187,6 +187,9 @@ void TestMusicScreens::chooseFolderPlayAndNowPlaying()
     const QPointF middle = slider->mapToScene(QPointF(slider->width() / 2, slider->height() / 2));
     QTest::mouseClick(app.window, Qt::LeftButton, {}, middle.toPoint());
     QTRY_VERIFY(std::abs(player.positionMs() - length / 2) < length / 5);
+    // After the drag the bar follows the position again.
+    player.seek(length / 5);
+    QTRY_VERIFY(slider->property("value").toDouble() < 0.4);
 
     // The queue sheet, with the second song current and paused so that no song ends under the drags (the
     // songs are a few seconds long).
