@@ -1,5 +1,7 @@
 #include "state/music_library_controller.h"
 
+#include "core/messages.h"
+
 #include <QJSValue>
 
 #include "core/futures.h"
@@ -394,13 +396,27 @@ void MusicLibraryController::setState(MusicLibraryState state)
     emit stateChanged();
 }
 
-void MusicLibraryController::write(const char *key, const Json &value)
+bool MusicLibraryController::write(const char *key, const Json &value)
 {
     try {
         m_store.set(QLatin1String(key), value);
+        return true;
     } catch (const std::exception &e) {
         qWarning("Music: could not store %s (%s)", key, e.what());
+        return false;
     }
+}
+
+bool MusicLibraryController::commit(MusicLibraryState next, bool (MusicLibraryController::*store)())
+{
+    MusicLibraryState before = m_state;
+    setState(std::move(next));
+    if ((this->*store)())
+        return true;
+    // Not stored: the screens go back to what the disk holds, and the user hears of it.
+    setState(std::move(before));
+    Messages::instance().showMessage(boundary::generalFailureText());
+    return false;
 }
 
 void MusicLibraryController::load(bool ask)
@@ -553,24 +569,28 @@ void MusicLibraryController::toggleLike(const Song &song)
     MusicLibraryState next = m_state;
     if (!next.liked.removeAll(song.id))
         next.liked.append(song.id);
-    setState(std::move(next));
-    writeLikes();
+    commit(std::move(next), &MusicLibraryController::writeLikes);
 }
 
-void MusicLibraryController::writeLikes()
+bool MusicLibraryController::writeLikes()
 {
     Json likes = Json::array();
     for (qint64 id : m_state.liked)
         likes.push_back(id);
-    write(kLikes, likes);
+    return write(kLikes, likes);
 }
 
-void MusicLibraryController::writePlaylists()
+bool MusicLibraryController::writePlaylists()
 {
     Json list = Json::array();
     for (const Playlist &playlist : m_state.playlists)
         list.push_back(playlist.toJson());
-    write(kPlaylists, list);
+    return write(kPlaylists, list);
+}
+
+bool MusicLibraryController::writeSort()
+{
+    return write(kSort, Json(sortName(m_state.sort).toStdString()));
 }
 
 Playlist MusicLibraryController::createPlaylist(const QString &name)
@@ -578,8 +598,8 @@ Playlist MusicLibraryController::createPlaylist(const QString &name)
     Playlist playlist{QUuid::createUuid().toString(QUuid::WithoutBraces), name.trimmed(), {}};
     MusicLibraryState next = m_state;
     next.playlists.append(playlist);
-    setState(std::move(next));
-    writePlaylists();
+    if (!commit(std::move(next), &MusicLibraryController::writePlaylists))
+        return {};
     return playlist;
 }
 
@@ -590,16 +610,14 @@ void MusicLibraryController::renamePlaylist(const QString &playlistId, const QSt
         if (playlist.id == playlistId)
             playlist.name = name.trimmed();
     }
-    setState(std::move(next));
-    writePlaylists();
+    commit(std::move(next), &MusicLibraryController::writePlaylists);
 }
 
 void MusicLibraryController::deletePlaylist(const QString &playlistId)
 {
     MusicLibraryState next = m_state;
     next.playlists.removeIf([&playlistId](const Playlist &p) { return p.id == playlistId; });
-    setState(std::move(next));
-    writePlaylists();
+    commit(std::move(next), &MusicLibraryController::writePlaylists);
 }
 
 void MusicLibraryController::addToPlaylist(const QString &playlistId, const Song &song)
@@ -609,8 +627,7 @@ void MusicLibraryController::addToPlaylist(const QString &playlistId, const Song
         if (playlist.id == playlistId && !playlist.songIds.contains(song.id))
             playlist.songIds.append(song.id);
     }
-    setState(std::move(next));
-    writePlaylists();
+    commit(std::move(next), &MusicLibraryController::writePlaylists);
 }
 
 void MusicLibraryController::removeFromPlaylist(const QString &playlistId, const Song &song)
@@ -620,16 +637,14 @@ void MusicLibraryController::removeFromPlaylist(const QString &playlistId, const
         if (playlist.id == playlistId)
             playlist.songIds.removeAll(song.id);
     }
-    setState(std::move(next));
-    writePlaylists();
+    commit(std::move(next), &MusicLibraryController::writePlaylists);
 }
 
 void MusicLibraryController::setSort(SongSort sort)
 {
     MusicLibraryState next = m_state;
     next.sort = sort;
-    setState(std::move(next));
-    write(kSort, Json(sortName(sort).toStdString()));
+    commit(std::move(next), &MusicLibraryController::writeSort);
 }
 
 namespace {

@@ -117,6 +117,8 @@ public:
     Q_INVOKABLE void answerFolderPick(const QUrl &folder);
 
     void countPlay(const Song &song);
+    // A like, a playlist change or a sort that cannot be stored is undone and shows the general failure
+    // message; createPlaylist then answers a playlist without an id.
     void toggleLike(const Song &song);
     Playlist createPlaylist(const QString &name);
     void renamePlaylist(const QString &playlistId, const QString &name);
@@ -174,9 +176,13 @@ private:
     void setState(MusicLibraryState state);
     void scan();
     void readHeaderLengths(const QList<Song> &songs);
-    void write(const char *key, const Json &value);
-    void writePlaylists();
-    void writeLikes();
+    bool write(const char *key, const Json &value);
+    // Shows `next`, then stores it with `store`; when that fails, shows the state before again and the general
+    // failure message, and answers false.
+    bool commit(MusicLibraryState next, bool (MusicLibraryController::*store)());
+    bool writePlaylists();
+    bool writeLikes();
+    bool writeSort();
 
     LocalStore &m_store;
     Options m_options;

@@ -1,5 +1,7 @@
 #include "state/services.h"
 
+#include "core/messages.h"
+
 #include "core/clock.h"
 #include "data/api/api_client.h"
 #include "data/api/encrypted_file_secret_store.h"
@@ -358,6 +360,8 @@ PlayerController &Services::player()
         // The library of whichever account is signed in, made when first asked for.
         deps.library = [this] { return &musicLibrary(); };
         m_player = std::make_unique<PlayerController>(std::move(deps));
+        // A song that cannot be opened is named once in the snack bar, wherever the user is.
+        connect(m_player.get(), &PlayerController::openFailed, &Messages::instance(), &Messages::showMessage);
         followSessionForMusic();
     }
     return *m_player;

@@ -57,6 +57,30 @@ void SongListModel::setSongs(const QVariantList &songs)
             return;
         }
     }
+    if (songs.size() + 1 == m_songs.size()) {
+        // One song gone (a swipe in the queue, a song taken out of a playlist): that row alone leaves, so the
+        // list keeps its other rows and its scroll position.
+        const auto idAt = [](const QVariantList &list, qsizetype i) { return list.at(i).toMap().value(QStringLiteral("id")); };
+        qsizetype gone = 0;
+        while (gone < songs.size() && idAt(songs, gone) == idAt(m_songs, gone))
+            ++gone;
+        bool rest = true;
+        for (qsizetype i = gone; i < songs.size() && rest; ++i)
+            rest = idAt(songs, i) == idAt(m_songs, i + 1);
+        if (rest) {
+            beginRemoveRows({}, int(gone), int(gone));
+            m_songs.removeAt(gone);
+            endRemoveRows();
+            for (qsizetype i = 0; i < songs.size(); ++i) {
+                if (songs.at(i) != m_songs.at(i)) {
+                    m_songs[i] = songs.at(i);
+                    emit dataChanged(index(int(i)), index(int(i)));
+                }
+            }
+            emit songsChanged();
+            return;
+        }
+    }
     beginResetModel();
     m_songs = songs;
     endResetModel();
@@ -94,7 +118,7 @@ QString formatDuration(qint64 ms)
 
 QString songCountText(int n)
 {
-    return toPersianDigits(QString::number(std::max(0, n))) + music_texts::songCountSuffix;
+    return toPersianDigits(QString::number(std::max(0, n))) + QString::fromUtf8(musicscreentexts::songCountSuffix);
 }
 
 QString totalLengthText(qint64 totalMs)
@@ -102,20 +126,20 @@ QString totalLengthText(qint64 totalMs)
     const qint64 minutesAll = std::max<qint64>(0, totalMs) / 60'000;
     const qint64 h = minutesAll / 60;
     const qint64 m = minutesAll % 60;
-    const QString minutesText = toPersianDigits(QString::number(m)) + music_texts::minutes;
+    const QString minutesText = toPersianDigits(QString::number(m)) + QString::fromUtf8(musicscreentexts::minutes);
     if (h == 0)
         return minutesText;
-    const QString hoursText = toPersianDigits(QString::number(h)) + music_texts::hours;
-    return m == 0 ? hoursText : hoursText + music_texts::joinAnd + minutesText;
+    const QString hoursText = toPersianDigits(QString::number(h)) + QString::fromUtf8(musicscreentexts::hours);
+    return m == 0 ? hoursText : hoursText + QString::fromUtf8(musicscreentexts::joinAnd) + minutesText;
 }
 
 QString speedLabel(double speed)
 {
     if (!std::isfinite(speed) || std::abs(speed - 1.0) < 1e-9)
-        return music_texts::normalSpeed;
+        return QString::fromUtf8(musicscreentexts::normalSpeed);
     QString text = QString::number(speed, 'g', 6);
     text.replace(QLatin1Char('.'), QChar(0x066B));
-    return toPersianDigits(text) + music_texts::speedSuffix;
+    return toPersianDigits(text) + QString::fromUtf8(musicscreentexts::speedSuffix);
 }
 
 QString MusicFormat::formatDuration(double ms)
@@ -148,12 +172,12 @@ QString MusicFormat::persianDigits(const QString &text)
 
 QString MusicFormat::folderDialogTitle()
 {
-    return music_texts::folderDialogTitle;
+    return QString::fromUtf8(musicscreentexts::folderDialogTitle);
 }
 
 QString MusicFormat::screenTitle()
 {
-    return music_texts::screenTitle;
+    return QString::fromUtf8(musicscreentexts::screenTitle);
 }
 
 } // namespace vorela

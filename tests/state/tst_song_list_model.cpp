@@ -136,8 +136,23 @@ private slots:
         QCOMPARE(changes.at(0).at(0).toModelIndex().row(), 1);
         QCOMPARE(model.data(model.index(1), SongListModel::DurationRole).toLongLong(), 1234);
 
+        // One song taken out: its row alone leaves.
+        QSignalSpy removals(&model, &QAbstractItemModel::rowsRemoved);
+        model.setSongs(songs({1, 3}));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(removals.count(), 1);
+        QCOMPARE(removals.at(0).at(1).toInt(), 1);
+        QCOMPARE(ids(model), (QList<qint64>{1, 3}));
+        model.setSongs(songs({1, 2, 3}));
+        model.setSongs(songs({2, 3}));
+        QCOMPARE(removals.count(), 2);
+        QCOMPARE(removals.at(1).at(1).toInt(), 0);
+        model.setSongs(songs({2}));
+        QCOMPARE(removals.at(2).at(1).toInt(), 1);
+        QCOMPARE(resets.count(), 1); // the one growth above
+
         model.setSongs(songs({3, 2}));
-        QCOMPARE(resets.count(), 1);
+        QCOMPARE(resets.count(), 2);
         QCOMPARE(ids(model), (QList<qint64>{3, 2}));
         QVERIFY(model.at(5).isEmpty());
         QVERIFY(!model.data(model.index(0), Qt::DecorationRole).isValid());

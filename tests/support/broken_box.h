@@ -15,9 +15,9 @@
 
 namespace vorela::testing {
 
-inline bool breakWritesOf(LocalStore &store, RecordBox box)
+inline bool breakWritesOf(Box &box)
 {
-    const std::filesystem::path data = QFileInfo(store.boxFor(box).dataPath()).canonicalFilePath().toStdString();
+    const std::filesystem::path data = QFileInfo(box.dataPath()).canonicalFilePath().toStdString();
     bool swapped = false;
     std::error_code error;
     for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
@@ -31,6 +31,11 @@ inline bool breakWritesOf(LocalStore &store, RecordBox box)
         ::close(readOnly);
     }
     return swapped;
+}
+
+inline bool breakWritesOf(LocalStore &store, RecordBox box)
+{
+    return breakWritesOf(store.boxFor(box));
 }
 
 } // namespace vorela::testing

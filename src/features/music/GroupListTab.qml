@@ -15,7 +15,7 @@ Item {
         anchors.fill: parent
         visible: tab.groups.length === 0
         icon: tab.groupIcon
-        text: "چیزی اینجا نیست."
+        text: MusicTexts.nothingFound
     }
     ListView {
         anchors.fill: parent
@@ -29,7 +29,7 @@ Item {
             onClicked: tab.opened(modelData)
             contentItem: RowLayout {
                 spacing: 12
-                SongArtwork { song: null; size: 52; radiusSize: 10 }
+                SongArtwork { song: modelData.songs.length > 0 ? modelData.songs[0] : null; size: 52; radiusSize: 10 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
@@ -46,9 +46,10 @@ Item {
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: AppColors.muted
-                        text: MusicFormat.songCount(modelData.songs.length) + "  •  " + MusicFormat.totalLength(modelData.songs)
+                        text: MusicFormat.songCount(modelData.songs.length)
                     }
                 }
+                Icon { name: "chevron_left"; color: AppColors.muted3 }
             }
         }
     }

@@ -47,6 +47,11 @@ FocusScope {
             folderDialog.title = title
             folderDialog.open()
         }
+        // Answered elsewhere (or no longer waited for): the dialog has nothing left to answer.
+        function onPickingChanged() {
+            if (!screen.library.picking && folderDialog.visible)
+                folderDialog.close()
+        }
     }
     FolderDialog {
         id: folderDialog
@@ -78,20 +83,20 @@ FocusScope {
                 IconButton {
                     visible: !screen.embedded
                     iconName: "arrow_forward"
-                    tip: "بازگشت"
+                    tip: MusicTexts.back
                     onClicked: ApplicationWindow.window.popPage()
                 }
                 LogoTitle {
                     visible: !screen.searching
                     Layout.fillWidth: true
-                    title: MusicFormat.screenTitle()
+                    title: MusicTexts.screenTitle
                 }
                 TextField {
                     id: searchField
                     objectName: "musicSearchField"
                     visible: screen.searching
                     Layout.fillWidth: true
-                    placeholderText: "جستجوی آهنگ، خواننده، آلبوم"
+                    placeholderText: MusicTexts.searchHint
                     background: Item {}
                     Keys.onEscapePressed: screen.closeSearch()
                 }
@@ -99,7 +104,7 @@ FocusScope {
                     objectName: "musicSearchToggle"
                     visible: screen.ready
                     iconName: screen.searching ? "close" : "search"
-                    tip: screen.searching ? "بستن جستجو" : "جستجو"
+                    tip: screen.searching ? MusicTexts.closeSearchTip : MusicTexts.searchTip
                     onClicked: {
                         if (screen.searching) {
                             screen.closeSearch()
@@ -113,13 +118,13 @@ FocusScope {
                     objectName: "musicSortButton"
                     visible: screen.ready && !screen.searching
                     iconName: "sort"
-                    tip: "مرتب‌سازی"
+                    tip: MusicTexts.sortTip
                     onClicked: sortMenu.open()
                     Menu {
                         id: sortMenu
                         Repeater {
-                            model: [{ key: "title", label: "نام آهنگ" }, { key: "artist", label: "خواننده" },
-                                    { key: "newest", label: "جدیدترین" }, { key: "longest", label: "طولانی‌ترین" }]
+                            model: [{ key: "title", label: MusicTexts.sortTitle }, { key: "artist", label: MusicTexts.sortArtist },
+                                    { key: "newest", label: MusicTexts.sortNewest }, { key: "longest", label: MusicTexts.sortLongest }]
                             MenuItem {
                                 required property var modelData
                                 text: modelData.label
@@ -134,7 +139,7 @@ FocusScope {
                     objectName: "musicFolderButton"
                     visible: screen.ready && !screen.searching
                     iconName: "folder_open"
-                    tip: "تغییر پوشه آهنگ‌ها"
+                    tip: MusicTexts.changeFolderTip
                     onClicked: screen.library.load(true)
                 }
             }
@@ -147,7 +152,8 @@ FocusScope {
             visible: screen.ready && !screen.searching && screen.library.songCount > 0
             background: Item {}
             Repeater {
-                model: ["آهنگ‌ها", "علاقه‌مندی‌ها ❤", "پلی‌لیست‌ها", "پرپخش‌ها", "اخیراً", "آلبوم‌ها", "خواننده‌ها", "پوشه‌ها"]
+                model: [MusicTexts.tabSongs, MusicTexts.tabLiked, MusicTexts.tabPlaylists, MusicTexts.tabMostPlayed,
+                        MusicTexts.tabRecent, MusicTexts.tabAlbums, MusicTexts.tabArtists, MusicTexts.tabFolders]
                 TabButton {
                     required property string modelData
                     text: modelData
@@ -171,7 +177,7 @@ FocusScope {
                 anchors.fill: parent
                 visible: screen.library.status === screen.st.Unsupported
                 icon: "smartphone"
-                text: "پخش‌کننده موسیقی در اپ موبایل و نسخه ویندوز است. موسیقی زمینه را از تنظیمات روشن کن."
+                text: MusicTexts.unsupported
             }
             // The folder choice.
             SectionCard {
@@ -189,13 +195,13 @@ FocusScope {
                     Icon { Layout.alignment: Qt.AlignHCenter; name: "library_music"; size: 52; color: AppColors.accent }
                     Label {
                         Layout.alignment: Qt.AlignHCenter
-                        text: "پوشه آهنگ‌هایت"
+                        text: MusicTexts.accessTitle
                         font.pixelSize: 16
                         font.weight: Font.Bold
                     }
                     Label {
                         Layout.fillWidth: true
-                        text: "پوشه‌ای را که آهنگ‌هایت در آن است انتخاب کن. آهنگ‌ها فقط روی همین کامپیوتر پخش می‌شوند و جایی فرستاده نمی‌شوند."
+                        text: MusicTexts.accessText
                         wrapMode: Text.Wrap
                         horizontalAlignment: Text.AlignHCenter
                         lineHeight: 1.8
@@ -205,7 +211,7 @@ FocusScope {
                         objectName: "musicPickFolder"
                         Layout.alignment: Qt.AlignHCenter
                         iconName: "folder_open"
-                        text: "انتخاب پوشه"
+                        text: MusicTexts.pickFolder
                         onClicked: screen.library.load(true)
                     }
                 }
@@ -225,11 +231,11 @@ FocusScope {
                     wrapMode: Text.Wrap
                     lineHeight: 1.8
                     color: AppColors.muted
-                    text: parent.failed ? "فهرست آهنگ‌ها خوانده نشد." : "آهنگی در این پوشه پیدا نشد.\nپوشه دیگری انتخاب کن."
+                    text: parent.failed ? MusicTexts.scanFailed : MusicTexts.emptyFolder
                 }
                 Button {
                     anchors.horizontalCenter: parent.horizontalCenter
-                    text: "دوباره بگرد"
+                    text: MusicTexts.retry
                     icon.name: "refresh"
                     onClicked: screen.library.load(!parent.failed)
                 }
@@ -244,19 +250,20 @@ FocusScope {
                     anchors.fill: parent
                     visible: !parent.hasQuery
                     icon: "search"
-                    text: "نام آهنگ، خواننده یا آلبوم را بنویس."
+                    text: MusicTexts.searchPrompt
                 }
                 EmptyTab {
                     anchors.fill: parent
                     visible: parent.hasQuery && results.songs.length === 0
                     icon: "search_off"
-                    text: "چیزی پیدا نشد."
+                    text: MusicTexts.nothingFound
                 }
                 SongListTab {
                     id: results
                     objectName: "musicSearchResults"
                     anchors.fill: parent
                     visible: parent.hasQuery && songs.length > 0
+                    showHeader: false
                     songs: screen.rev >= 0 && screen.searching ? screen.library.search(searchField.text) : []
                     onActionsRequested: (song) => actions.openFor(song)
                 }
@@ -274,26 +281,25 @@ FocusScope {
                 SongListTab {
                     songs: screen.rev >= 0 && tabs.currentIndex === 1 ? screen.library.likedSongs() : []
                     emptyIcon: "favorite_border"
-                    emptyText: "هنوز آهنگی را لایک نکرده‌ای.\nروی ❤ کنار هر آهنگ بزن تا اینجا جمع شوند."
+                    emptyText: MusicTexts.likedEmpty
                     onActionsRequested: (song) => actions.openFor(song)
                 }
-                GroupListTab {
-                    groupIcon: "queue_music"
-                    groups: screen.rev >= 0 ? screen.library.playlists.map(p => ({ name: p.name, id: p.id,
-                                                 songs: screen.library.idsToSongs(p.songIds) })) : []
-                    onOpened: (group) => screen.openGroup("playlist", group.id, group.name)
+                PlaylistsTab {
+                    objectName: "musicPlaylistsTab"
+                    onOpenRequested: (playlist) => screen.openGroup("playlist", playlist.id, playlist.name)
+                    onNewRequested: actions.askName("", (name) => screen.library.createPlaylist(name))
                 }
                 SongListTab {
                     songs: screen.rev >= 0 && tabs.currentIndex === 3 ? screen.library.mostPlayed() : []
                     ranked: true
                     emptyIcon: "leaderboard"
-                    emptyText: "آهنگ‌هایی که بیشتر گوش می‌دهی اینجا رتبه‌بندی می‌شوند."
+                    emptyText: MusicTexts.mostPlayedEmpty
                     onActionsRequested: (song) => actions.openFor(song)
                 }
                 SongListTab {
                     songs: screen.rev >= 0 && tabs.currentIndex === 4 ? screen.library.recentSongs() : []
                     emptyIcon: "history"
-                    emptyText: "آهنگ‌هایی که اخیراً گوش داده‌ای اینجا می‌آیند."
+                    emptyText: MusicTexts.recentEmpty
                     onActionsRequested: (song) => actions.openFor(song)
                 }
                 GroupListTab {

@@ -17,7 +17,8 @@ Rectangle {
     function openNowPlaying() {
         const w = ApplicationWindow.window
         if (w && w.pushWholeWindow)
-            w.pushWholeWindow(Qt.resolvedUrl("NowPlayingScreen.qml"), {})
+            w.pushWholeWindow(Qt.resolvedUrl("NowPlayingScreen.qml"),
+                              { flightFrom: miniArt.mapToItem(null, 0, 0, miniArt.width, miniArt.height) })
     }
 
     TapHandler {
@@ -28,6 +29,7 @@ Rectangle {
     Rectangle {
         id: progressTrack
         LayoutMirroring.enabled: false
+        LayoutMirroring.childrenInherit: true
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
@@ -48,7 +50,7 @@ Rectangle {
         anchors.leftMargin: 8
         anchors.rightMargin: 12
         spacing: 12
-        SongArtwork { song: App.player.current; size: 42; radiusSize: 8 }
+        SongArtwork { id: miniArt; song: App.player.current; size: 42; radiusSize: 8 }
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 0
@@ -75,19 +77,19 @@ Rectangle {
         IconButton {
             objectName: "miniPlayPause"
             contentItem: Icon { name: App.player.playing ? "pause" : "play_arrow"; filled: true; size: 32; color: AppColors.accent }
-            tip: App.player.playing ? "مکث" : "پخش"
+            tip: App.player.playing ? MusicTexts.pauseTip : MusicTexts.playTip
             onClicked: App.player.togglePlay()
         }
         IconButton {
             iconName: "skip_next"
-            tip: "بعدی"
+            tip: MusicTexts.nextTip
             onClicked: App.player.next()
         }
         IconButton {
             objectName: "miniClose"
             iconName: "close"
             iconColor: AppColors.muted
-            tip: "بستن پخش‌کننده"
+            tip: MusicTexts.closePlayerTip
             onClicked: App.player.stop(true)
         }
     }

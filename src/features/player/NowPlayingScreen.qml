@@ -13,15 +13,39 @@ FocusScope {
     readonly property bool has: App.player.hasSong
     readonly property bool liked: has && App.musicLibrary.revision >= 0 && App.musicLibrary.isLiked(song)
 
+    // The mini player's artwork in window coordinates when it opened this screen (empty: no flight).
+    property rect flightFrom: Qt.rect(0, 0, 0, 0)
+    readonly property bool flies: !Motion.reduced && flightFrom.width > 0
+
     function close() {
         const w = ApplicationWindow.window
-        if (w)
-            w.popPage()
+        if (!w)
+            return
+        // Back into the mini player while the page fades, when there is still a song for it to show.
+        if (flies && has)
+            flyer.fly(artRect(), flightFrom, 8, false)
+        w.popPage()
+    }
+    // The large artwork's place in window coordinates once the page has settled at the top of the navigator.
+    function artRect() {
+        const origin = screen.parent ? screen.parent.mapToItem(null, 0, 0) : Qt.point(0, 0)
+        const p = artwork.mapToItem(screen, 0, 0)
+        return Qt.rect(origin.x + p.x, origin.y + p.y, artwork.width, artwork.height)
+    }
+    Component.onCompleted: {
+        if (flies && has)
+            Qt.callLater(() => flyer.fly(screen.flightFrom, screen.artRect(), 24, true))
     }
     StackView.onActivated: forceActiveFocus()
     Keys.onEscapePressed: close()
     Keys.onBackPressed: close()
-    Keys.onSpacePressed: App.player.togglePlay()
+    // Space plays or pauses wherever the focus is on this page (a button clicked last included), except in a
+    // text field, which keeps its space.
+    Shortcut {
+        sequence: "Space"
+        enabled: screen.StackView.status === StackView.Active && screen.has
+        onActivated: App.player.togglePlay()
+    }
 
     Rectangle {
         anchors.fill: parent
@@ -41,7 +65,7 @@ FocusScope {
         IconButton {
             objectName: "nowPlayingClose"
             contentItem: Icon { name: "keyboard_arrow_down"; size: 30; color: AppColors.text }
-            tip: "بستن"
+            tip: MusicTexts.closeTip
             onClicked: screen.close()
         }
         Column {
@@ -49,14 +73,14 @@ FocusScope {
             visible: screen.has
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: "در حال پخش"
+                text: MusicTexts.nowPlaying
                 font.pixelSize: 12
                 color: AppColors.muted
             }
             Label {
                 objectName: "queuePosition"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: MusicFormat.persianDigits(String(App.player.queueIndex + 1)) + " از "
+                text: MusicFormat.persianDigits(String(App.player.queueIndex + 1)) + MusicTexts.positionOf
                       + MusicFormat.persianDigits(String(App.player.queueLength))
                 font.pixelSize: 13
             }
@@ -64,7 +88,7 @@ FocusScope {
         IconButton {
             visible: screen.has
             iconName: "more_vert"
-            tip: "گزینه‌ها"
+            tip: MusicTexts.optionsTip
             onClicked: actions.openFor(screen.song)
         }
     }
@@ -73,7 +97,7 @@ FocusScope {
         objectName: "nothingPlaying"
         anchors.centerIn: parent
         visible: !screen.has
-        text: "آهنگی در حال پخش نیست"
+        text: MusicTexts.nothingPlaying
         color: AppColors.muted
     }
 
@@ -92,12 +116,20 @@ FocusScope {
 
         Item { Layout.fillHeight: true }
         SongArtwork {
+            id: artwork
+            objectName: "nowPlayingArt"
             Layout.alignment: Qt.AlignHCenter
             song: screen.song
             size: body.art
             radiusSize: 24
+            glow: true
+            // Hidden while its picture flies in from the mini player.
+            opacity: flyer.landing ? 0 : 1
             scale: App.player.playing ? 1.0 : 0.88
-            Behavior on scale { NumberAnimation { duration: 350; easing.type: Easing.OutBack } }
+            Behavior on scale {
+                enabled: !Motion.reduced
+                NumberAnimation { duration: 350; easing.type: Easing.OutBack }
+            }
         }
         Item { Layout.fillHeight: true }
         RowLayout {
@@ -118,21 +150,37 @@ FocusScope {
                     font.weight: Font.Bold
                 }
                 Label {
+                    objectName: "nowPlayingArtist"
                     Layout.fillWidth: true
-                    text: screen.song.artistName || ""
+                    text: screen.song.artistName || MusicTexts.unknownArtist
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignLeft
                     color: AppColors.primaryLight
+                    TapHandler {
+                        onTapped: ApplicationWindow.window.pushPageAt(Qt.resolvedUrl("../music/SongGroupScreen.qml"),
+                                      { kind: "artist", key: parent.text, title: parent.text })
+                    }
                 }
             }
             IconButton {
                 objectName: "nowPlayingLike"
-                contentItem: Icon {
-                    name: "favorite"; size: 30; filled: screen.liked
-                    color: screen.liked ? AppColors.danger : AppColors.muted
+                contentItem: Item {
+                    implicitWidth: 30
+                    implicitHeight: 30
+                    Icon {
+                        id: heart
+                        objectName: "nowPlayingHeart"
+                        anchors.centerIn: parent
+                        readonly property bool liked: screen.liked
+                        name: "favorite"; size: 30; filled: liked
+                        color: liked ? AppColors.danger : AppColors.muted
+                        // The new heart springs past its size and settles.
+                        onLikedChanged: if (!Motion.reduced) spring.restart()
+                        NumberAnimation { id: spring; target: heart; property: "scale"; from: 0.3; to: 1; duration: 250; easing.type: Easing.OutElastic }
+                    }
                 }
-                tip: screen.liked ? "حذف از علاقه‌مندی‌ها" : "افزودن به علاقه‌مندی‌ها"
+                tip: screen.liked ? MusicTexts.unlikeTip : MusicTexts.likeTip
                 onClicked: App.musicLibrary.toggleLike(screen.song)
             }
         }
@@ -175,21 +223,21 @@ FocusScope {
                 iconName: "bedtime"
                 filledIcon: sleepOn
                 active: sleepOn
-                label: "تایمر خواب"
-                onClicked: sleepSheet.open()
+                label: MusicTexts.sleepTimer
+                onClicked: sleepSheet.openNow()
             }
             SmallAction {
                 objectName: "speedAction"
                 iconName: "speed"
                 active: App.player.speed !== 1.0
                 label: MusicFormat.speedLabel(App.player.speed)
-                onClicked: speedSheet.open()
+                onClicked: speedSheet.openNow()
             }
             SmallAction {
                 objectName: "queueAction"
                 iconName: "queue_music"
-                label: "صف پخش"
-                onClicked: queueSheet.open()
+                label: MusicTexts.queueTitle
+                onClicked: queueSheet.openNow()
             }
         }
         Item { implicitHeight: 12 }
@@ -197,27 +245,77 @@ FocusScope {
 
     SongActions { id: actions }
 
+    // The artwork on its way between the mini player and this screen, above every page.
+    SongArtwork {
+        id: flyer
+        objectName: "artworkFlyer"
+        property bool landing: false
+        property real toRadius: 24
+        parent: Overlay.overlay
+        visible: flight.running
+        song: screen.song
+        radiusSize: 8
+        z: 1000
+        // From one window rectangle to another; `landing` hides the large artwork until it arrives.
+        function fly(from, to, radiusTo, arriving) {
+            landing = arriving
+            x = from.x; y = from.y; size = from.width
+            radiusSize = arriving ? 8 : 24
+            flight.toX = to.x; flight.toY = to.y; flight.toSize = to.width; toRadius = radiusTo
+            flight.restart()
+        }
+        ParallelAnimation {
+            id: flight
+            property real toX
+            property real toY
+            property real toSize
+            NumberAnimation { target: flyer; property: "x"; to: flight.toX; duration: 350; easing.type: Easing.OutCubic }
+            NumberAnimation { target: flyer; property: "y"; to: flight.toY; duration: 350; easing.type: Easing.OutCubic }
+            NumberAnimation { target: flyer; property: "size"; to: flight.toSize; duration: 350; easing.type: Easing.OutCubic }
+            NumberAnimation { target: flyer; property: "radiusSize"; to: flyer.toRadius; duration: 350 }
+            onFinished: flyer.landing = false
+        }
+    }
+
+    component SheetRow: ItemDelegate {
+        id: sheetRow
+        property string iconName
+        property color iconColor: AppColors.muted
+        property color textColor: AppColors.text
+        property bool marked: false
+        Layout.fillWidth: true
+        implicitHeight: 48
+        contentItem: RowLayout {
+            spacing: 16
+            Icon { visible: sheetRow.iconName.length > 0; name: sheetRow.iconName; color: sheetRow.iconColor }
+            Label {
+                Layout.fillWidth: true
+                text: sheetRow.text
+                horizontalAlignment: Text.AlignLeft
+                color: sheetRow.textColor
+            }
+            Icon { visible: sheetRow.marked; name: "check"; color: AppColors.accent }
+        }
+    }
+
     BottomSheet {
         id: speedSheet
         objectName: "speedSheet"
-        Column {
+        // The speed as the sheet opened.
+        property real shown: 1.0
+        function openNow() { shown = App.player.speed; open() }
+        ColumnLayout {
             width: parent.width
-            Label { text: "سرعت پخش"; font.pixelSize: 16; font.weight: Font.Bold }
+            spacing: 0
+            Label { Layout.bottomMargin: 8; text: MusicTexts.playbackSpeed; font.pixelSize: 16; font.weight: Font.Bold }
             Repeater {
                 model: [0.75, 1.0, 1.25, 1.5, 2.0]
-                ItemDelegate {
+                SheetRow {
                     required property real modelData
-                    width: parent.width
+                    required property int index
+                    objectName: "speedRow_" + index
                     text: MusicFormat.speedLabel(modelData)
-                    icon.name: ""
-                    Icon {
-                        anchors.left: parent.left
-                        anchors.leftMargin: 12
-                        anchors.verticalCenter: parent.verticalCenter
-                        visible: Math.abs(App.player.speed - parent.modelData) < 1e-9
-                        name: "check"
-                        color: AppColors.accent
-                    }
+                    marked: Math.abs(speedSheet.shown - modelData) < 1e-9
                     onClicked: { App.player.setSpeed(modelData); speedSheet.close() }
                 }
             }
@@ -227,28 +325,59 @@ FocusScope {
     BottomSheet {
         id: sleepSheet
         objectName: "sleepSheet"
-        Column {
+        // What was set as the sheet opened.
+        property bool afterSong: false
+        property bool timerSet: false
+        function openNow() {
+            afterSong = App.player.sleepAfterSong
+            timerSet = afterSong || !isNaN(App.player.sleepAt.getTime())
+            open()
+        }
+        Flickable {
             width: parent.width
-            Label { text: "تایمر خواب"; font.pixelSize: 16; font.weight: Font.Bold }
-            Label { text: "موسیقی آرام کم می‌شود و می‌ایستد 🌙"; font.pixelSize: 12; color: AppColors.muted }
-            Repeater {
-                model: [15, 30, 45, 60, 90]
-                ItemDelegate {
-                    required property int modelData
-                    width: parent.width
-                    text: MusicFormat.persianDigits(String(modelData)) + " دقیقه"
-                    onClicked: { App.player.setSleepTimerMinutes(modelData); sleepSheet.close() }
+            implicitHeight: Math.min(sleepColumn.implicitHeight, screen.height * 0.8)
+            height: implicitHeight
+            contentHeight: sleepColumn.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ColumnLayout {
+                id: sleepColumn
+                width: parent.width
+                spacing: 0
+                Label { text: MusicTexts.sleepTimer; font.pixelSize: 16; font.weight: Font.Bold }
+                Label {
+                    Layout.topMargin: 4
+                    Layout.bottomMargin: 8
+                    text: MusicTexts.sleepNote
+                    font.pixelSize: 12
+                    color: AppColors.muted
                 }
-            }
-            ItemDelegate {
-                width: parent.width
-                text: "پایان همین آهنگ"
-                onClicked: { App.player.sleepAfterThisSong(); sleepSheet.close() }
-            }
-            ItemDelegate {
-                width: parent.width
-                text: "خاموش کردن تایمر"
-                onClicked: { App.player.cancelSleepTimer(); sleepSheet.close() }
+                Repeater {
+                    model: [5, 15, 30, 45, 60, 90]
+                    SheetRow {
+                        required property int modelData
+                        objectName: "sleepMinutes_" + modelData
+                        iconName: "bedtime"
+                        text: MusicFormat.persianDigits(String(modelData)) + MusicTexts.minutes
+                        onClicked: { App.player.setSleepTimerMinutes(modelData); sleepSheet.close() }
+                    }
+                }
+                SheetRow {
+                    objectName: "sleepEndOfSong"
+                    iconName: "music_off"
+                    text: MusicTexts.endOfSong
+                    marked: sleepSheet.afterSong
+                    onClicked: { App.player.sleepAfterThisSong(); sleepSheet.close() }
+                }
+                SheetRow {
+                    objectName: "sleepOff"
+                    visible: sleepSheet.timerSet
+                    iconName: "timer_off"
+                    iconColor: AppColors.danger
+                    textColor: AppColors.danger
+                    text: MusicTexts.timerOff
+                    onClicked: { App.player.cancelSleepTimer(); sleepSheet.close() }
+                }
             }
         }
     }
@@ -256,53 +385,16 @@ FocusScope {
     BottomSheet {
         id: queueSheet
         objectName: "queueSheet"
-        Column {
+        function openNow() {
+            open()
+            queueList.currentIndex = App.player.queueIndex
+            queueList.positionViewAtIndex(Math.max(0, App.player.queueIndex), ListView.Contain)
+            queueList.forceActiveFocus()
+        }
+        QueueList {
+            id: queueList
             width: parent.width
-            Label { text: "صف پخش"; font.pixelSize: 16; font.weight: Font.Bold }
-            ListView {
-                id: queueList
-                objectName: "queueList"
-                width: parent.width
-                height: Math.min(contentHeight, screen.height * 0.6)
-                clip: true
-                model: SongListModel { id: queueModel; songs: App.player.queueSongs }
-                delegate: ItemDelegate {
-                    id: row
-                    required property var song
-                    required property int index
-                    width: ListView.view.width
-                    readonly property bool current: index === App.player.queueIndex
-                    onClicked: App.player.jumpTo(index)
-                    Keys.onDeletePressed: if (!current) App.player.removeFromQueue(index)
-                    contentItem: RowLayout {
-                        spacing: 10
-                        SongArtwork { song: row.song; size: 40; radiusSize: 8 }
-                        Label {
-                            Layout.fillWidth: true
-                            text: row.song.title
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            horizontalAlignment: Text.AlignLeft
-                            color: row.current ? AppColors.accent : AppColors.text
-                            font.weight: row.current ? Font.Bold : Font.Normal
-                        }
-                        IconButton {
-                            visible: !row.current
-                            iconName: "close"
-                            iconColor: AppColors.muted
-                            tip: "حذف از صف"
-                            onClicked: App.player.removeFromQueue(row.index)
-                        }
-                        IconButton {
-                            iconName: "arrow_upward"
-                            iconColor: AppColors.muted
-                            tip: "بالاتر"
-                            enabled: row.index > 0
-                            onClicked: App.player.moveInQueue(row.index, row.index - 1)
-                        }
-                    }
-                }
-            }
+            height: screen.height * 0.8
         }
     }
 }

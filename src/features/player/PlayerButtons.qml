@@ -26,7 +26,10 @@ RowLayout {
             width: 4; height: 4; radius: 2
             color: AppColors.accent
             opacity: parent.on ? 1 : 0
-            Behavior on opacity { NumberAnimation { duration: 200 } }
+            Behavior on opacity {
+                enabled: !Motion.reduced
+                NumberAnimation { duration: 200 }
+            }
         }
     }
 
@@ -35,13 +38,13 @@ RowLayout {
         objectName: "shuffleToggle"
         iconName: "shuffle"
         on: App.player.shuffled
-        tip: on ? "پخش تصادفی: روشن" : "پخش تصادفی: خاموش"
+        tip: on ? MusicTexts.shuffleOn : MusicTexts.shuffleOff
         onPressed: App.player.toggleShuffle()
     }
     Item { Layout.fillWidth: true }
     IconButton {
         contentItem: Icon { name: "skip_previous"; size: 40; color: AppColors.text }
-        tip: "قبلی"
+        tip: MusicTexts.previousTip
         onClicked: App.player.previous()
     }
     Item { Layout.fillWidth: true }
@@ -50,14 +53,28 @@ RowLayout {
         implicitWidth: 72
         implicitHeight: 72
         Material.background: AppColors.accent
-        Accessible.name: App.player.playing ? "مکث" : "پخش"
-        contentItem: Icon { name: App.player.playing ? "pause" : "play_arrow"; filled: true; size: 42; color: "black" }
+        Accessible.name: App.player.playing ? MusicTexts.pauseTip : MusicTexts.playTip
+        contentItem: Item {
+            Icon {
+                id: playIcon
+                objectName: "playIcon"
+                anchors.centerIn: parent
+                readonly property bool playing: App.player.playing
+                name: playing ? "pause" : "play_arrow"
+                filled: true
+                size: 42
+                color: "black"
+                // The new icon grows in over the old one.
+                onPlayingChanged: if (!Motion.reduced) grow.restart()
+                NumberAnimation { id: grow; target: playIcon; property: "scale"; from: 0.4; to: 1; duration: 200; easing.type: Easing.OutCubic }
+            }
+        }
         onClicked: App.player.togglePlay()
     }
     Item { Layout.fillWidth: true }
     IconButton {
         contentItem: Icon { name: "skip_next"; size: 40; color: AppColors.text }
-        tip: "بعدی"
+        tip: MusicTexts.nextTip
         onClicked: App.player.next()
     }
     Item { Layout.fillWidth: true }
@@ -65,7 +82,7 @@ RowLayout {
         objectName: "repeatToggle"
         iconName: App.player.repeat === "one" ? "repeat_one" : "repeat"
         on: App.player.repeat !== "off"
-        tip: App.player.repeat === "off" ? "تکرار: خاموش" : (App.player.repeat === "all" ? "تکرار: همه" : "تکرار: همین آهنگ")
+        tip: App.player.repeat === "off" ? MusicTexts.repeatOff : (App.player.repeat === "all" ? MusicTexts.repeatAll : MusicTexts.repeatOne)
         onPressed: App.player.cycleRepeat()
     }
     Item { Layout.fillWidth: true }

@@ -19,7 +19,12 @@ ColumnLayout {
         from: 0
         to: 1
         enabled: bar.length > 0
-        value: pressed ? value : (bar.length > 0 ? Math.max(0, Math.min(1, App.player.positionMs / bar.length)) : 0)
+        // Follows the position except while the thumb is held; a plain binding would be dropped for good by the
+        // first drag, and the bar would stop moving.
+        Binding on value {
+            when: !slider.pressed
+            value: bar.length > 0 ? Math.max(0, Math.min(1, App.player.positionMs / bar.length)) : 0
+        }
         onPressedChanged: {
             if (!pressed && bar.length > 0)
                 App.player.seekTo(Math.round(bar.length * value))

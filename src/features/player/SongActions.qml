@@ -3,18 +3,50 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vorela
 
-// A song's actions: play next, add to the queue, add to a playlist (an existing one or a new one by name).
+// A song's actions as a sheet: play next, add to the queue, add to a playlist (picked from a second sheet, or a
+// new one by name), remove from the playlist being shown, and its album and artist. Also the playlist name
+// dialog for the screens that create or rename playlists.
 Item {
     id: actions
     property var song: ({})
-    function openFor(s) {
+    // {id, name} of the playlist whose screen shows the song, or null.
+    property var playlist: null
+
+    function openFor(s, shownPlaylist) {
         song = s
-        menu.popup()
+        playlist = shownPlaylist || null
+        sheet.open()
     }
     // The name dialog of a new playlist that will hold the song.
     function newPlaylistFor(s) {
         song = s
-        nameDialog.open()
+        askName("", (name) => actions.createWithSong(name))
+    }
+    function pickPlaylistFor(s) {
+        song = s
+        picker.playlists = App.musicLibrary.playlists
+        picker.open()
+    }
+    // Asks a playlist name (a new one when `initial` is empty); `answered(name)` gets a non-blank trimmed name.
+    function askName(initial, answered) {
+        nameDialog.ask(initial, answered)
+    }
+    function createWithSong(name) {
+        const created = App.musicLibrary.createPlaylist(name)
+        if (created && created.id)
+            addTo(created)
+    }
+    function addTo(list) {
+        App.musicLibrary.addToPlaylist(list.id, actions.song)
+        // Told only when the playlist holds the song (a refused write has its own message).
+        const now = App.musicLibrary.playlists.find(p => p.id === list.id)
+        if (now && now.songIds.indexOf(actions.song.id) >= 0)
+            say(MusicTexts.addedPrefix + list.name + MusicTexts.addedSuffix)
+    }
+    function openGroup(kind, name) {
+        const w = ApplicationWindow.window
+        if (w && w.pushPageAt)
+            w.pushPageAt(Qt.resolvedUrl("../music/SongGroupScreen.qml"), { kind: kind, key: name, title: name })
     }
     function say(text) {
         const w = ApplicationWindow.window
@@ -22,63 +54,164 @@ Item {
             w.showMessage(text)
     }
 
-    Menu {
-        id: menu
-        objectName: "songActionsMenu"
-        MenuItem {
-            text: "پخش بعدی"
-            onTriggered: { App.player.playNext(actions.song); actions.say("بعد از این آهنگ پخش می‌شود") }
-        }
-        MenuItem {
-            text: "افزودن به صف پخش"
-            onTriggered: { App.player.addToQueue(actions.song); actions.say("به آخر صف اضافه شد") }
-        }
-        Menu {
-            title: "افزودن به پلی‌لیست"
-            Repeater {
-                model: App.musicLibrary.playlists
-                MenuItem {
-                    required property var modelData
-                    text: modelData.name
-                    onTriggered: {
-                        App.musicLibrary.addToPlaylist(modelData.id, actions.song)
-                        actions.say("به «" + modelData.name + "» اضافه شد")
-                    }
-                }
-            }
-            MenuItem {
-                objectName: "newPlaylistItem"
-                text: "پلی‌لیست جدید"
-                onTriggered: nameDialog.open()
+    component ActionRow: ItemDelegate {
+        id: row
+        property string iconName
+        property color iconColor: AppColors.accent
+        property bool strong: false
+        property color textColor: AppColors.text
+        Layout.fillWidth: true
+        implicitHeight: 52
+        contentItem: RowLayout {
+            spacing: 16
+            Icon { name: row.iconName; color: row.iconColor }
+            Label {
+                Layout.fillWidth: true
+                text: row.text
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                horizontalAlignment: Text.AlignLeft
+                color: row.textColor
+                font.weight: row.strong ? Font.Bold : Font.Normal
             }
         }
     }
 
-    Dialog {
-        id: nameDialog
-        objectName: "playlistNameDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        modal: true
-        title: "پلی‌لیست جدید"
-        standardButtons: Dialog.Ok | Dialog.Cancel
-        onOpened: { nameField.text = ""; nameField.forceActiveFocus() }
-        onAccepted: {
-            const name = nameField.text.trim()
-            if (name.length === 0)
-                return
-            const playlist = App.musicLibrary.createPlaylist(name)
-            if (playlist && playlist.id) {
-                App.musicLibrary.addToPlaylist(playlist.id, actions.song)
-                actions.say("به «" + playlist.name + "» اضافه شد")
+    BottomSheet {
+        id: sheet
+        objectName: "songActionsSheet"
+        ColumnLayout {
+            width: parent.width
+            spacing: 0
+            RowLayout {
+                Layout.fillWidth: true
+                Layout.bottomMargin: 8
+                spacing: 12
+                SongArtwork { song: actions.song; size: 44; radiusSize: 10 }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        Layout.fillWidth: true
+                        text: actions.song.title || ""
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        horizontalAlignment: Text.AlignLeft
+                        font.weight: Font.Bold
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: actions.song.artistName || MusicTexts.unknownArtist
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        horizontalAlignment: Text.AlignLeft
+                        color: AppColors.muted
+                    }
+                }
+            }
+            Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppColors.border }
+            ActionRow {
+                objectName: "actionPlayNext"
+                iconName: "queue_play_next"
+                text: MusicTexts.playNext
+                onClicked: {
+                    sheet.close()
+                    App.player.playNext(actions.song)
+                    actions.say(MusicTexts.playsNext)
+                }
+            }
+            ActionRow {
+                objectName: "actionAddToQueue"
+                iconName: "playlist_add"
+                text: MusicTexts.addToQueue
+                onClicked: {
+                    sheet.close()
+                    App.player.addToQueue(actions.song)
+                    actions.say(MusicTexts.queued)
+                }
+            }
+            ActionRow {
+                objectName: "actionAddToPlaylist"
+                iconName: "library_add"
+                text: MusicTexts.addToPlaylist
+                onClicked: {
+                    sheet.close()
+                    actions.pickPlaylistFor(actions.song)
+                }
+            }
+            ActionRow {
+                objectName: "actionRemoveFromPlaylist"
+                visible: actions.playlist !== null
+                iconName: "playlist_remove"
+                iconColor: AppColors.danger
+                text: MusicTexts.removeFromPlaylist
+                onClicked: {
+                    sheet.close()
+                    const list = actions.playlist
+                    App.musicLibrary.removeFromPlaylist(list.id, actions.song)
+                    actions.say(MusicTexts.removedPrefix + list.name + MusicTexts.removedSuffix)
+                }
+            }
+            ActionRow {
+                objectName: "actionAlbum"
+                readonly property string album: actions.song.albumName || MusicTexts.noAlbum
+                iconName: "album"
+                iconColor: AppColors.muted
+                text: MusicTexts.albumPrefix + album
+                onClicked: { sheet.close(); actions.openGroup("album", album) }
+            }
+            ActionRow {
+                objectName: "actionArtist"
+                readonly property string artist: actions.song.artistName || MusicTexts.unknownArtist
+                iconName: "person"
+                iconColor: AppColors.muted
+                text: MusicTexts.artistPrefix + artist
+                onClicked: { sheet.close(); actions.openGroup("artist", artist) }
             }
         }
-        TextField {
-            id: nameField
-            objectName: "playlistNameField"
-            width: 260
-            maximumLength: 60
-            placeholderText: "نام پلی‌لیست"
+    }
+
+    // Choosing the playlist: a new one first, then the stored ones in their order (as they were on opening).
+    BottomSheet {
+        id: picker
+        objectName: "playlistPicker"
+        property var playlists: []
+        ColumnLayout {
+            width: parent.width
+            spacing: 0
+            ActionRow {
+                objectName: "pickNewPlaylist"
+                iconName: "add_circle"
+                strong: true
+                textColor: AppColors.accent
+                text: MusicTexts.newPlaylist
+                onClicked: {
+                    picker.close()
+                    actions.newPlaylistFor(actions.song)
+                }
+            }
+            Repeater {
+                model: picker.playlists
+                ActionRow {
+                    required property var modelData
+                    required property int index
+                    objectName: "pickPlaylist_" + index
+                    iconName: "queue_music"
+                    iconColor: AppColors.muted
+                    text: modelData.name
+                    onClicked: {
+                        picker.close()
+                        actions.addTo(modelData)
+                    }
+                }
+            }
         }
+    }
+
+    PlaylistNameDialog {
+        id: nameDialog
     }
 }

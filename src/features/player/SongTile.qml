@@ -76,8 +76,8 @@ ItemDelegate {
                 text: {
                     let parts = [tile.song.artistName, MusicFormat.formatDuration(tile.song.durationMs)]
                     if (tile.rank > 0)
-                        parts.push(MusicFormat.persianDigits(String(App.musicLibrary.revision >= 0 ? App.musicLibrary.playCount(tile.song) : 0)) + " بار")
-                    return parts.join("  •  ")
+                        parts.push(MusicFormat.persianDigits(String(App.musicLibrary.revision >= 0 ? App.musicLibrary.playCount(tile.song) : 0)) + MusicTexts.playsSuffix)
+                    return parts.join(MusicTexts.bullet)
                 }
             }
         }
@@ -85,14 +85,14 @@ ItemDelegate {
             objectName: "likeButton"
             iconName: "favorite"
             contentItem: Icon { name: "favorite"; filled: tile.liked; color: tile.liked ? AppColors.danger : AppColors.muted3 }
-            tip: tile.liked ? "حذف از علاقه‌مندی‌ها" : "افزودن به علاقه‌مندی‌ها"
+            tip: tile.liked ? MusicTexts.unlikeTip : MusicTexts.likeTip
             onClicked: App.musicLibrary.toggleLike(tile.song)
         }
         IconButton {
             objectName: "songActionsButton"
             iconName: "more_vert"
             iconColor: AppColors.muted
-            tip: "گزینه‌ها"
+            tip: MusicTexts.optionsTip
             onClicked: tile.actionsRequested(tile.song)
         }
     }

@@ -25,6 +25,9 @@
 #include "planner_records.h"
 #include "app_window_rig.h"
 #include "quick_items.h"
+#include "broken_box.h"
+#include "core/messages.h"
+#include "services/motion/motion_preference.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -64,6 +67,44 @@ QString makeFolder(const QString &path)
     return path;
 }
 
+// The first visible item named `name` at or below `root`.
+QQuickItem *findItem(QQuickItem *root, const char *name)
+{
+    QList<QQuickItem *> all;
+    collect(root, QString::fromLatin1(name), all);
+    for (QQuickItem *item : all) {
+        if (item->isVisible())
+            return item;
+    }
+    return nullptr;
+}
+
+QPointF centre(QQuickItem *item)
+{
+    return item ? item->mapToScene(QPointF(item->width() / 2, item->height() / 2)) : QPointF();
+}
+
+// Whether the item stays at one place in the window over a few frames (a sheet has finished sliding in).
+bool settled(QQuickItem *item)
+{
+    if (!item)
+        return false;
+    const QPointF before = item->mapToScene(QPointF(0, 0));
+    QTest::qWait(80);
+    return item->mapToScene(QPointF(0, 0)) == before;
+}
+
+// A mouse drag in small steps, as a hand makes it.
+void drag(AppWindowRig &app, QPointF from, QPointF to, int steps = 16)
+{
+    QTest::mousePress(app.window, Qt::LeftButton, {}, from.toPoint());
+    for (int i = 1; i <= steps; ++i) {
+        QTest::mouseMove(app.window, (from + (to - from) * (double(i) / steps)).toPoint());
+        QTest::qWait(10);
+    }
+    QTest::mouseRelease(app.window, Qt::LeftButton, {}, to.toPoint());
+}
+
 } // namespace
 
 class TestMusicScreens : public QObject
@@ -78,6 +119,9 @@ private slots:
     void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/"))); }
     void chooseFolderPlayAndNowPlaying();
     void screenshots();
+
+    void playlistsRenameDeleteAndPick();
+    void reducedMotionJumps();
 
 private:
     // The shell on the music tab with the folder chosen and scanned.
@@ -143,16 +187,83 @@ void TestMusicScreens::chooseFolderPlayAndNowPlaying()
     const QPointF middle = slider->mapToScene(QPointF(slider->width() / 2, slider->height() / 2));
     QTest::mouseClick(app.window, Qt::LeftButton, {}, middle.toPoint());
     QTRY_VERIFY(std::abs(player.positionMs() - length / 2) < length / 5);
+    // After the drag the bar follows the position again.
+    player.seek(length / 5);
+    QTRY_VERIFY(slider->property("value").toDouble() < 0.4);
 
-    // The queue sheet shows the queue with the current row marked.
+    // The queue sheet, with the second song current and paused so that no song ends under the drags (the
+    // songs are a few seconds long).
+    player.jumpTo(1);
+    QTRY_VERIFY(player.playing());
+    player.pause();
+    QTRY_VERIFY(!player.playing() && !player.loading());
+    QCOMPARE(player.queueIndex(), 1);
     app.click(app.find("queueAction"));
     QTRY_VERIFY(app.findAnywhere("queueList"));
-    QTRY_COMPARE(app.findAnywhere("queueList")->property("count").toInt(), library.songCount());
+    QQuickItem *queueList = app.findAnywhere("queueList");
+    const int n = library.songCount();
+    QTRY_COMPARE(queueList->property("count").toInt(), n);
+    QVERIFY(n >= 5);
+    const auto row = [&](int i) { return app.findAnywhere(QStringLiteral("queueRow_%1").arg(i)); };
+    const auto handle = [&](int i) { return app.findAnywhere(QStringLiteral("queueHandle_%1").arg(i)); };
+    const auto queueIds = [&] {
+        QList<qint64> ids;
+        for (const QVariant &song : player.queueSongs())
+            ids << song.toMap().value(QStringLiteral("id")).toLongLong();
+        return ids;
+    };
+    QTRY_VERIFY(app.inWindow(row(n - 1)) && app.inWindow(row(0)));
+    // The sheet has stopped rising: the rows stay where they are read.
+    QTRY_VERIFY(settled(row(0)));
+    const qint64 currentId = player.currentVariant().value("id").toLongLong();
+
+    // The current row is dragged by its equaliser two places down: it stays current, and the header follows.
+    drag(app, centre(handle(1)), centre(row(3)));
+    QTRY_COMPARE(player.queueIndex(), 3);
+    QCOMPARE(player.currentVariant().value("id").toLongLong(), currentId);
+    QCOMPARE(app.findAnywhere("queueHeaderPosition")->property("text").toString(),
+             QStringLiteral("۴ از ") + vorela::toPersianDigits(QString::number(n)));
+    // The last row to the top; the model's rows follow the queue.
+    const qint64 lastId = queueIds().last();
+    drag(app, centre(handle(n - 1)), centre(row(0)) - QPointF(0, 20));
+    QTRY_COMPARE(queueIds().first(), lastId);
+    QCOMPARE(player.queueIndex(), 4);
+    QTRY_COMPARE(row(0)->property("song").toMap().value("id").toLongLong(), lastId);
+
+    // A swipe with the mouse removes a row other than the current one; the current song stays current.
+    app.window->grabWindow();
+    const QPointF start = centre(row(0)) - QPointF(row(0)->width() / 3, 0);
+    drag(app, start, start + QPointF(row(0)->width() * 0.7, 0));
+    QTRY_COMPARE(player.queueLength(), n - 1);
+    QVERIFY(!queueIds().contains(lastId));
+    QCOMPARE(player.queueIndex(), 3);
+    QCOMPARE(player.currentVariant().value("id").toLongLong(), currentId);
+    // The current row cannot be swiped.
+    app.window->grabWindow();
+    const QPointF onCurrent = centre(row(3)) - QPointF(row(3)->width() / 3, 0);
+    drag(app, onCurrent, onCurrent + QPointF(row(3)->width() * 0.7, 0));
+    QTest::qWait(400);
+    QCOMPARE(player.queueLength(), n - 1);
+
+    // Delete removes the focused row, never the current one.
+    queueList->forceActiveFocus();
+    queueList->setProperty("currentIndex", 3);
+    QTest::keyClick(app.window, Qt::Key_Delete);
+    QCOMPARE(player.queueLength(), n - 1);
+    queueList->setProperty("currentIndex", 0);
+    const qint64 firstId = queueIds().first();
+    QTest::keyClick(app.window, Qt::Key_Delete);
+    QTRY_COMPARE(player.queueLength(), n - 2);
+    QVERIFY(!queueIds().contains(firstId));
+    QCOMPARE(player.currentVariant().value("id").toLongLong(), currentId);
     QTest::keyClick(app.window, Qt::Key_Escape);
     QTRY_VERIFY(!app.findAnywhere("queueList"));
 
     // Space toggles playback on now playing; Escape closes it.
-    app.find("nowPlayingScreen")->forceActiveFocus();
+    // (The focus is on the queue button, clicked last: Space still plays rather than opening the sheet again.)
+    QCOMPARE(app.depth(), 2);
+    QTest::keyClick(app.window, Qt::Key_Space);
+    QTRY_VERIFY(player.playing() || player.loading());
     QTest::keyClick(app.window, Qt::Key_Space);
     QTRY_VERIFY(!player.playing());
     app.find("nowPlayingScreen")->forceActiveFocus();
@@ -162,10 +273,8 @@ void TestMusicScreens::chooseFolderPlayAndNowPlaying()
     // A new playlist from a song's actions.
     QQuickItem *actions = app.find("songActions");
     QVERIFY(actions);
-    QVERIFY(QMetaObject::invokeMethod(actions, "openFor", Q_ARG(QVariant, QVariant(library.sortedSongs().value(0)))));
     auto *nameDialog = actions->findChild<QObject *>(QStringLiteral("playlistNameDialog"));
     QVERIFY(nameDialog);
-    QTest::keyClick(app.window, Qt::Key_Escape); // the menu
     QVERIFY(QMetaObject::invokeMethod(actions, "newPlaylistFor", Q_ARG(QVariant, QVariant(library.sortedSongs().value(0)))));
     QTRY_VERIFY(app.findAnywhere("playlistNameField"));
     QTRY_VERIFY(app.findAnywhere("playlistNameField")->hasActiveFocus());
@@ -202,6 +311,140 @@ void TestMusicScreens::chooseFolderPlayAndNowPlaying()
     Q_UNUSED(mini);
 }
 
+void TestMusicScreens::playlistsRenameDeleteAndPick()
+{
+    App app;
+    QVERIFY(app.window);
+    const QString folder = makeFolder(app.dir.filePath(QStringLiteral("Music")));
+    QVERIFY(openMusic(app, folder));
+    MusicLibraryController &library = app.services->musicLibrary();
+    QQuickItem *tabs = app.find("musicTabs");
+
+    // A row whose file does not decode: the snack bar names it, and playback moves past it.
+    const QVariantList sorted = library.sortedSongs();
+    int broken = -1;
+    for (int i = 0; i < sorted.size(); ++i) {
+        if (sorted.at(i).toMap().value("title").toString() == QLatin1String("broken"))
+            broken = i;
+    }
+    QVERIFY(broken >= 0);
+    app.click(app.find(QStringLiteral("songTile_%1").arg(broken)));
+    QTRY_COMPARE_WITH_TIMEOUT(app.find("snackBarText")->property("text").toString(), QStringLiteral("«broken» باز نشد"), 10'000);
+    app.services->player().stop(true);
+
+    // The playlists tab: the hint while there are none, then a new playlist by name (trimmed).
+    tabs->setProperty("currentIndex", 2);
+    QTRY_VERIFY(app.find("playlistsHint") && app.find("playlistsHint")->isVisible());
+    app.click(app.find("newPlaylistRow"));
+    QTRY_VERIFY(app.findAnywhere("playlistNameField") && app.findAnywhere("playlistNameField")->hasActiveFocus());
+    app.type(QStringLiteral("  صبح  "));
+    app.click(app.findAnywhere("playlistNameSave"));
+    QTRY_COMPARE(library.state().playlists.size(), 1);
+    QCOMPARE(library.state().playlists.first().name, QStringLiteral("صبح"));
+    QTRY_VERIFY(!app.find("playlistsHint")->isVisible());
+    QTRY_VERIFY(!app.findAnywhere("playlistNameField"));
+
+    // A right click on a song row opens its actions; "add to a playlist" picks the one just made.
+    tabs->setProperty("currentIndex", 0);
+    QTRY_VERIFY(app.find("songTile_0") && app.find("songTile_0")->isVisible());
+    app.window->grabWindow();
+    QTest::mouseClick(app.window, Qt::RightButton, {}, centre(app.find("songTile_0")).toPoint());
+    QTRY_VERIFY(app.inWindow(app.findAnywhere("actionAddToPlaylist")));
+    QTRY_VERIFY(!app.findAnywhere("actionRemoveFromPlaylist")); // not on a playlist's page
+    app.click(app.findAnywhere("actionAddToPlaylist"));
+    QTRY_VERIFY(app.inWindow(app.findAnywhere("pickPlaylist_0")));
+    app.click(app.findAnywhere("pickPlaylist_0"));
+    QTRY_COMPARE(library.state().playlists.first().songIds.size(), 1);
+    QTRY_COMPARE(app.find("snackBarText")->property("text").toString(), QStringLiteral("به «صبح» اضافه شد"));
+
+    // Its page: the name, one song; renamed with blanks around the new name, the title follows at once.
+    tabs->setProperty("currentIndex", 2);
+    QTRY_VERIFY(app.find("playlistRow_0") && app.find("playlistRow_0")->isVisible());
+    app.click(app.find("playlistRow_0"));
+    QTRY_VERIFY(app.find("songGroupScreen"));
+    QTRY_COMPARE(app.depth(), 2);
+    QTRY_COMPARE(app.find("groupTitle")->property("text").toString(), QStringLiteral("صبح"));
+    QVERIFY(app.find("groupSummary")->property("text").toString().startsWith(QStringLiteral("۱ آهنگ")));
+    app.click(app.find("playlistMenuButton"));
+    QTRY_VERIFY(app.inWindow(app.findAnywhere("playlistRename")));
+    app.click(app.findAnywhere("playlistRename"));
+    QQuickItem *field = nullptr;
+    QTRY_VERIFY((field = app.findAnywhere("playlistNameField")) && field->hasActiveFocus());
+    QCOMPARE(field->property("text").toString(), QStringLiteral("صبح"));
+    field->setProperty("text", QString());
+    app.type(QStringLiteral(" شب "));
+    QTest::keyClick(app.window, Qt::Key_Return);
+    QTRY_COMPARE(app.find("groupTitle")->property("text").toString(), QStringLiteral("شب"));
+    QCOMPARE(library.state().playlists.first().name, QStringLiteral("شب"));
+
+    // Removing its only song from the row's actions leaves the page with the empty text and no play buttons.
+    QTRY_VERIFY(!app.findAnywhere("playlistNameField"));
+    QQuickItem *group = app.find("songGroupScreen");
+    QQuickItem *tile = nullptr;
+    QTRY_VERIFY((tile = findItem(group, "songTile_0")) != nullptr);
+    app.click(findItem(tile, "songActionsButton"));
+    QTRY_VERIFY(app.inWindow(app.findAnywhere("actionRemoveFromPlaylist")));
+    app.click(app.findAnywhere("actionRemoveFromPlaylist"));
+    QTRY_VERIFY(library.state().playlists.first().songIds.isEmpty());
+    QTRY_VERIFY(app.find("groupEmpty")->isVisible());
+    QVERIFY(!app.find("groupPlayAll")->isEnabled());
+    QVERIFY(app.find("groupSummary")->property("text").toString().startsWith(QStringLiteral("۰ آهنگ")));
+
+    // A delete the disk refuses keeps the playlist and its page, and tells the general message.
+    QVERIFY(testing::breakWritesOf(app.store->meta()));
+    app.click(app.find("playlistMenuButton"));
+    QTRY_VERIFY(app.inWindow(app.findAnywhere("playlistDelete")));
+    app.click(app.findAnywhere("playlistDelete"));
+    QTRY_VERIFY(app.inWindow(app.findAnywhere("confirmAccept")));
+    app.click(app.findAnywhere("confirmAccept"));
+    QTRY_COMPARE(app.find("snackBarText")->property("text").toString(), boundary::generalFailureText());
+    QCOMPARE(library.state().playlists.size(), 1);
+    QVERIFY(app.find("songGroupScreen"));
+}
+
+void TestMusicScreens::reducedMotionJumps()
+{
+    App app;
+    QVERIFY(app.window);
+    const QString folder = makeFolder(app.dir.filePath(QStringLiteral("Music")));
+    QVERIFY(openMusic(app, folder));
+    PlayerController &player = app.services->player();
+    app.click(app.find("songTile_0"));
+    QTRY_VERIFY(player.playing());
+
+    // With motion: the artwork flies in from the mini player, and pausing shrinks it over a while.
+    app.click(app.find("miniTitle"));
+    QTRY_VERIFY(app.find("nowPlayingScreen"));
+    QTRY_VERIFY(app.findAnywhere("artworkFlyer"));
+    QTRY_VERIFY(!app.findAnywhere("artworkFlyer"));
+    QQuickItem *art = app.find("nowPlayingArt");
+    QTRY_COMPARE(art->opacity(), 1.0);
+    player.pause();
+    QTRY_VERIFY(!player.playing());
+    QVERIFY(art->scale() > 0.9);
+    QTRY_COMPARE(art->scale(), 0.88);
+    QTest::keyClick(app.window, Qt::Key_Escape);
+    QTRY_COMPARE(app.depth(), 1);
+
+    // Reduced: no flight, and the scale jumps with the state.
+    MotionPreference::desktop().applySetting(QStringLiteral("org.gnome.desktop.interface"),
+                                             QStringLiteral("enable-animations"), false);
+    QVERIFY(MotionPreference::desktop().reduced());
+    app.click(app.find("miniTitle"));
+    QTRY_VERIFY(app.find("nowPlayingScreen"));
+    art = app.find("nowPlayingArt");
+    QCOMPARE(art->opacity(), 1.0);
+    for (int i = 0; i < 20; ++i) {
+        QVERIFY(!app.findAnywhere("artworkFlyer"));
+        QTest::qWait(20);
+    }
+    player.pause();
+    QTRY_VERIFY(!player.playing());
+    QCOMPARE(art->scale(), 0.88);
+    MotionPreference::desktop().applySetting(QStringLiteral("org.gnome.desktop.interface"),
+                                             QStringLiteral("enable-animations"), true);
+}
+
 void TestMusicScreens::screenshots()
 {
     const QString folder = qEnvironmentVariable("VORELA_SCREENSHOT_DIR");
@@ -217,6 +460,15 @@ void TestMusicScreens::screenshots()
         QTRY_VERIFY(app.services->player().hasSong());
         QTest::qWait(600);
         QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/music-songs-%2.png").arg(folder, theme)));
+        const QString album = app.services->musicLibrary().albums().value(0).toMap().value("name").toString();
+        QMetaObject::invokeMethod(app.find("musicPlayerScreen"), "openGroup", Q_ARG(QVariant, QStringLiteral("album")),
+                                  Q_ARG(QVariant, album), Q_ARG(QVariant, album));
+        QTRY_VERIFY(app.find("songGroupScreen"));
+        QTRY_COMPARE(app.depth(), 2);
+        QTest::qWait(600);
+        QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/music-group-%2.png").arg(folder, theme)));
+        QMetaObject::invokeMethod(app.window, "popPage");
+        QTRY_COMPARE(app.depth(), 1);
         app.click(app.find("miniTitle"));
         QTRY_VERIFY(app.find("nowPlayingScreen"));
         QTest::qWait(600);

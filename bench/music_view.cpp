@@ -1,0 +1,290 @@
+// Music screen figures: the songs tab (its model and rows from the library, then the first frame) at 10,000
+// songs against the same at 100 (goal: within twice, the rows being made lazily), and typing a title into the
+// real search field of the music screen, each keystroke until the results list holds the new results and until
+// the next frame is drawn (goal: under one 16 ms frame, the slowest keystroke too). The scan and the bare search
+// are bench/music_library's. Offscreen, medians of rounds.
+//
+//   build/bench/music_view [rounds]      (default 7)
+
+#include "core/clock.h"
+#include "core/theme/fonts.h"
+#include "core/theme/quick_style.h"
+#include "data/local/local_store.h"
+#include "services/alarm/alarm_engine.h"
+#include "services/reminder_scheduler.h"
+#include "state/music_library_controller.h"
+#include "state/services.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+extern void qml_register_types_Vorela();
+
+using namespace vorela;
+
+namespace {
+
+class SilentAlarms final : public AlarmEngine
+{
+public:
+    void init() override {}
+    void set(const AlarmRequest &) override {}
+    void stop(int) override {}
+    void stopAll() override {}
+    bool isRinging(int) const override { return false; }
+    RingingAlarms ringing() const override { return {}; }
+};
+
+QByteArray shortWav()
+{
+    const quint32 samples = 800;
+    QByteArray data(int(samples * 2), '\0');
+    QByteArray header;
+    auto u32 = [&header](quint32 v) { header.append(reinterpret_cast<const char *>(&v), 4); };
+    auto u16 = [&header](quint16 v) { header.append(reinterpret_cast<const char *>(&v), 2); };
+    header.append("RIFF");
+    u32(36 + quint32(data.size()));
+    header.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    header.append("data");
+    u32(quint32(data.size()));
+    return header + data;
+}
+
+const QStringList kWords{QStringLiteral("باران"), QStringLiteral("Night"), QStringLiteral("دریا"),
+                         QStringLiteral("Sun"), QStringLiteral("کوچه"), QStringLiteral("Road")};
+
+// `count` songs, 20 to a folder.
+QString makeFolder(const QString &root, int count)
+{
+    const QByteArray wav = shortWav();
+    for (int made = 0; made < count; ++made) {
+        const QString path = root + QStringLiteral("/Artist %1/Album %2").arg(made / 200).arg(made / 20);
+        QDir().mkpath(path);
+        QFile file(path + QStringLiteral("/%1 %2 %3.wav").arg(kWords[made % 6], kWords[(made / 7) % 6]).arg(made));
+        file.open(QIODevice::WriteOnly);
+        file.write(wav);
+    }
+    return root;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+QQuickItem *findNamed(QQuickItem *item, const QString &name)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems()) {
+        if (QQuickItem *found = findNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Chooses `folder` as the music folder and waits for the scan and the header pass.
+bool scanFolder(MusicLibraryController &library, const QString &folder)
+{
+    library.load(true);
+    if (!waitFor([&] { return library.picking(); }, 5000))
+        return false;
+    bool headers = false;
+    auto connection = QObject::connect(&library, &MusicLibraryController::headerLengthsRead, [&] { headers = true; });
+    library.answerFolderPick(QUrl::fromLocalFile(folder));
+    const bool ok = waitFor([&] { return library.status() == MusicLibraryController::Ready && headers; }, 120'000);
+    QObject::disconnect(connection);
+    return ok;
+}
+
+const char *kTab = R"(
+    import QtQuick
+    import Vorela
+    Item {
+        id: root
+        property bool shown: false
+        SongListTab {
+            objectName: "tab"
+            anchors.fill: parent
+            songs: root.shown && App.musicLibrary.revision >= 0 ? App.musicLibrary.sortedSongs() : []
+        }
+    })";
+
+struct TabFigures
+{
+    double model = 0; // the songs asked of the library, the model filled and the rows in view made
+    double frame = 0; // ... and the first frame drawn
+    int rows = 0;
+};
+
+TabFigures measureTab(QQuickWindow &window, QQuickItem *root, int rounds)
+{
+    std::vector<double> model, frame;
+    int rows = 0;
+    for (int r = 0; r < rounds; ++r) {
+        root->setProperty("shown", false);
+        window.grabWindow();
+        QElapsedTimer t;
+        t.start();
+        root->setProperty("shown", true);
+        QQuickItem *list = findNamed(root, QStringLiteral("songList"));
+        QMetaObject::invokeMethod(list, "forceLayout");
+        model.push_back(t.nsecsElapsed() / 1e6);
+        window.grabWindow();
+        frame.push_back(t.nsecsElapsed() / 1e6);
+        rows = 0;
+        for (QQuickItem *child : list->property("contentItem").value<QQuickItem *>()->childItems())
+            rows += child->objectName().startsWith(QStringLiteral("songTile_"));
+    }
+    return {median(model), median(frame), rows};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;qt.multimedia*=false");
+    QGuiApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    fonts::load();
+    vorela::theme::useProjectStyle();
+    qml_register_types_Vorela();
+
+    QTemporaryDir dir;
+    const QString small = makeFolder(dir.filePath(QStringLiteral("small")), 100);
+    const QString large = makeFolder(dir.filePath(QStringLiteral("large")), 10'000);
+    LocalStore store(dir.filePath(QStringLiteral("store")));
+    QDir().mkpath(store.folder());
+    store.init();
+    ManualClock clock(QDateTime(QDate(2026, 12, 15), QTime(9, 0)));
+    SilentAlarms alarms;
+    ReminderScheduler reminders(store, alarms, clock);
+    Services services(store, reminders, alarms, clock);
+    Services::setInstance(&services);
+    MusicLibraryController &library = services.musicLibrary();
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQuickWindow window;
+    window.resize(900, 900);
+    window.contentItem()->setProperty("LayoutMirroring.enabled", true);
+    window.show();
+
+    QQmlComponent tabComponent(&engine);
+    tabComponent.setData(kTab, QUrl(QStringLiteral("qrc:/bench/MusicTab.qml")));
+    auto *tabRoot = qobject_cast<QQuickItem *>(tabComponent.create());
+    if (!tabRoot) {
+        std::fprintf(stderr, "%s\n", qPrintable(tabComponent.errorString()));
+        return 1;
+    }
+    tabRoot->setParentItem(window.contentItem());
+    tabRoot->setSize(QSizeF(900, 900));
+
+    if (!scanFolder(library, small)) {
+        std::fprintf(stderr, "the 100-song folder was not scanned\n");
+        return 1;
+    }
+    const TabFigures few = measureTab(window, tabRoot, rounds);
+    if (!scanFolder(library, large)) {
+        std::fprintf(stderr, "the 10,000-song folder was not scanned\n");
+        return 1;
+    }
+    const int songs = library.songCount();
+    const TabFigures many = measureTab(window, tabRoot, rounds);
+    delete tabRoot;
+
+    std::printf("music_view: %d rounds, medians in ms, offscreen 900 x 900\n\n", rounds);
+    std::printf("%-36s %12s %12s %8s\n", "songs tab", "model+rows", "first frame", "rows");
+    std::printf("%-36s %12.2f %12.2f %8d\n", "100 songs", few.model, few.frame, few.rows);
+    std::printf("%-36s %12.2f %12.2f %8d\n", qPrintable(QStringLiteral("%1 songs").arg(songs)), many.model, many.frame,
+                many.rows);
+    std::printf("%-36s %12.2fx %11.2fx   goal <= 2x: %s\n", "ratio", many.model / few.model, many.frame / few.frame,
+                many.frame <= 2 * few.frame ? "met" : "MISSED");
+
+    // The music screen itself, searching the 10,000 songs.
+    QQmlComponent screenComponent(&engine, QUrl(QStringLiteral("qrc:/Vorela/features/music/MusicPlayerScreen.qml")));
+    auto *screen = qobject_cast<QQuickItem *>(screenComponent.create());
+    if (!screen) {
+        std::fprintf(stderr, "%s\n", qPrintable(screenComponent.errorString()));
+        return 1;
+    }
+    screen->setParentItem(window.contentItem());
+    screen->setSize(QSizeF(900, 900));
+    // Every new music screen scans its folder again.
+    waitFor([&] { return library.status() == MusicLibraryController::Loading; }, 5000);
+    waitFor([&] { return library.status() == MusicLibraryController::Ready; }, 60'000);
+    window.grabWindow();
+    QQuickItem *field = findNamed(screen, QStringLiteral("musicSearchField"));
+    QQuickItem *results = findNamed(screen, QStringLiteral("musicSearchResults"));
+    screen->setProperty("searching", true);
+    field->forceActiveFocus();
+    window.grabWindow();
+
+    const QString typed = QStringLiteral("Night Road 4321");
+    std::vector<double> toResults, toFrame;
+    for (int round = 0; round < rounds; ++round) {
+        field->setProperty("text", QString());
+        window.grabWindow();
+        for (const QChar c : typed) {
+            QElapsedTimer t;
+            t.start();
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QGuiApplication::sendEvent(&window, &press);
+            QGuiApplication::sendEvent(&window, &release);
+            QMetaObject::invokeMethod(findNamed(results, QStringLiteral("songList")), "forceLayout");
+            toResults.push_back(t.nsecsElapsed() / 1e6);
+            window.grabWindow();
+            toFrame.push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
+    const QString shownText = field->property("text").toString();
+    const int found = results->property("songs").toList().size();
+    const double slowResults = *std::max_element(toResults.begin(), toResults.end());
+    const double slowFrame = *std::max_element(toFrame.begin(), toFrame.end());
+    std::printf("\nsearch field over %d songs, typing \"%s\" (%d found at the end; field reads \"%s\"), %zu keystrokes\n",
+                songs, qPrintable(typed), found, qPrintable(shownText), toResults.size());
+    std::printf("%-36s %10.2f median %8.2f slowest   goal < 16 ms: %s\n", "keystroke to updated results", median(toResults),
+                slowResults, slowResults < 16 ? "met" : "MISSED");
+    std::printf("%-36s %10.2f median %8.2f slowest   (offscreen software drawing)\n", "keystroke to drawn frame",
+                median(toFrame), slowFrame);
+    delete screen;
+    return 0;
+}

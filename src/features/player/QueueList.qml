@@ -1,0 +1,184 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vorela
+
+// The play queue of the queue sheet: a header with the place of the current song, then one row per song. A
+// tap jumps to a song (not the current one); the icon at a row's end drags it to another place (the current
+// row's equaliser too); a row other than the current one is swiped away sideways, or removed with Delete.
+FocusScope {
+    id: queue
+    property alias currentIndex: list.currentIndex
+    // The row being dragged and where it started, or -1.
+    property int dragFrom: -1
+    property int dragAt: -1
+    readonly property int rowHeight: 60
+
+    function positionViewAtIndex(i, mode) { list.positionViewAtIndex(i, mode) }
+    function isCurrent(row) { return App.player.hasSong && queueModel.at(row).id === App.player.current.id }
+    // A drag in progress keeps its own order; the queue's news waits for the drop.
+    function refresh() {
+        if (dragFrom < 0)
+            queueModel.songs = App.player.queueSongs
+    }
+    function dragTo(row) {
+        if (dragAt < 0 || row < 0 || row === dragAt)
+            return
+        queueModel.moveRow(dragAt, row)
+        dragAt = row
+    }
+    function drop() {
+        const from = dragFrom
+        const to = dragAt
+        dragFrom = -1
+        dragAt = -1
+        if (from >= 0 && to >= 0 && from !== to)
+            App.player.moveInQueue(from, to)
+        refresh()
+    }
+
+    SongListModel {
+        id: queueModel
+        objectName: "queueModel"
+        Component.onCompleted: songs = App.player.queueSongs
+    }
+    Connections {
+        target: App.player
+        function onStateChanged() { queue.refresh() }
+    }
+
+    RowLayout {
+        id: header
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottomMargin: 8
+        height: 36
+        Label { text: MusicTexts.queueTitle; font.pixelSize: 16; font.weight: Font.Bold }
+        Item { Layout.fillWidth: true }
+        Label {
+            objectName: "queueHeaderPosition"
+            text: MusicFormat.persianDigits(String(App.player.queueIndex + 1)) + MusicTexts.positionOf
+                  + MusicFormat.persianDigits(String(App.player.queueLength))
+            color: AppColors.muted
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "queueList"
+        anchors.top: header.bottom
+        anchors.topMargin: 8
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        clip: true
+        focus: true
+        interactive: queue.dragFrom < 0
+        keyNavigationEnabled: true
+        highlightMoveDuration: 0
+        model: queueModel
+        ScrollBar.vertical: ScrollBar {}
+        Keys.onDeletePressed: {
+            if (currentIndex >= 0 && !queue.isCurrent(currentIndex))
+                App.player.removeFromQueue(currentIndex)
+        }
+
+        delegate: SwipeDelegate {
+            id: row
+            required property var song
+            required property int index
+            objectName: "queueRow_" + index
+            readonly property bool current: App.player.hasSong && song.id === App.player.current.id
+            readonly property bool dragged: queue.dragAt === index && queue.dragFrom >= 0
+            width: ListView.view.width
+            height: queue.rowHeight
+            leftPadding: 8
+            rightPadding: 8
+            z: dragged ? 2 : 1
+            swipe.enabled: !current && queue.dragFrom < 0
+            onClicked: {
+                list.currentIndex = index
+                if (!current)
+                    App.player.jumpTo(index)
+            }
+            swipe.onCompleted: App.player.removeFromQueue(index)
+            background: Rectangle {
+                color: row.dragged ? AppColors.surfaceRaised
+                       : (row.ListView.isCurrentItem && list.activeFocus ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.12)
+                                                                         : AppColors.panel)
+                radius: 10
+            }
+            swipe.left: Rectangle {
+                width: row.width
+                height: row.height
+                color: AppColors.failedBg
+                Icon { anchors.verticalCenter: parent.verticalCenter; x: 20; name: "delete"; color: AppColors.danger }
+            }
+            swipe.right: Rectangle {
+                width: row.width
+                height: row.height
+                color: AppColors.failedBg
+                Icon { anchors.verticalCenter: parent.verticalCenter; x: parent.width - width - 20; name: "delete"; color: AppColors.danger }
+            }
+            contentItem: RowLayout {
+                spacing: 12
+                SongArtwork { song: row.song; size: 40; radiusSize: 8 }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 0
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.song.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        horizontalAlignment: Text.AlignLeft
+                        color: row.current ? AppColors.accent : AppColors.text
+                        font.weight: row.current ? Font.Bold : Font.Normal
+                    }
+                    Label {
+                        Layout.fillWidth: true
+                        text: row.song.artistName || MusicTexts.unknownArtist
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        maximumLineCount: 1
+                        horizontalAlignment: Text.AlignLeft
+                        font.pixelSize: 12
+                        color: AppColors.muted
+                    }
+                }
+                // The drag handle: press and move up or down.
+                Item {
+                    objectName: "queueHandle_" + row.index
+                    implicitWidth: 40
+                    implicitHeight: 40
+                    Icon {
+                        anchors.centerIn: parent
+                        name: row.current ? "equalizer" : "drag_handle"
+                        color: row.current ? AppColors.accent : AppColors.muted3
+                    }
+                    MouseArea {
+                        anchors.fill: parent
+                        preventStealing: true
+                        cursorShape: pressed ? Qt.ClosedHandCursor : Qt.OpenHandCursor
+                        onPressed: {
+                            queue.dragFrom = row.index
+                            queue.dragAt = row.index
+                        }
+                        onPositionChanged: (mouse) => {
+                            if (queue.dragFrom < 0)
+                                return
+                            // Rows are all one height: the place under the pointer, whatever the rows'
+                            // positions are while they are being laid out again.
+                            const p = mapToItem(list.contentItem, mouse.x, mouse.y)
+                            queue.dragTo(Math.max(0, Math.min(list.count - 1, Math.floor(p.y / queue.rowHeight))))
+                        }
+                        onReleased: queue.drop()
+                        onCanceled: queue.drop()
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,88 @@
+// A like, a playlist change or a sort that the disk refuses: the library goes back to what is stored and the
+// user is told with the general failure message, instead of a change that silently vanishes on restart.
+
+#include "core/messages.h"
+#include "data/local/local_store.h"
+#include "services/music/song.h"
+#include "state/music_library_controller.h"
+
+#include "broken_box.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace vorela;
+
+namespace {
+Song song(qint64 id)
+{
+    Song s;
+    s.id = id;
+    s.title = QStringLiteral("t%1").arg(id);
+    return s;
+}
+} // namespace
+
+class TestMusicLibraryWrites : public QObject
+{
+    Q_OBJECT
+private slots:
+    void refusedWriteIsUndoneAndTold_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("like") << "like";
+        QTest::newRow("unlike") << "unlike";
+        QTest::newRow("sort") << "sort";
+        QTest::newRow("create playlist") << "create";
+        QTest::newRow("rename playlist") << "rename";
+        QTest::newRow("delete playlist") << "delete";
+        QTest::newRow("add to playlist") << "add";
+        QTest::newRow("remove from playlist") << "remove";
+    }
+    void refusedWriteIsUndoneAndTold()
+    {
+        QFETCH(QString, operation);
+        QTemporaryDir dir;
+        LocalStore store(dir.path());
+        store.init();
+        MusicLibraryController library(store, MusicLibraryController::Options{});
+        library.toggleLike(song(2));
+        const Playlist list = library.createPlaylist(QStringLiteral("Run"));
+        library.addToPlaylist(list.id, song(2));
+        const MusicLibraryState before = library.state();
+        const Json storedPlaylists = store.get(QStringLiteral("player_playlists"));
+
+        QVERIFY(testing::breakWritesOf(store.meta()));
+        QSignalSpy messages(&Messages::instance(), &Messages::messageRequested);
+        QSignalSpy changes(&library, &MusicLibraryController::stateChanged);
+        if (operation == QLatin1String("like"))
+            library.toggleLike(song(3));
+        else if (operation == QLatin1String("unlike"))
+            library.toggleLike(QVariant(QVariantMap{{QStringLiteral("id"), 2}}));
+        else if (operation == QLatin1String("sort"))
+            library.setSort(QStringLiteral("newest"));
+        else if (operation == QLatin1String("create"))
+            QVERIFY(library.createPlaylist(QVariant(QStringLiteral("Walk"))).value(QStringLiteral("id")).toString().isEmpty());
+        else if (operation == QLatin1String("rename"))
+            library.renamePlaylist(QVariant(list.id), QStringLiteral("Walk"));
+        else if (operation == QLatin1String("delete"))
+            library.deletePlaylist(QVariant(list.id));
+        else if (operation == QLatin1String("add"))
+            library.addToPlaylist(list.id, song(4));
+        else if (operation == QLatin1String("remove"))
+            library.removeFromPlaylist(list.id, song(2));
+
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.at(0).at(0).toString(), boundary::generalFailureText());
+        // The screens saw the change and then the state as stored.
+        QVERIFY(changes.count() >= 2);
+        QCOMPARE(library.state().liked, before.liked);
+        QCOMPARE(library.state().playlists, before.playlists);
+        QCOMPARE(library.state().sort, before.sort);
+        QVERIFY(store.get(QStringLiteral("player_playlists")) == storedPlaylists);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMusicLibraryWrites)
+#include "tst_music_library_writes.moc"
