@@ -521,7 +521,12 @@ private slots:
                 if (study) {
                     QTest::mouseClick(app.window, Qt::LeftButton, {},
                                       app.find("spaceOption_study")->mapToScene(QPointF(10, 10)).toPoint());
-                    QTest::qWait(400);
+                    // The switch's colours animate; the first window under Xvfb draws slowly, so wait for the
+                    // daily option's fill to have gone rather than for a fixed time.
+                    auto *dailyFill = app.find("spaceOption_daily")->property("background").value<QQuickItem *>();
+                    QVERIFY(dailyFill);
+                    QTRY_COMPARE(dailyFill->property("color").value<QColor>().alpha(), 0);
+                    QTest::qWait(200);
                     QVERIFY(app.window->grabWindow().save(
                         QStringLiteral("%1/today-study-%2.png").arg(folder, QLatin1String(theme))));
                     QObject *shell = app.find("mainShell")->property("controller").value<QObject *>();
