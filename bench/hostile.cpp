@@ -2,7 +2,8 @@
 //  - a 1 GB chunked answer to GET /me from a loopback server: time until the client refuses it and the peak
 //    resident memory of the process around it;
 //  - a map of 100,000 keys (1.3 MB), refused by the bounded parser, against the library's plain ordered parse;
-//  - a normal sync answer of 5,000 tasks (about 3.9 MB), parsed plainly and with the limits and the indexed maps.
+//  - a normal sync answer of 5,900 tasks (about 3.9 MB), parsed plainly and with the limits and the indexed maps;
+//  each with its time and the resident memory it adds at its peak.
 //
 //   build/bench/hostile [rounds]      (default 5; medians)
 #include "core/json_parse.h"
@@ -15,6 +16,9 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <malloc.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -31,16 +35,12 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-double timeMs(const std::function<void()> &run, int rounds)
+// CPU time of this thread, in ms: other work on a busy machine does not count.
+double threadMs()
 {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    return median(times);
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
 }
 
 // Resident memory now and at its peak, in MB, from /proc.
@@ -58,6 +58,15 @@ std::pair<double, double> residentMb()
         }
     }
     return {now, peak};
+}
+
+// Starts a new peak: the kernel sets the high-water mark back to what is resident now.
+void resetPeak()
+{
+    malloc_trim(0); // what earlier rounds freed goes back first, or it would hide this round's growth
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 class NoSecrets : public SecretStore
@@ -116,6 +125,14 @@ private:
     qint64 m_total;
 };
 
+// Where the parsed values' sizes go, so that no parse is optimised away.
+size_t g_sink = 0;
+
+size_t plainParse(const QByteArray &text)
+{
+    return nlohmann::ordered_json::parse(text.constData(), text.constData() + text.size()).size();
+}
+
 QByteArray manyKeys(int count)
 {
     QByteArray out = "{";
@@ -152,8 +169,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
-    // 1. The 1 GB answer, first, so that the peak belongs to it.
+    // 1. The 1 GB answer.
     {
+        resetPeak();
         NoSecrets secrets;
         TokenStorage tokens(secrets);
         FloodServer flood(qint64(1024) * 1024 * 1024);
@@ -183,24 +201,64 @@ int main(int argc, char **argv)
                     after.second);
     }
 
-    // 2. 100,000 keys.
+    // 2. and 3.: the time of a parse and the resident memory it adds at its peak, each way.
+    struct Figure
+    {
+        double ms = 0;
+        double peakMb = 0;
+    };
+    // The peak of each way from one run of its own, started from memory handed back; then the times, the two
+    // ways taking turns so that a busy machine weighs on both alike (without handing memory back in between,
+    // whose page faults would be most of what is timed).
+    const auto compare = [&](const std::function<void()> &plain, const std::function<void()> &bounded, int plainRounds) {
+        const auto peakOf = [](const std::function<void()> &run) {
+            resetPeak();
+            const double base = residentMb().first;
+            run();
+            return residentMb().second - base;
+        };
+        Figure plainFigure, boundedFigure;
+        boundedFigure.peakMb = peakOf(bounded);
+        std::vector<double> plainMs, boundedMs;
+        const auto time = [](const std::function<void()> &run, std::vector<double> &times) {
+            const double start = threadMs();
+            run();
+            times.push_back(threadMs() - start);
+        };
+        if (plainRounds == 1) // one slow round is enough, its peak taken on the way
+            plainFigure.peakMb = peakOf([&] { time(plain, plainMs); });
+        for (int i = 0; i < rounds; ++i) {
+            if (i < plainRounds && plainRounds > 1)
+                time(plain, plainMs);
+            time(bounded, boundedMs);
+        }
+        if (plainRounds > 1)
+            plainFigure.peakMb = peakOf(plain);
+        plainFigure.ms = median(plainMs);
+        boundedFigure.ms = median(boundedMs);
+        return std::pair{plainFigure, boundedFigure};
+    };
     const QByteArray keys = manyKeys(100000);
-    const double plainKeys = timeMs([&] { (void)!nlohmann::ordered_json::parse(keys.constData(), keys.constData() + keys.size()); },
-                                    std::min(rounds, 1));
-    const double boundedKeys = timeMs([&] { (void)parseBoundedJson(keys); }, rounds);
     const QByteArray atLimit = manyKeys(10000);
-    const double plainLimit = timeMs([&] { (void)!nlohmann::ordered_json::parse(atLimit.constData(), atLimit.constData() + atLimit.size()); }, rounds);
-    const double boundedLimit = timeMs([&] { (void)parseBoundedJson(atLimit); }, rounds);
+    const QByteArray normal = normalAnswer(5900);
+    struct Row
+    {
+        QString label;
+        std::pair<Figure, Figure> figures;
+    };
+    const std::vector<Row> rows{
+        {QStringLiteral("100,000 keys (%1 MB), refused").arg(keys.size() / 1e6, 0, 'f', 1),
+         compare([&] { g_sink += plainParse(keys); }, [&] { g_sink += parseBoundedJson(keys).size(); }, 1)},
+        {QStringLiteral("10,000 keys (%1 MB), the limit, parsed").arg(atLimit.size() / 1e6, 0, 'f', 2),
+         compare([&] { g_sink += plainParse(atLimit); }, [&] { g_sink += parseBoundedJson(atLimit).size(); }, rounds)},
+        {QStringLiteral("normal sync answer, 5,900 tasks (%1 MB)").arg(normal.size() / 1e6, 0, 'f', 1),
+         compare([&] { g_sink += plainParse(normal); }, [&] { g_sink += parseBoundedJson(normal).size(); }, rounds)},
+    };
 
-    // 3. A normal sync answer.
-    const QByteArray normal = normalAnswer(5000);
-    const double plainNormal = timeMs([&] { (void)!nlohmann::ordered_json::parse(normal.constData(), normal.constData() + normal.size()); }, rounds);
-    const double boundedNormal = timeMs([&] { (void)parseBoundedJson(normal); }, rounds);
-
-    std::printf("hostile: medians of %d rounds, ms             before (plain ordered parse)   after (bounded, indexed)\n", rounds);
-    std::printf("  100,000 keys (%.1f MB), refused after        %12.1f %26.1f\n", keys.size() / 1e6, plainKeys, boundedKeys);
-    std::printf("  10,000 keys (%.2f MB), the limit, parsed     %12.1f %26.1f\n", atLimit.size() / 1e6, plainLimit, boundedLimit);
-    std::printf("  normal sync answer, 5,000 tasks (%.1f MB)    %12.1f %26.1f\n", normal.size() / 1e6, plainNormal, boundedNormal);
-    std::printf("  peak resident memory of the whole run: %.1f MB\n", residentMb().second);
+    std::printf("parses: medians of %d rounds; ms of CPU, and the peak resident memory each adds in MB\n", rounds);
+    std::printf("  %-42s %24s %24s\n", "", "before (plain ordered)", "after (bounded, indexed)");
+    for (const Row &row : rows)
+        std::printf("  %-42s %14.1f ms %+6.1f MB %14.1f ms %+6.1f MB\n", qPrintable(row.label), row.figures.first.ms,
+                    row.figures.first.peakMb, row.figures.second.ms, row.figures.second.peakMb);
     return 0;
 }

@@ -4,7 +4,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <cstdint>
 #include <cstdio>
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
 
 using namespace vorela;
 
@@ -37,6 +41,20 @@ int main(int argc, char *argv[])
                     static_cast<long long>(cities.size()), ns / 1e6, ns / 1e6 / cities.size(),
                     ns / 1e3 / (cities.size() * 365.0), static_cast<long long>(checksum % 1000));
     };
+#if defined(__x86_64__) && defined(__GNUC__)
+    {
+        // Which register states the processor counts as in use (XGETBV 1): bit 2 is the upper halves of
+        // YMM0-15, the one that slows plain SSE code; bits 5-7 are the AVX-512 states.
+        unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+        __cpuid_count(0xd, 1, eax, ebx, ecx, edx);
+        if (eax & (1u << 2)) {
+            uint32_t low = 0, high = 0;
+            asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(1));
+            std::printf("vector state in use before the run: %#x (upper halves of YMM0-15 %s)\n", low,
+                        low & (1u << 2) ? "dirty" : "clean");
+        }
+    }
+#endif
     run("as linked");
 #if defined(__x86_64__) && defined(__GNUC__)
     // Loading the QML library leaves the upper halves of the vector registers dirty on this platform, which slows

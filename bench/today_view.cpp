@@ -3,7 +3,8 @@
 // day, the floor. Two lists: a Repeater that makes every tile, and a ListView that makes the tiles in view
 // (960 x 1000 window). Also the rows of the day alone (the C++ model, no tiles). Offscreen, medians of rounds.
 //
-//   build/bench/today_view [rounds] [huge]      (default 9; "huge": the first task's title is 10 MB long)
+//   build/bench/today_view [rounds] [huge]      (default 9; "huge": the first task's title is 10 MB long from the
+//   start; otherwise the lists are measured again after it is made so)
 
 #include "core/clock.h"
 #include "core/theme/fonts.h"
@@ -247,6 +248,7 @@ int main(int argc, char **argv)
     std::printf("today_view: %d rounds, medians in ms (day of %d tasks; the floor is an empty day)\n\n", rounds, rowCount);
     std::printf("%-34s %10s %12s %10s %8s\n", "", "tiles made", "first frame", "CPU", "tiles");
     std::printf("%-34s %10.3f %12s %10s %8d\n", "rows of the day (C++ model only)", median(rowsMs), "-", "-", rowCount);
+    const auto measureLists = [&](const QString &what) {
     for (bool lazy : {false, true}) {
         root->setProperty("lazy", lazy);
         std::vector<double> fullMade, fullFrame, fullCpu, emptyMade, emptyFrame, emptyCpu;
@@ -264,11 +266,22 @@ int main(int argc, char **argv)
             Q_UNUSED(none);
         }
         const char *name = lazy ? "ListView" : "Repeater";
-        std::printf("%-34s %10.2f %12.2f %10.2f %8d\n", qPrintable(QStringLiteral("%1, 300 tasks").arg(QLatin1String(name))),
+        std::printf("%-34s %10.2f %12.2f %10.2f %8d\n", qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), what)),
                     median(fullMade), median(fullFrame), median(fullCpu), tiles);
-        std::printf("%-34s %10.2f %12.2f %10.2f %8d\n",
-                    qPrintable(QStringLiteral("%1, empty day (floor)").arg(QLatin1String(name))), median(emptyMade),
-                    median(emptyFrame), median(emptyCpu), 0);
+        if (!what.contains(QLatin1String("MB")))
+            std::printf("%-34s %10.2f %12.2f %10.2f %8d\n",
+                        qPrintable(QStringLiteral("%1, empty day (floor)").arg(QLatin1String(name))), median(emptyMade),
+                        median(emptyFrame), median(emptyCpu), 0);
+    }
+    };
+    measureLists(g_hugeTitle ? QStringLiteral("300, one 10 MB title") : QStringLiteral("300 tasks"));
+    if (!g_hugeTitle) {
+        // The same day once the first task holds a 10 MB (UTF-8) title, as a service may send: its tile lays out
+        // only the bounded, elided text.
+        Task first = *services.plannerRepository().task(QStringLiteral("task-0000"));
+        first.title = QString(5 * 1000 * 1000, QChar(0x0628));
+        services.planner().saveTask(first);
+        measureLists(QStringLiteral("300, one 10 MB title"));
     }
     delete root;
     Services::setInstance(nullptr);

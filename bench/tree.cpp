@@ -25,15 +25,23 @@ int main(int argc, char *argv[])
         vorela::TreePainter(1.0, 0).paint(painter, image.size());
     }
 
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < frames; ++i) {
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        vorela::TreePainter(1.0, i * frameStep).paint(painter, image.size());
-    }
-    const double perFrameMs = timer.nsecsElapsed() / 1e6 / frames;
-    std::printf("tree 400x400 at 100%%: %d frames, %.3f ms per frame\n", frames, perFrameMs);
+    const auto run = [&](const char *label) {
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < frames; ++i) {
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            vorela::TreePainter(1.0, i * frameStep).paint(painter, image.size());
+        }
+        const double perFrameMs = timer.nsecsElapsed() / 1e6 / frames;
+        std::printf("tree 400x400 at 100%%, %s: %d frames, %.3f ms per frame\n", label, frames, perFrameMs);
+    };
+    run("as linked");
+#if defined(__x86_64__) && defined(__GNUC__)
+    // The same frames once the upper halves of the vector registers are cleared, for comparison.
+    asm volatile("vzeroupper");
+    run("upper vector state cleared");
+#endif
 
     if (argc > 1) {
         const QDir dir(QString::fromLocal8Bit(argv[1]));

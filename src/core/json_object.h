@@ -6,13 +6,14 @@
 // therefore cost O(1), O(1) and O(n) on average, where a plain ordered list costs O(n), O(n) and O(n^2).
 //
 // The index holds only positions into the entry list, so moving the entries (the list growing) never makes it
-// stale; every change of the list goes through the members below, which keep it in step.
+// stale; every change of the list goes through the members below, which keep it in step (or drop it).
 #include "core/json_fwd.h"
 
 #include <nlohmann/ordered_map.hpp>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +37,18 @@ struct IndexedObject : nlohmann::ordered_map<Key, T, IgnoredLess, Allocator>
 
     IndexedObject() noexcept(noexcept(Base())) = default;
     explicit IndexedObject(const Allocator &alloc) : Base(alloc) {}
+    // A copy starts without an index: it is built again at the copy's first lookup past the threshold.
+    IndexedObject(const IndexedObject &other) : Base(other) {}
+    IndexedObject(IndexedObject &&) noexcept = default;
+    IndexedObject &operator=(const IndexedObject &other)
+    {
+        if (this != &other) {
+            Base::operator=(other);
+            m_index.reset();
+        }
+        return *this;
+    }
+    IndexedObject &operator=(IndexedObject &&) noexcept = default;
     template<class It>
     IndexedObject(It first, It last, const Allocator &alloc = Allocator()) : Base(alloc)
     {
@@ -131,18 +144,18 @@ struct IndexedObject : nlohmann::ordered_map<Key, T, IgnoredLess, Allocator>
     {
         const auto offset = std::distance(Container::begin(), first);
         Base::erase(first, last);
-        m_slots.clear(); // rebuilt at the next lookup; erasing moved every later entry anyway
+        m_index.reset(); // rebuilt at the next lookup; erasing moved every later entry anyway
         return Container::begin() + offset;
     }
     void clear() noexcept
     {
         Container::clear();
-        m_slots.clear();
+        m_index.reset();
     }
     void swap(IndexedObject &other) noexcept
     {
         Container::swap(other);
-        m_slots.swap(other.m_slots);
+        m_index.swap(other.m_index);
     }
 
     bool operator==(const IndexedObject &other) const
@@ -171,11 +184,12 @@ private:
                     return i;
             return npos;
         }
-        if (m_slots.size() < 2 * n)
+        if (!m_index || m_index->size() < 2 * n)
             rebuild();
-        const std::size_t mask = m_slots.size() - 1;
+        const std::vector<std::uint32_t> &table = *m_index;
+        const std::size_t mask = table.size() - 1;
         for (std::size_t slot = hashOf(key) & mask;; slot = (slot + 1) & mask) {
-            const std::uint32_t at = m_slots[slot];
+            const std::uint32_t at = table[slot];
             if (at == kEmpty)
                 return npos;
             if (keyAt(at) == key)
@@ -187,8 +201,8 @@ private:
     void noteAdded()
     {
         const size_type n = Container::size();
-        if (n < kIndexFrom || m_slots.size() < 2 * n) {
-            m_slots.clear(); // built (or grown) when next asked
+        if (n < kIndexFrom || !m_index || m_index->size() < 2 * n) {
+            m_index.reset(); // built (or grown) when next asked
             return;
         }
         place(std::uint32_t(n - 1));
@@ -196,11 +210,12 @@ private:
 
     void place(std::uint32_t at) const
     {
-        const std::size_t mask = m_slots.size() - 1;
+        std::vector<std::uint32_t> &table = *m_index;
+        const std::size_t mask = table.size() - 1;
         std::size_t slot = hashOf(keyAt(at)) & mask;
-        while (m_slots[slot] != kEmpty)
+        while (table[slot] != kEmpty)
             slot = (slot + 1) & mask;
-        m_slots[slot] = at;
+        table[slot] = at;
     }
 
     void rebuild() const
@@ -209,13 +224,17 @@ private:
         std::size_t capacity = 64;
         while (capacity < 4 * n)
             capacity *= 2;
-        m_slots.assign(capacity, kEmpty);
+        if (!m_index)
+            m_index = std::make_unique<std::vector<std::uint32_t>>();
+        m_index->assign(capacity, kEmpty);
         for (size_type i = 0; i < n; ++i)
             place(std::uint32_t(i));
     }
 
-    // Open addressing: positions of entries, kept at most half full; empty while the object is small.
-    mutable std::vector<std::uint32_t> m_slots;
+    // Open addressing: positions of entries, kept at most half full; none while the object is small. Held by a
+    // pointer so that the many small maps of the records stay nearly as small as the library's own: a parse
+    // allocates one per map, and their size shows in its time.
+    mutable std::unique_ptr<std::vector<std::uint32_t>> m_index;
 };
 
 } // namespace vorela

@@ -1,5 +1,7 @@
 #include "core/json_parse.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace vorela {
@@ -58,7 +60,12 @@ public:
     }
     bool parse_error(std::size_t position, const std::string &token, const nlohmann::detail::exception &e)
     {
-        m_why = QStringLiteral("Not JSON at byte %1: %2").arg(position).arg(QString::fromUtf8(e.what()));
+        // The library's message quotes the whole last token, which may be most of a long text: a few hundred
+        // bytes of it say enough.
+        const std::string_view message(e.what());
+        m_why = QStringLiteral("Not JSON at byte %1: %2")
+                    .arg(position)
+                    .arg(QString::fromUtf8(message.data(), qsizetype(std::min<std::size_t>(message.size(), 300))));
         return m_inner.parse_error(position, token, e);
     }
 

@@ -338,7 +338,10 @@ bool ApiClient::sendsTokenTo(const QUrl &url) const
 
 ApiException ApiClient::toApiException(const TransportError &failure)
 {
-    if (const auto &response = failure.response()) {
+    // Only a whole answer with a refusing status has a message to read; the body of a cut, timed-out or
+    // unreadable answer is not looked at again.
+    const auto &response = failure.response();
+    if (response && failure.kind() == TransportError::Kind::Status) {
         const Json body = parseJson(response->body);
         if (body.is_object())
             return ApiException(messageOf(body), response->status, codeOf(body), waitSecondsOf(body));
@@ -651,11 +654,20 @@ void ApiClient::readBody(const std::shared_ptr<Call> &call)
         // Never more than one byte past the cap is taken, however much is waiting.
         const qint64 room = m_options.maxBodyBytes - call->body.size() + 1;
         const qint64 take = std::min(std::max<qint64>(room, 1), reply->bytesAvailable());
-        if (take > 0)
-            call->body += reply->read(take);
+        if (take > 0) {
+            // Read in place. The buffer doubles, but never past the cap and one byte, so that a refused answer
+            // never holds more than that.
+            const qint64 at = call->body.size();
+            if (at + take > call->body.capacity())
+                call->body.reserve(std::min(std::max(at + take, 2 * call->body.capacity()), m_options.maxBodyBytes + 1));
+            call->body.resize(at + take);
+            const qint64 got = reply->read(call->body.data() + at, take);
+            call->body.resize(at + std::max<qint64>(got, 0));
+        }
         if (call->body.size() > m_options.maxBodyBytes) {
+            // Dropped before the abort, which ends the reply at once: the refusal carries none of the bytes.
+            call->body = QByteArray();
             call->abort(TransportError::Kind::TooLarge, QStringLiteral("The answer is too large"));
-            call->body.clear();
         }
     }
 }

@@ -53,6 +53,9 @@ QByteArray syncAnswer(const QList<QByteArray> &tasks)
     return R"({"tasks":[)" + tasks.join(',') + R"(],"categories":[],"serverTime":"T2"})";
 }
 
+// Put in front of an answer that is then cut: a cut answer is never read for a message to show.
+const QByteArray kPlantedMessage = R"({"message":"پیامی از پاسخی ناتمام"})";
+
 // How the scripted service answers one row.
 enum class Delivery { Whole, HugeLength, ChunkedPastCap, Drip };
 
@@ -214,7 +217,9 @@ void TestHostileAnswers::syncAnswers()
             exchange->writeRaw("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 4000000000\r\n\r\n{");
             break;
         case Delivery::ChunkedPastCap: {
+            // A message in front, then blanks: a whole JSON text up to the cap, whose message must not be shown.
             exchange->beginStream(200, "application/json");
+            exchange->sendChunk(kPlantedMessage);
             const QByteArray piece(1024 * 1024, ' ');
             for (int i = 0; i < 40 && exchange->isOpen(); ++i)
                 exchange->sendChunk(piece);
@@ -223,6 +228,7 @@ void TestHostileAnswers::syncAnswers()
         case Delivery::Drip:
             // A byte well within the idle time-out, for ever: only the deadline ends it.
             exchange->beginStream(200, "application/json");
+            exchange->sendChunk(kPlantedMessage);
             QObject::connect(drip.get(), &QTimer::timeout, drip.get(), [exchange] {
                 if (exchange->isOpen())
                     exchange->sendChunk(" ");

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <unistd.h>
+
 using namespace vorela;
 
 namespace {
@@ -41,6 +43,7 @@ private slots:
     void failedBatchChangesNothing();
     void tornTailWithoutRoomOpensReadOnly();
     void tornTailWithRoomKeepsOnlyTheTail();
+    void readOnlyFolderIsToldInPersian();
 };
 
 void TestBoxFullDisk::failedWritesLeaveNothing_data()
@@ -183,6 +186,23 @@ void TestBoxFullDisk::tornTailWithRoomKeepsOnlyTheTail()
     QFile keptFile(dir.filePath(kept.first()));
     QVERIFY(keptFile.open(QIODevice::ReadOnly));
     QCOMPARE(keptFile.readAll(), tail);
+}
+
+void TestBoxFullDisk::readOnlyFolderIsToldInPersian()
+{
+    if (::geteuid() == 0)
+        QSKIP("the superuser writes into any folder");
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("store"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    try {
+        auto box = Box::open(folder, QStringLiteral("tasks"));
+        QFAIL("a box opened in a folder that cannot be written");
+    } catch (const StoreError &e) {
+        QCOMPARE(e.userText(), QString::fromUtf8(storetexts::notWritable));
+    }
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 QTEST_GUILESS_MAIN(TestBoxFullDisk)
