@@ -154,6 +154,11 @@ void TestMusicScreens::chooseFolderPlayAndNowPlaying()
     MusicLibraryController &library = app.services->musicLibrary();
     PlayerController &player = app.services->player();
     QVERIFY(library.songCount() > 1);
+    // The generated songs last a second or three: one song on repeat, so that none ends and moves the queue on
+    // between a step and its check.
+    player.cycleRepeat();
+    player.cycleRepeat();
+    QVERIFY(player.state().repeat == PlayerRepeat::one);
 
     // Nothing plays yet: the mini player takes no height.
     QCOMPARE(app.find("miniPlayerSlot")->height(), 0.0);
