@@ -3,6 +3,7 @@
 // the same files' lengths from their headers; and the search per keystroke over the 10,000 songs (goal: under
 // one 16 ms frame, the slowest included).
 
+#include "bench_fixtures.h"
 #include "services/music/folder_music.h"
 #include "state/music_library_controller.h"
 
@@ -17,31 +18,9 @@
 #include <cstdio>
 
 using namespace vorela;
+using vorela::bench::shortWav;
 
 namespace {
-
-QByteArray shortWav()
-{
-    // A tenth of a second of silence at 8 kHz, 16-bit mono.
-    const quint32 samples = 800;
-    QByteArray data(int(samples * 2), '\0');
-    QByteArray header;
-    auto u32 = [&header](quint32 v) { header.append(reinterpret_cast<const char *>(&v), 4); };
-    auto u16 = [&header](quint16 v) { header.append(reinterpret_cast<const char *>(&v), 2); };
-    header.append("RIFF");
-    u32(36 + quint32(data.size()));
-    header.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(16000);
-    u16(2);
-    u16(16);
-    header.append("data");
-    u32(quint32(data.size()));
-    return header + data;
-}
 
 template<typename F>
 double timedMs(F &&work)

@@ -6,6 +6,7 @@
 //
 //   build/bench/music_view [rounds]      (default 7)
 
+#include "bench_fixtures.h"
 #include "core/clock.h"
 #include "core/theme/fonts.h"
 #include "core/theme/quick_style.h"
@@ -34,41 +35,10 @@
 extern void qml_register_types_Vorela();
 
 using namespace vorela;
+using vorela::bench::SilentAlarms;
+using vorela::bench::shortWav;
 
 namespace {
-
-class SilentAlarms final : public AlarmEngine
-{
-public:
-    void init() override {}
-    void set(const AlarmRequest &) override {}
-    void stop(int) override {}
-    void stopAll() override {}
-    bool isRinging(int) const override { return false; }
-    RingingAlarms ringing() const override { return {}; }
-};
-
-QByteArray shortWav()
-{
-    const quint32 samples = 800;
-    QByteArray data(int(samples * 2), '\0');
-    QByteArray header;
-    auto u32 = [&header](quint32 v) { header.append(reinterpret_cast<const char *>(&v), 4); };
-    auto u16 = [&header](quint16 v) { header.append(reinterpret_cast<const char *>(&v), 2); };
-    header.append("RIFF");
-    u32(36 + quint32(data.size()));
-    header.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(16000);
-    u16(2);
-    u16(16);
-    header.append("data");
-    u32(quint32(data.size()));
-    return header + data;
-}
 
 const QStringList kWords{QStringLiteral("باران"), QStringLiteral("Night"), QStringLiteral("دریا"),
                          QStringLiteral("Sun"), QStringLiteral("کوچه"), QStringLiteral("Road")};

@@ -6,6 +6,7 @@
 //   build/bench/today_view [rounds] [huge]      (default 9; "huge": the first task's title is 10 MB long from the
 //   start; otherwise the lists are measured again after it is made so)
 
+#include "bench_fixtures.h"
 #include "core/clock.h"
 #include "core/theme/fonts.h"
 #include "core/theme/quick_style.h"
@@ -36,23 +37,13 @@
 extern void qml_register_types_Vorela();
 
 using namespace vorela;
+using vorela::bench::SilentAlarms;
 
 namespace {
 
 const QDate kDay(2025, 3, 26);
 
 // Alarms go nowhere: the reminder plan is not what is measured.
-class SilentAlarms final : public AlarmEngine
-{
-public:
-    void init() override {}
-    void set(const AlarmRequest &) override {}
-    void stop(int) override {}
-    void stopAll() override {}
-    bool isRinging(int) const override { return false; }
-    RingingAlarms ringing() const override { return {}; }
-};
-
 bool g_hugeTitle = false;
 
 void fill(PlannerRepository &repository, int count)

@@ -1,0 +1,46 @@
+#pragma once
+
+// Small stand-ins the benchmarks share.
+
+#include "services/alarm/alarm_engine.h"
+
+#include <QByteArray>
+
+namespace vorela::bench {
+
+// An alarm engine that rings nothing: the benchmarks measure screens and models, not alarms.
+class SilentAlarms final : public AlarmEngine
+{
+public:
+    void init() override {}
+    void set(const AlarmRequest &) override {}
+    void stop(int) override {}
+    void stopAll() override {}
+    bool isRinging(int) const override { return false; }
+    RingingAlarms ringing() const override { return {}; }
+};
+
+// A tenth of a second of silence at 8 kHz, 16-bit mono: a real, tiny song file.
+inline QByteArray shortWav()
+{
+    const quint32 samples = 800;
+    QByteArray data(int(samples * 2), '\0');
+    QByteArray header;
+    auto u32 = [&header](quint32 v) { header.append(reinterpret_cast<const char *>(&v), 4); };
+    auto u16 = [&header](quint16 v) { header.append(reinterpret_cast<const char *>(&v), 2); };
+    header.append("RIFF");
+    u32(36 + quint32(data.size()));
+    header.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    header.append("data");
+    u32(quint32(data.size()));
+    return header + data;
+}
+
+} // namespace vorela::bench
