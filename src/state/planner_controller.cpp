@@ -68,7 +68,35 @@ PlannerController::~PlannerController()
 void PlannerController::reload()
 {
     m_state = PlannerState::load(m_repository, m_spaces.space());
+    m_change = {m_change.revision + 1, true, {}};
     emit stateChanged();
+}
+
+bool PlannerController::takeTask(const QString &taskId)
+{
+    if (!m_state.applyTask(taskId, m_repository.task(taskId))) {
+        reload();
+        return false;
+    }
+    m_change = {m_change.revision + 1, false, {taskId}};
+    emit stateChanged();
+    return true;
+}
+
+void PlannerController::afterTaskChange(const QString &taskId)
+{
+    if (takeTask(taskId) && !m_signingOut) {
+        QFuture<void> planned;
+        try {
+            planned = m_reminders.rescheduleChanged(m_state.allTasks(), m_state.categoryTitles(), {taskId});
+        } catch (...) {
+            planned = QtFuture::makeExceptionalFuture(std::current_exception());
+        }
+        quietly(planned, "planning reminders");
+    } else {
+        startReschedule();
+    }
+    syncSoon();
 }
 
 void PlannerController::startReschedule()
@@ -145,7 +173,7 @@ QFuture<void> PlannerController::sync()
 void PlannerController::saveTask(const Task &task)
 {
     m_repository.saveTask(task);
-    afterChange();
+    afterTaskChange(task.id);
 }
 
 void PlannerController::deleteTask(const QString &taskId)
@@ -176,7 +204,7 @@ bool PlannerController::deleteTask(const QString &taskId, const TaskEdit &edit)
                                      [](const ProgressMap::Entry &day) { return day.second.isRunning(); });
     if (running)
         m_reminders.hideStopwatch(task.id);
-    afterChange();
+    afterTaskChange(task.id);
     return true;
 }
 
@@ -208,8 +236,13 @@ bool PlannerController::markDone(const QString &taskId, const QString &dayKey)
 QFuture<void> PlannerController::applyServerTask(const Task &task)
 {
     m_repository.applyFromServer(task);
-    reload();
-    return rescheduleReminders();
+    if (!takeTask(task.id) || m_signingOut)
+        return rescheduleReminders();
+    try {
+        return m_reminders.rescheduleChanged(m_state.allTasks(), m_state.categoryTitles(), {task.id});
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture(std::current_exception());
+    }
 }
 
 std::optional<Task> PlannerController::liveTask(const QString &taskId) const

@@ -2,8 +2,11 @@
 
 // The only way screens change planner data, and the owner of the planner's state.
 //
-// Every change goes the same road: the record is stored through the repository, the state is rebuilt from the
-// store, the reminders are planned again (not waited for) and a sync is scheduled 2 seconds after the last change.
+// Every change goes the same road: the record is stored through the repository, the state follows the store, the
+// reminders are planned again (not waited for) and a sync is scheduled 2 seconds after the last change. A change
+// of one task takes just that task from the store into the state and hands only it to the reminders; a sync, a
+// column change and anything else that may touch many records reads the whole state again. lastChange() tells
+// the state's followers which of the two it was, so that they too can redo only what a task touches.
 // A sync that leaves changes unsent is tried again 30 seconds later. Both delays are one restartable timer each.
 //
 // Day operations (status, checklist, progress, stopwatch, pin) take the task's id and read the task from the
@@ -55,6 +58,17 @@ public:
     ~PlannerController() override;
 
     const PlannerState &state() const { return m_state; }
+
+    // What the records' last change was. `revision` rises with every change of the records (a change of space
+    // alone keeps it): a follower that saw the revision before this one can take just `taskIds` when `whole` is
+    // false; one that missed a change, or a whole change, reads everything again.
+    struct Change
+    {
+        quint64 revision = 0;
+        bool whole = true;
+        QStringList taskIds;
+    };
+    const Change &lastChange() const { return m_change; }
 
     // Runs the repository's sync (a sync already under way sends nothing), then arms the retry when changes are
     // unsent, rebuilds the state, raises the sync revision and plans the reminders, waiting for that. Never fails.
@@ -111,6 +125,10 @@ signals:
 private:
     void reload();
     void afterChange();
+    // The state takes the task of `taskId` from the store; the reminders of that task alone are planned again.
+    void afterTaskChange(const QString &taskId);
+    // True when the state could take it (else it was read whole).
+    bool takeTask(const QString &taskId);
     std::optional<Task> liveTask(const QString &taskId) const;
     void storeDay(const Task &task, QDate day, const DayProgress &progress);
     void setDay(const Task &task, QDate day, const DayProgress &progress);
@@ -126,6 +144,7 @@ private:
     std::unique_ptr<OneShotTimer> m_debounce;
     std::unique_ptr<OneShotTimer> m_retry;
     PlannerState m_state;
+    Change m_change;
     bool m_signingOut = false;
 };
 

@@ -31,7 +31,31 @@ QVariantList toVariantList(const Records &records)
 
 } // namespace
 
-PlannerState::PlannerState() : m_data(std::make_shared<const Data>()) {}
+namespace {
+
+bool strictlyAscending(const std::vector<Task> &tasks)
+{
+    for (size_t i = 1; i < tasks.size(); ++i) {
+        if (!(tasks[i - 1].id < tasks[i].id))
+            return false;
+    }
+    return true;
+}
+
+QHash<QString, qsizetype> firstOfEachId(const std::vector<Task> &tasks)
+{
+    QHash<QString, qsizetype> index;
+    index.reserve(qsizetype(tasks.size()));
+    for (qsizetype i = 0; i < qsizetype(tasks.size()); ++i) {
+        if (!index.contains(tasks[size_t(i)].id))
+            index.insert(tasks[size_t(i)].id, i);
+    }
+    return index;
+}
+
+} // namespace
+
+PlannerState::PlannerState() : m_data(std::make_shared<Data>()) { m_data->byId = true; }
 
 PlannerState::PlannerState(std::vector<Task> allTasks, std::vector<Category> categories, Space space)
     : m_space(space)
@@ -39,13 +63,58 @@ PlannerState::PlannerState(std::vector<Task> allTasks, std::vector<Category> cat
     auto data = std::make_shared<Data>();
     data->tasks = std::move(allTasks);
     data->categories = std::move(categories);
-    data->taskIndex.reserve(qsizetype(data->tasks.size()));
-    for (qsizetype i = 0; i < qsizetype(data->tasks.size()); ++i) {
-        const QString &id = data->tasks[size_t(i)].id;
-        if (!data->taskIndex.contains(id))
-            data->taskIndex.insert(id, i);
-    }
+    data->byId = strictlyAscending(data->tasks);
+    if (!data->byId)
+        data->taskIndex = firstOfEachId(data->tasks);
     m_data = std::move(data);
+}
+
+void PlannerState::detach()
+{
+    if (m_data.use_count() != 1)
+        m_data = std::make_shared<Data>(*m_data);
+}
+
+std::size_t PlannerState::position(const QString &id, bool &found) const
+{
+    const std::vector<Task> &tasks = m_data->tasks;
+    if (!m_data->byId) {
+        const auto it = m_data->taskIndex.constFind(id);
+        found = it != m_data->taskIndex.cend();
+        if (found)
+            return size_t(*it);
+        // Where the store's order would put it, should the list be in that order; the end otherwise.
+        const auto at = std::find_if(tasks.begin(), tasks.end(), [&](const Task &task) { return id < task.id; });
+        return size_t(at - tasks.begin());
+    }
+    const auto at = std::lower_bound(tasks.begin(), tasks.end(), id,
+                                     [](const Task &task, const QString &key) { return task.id < key; });
+    found = at != tasks.end() && at->id == id;
+    return size_t(at - tasks.begin());
+}
+
+bool PlannerState::applyTask(const QString &id, const std::optional<Task> &stored)
+{
+    if (stored && stored->id != id)
+        return false;
+    const bool keep = stored && !stored->isDeleted();
+    bool found = false;
+    const size_t at = position(id, found);
+    if (!found && !keep)
+        return true;
+    detach();
+    Data &data = *m_data;
+    if (found && keep) {
+        data.tasks[at] = *stored;
+        return true;
+    }
+    if (found)
+        data.tasks.erase(data.tasks.begin() + qsizetype(at));
+    else
+        data.tasks.insert(data.tasks.begin() + qsizetype(at), *stored);
+    if (!data.byId)
+        data.taskIndex = firstOfEachId(data.tasks); // positions after `at` moved
+    return true;
 }
 
 PlannerState PlannerState::load(const PlannerRepository &repository, Space space)
@@ -113,8 +182,9 @@ const Category *PlannerState::category(const QString &id) const
 
 const Task *PlannerState::taskById(const QString &id) const
 {
-    const auto found = m_data->taskIndex.constFind(id);
-    return found == m_data->taskIndex.cend() ? nullptr : &m_data->tasks[size_t(*found)];
+    bool found = false;
+    const size_t at = position(id, found);
+    return found ? &m_data->tasks[at] : nullptr;
 }
 
 QHash<QString, QString> PlannerState::categoryTitles() const

@@ -344,6 +344,38 @@ std::vector<TaskSearchResult> searchTasks(std::span<const Task> tasks, QStringVi
     return out;
 }
 
+TaskSearchIndex::Days TaskSearchIndex::prepareDays(const Task &task)
+{
+    Days days;
+    const std::optional<qint64> first = dayNumber(task.date, 1);
+    const std::optional<qint64> last = task.repeatUntil ? dayNumber(*task.repeatUntil, 1) : std::nullopt;
+    // Anything else (a start that is not a real day, say) is read as stored, at each search.
+    if (first && (!task.repeatUntil || last)) {
+        days.exact = true;
+        days.first = *first;
+        days.last = last.value_or(std::numeric_limits<qint64>::max());
+        if (task.repeat == TaskRepeat::weekly) {
+            if (task.weekdays.isEmpty())
+                days.weekdays = quint8(1u << weekdayOf(*first));
+            for (int w : task.weekdays) {
+                if (w >= 0 && w <= 6)
+                    days.weekdays |= quint8(1u << w);
+            }
+        }
+        days.doneBegin = quint32(m_doneDays.size());
+        for (const auto &[key, progress] : task.progress) {
+            if (progress.status != TaskStatus::done)
+                continue;
+            if (const std::optional<qint64> day = dayNumber(key, 0))
+                m_doneDays.push_back(*day);
+        }
+        days.doneEnd = quint32(m_doneDays.size());
+        std::sort(m_doneDays.begin() + days.doneBegin, m_doneDays.end());
+    }
+    days.repeat = task.repeat;
+    return days;
+}
+
 TaskSearchIndex::TaskSearchIndex(std::vector<Task> tasks)
 {
     auto live = std::make_shared<std::vector<Task>>();
@@ -357,35 +389,10 @@ TaskSearchIndex::TaskSearchIndex(std::vector<Task> tasks)
     m_days.reserve(live->size());
     for (const Task &task : *live) {
         m_texts.push_back(taskText(task));
-        Days days;
-        const std::optional<qint64> first = dayNumber(task.date, 1);
-        const std::optional<qint64> last = task.repeatUntil ? dayNumber(*task.repeatUntil, 1) : std::nullopt;
-        // Anything else (a start that is not a real day, say) is read as stored, at each search.
-        if (first && (!task.repeatUntil || last)) {
-            days.exact = true;
-            days.first = *first;
-            days.last = last.value_or(std::numeric_limits<qint64>::max());
-            if (task.repeat == TaskRepeat::weekly) {
-                if (task.weekdays.isEmpty())
-                    days.weekdays = quint8(1u << weekdayOf(*first));
-                for (int w : task.weekdays) {
-                    if (w >= 0 && w <= 6)
-                        days.weekdays |= quint8(1u << w);
-                }
-            }
-            days.doneBegin = quint32(m_doneDays.size());
-            for (const auto &[key, progress] : task.progress) {
-                if (progress.status != TaskStatus::done)
-                    continue;
-                if (const std::optional<qint64> day = dayNumber(key, 0))
-                    m_doneDays.push_back(*day);
-            }
-            days.doneEnd = quint32(m_doneDays.size());
-            std::sort(m_doneDays.begin() + days.doneBegin, m_doneDays.end());
-        }
-        days.repeat = task.repeat;
-        m_days.push_back(days);
+        m_days.push_back(prepareDays(task));
     }
+    for (size_t i = 1; i < live->size() && m_byId; ++i)
+        m_byId = (*live)[i - 1].id < (*live)[i].id;
     // Start times ranked once, so that sorting thousands of matches compares numbers.
     std::vector<quint32> timed;
     for (quint32 i = 0; i < quint32(live->size()); ++i) {
@@ -394,12 +401,106 @@ TaskSearchIndex::TaskSearchIndex(std::vector<Task> tasks)
     }
     std::sort(timed.begin(), timed.end(),
               [&](quint32 a, quint32 b) { return *(*live)[a].startTime < *(*live)[b].startTime; });
-    quint32 rank = 0;
     for (size_t k = 0; k < timed.size(); ++k) {
-        if (k == 0 || *(*live)[timed[k - 1]].startTime != *(*live)[timed[k]].startTime)
-            ++rank;
-        m_days[timed[k]].startRank = rank;
+        const QString &time = *(*live)[timed[k]].startTime;
+        if (m_startTimes.empty() || m_startTimes.back() != time)
+            m_startTimes.push_back(time);
+        m_days[timed[k]].startRank = quint32(m_startTimes.size());
     }
+}
+
+quint32 TaskSearchIndex::startRankOf(const std::optional<QString> &startTime)
+{
+    if (!startTime)
+        return 0;
+    const auto at = std::lower_bound(m_startTimes.begin(), m_startTimes.end(), *startTime);
+    const auto rank = quint32(at - m_startTimes.begin()) + 1;
+    if (at != m_startTimes.end() && *at == *startTime)
+        return rank;
+    // A time not seen before: the later times move one place up.
+    m_startTimes.insert(at, *startTime);
+    for (Days &days : m_days) {
+        if (days.startRank >= rank)
+            ++days.startRank;
+    }
+    return rank;
+}
+
+void TaskSearchIndex::compactDoneDays()
+{
+    std::vector<qint64> kept;
+    kept.reserve(m_doneDays.size() - size_t(m_staleDoneDays));
+    for (Days &days : m_days) {
+        const quint32 begin = quint32(kept.size());
+        kept.insert(kept.end(), m_doneDays.begin() + days.doneBegin, m_doneDays.begin() + days.doneEnd);
+        days.doneBegin = begin;
+        days.doneEnd = quint32(kept.size());
+    }
+    m_doneDays = std::move(kept);
+    m_staleDoneDays = 0;
+}
+
+bool TaskSearchIndex::update(const std::vector<Task> &tasks, const QStringList &changedIds)
+{
+    if (!m_byId)
+        return false;
+    const auto byId = [](const Task &task, const QString &id) { return task.id < id; };
+    // Checked before anything changes: each named task where the new list has it, and the sizes that follow.
+    struct Step
+    {
+        QString id;
+        const Task *now = nullptr; // live in `tasks`; none when deleted or gone
+    };
+    std::vector<Step> steps;
+    qsizetype size = qsizetype(m_tasks->size());
+    QStringList seen;
+    for (const QString &id : changedIds) {
+        if (seen.contains(id))
+            continue;
+        seen << id;
+        const auto inNew = std::lower_bound(tasks.begin(), tasks.end(), id, byId);
+        const Task *now = inNew != tasks.end() && inNew->id == id && !inNew->isDeleted() ? &*inNew : nullptr;
+        const auto inOld = std::lower_bound(m_tasks->begin(), m_tasks->end(), id, byId);
+        const bool had = inOld != m_tasks->end() && inOld->id == id;
+        size += (now ? 1 : 0) - (had ? 1 : 0);
+        steps.push_back({id, now});
+    }
+    if (size != qsizetype(tasks.size()))
+        return false; // not the list this index was made from with those tasks changed
+
+    // Results made before keep the old list.
+    std::shared_ptr<std::vector<Task>> list = m_tasks.use_count() == 1
+        ? std::const_pointer_cast<std::vector<Task>>(m_tasks)
+        : std::make_shared<std::vector<Task>>(*m_tasks);
+    for (const Step &step : steps) {
+        const auto at = std::lower_bound(list->begin(), list->end(), step.id, byId);
+        const size_t i = size_t(at - list->begin());
+        const bool had = at != list->end() && at->id == step.id;
+        if (had) {
+            m_staleDoneDays += m_days[i].doneEnd - m_days[i].doneBegin;
+            if (!step.now) {
+                list->erase(at);
+                m_texts.erase(m_texts.begin() + qsizetype(i));
+                m_days.erase(m_days.begin() + qsizetype(i));
+                continue;
+            }
+            (*list)[i] = *step.now;
+            m_texts[i] = taskText(*step.now);
+            m_days[i] = prepareDays(*step.now);
+        } else if (step.now) {
+            list->insert(at, *step.now);
+            m_texts.insert(m_texts.begin() + qsizetype(i), taskText(*step.now));
+            m_days.insert(m_days.begin() + qsizetype(i), prepareDays(*step.now));
+        } else {
+            continue;
+        }
+        const quint32 rank = startRankOf(step.now->startTime);
+        m_days[i].startRank = rank;
+    }
+    m_tasks = std::move(list);
+    if (m_staleDoneDays > qsizetype(m_doneDays.size()) / 2 + 1024)
+        compactDoneDays();
+    return true;
 }
 
 std::vector<TaskSearchResult> TaskSearchIndex::search(QStringView query, QDate today) const
