@@ -71,7 +71,8 @@ public:
     const Change &lastChange() const { return m_change; }
 
     // Runs the repository's sync (a sync already under way sends nothing), then arms the retry when changes are
-    // unsent, rebuilds the state, raises the sync revision and plans the reminders, waiting for that. Never fails.
+    // unsent, rebuilds the state (when the sync wrote any task or column), raises the sync revision and plans the
+    // reminders, waiting for that. Never fails.
     QFuture<void> sync();
     // Restarts the 2-second debounce that runs sync().
     void syncSoon();
@@ -125,15 +126,21 @@ signals:
 private:
     void reload();
     void afterChange();
-    // The state takes the task of `taskId` from the store; the reminders of that task alone are planned again.
-    void afterTaskChange(const QString &taskId);
-    // True when the state could take it (else it was read whole).
-    bool takeTask(const QString &taskId);
+    // Whether the state holds what the store holds (no task or column was written since it was read, by this
+    // controller or by anyone else); asked before a write of one task.
+    bool inStep() const;
+    // After a write of the task of `taskId` (made when the state was `wasInStep`): the state takes that task
+    // from the store and the reminders of that task alone are planned again.
+    void afterTaskChange(const QString &taskId, bool wasInStep);
+    // True when the state could take just that task (else it was read whole).
+    bool takeTask(const QString &taskId, bool wasInStep);
     std::optional<Task> liveTask(const QString &taskId) const;
     void storeDay(const Task &task, QDate day, const DayProgress &progress);
     void setDay(const Task &task, QDate day, const DayProgress &progress);
     void saveStopped(const Task &task, QDate day, const DayProgress &progress, const QDateTime &now);
     void startReschedule();
+    // The reminders of the tasks named planned again (none: the same tasks, the time has moved on).
+    QFuture<void> rescheduleChanged(const QStringList &taskIds);
 
     PlannerRepository &m_repository;
     SpaceController &m_spaces;
@@ -145,6 +152,8 @@ private:
     std::unique_ptr<OneShotTimer> m_retry;
     PlannerState m_state;
     Change m_change;
+    quint64 m_storeRevision = 0; // the store's planner records revision the state holds
+    bool m_remindersPlanned = false; // the whole list went to the reminders once
     bool m_signingOut = false;
 };
 

@@ -134,16 +134,43 @@ std::vector<Task> PlannerState::tasks() const
 
 std::vector<Task> PlannerState::tasksOn(QDate day) const
 {
-    std::vector<Task> out;
-    const QString key = dateKey(day); // once, not once per task
+    return std::move(tasksOnEach(std::span<const QDate>(&day, 1)).front());
+}
+
+std::vector<std::vector<Task>> PlannerState::tasksOnEach(std::span<const QDate> days) const
+{
+    std::vector<std::vector<Task>> out(days.size());
+    // Each day's key once, not once per task; and the first and last of them, so that a task that begins after
+    // the last day or ends before the first is passed over without looking at each day.
+    std::vector<QString> keys(days.size());
+    QString first, last;
+    for (size_t d = 0; d < days.size(); ++d) {
+        if (!days[d].isValid())
+            continue;
+        keys[d] = dateKey(days[d]);
+        if (first.isEmpty() || keys[d] < first)
+            first = keys[d];
+        if (last.isEmpty() || last < keys[d])
+            last = keys[d];
+    }
+    if (first.isEmpty())
+        return out;
     for (const Task &task : m_data->tasks) {
-        if (task.space == m_space && occursOnDay(task, day, key))
-            out.push_back(task);
+        if (task.space != m_space || last < task.date)
+            continue;
+        if ((task.repeatUntil && *task.repeatUntil < first) || (task.repeat == TaskRepeat::none && task.date < first))
+            continue;
+        for (size_t d = 0; d < days.size(); ++d) {
+            if (occursOnDay(task, days[d], keys[d]))
+                out[d].push_back(task);
+        }
     }
     static const QString untimed = QStringLiteral("99:99");
-    std::stable_sort(out.begin(), out.end(), [](const Task &a, const Task &b) {
-        return a.startTime.value_or(untimed) < b.startTime.value_or(untimed);
-    });
+    for (std::vector<Task> &day : out) {
+        std::stable_sort(day.begin(), day.end(), [](const Task &a, const Task &b) {
+            return a.startTime.value_or(untimed) < b.startTime.value_or(untimed);
+        });
+    }
     return out;
 }
 

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vorela {
@@ -60,6 +61,8 @@ public:
     std::vector<Task> tasks() const;
     // Active space: the tasks occurring on `day`, by start time, untimed ones last.
     std::vector<Task> tasksOn(QDate day) const;
+    // The same for each of `days` (a week), in one pass over the tasks.
+    std::vector<std::vector<Task>> tasksOnEach(std::span<const QDate> days) const;
     // The columns of `space` with both a start and an end, by start time.
     std::vector<Category> columnsOf(Space space) const;
     std::vector<Category> columns() const { return columnsOf(m_space); }

@@ -4,6 +4,8 @@
 #include "services/search/search_texts.h"
 #include "data/models/models_texts.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -272,9 +274,11 @@ bool comesFirst(const TaskSearchResult &a, const TaskSearchResult &b)
     return a.last && *a.last > *b.last;
 }
 
+QString normalizedInPlace(QString text);
+
 QString taskText(const Task &task)
 {
-    return normalizeForSearch(QString(task.title + QLatin1Char(' ') + task.description));
+    return normalizedInPlace(task.title + QLatin1Char(' ') + task.description);
 }
 
 } // namespace
@@ -286,27 +290,38 @@ std::optional<TaskStatus> TaskSearchResult::lastStatus() const
     return task.progressOn(*last).status;
 }
 
-QString normalizeForSearch(QStringView text)
+namespace {
+
+// normalizeForSearch on a text of its own, in place: every step keeps or shortens it, so one buffer does.
+QString normalizedInPlace(QString text)
 {
-    const QString lowered = toLatinDigits(text).toLower();
-    QString out;
-    out.reserve(lowered.size());
-    for (QChar c : lowered) {
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x06F0 && u <= 0x06F9) // Persian digits
+            c = QChar(char16_t(u'0' + (u - 0x06F0)));
+        else if (u >= 0x0660 && u <= 0x0669) // Arabic-Indic digits
+            c = QChar(char16_t(u'0' + (u - 0x0660)));
+    }
+    text = std::move(text).toLower();
+    QChar *out = text.data();
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = out[i];
         switch (c.unicode()) {
         case 0x064A: // Arabic yeh
         case 0x0649: // alef maksura
-            out += QChar(0x06CC);
+            out[kept++] = QChar(0x06CC);
             break;
         case 0x0643: // Arabic kaf
-            out += QChar(0x06A9);
+            out[kept++] = QChar(0x06A9);
             break;
         case 0x0629: // teh marbuta
-            out += QChar(0x0647);
+            out[kept++] = QChar(0x0647);
             break;
         case 0x0623: // alef with hamza above
         case 0x0625: // alef with hamza below
         case 0x0622: // alef with madda
-            out += QChar(0x0627);
+            out[kept++] = QChar(0x0627);
             break;
         case 0x200C: // zero-width non-joiner
         case 0x200E: // left-to-right mark
@@ -315,10 +330,18 @@ QString normalizeForSearch(QStringView text)
             break;
         default:
             if (!c.isSpace())
-                out += c;
+                out[kept++] = c;
         }
     }
-    return out;
+    text.truncate(kept);
+    return text;
+}
+
+} // namespace
+
+QString normalizeForSearch(QStringView text)
+{
+    return normalizedInPlace(text.toString());
 }
 
 std::vector<TaskSearchResult> searchTasks(std::span<const Task> tasks, QStringView query, QDate today)
@@ -393,20 +416,35 @@ TaskSearchIndex::TaskSearchIndex(std::vector<Task> tasks)
     }
     for (size_t i = 1; i < live->size() && m_byId; ++i)
         m_byId = (*live)[i - 1].id < (*live)[i].id;
-    // Start times ranked once, so that sorting thousands of matches compares numbers.
-    std::vector<quint32> timed;
-    for (quint32 i = 0; i < quint32(live->size()); ++i) {
-        if ((*live)[i].startTime)
-            timed.push_back(i);
+    // Start times ranked once, so that sorting thousands of matches compares numbers. There are few distinct
+    // ones (minutes of a day, as a rule): those are sorted, not the tasks, whose texts lie all over the memory.
+    QHash<QString, quint32> distinct;
+    for (size_t i = 0; i < live->size(); ++i) {
+        if (const std::optional<QString> &time = (*live)[i].startTime) {
+            const auto it = distinct.constFind(*time);
+            if (it != distinct.cend()) {
+                m_days[i].startRank = *it;
+            } else {
+                m_days[i].startRank = quint32(m_startTimes.size()) + 1; // a place, made a rank below
+                distinct.insert(*time, m_days[i].startRank);
+                m_startTimes.push_back(*time);
+            }
+        }
     }
-    std::sort(timed.begin(), timed.end(),
-              [&](quint32 a, quint32 b) { return *(*live)[a].startTime < *(*live)[b].startTime; });
-    for (size_t k = 0; k < timed.size(); ++k) {
-        const QString &time = *(*live)[timed[k]].startTime;
-        if (m_startTimes.empty() || m_startTimes.back() != time)
-            m_startTimes.push_back(time);
-        m_days[timed[k]].startRank = quint32(m_startTimes.size());
+    std::vector<quint32> order(m_startTimes.size());
+    for (quint32 k = 0; k < quint32(order.size()); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return m_startTimes[a] < m_startTimes[b]; });
+    std::vector<quint32> rankOf(order.size() + 1, 0);
+    std::vector<QString> sorted;
+    sorted.reserve(order.size());
+    for (quint32 k = 0; k < quint32(order.size()); ++k) {
+        rankOf[order[k] + 1] = k + 1;
+        sorted.push_back(m_startTimes[order[k]]);
     }
+    m_startTimes = std::move(sorted);
+    for (Days &days : m_days)
+        days.startRank = rankOf[days.startRank];
 }
 
 quint32 TaskSearchIndex::startRankOf(const std::optional<QString> &startTime)
