@@ -7,10 +7,14 @@
 //   build/bench/scale [rounds]      (default 5; best of the rounds)
 //
 // Box open: the six boxes read and indexed. First planner load: the planner state right after the open (records
-// still encoded). Planner reload: the same once the records are decoded, as after every stored change. Today list: the day's tasks with the done count and percent, as the today screen builds them.
+// still encoded). Planner reload: the same again, as after a sync that wrote records (a change of one task takes
+// only that task: see "one day ticked"). Today list: the day's tasks with the done count and percent, as the today screen builds them.
 // Search keystroke: the slowest keystroke of a query typed a letter at a time over the prepared texts (the
 // preparation printed apart). Week grid: the week built and every cell turned into what the screen reads.
 // Reminder plan: the 15-day plan. Year report: the progress report of a Jalali year with its comparison year.
+// One day ticked: what a tap on a task's day costs through the planner controller, with the search screen's model
+// and the reminder scheduler following it: the record stored, the task taken into the state, its search entry
+// prepared again and the query searched again, its reminders planned again (best of the rounds, 20 taps each).
 
 #include "core/clock.h"
 #include "core/utils/dates.h"
@@ -28,8 +32,15 @@
 #include "services/progress/progress_analytics.h"
 #include "services/reminder_scheduler.h"
 #include "services/search/task_search.h"
+#include "state/planner_controller.h"
+#include "state/planner_reminders.h"
 #include "state/planner_state.h"
+#include "state/space_controller.h"
+#include "state/sync_revision.h"
+#include "state/task_search_model.h"
 #include "state/week_grid_model.h"
+
+#include "bench_fixtures.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -168,9 +179,29 @@ void fill(const QString &folder, int tasks)
     store.saveRecords(RecordBox::Tasks, batch);
 }
 
+// The planner's view of the scheduler, as the program hands it over.
+struct SchedulerReminders final : PlannerReminders
+{
+    explicit SchedulerReminders(ReminderScheduler &scheduler) : scheduler(scheduler) {}
+    QFuture<void> reschedule(const std::vector<Task> &tasks, const QHash<QString, QString> &titles) override
+    {
+        scheduler.reschedule(tasks, titles);
+        return QtFuture::makeReadyFuture();
+    }
+    QFuture<void> rescheduleChanged(const std::vector<Task> &tasks, const QHash<QString, QString> &titles,
+                                    const QStringList &changedIds) override
+    {
+        scheduler.rescheduleChanged(tasks, titles, changedIds);
+        return QtFuture::makeReadyFuture();
+    }
+    void showStopwatch(const Task &, std::chrono::seconds, const QDateTime &) override {}
+    void hideStopwatch(const QString &) override {}
+    ReminderScheduler &scheduler;
+};
+
 struct Figures
 {
-    double open = 0, load = 0, today = 0, prepare = 0, keystroke = 0, week = 0, plan = 0, year = 0, memory = 0, before = 0, reload = 0, opened = 0, taskList = 0;
+    double open = 0, load = 0, today = 0, prepare = 0, keystroke = 0, week = 0, plan = 0, year = 0, memory = 0, before = 0, reload = 0, opened = 0, taskList = 0, tick = 0;
     size_t live = 0, todayCount = 0, planned = 0;
     qint64 bytes = 0;
 };
@@ -224,7 +255,7 @@ Figures measure(int tasks, int rounds)
     ApiClient client(tokens);
     PlannerRepository repository(client, store);
     const PlannerState state = PlannerState::load(repository, Space::daily);
-    // What the planner does after every change it stores (a tick, a rename): the whole state read again.
+    // What the planner does after a sync that wrote records or a column change: the whole state read again.
     f.reload = bestOf(rounds, [&] { (void)PlannerState::load(repository, Space::daily); });
     const ManualClock clock(QDateTime(kToday, QTime(9, 0)));
 
@@ -256,6 +287,34 @@ Figures measure(int tasks, int rounds)
 
     const DayRange year = DayRange::of(ProgressPeriod::year, kToday);
     f.year = bestOf(rounds, [&] { (void)ProgressAnalytics::build(ProgressPeriod::year, year, state.allTasks(), clock); });
+
+    {
+        // Taps on today's tasks through the controller, the search model and the scheduler following it.
+        bench::SilentAlarms alarms;
+        ReminderScheduler scheduler(store, alarms, clock);
+        SchedulerReminders reminders(scheduler);
+        SpaceController spaces(store);
+        SyncRevision revision;
+        PlannerController::Options options;
+        options.clock = &clock;
+        options.debounce = std::chrono::hours(1); // no sync during the taps
+        PlannerController planner(repository, spaces, revision, reminders, options);
+        planner.rescheduleReminders().waitForFinished();
+        TaskSearchModel search(clock);
+        search.setPlanner(&planner);
+        search.setQuery(QStringLiteral("مطالعه"));
+        QStringList ids;
+        for (const Task &task : planner.state().tasksOn(kToday))
+            ids << task.id;
+        int tap = 0;
+        f.tick = bestOf(rounds, [&] {
+            for (int i = 0; i < 20; ++i, ++tap) {
+                const QString &id = ids[tap % ids.size()];
+                const bool done = planner.state().taskById(id)->progressOn(kToday).status == TaskStatus::done;
+                planner.setStatus(id, kToday, done ? TaskStatus::none : TaskStatus::done);
+            }
+        }) / 20;
+    }
     return f;
 }
 
@@ -308,13 +367,14 @@ int main(int argc, char **argv)
     };
     row("box open (six boxes)", small.open, large.open);
     row("first planner load", small.load, large.load);
-    row("planner reload (after every change)", small.reload, large.reload);
+    row("planner reload (after a sync)", small.reload, large.reload);
     row("today list", small.today, large.today);
     row("search: preparation", small.prepare, large.prepare);
     row("search: slowest keystroke", small.keystroke, large.keystroke);
     row("week grid", small.week, large.week);
     row("reminder plan", small.plan, large.plan);
     row("year progress report", small.year, large.year);
+    row("one day ticked (store to reminders)", small.tick, large.tick);
     std::printf("  today's tasks %zu and %zu; reminders planned %zu and %zu\n", small.todayCount, large.todayCount,
                 small.planned, large.planned);
     std::printf("  resident memory of a fresh process, MB        10,000    100,000\n");

@@ -186,12 +186,58 @@ QDateTime ReminderScheduler::wallClock(QDate day, int minutesOfDay)
     return asUtc.addSecs(-offsetBefore).toLocalTime();
 }
 
+namespace {
+
+// Whether `task` can have a reminder on a day from `firstKey` to `lastKey`: the same key comparisons that
+// occursOnDay makes, so that no task that plan() would remind of is left out.
+bool mayRemind(const Task &task, const QString &firstKey, const QString &lastKey)
+{
+    if (task.isDeleted() || !task.startTime || task.startTime->isEmpty())
+        return false;
+    if (task.reminderType == ReminderType::none && task.notifyBeforeMinutes <= 0)
+        return false;
+    if (lastKey < task.date)
+        return false;
+    if (task.repeatUntil && *task.repeatUntil < firstKey)
+        return false;
+    return task.repeat != TaskRepeat::none || !(task.date < firstKey);
+}
+
+} // namespace
+
 std::vector<PlannedReminder> ReminderScheduler::plan(const std::vector<Task> &tasks, const QDateTime &now)
 {
-    // Start minutes once per task; nothing for tasks that get nothing on any day.
-    std::vector<std::optional<int>> starts(tasks.size());
+    return planAmong(tasks, nullptr, now);
+}
+
+std::vector<std::size_t> ReminderScheduler::poolOf(const std::vector<Task> &tasks, QDate first)
+{
+    const QString firstKey = dateKey(first);
+    const QString lastKey = dateKey(first.addDays(kDays - 1));
+    std::vector<std::size_t> pool;
     for (std::size_t i = 0; i < tasks.size(); ++i) {
-        const Task &task = tasks[i];
+        if (mayRemind(tasks[i], firstKey, lastKey))
+            pool.push_back(i);
+    }
+    return pool;
+}
+
+std::vector<PlannedReminder> ReminderScheduler::planAmong(const std::vector<Task> &tasks,
+                                                          const std::vector<std::size_t> *among, const QDateTime &now)
+{
+    // The places of the tasks looked at: `among`, or every task.
+    std::vector<std::size_t> every;
+    if (!among) {
+        every.resize(tasks.size());
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            every[i] = i;
+        among = &every;
+    }
+    const std::vector<std::size_t> &places = *among;
+    // Start minutes once per task; nothing for tasks that get nothing on any day.
+    std::vector<std::optional<int>> starts(places.size());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        const Task &task = tasks[places[i]];
         if (task.isDeleted() || !task.startTime || task.startTime->isEmpty())
             continue;
         if (task.reminderType == ReminderType::none && task.notifyBeforeMinutes <= 0)
@@ -222,10 +268,10 @@ std::vector<PlannedReminder> ReminderScheduler::plan(const std::vector<Task> &ta
     for (int d = 0; d < kDays; ++d) {
         const QDate day = today.addDays(d);
         const QString key = dateKey(day);
-        for (std::size_t i = 0; i < tasks.size(); ++i) {
+        for (std::size_t i = 0; i < places.size(); ++i) {
             if (!starts[i])
                 continue;
-            const Task &task = tasks[i];
+            const Task &task = tasks[places[i]];
             if (!occursOnDay(task, day, key))
                 continue;
             if (const DayProgress *progress = task.progress.find(key);
@@ -256,7 +302,8 @@ std::vector<PlannedReminder> ReminderScheduler::plan(const std::vector<Task> &ta
     planned.reserve(kept);
     for (std::size_t i = 0; i < kept; ++i) {
         const Candidate &c = candidates[i];
-        planned.push_back({tasks[c.task], today.addDays(c.day), QDateTime::fromMSecsSinceEpoch(c.atMs), c.early});
+        planned.push_back(
+            {tasks[places[c.task]], today.addDays(c.day), QDateTime::fromMSecsSinceEpoch(c.atMs), c.early});
     }
     return planned;
 }
@@ -322,8 +369,85 @@ QString ReminderScheduler::soundPath() const
 
 void ReminderScheduler::reschedule(std::vector<Task> tasks, ColumnTitles columnTitles)
 {
-    m_latest = Inputs{std::move(tasks), std::move(columnTitles)};
+    bool byId = true;
+    for (std::size_t i = 1; i < tasks.size() && byId; ++i)
+        byId = tasks[i - 1].id < tasks[i].id;
+    m_latest = Inputs{std::move(tasks), std::move(columnTitles), byId};
+    m_pool.reset();
     m_reruns.request();
+}
+
+void ReminderScheduler::rescheduleChanged(const std::vector<Task> &tasks, ColumnTitles columnTitles,
+                                          const QStringList &changedIds)
+{
+    if (!takeChanged(tasks, changedIds)) {
+        reschedule(tasks, std::move(columnTitles));
+        return;
+    }
+    m_latest->columnTitles = std::move(columnTitles);
+    m_reruns.request();
+}
+
+bool ReminderScheduler::takeChanged(const std::vector<Task> &tasks, const QStringList &changedIds)
+{
+    if (!m_latest || !m_latest->byId)
+        return false;
+    std::vector<Task> &kept = m_latest->tasks;
+    const auto byId = [](const Task &task, const QString &id) { return task.id < id; };
+    struct Step
+    {
+        QString id;
+        const Task *now = nullptr;
+    };
+    std::vector<Step> steps;
+    qsizetype size = qsizetype(kept.size());
+    for (const QString &id : changedIds) {
+        if (std::any_of(steps.begin(), steps.end(), [&](const Step &step) { return step.id == id; }))
+            continue;
+        const auto inNew = std::lower_bound(tasks.begin(), tasks.end(), id, byId);
+        const Task *now = inNew != tasks.end() && inNew->id == id ? &*inNew : nullptr;
+        const auto inKept = std::lower_bound(kept.begin(), kept.end(), id, byId);
+        const bool had = inKept != kept.end() && inKept->id == id;
+        size += (now ? 1 : 0) - (had ? 1 : 0);
+        steps.push_back({id, now});
+    }
+    if (size != qsizetype(tasks.size()))
+        return false;
+
+    QString firstKey, lastKey;
+    if (m_pool) {
+        firstKey = dateKey(m_pool->first);
+        lastKey = dateKey(m_pool->first.addDays(kDays - 1));
+    }
+    for (const Step &step : steps) {
+        const auto at = std::lower_bound(kept.begin(), kept.end(), step.id, byId);
+        const std::size_t i = std::size_t(at - kept.begin());
+        const bool had = at != kept.end() && at->id == step.id;
+        int shift = 0;
+        if (had && step.now) {
+            *at = *step.now;
+        } else if (had) {
+            kept.erase(at);
+            shift = -1;
+        } else if (step.now) {
+            kept.insert(at, *step.now);
+            shift = 1;
+        } else {
+            continue;
+        }
+        if (!m_pool)
+            continue;
+        // The pool's places after this one move with it; this task is looked at again.
+        std::vector<std::size_t> &pool = m_pool->tasks;
+        auto place = std::lower_bound(pool.begin(), pool.end(), i);
+        if (had && place != pool.end() && *place == i)
+            place = pool.erase(place);
+        for (auto later = place; later != pool.end(); ++later)
+            *later = std::size_t(qsizetype(*later) + shift);
+        if (step.now && mayRemind(*step.now, firstKey, lastKey))
+            pool.insert(place, i);
+    }
+    return true;
 }
 
 void ReminderScheduler::replan()
@@ -331,8 +455,7 @@ void ReminderScheduler::replan()
     if (!m_latest)
         return;
     try {
-        Inputs inputs = *m_latest;
-        reschedule(std::move(inputs.tasks), std::move(inputs.columnTitles));
+        m_reruns.request(); // the pool follows the new first day
     } catch (const std::exception &error) {
         qWarning().noquote() << QStringLiteral("ReminderScheduler: planning for the new day failed (%1)")
                                     .arg(QString::fromUtf8(error.what()));
@@ -345,15 +468,20 @@ void ReminderScheduler::runLatest()
 {
     if (!m_latest)
         return;
-    // A copy: a call from inside the run replaces m_latest.
-    const Inputs inputs = *m_latest;
     const quint64 generation = m_generation;
     init();
     const QDateTime now = m_clock.now();
-    const std::vector<PlannedReminder> planned = plan(inputs.tasks, now);
-    if (!sync(ReminderKind::alarm, planned, inputs.columnTitles, now, generation))
+    // The tasks that can remind in the days planned, kept from run to run until the first day moves.
+    const QDate today = now.toLocalTime().date();
+    if (!m_pool || m_pool->first != today)
+        m_pool = Pool{today, poolOf(m_latest->tasks, today)};
+    const std::vector<PlannedReminder> planned = planAmong(m_latest->tasks, &m_pool->tasks, now);
+    // A copy: a call from inside the run (from the engine's listeners) changes m_latest. The tasks are not
+    // read after planning.
+    const ColumnTitles titles = m_latest->columnTitles;
+    if (!sync(ReminderKind::alarm, planned, titles, now, generation))
         return;
-    if (!sync(ReminderKind::notification, planned, inputs.columnTitles, now, generation))
+    if (!sync(ReminderKind::notification, planned, titles, now, generation))
         return;
     qDebug().noquote() << QStringLiteral("ReminderScheduler: %1 reminders planned").arg(planned.size());
 }
@@ -411,6 +539,7 @@ void ReminderScheduler::cancelAll()
     init();
     ++m_generation;
     m_latest.reset();
+    m_pool.reset();
     m_reruns.drop();
     {
         // A reschedule called from inside (a listener of the stopped alarms) runs after the maps are gone, so

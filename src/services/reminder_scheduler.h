@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <optional>
@@ -76,6 +77,12 @@ public:
     // Failures of the store or the engine reach the caller whose run it was; the stored maps then stay as they
     // were, so the next run hands over again everything that differs.
     void reschedule(std::vector<Task> tasks, ColumnTitles columnTitles);
+    // The same after a change of the tasks named in `changedIds` alone (edited, new, deleted or gone): `tasks` is
+    // the whole new list, in ascending id order, which differs from the last run's only in those. Only they are
+    // taken into the scheduler's own list, and the plan is made from the tasks that can remind in the 15 days
+    // (kept from the last run, those tasks looked at again). Without a last run, or when the lists do not match,
+    // the whole list is taken as reschedule() takes it.
+    void rescheduleChanged(const std::vector<Task> &tasks, ColumnTitles columnTitles, const QStringList &changedIds);
 
     // Sign-out: every pending notification dropped, every pending and ringing alarm stopped, the four signature
     // maps deleted. A run in progress hands nothing more over and stores nothing; the tasks of the last run are
@@ -114,9 +121,21 @@ private:
     {
         std::vector<Task> tasks;
         ColumnTitles columnTitles;
+        bool byId = false; // ids strictly ascending
+    };
+    // The places in m_latest's tasks of those that may remind on one of the kDays days from `first` on.
+    struct Pool
+    {
+        QDate first;
+        std::vector<std::size_t> tasks; // ascending
     };
 
+    static std::vector<PlannedReminder> planAmong(const std::vector<Task> &tasks, const std::vector<std::size_t> *among,
+                                                  const QDateTime &now);
+    static std::vector<std::size_t> poolOf(const std::vector<Task> &tasks, QDate first);
     void runLatest();
+    // Takes the changed tasks into m_latest; false, with nothing changed, when they do not match.
+    bool takeChanged(const std::vector<Task> &tasks, const QStringList &changedIds);
     // Hands the engine the reminders of one kind whose signature changed, withdraws those that left the plan
     // and stores the new map. false when cancelAll came meanwhile: then nothing more is handed over or stored.
     bool sync(ReminderKind kind, const std::vector<PlannedReminder> &planned, const ColumnTitles &titles,
@@ -131,6 +150,7 @@ private:
     bool m_initialised = false;
     quint64 m_generation = 0;     // bumped by cancelAll
     std::optional<Inputs> m_latest;
+    std::optional<Pool> m_pool; // of m_latest's tasks; none until a run makes it
     RerunQueue m_reruns;          // runs runLatest, one at a time
 };
 

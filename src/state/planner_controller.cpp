@@ -56,6 +56,7 @@ PlannerController::PlannerController(PlannerRepository &repository, SpaceControl
         m_state = m_state.withSpace(m_spaces.space());
         emit stateChanged();
     });
+    m_storeRevision = m_repository.plannerRecordsRevision();
     m_state = PlannerState::load(m_repository, m_spaces.space());
 }
 
@@ -67,8 +68,52 @@ PlannerController::~PlannerController()
 
 void PlannerController::reload()
 {
+    const quint64 revision = m_repository.plannerRecordsRevision();
     m_state = PlannerState::load(m_repository, m_spaces.space());
+    m_storeRevision = revision;
+    m_change = {m_change.revision + 1, true, {}};
     emit stateChanged();
+}
+
+bool PlannerController::inStep() const
+{
+    return m_repository.plannerRecordsRevision() == m_storeRevision;
+}
+
+bool PlannerController::takeTask(const QString &taskId, bool wasInStep)
+{
+    const quint64 revision = m_repository.plannerRecordsRevision();
+    if (!wasInStep || !m_state.applyTask(taskId, m_repository.task(taskId))) {
+        reload();
+        return false;
+    }
+    m_storeRevision = revision;
+    m_change = {m_change.revision + 1, false, {taskId}};
+    emit stateChanged();
+    return true;
+}
+
+void PlannerController::afterTaskChange(const QString &taskId, bool wasInStep)
+{
+    if (takeTask(taskId, wasInStep))
+        quietly(rescheduleChanged({taskId}), "planning reminders");
+    else
+        startReschedule();
+    syncSoon();
+}
+
+QFuture<void> PlannerController::rescheduleChanged(const QStringList &taskIds)
+{
+    if (m_signingOut)
+        return QtFuture::makeReadyFuture();
+    // The reminders hear of single changes only after this controller handed them the whole list once.
+    if (!m_remindersPlanned)
+        return rescheduleReminders();
+    try {
+        return m_reminders.rescheduleChanged(m_state.allTasks(), m_state.categoryTitles(), taskIds);
+    } catch (...) {
+        return QtFuture::makeExceptionalFuture(std::current_exception());
+    }
 }
 
 void PlannerController::startReschedule()
@@ -88,6 +133,7 @@ QFuture<void> PlannerController::rescheduleReminders()
     if (m_signingOut) // the old account's alarms must not be set again
         return QtFuture::makeReadyFuture();
     try {
+        m_remindersPlanned = true;
         return m_reminders.reschedule(m_state.allTasks(), m_state.categoryTitles());
     } catch (...) {
         return QtFuture::makeExceptionalFuture(std::current_exception());
@@ -130,13 +176,19 @@ QFuture<void> PlannerController::sync()
                   }
                   if (m_repository.hasUnsentChanges())
                       m_retry->start(m_options.retry);
+                  // A sync that wrote no task and no column (it only confirmed what was sent) leaves the
+                  // state as it is: reading 100,000 tasks again would give the same list.
+                  bool whole = true;
                   try {
-                      reload();
+                      whole = !inStep();
+                      if (whole)
+                          reload();
                   } catch (...) {
                       logFailure("reloading after the sync", std::current_exception());
                   }
                   m_revision.bump();
-                  quietly(rescheduleReminders(), "planning reminders").then(this, [promise] { promise->finish(); });
+                  QFuture<void> planned = whole ? rescheduleReminders() : rescheduleChanged({});
+                  quietly(planned, "planning reminders").then(this, [promise] { promise->finish(); });
               })
         .onCanceled(this, [promise] { promise->finish(); });
     return done;
@@ -144,8 +196,9 @@ QFuture<void> PlannerController::sync()
 
 void PlannerController::saveTask(const Task &task)
 {
+    const bool wasInStep = inStep();
     m_repository.saveTask(task);
-    afterChange();
+    afterTaskChange(task.id, wasInStep);
 }
 
 void PlannerController::deleteTask(const QString &taskId)
@@ -171,12 +224,13 @@ bool PlannerController::deleteTask(const QString &taskId, const TaskEdit &edit)
         return false;
     Task task = edit(*current);
     task.id = current->id;
+    const bool wasInStep = inStep();
     m_repository.deleteTask(task);
     const bool running = std::any_of(task.progress.begin(), task.progress.end(),
                                      [](const ProgressMap::Entry &day) { return day.second.isRunning(); });
     if (running)
         m_reminders.hideStopwatch(task.id);
-    afterChange();
+    afterTaskChange(task.id, wasInStep);
     return true;
 }
 
@@ -207,9 +261,11 @@ bool PlannerController::markDone(const QString &taskId, const QString &dayKey)
 
 QFuture<void> PlannerController::applyServerTask(const Task &task)
 {
+    const bool wasInStep = inStep();
     m_repository.applyFromServer(task);
-    reload();
-    return rescheduleReminders();
+    if (!takeTask(task.id, wasInStep))
+        return rescheduleReminders();
+    return rescheduleChanged({task.id});
 }
 
 std::optional<Task> PlannerController::liveTask(const QString &taskId) const

@@ -2,8 +2,11 @@
 
 // The only way screens change planner data, and the owner of the planner's state.
 //
-// Every change goes the same road: the record is stored through the repository, the state is rebuilt from the
-// store, the reminders are planned again (not waited for) and a sync is scheduled 2 seconds after the last change.
+// Every change goes the same road: the record is stored through the repository, the state follows the store, the
+// reminders are planned again (not waited for) and a sync is scheduled 2 seconds after the last change. A change
+// of one task takes just that task from the store into the state and hands only it to the reminders; a sync, a
+// column change and anything else that may touch many records reads the whole state again. lastChange() tells
+// the state's followers which of the two it was, so that they too can redo only what a task touches.
 // A sync that leaves changes unsent is tried again 30 seconds later. Both delays are one restartable timer each.
 //
 // Day operations (status, checklist, progress, stopwatch, pin) take the task's id and read the task from the
@@ -56,8 +59,20 @@ public:
 
     const PlannerState &state() const { return m_state; }
 
+    // What the records' last change was. `revision` rises with every change of the records (a change of space
+    // alone keeps it): a follower that saw the revision before this one can take just `taskIds` when `whole` is
+    // false; one that missed a change, or a whole change, reads everything again.
+    struct Change
+    {
+        quint64 revision = 0;
+        bool whole = true;
+        QStringList taskIds;
+    };
+    const Change &lastChange() const { return m_change; }
+
     // Runs the repository's sync (a sync already under way sends nothing), then arms the retry when changes are
-    // unsent, rebuilds the state, raises the sync revision and plans the reminders, waiting for that. Never fails.
+    // unsent, rebuilds the state (when the sync wrote any task or column), raises the sync revision and plans the
+    // reminders, waiting for that. Never fails.
     QFuture<void> sync();
     // Restarts the 2-second debounce that runs sync().
     void syncSoon();
@@ -111,11 +126,21 @@ signals:
 private:
     void reload();
     void afterChange();
+    // Whether the state holds what the store holds (no task or column was written since it was read, by this
+    // controller or by anyone else); asked before a write of one task.
+    bool inStep() const;
+    // After a write of the task of `taskId` (made when the state was `wasInStep`): the state takes that task
+    // from the store and the reminders of that task alone are planned again.
+    void afterTaskChange(const QString &taskId, bool wasInStep);
+    // True when the state could take just that task (else it was read whole).
+    bool takeTask(const QString &taskId, bool wasInStep);
     std::optional<Task> liveTask(const QString &taskId) const;
     void storeDay(const Task &task, QDate day, const DayProgress &progress);
     void setDay(const Task &task, QDate day, const DayProgress &progress);
     void saveStopped(const Task &task, QDate day, const DayProgress &progress, const QDateTime &now);
     void startReschedule();
+    // The reminders of the tasks named planned again (none: the same tasks, the time has moved on).
+    QFuture<void> rescheduleChanged(const QStringList &taskIds);
 
     PlannerRepository &m_repository;
     SpaceController &m_spaces;
@@ -126,6 +151,9 @@ private:
     std::unique_ptr<OneShotTimer> m_debounce;
     std::unique_ptr<OneShotTimer> m_retry;
     PlannerState m_state;
+    Change m_change;
+    quint64 m_storeRevision = 0; // the store's planner records revision the state holds
+    bool m_remindersPlanned = false; // the whole list went to the reminders once
     bool m_signingOut = false;
 };
 

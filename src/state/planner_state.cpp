@@ -31,7 +31,31 @@ QVariantList toVariantList(const Records &records)
 
 } // namespace
 
-PlannerState::PlannerState() : m_data(std::make_shared<const Data>()) {}
+namespace {
+
+bool strictlyAscending(const std::vector<Task> &tasks)
+{
+    for (size_t i = 1; i < tasks.size(); ++i) {
+        if (!(tasks[i - 1].id < tasks[i].id))
+            return false;
+    }
+    return true;
+}
+
+QHash<QString, qsizetype> firstOfEachId(const std::vector<Task> &tasks)
+{
+    QHash<QString, qsizetype> index;
+    index.reserve(qsizetype(tasks.size()));
+    for (qsizetype i = 0; i < qsizetype(tasks.size()); ++i) {
+        if (!index.contains(tasks[size_t(i)].id))
+            index.insert(tasks[size_t(i)].id, i);
+    }
+    return index;
+}
+
+} // namespace
+
+PlannerState::PlannerState() : m_data(std::make_shared<Data>()) { m_data->byId = true; }
 
 PlannerState::PlannerState(std::vector<Task> allTasks, std::vector<Category> categories, Space space)
     : m_space(space)
@@ -39,13 +63,58 @@ PlannerState::PlannerState(std::vector<Task> allTasks, std::vector<Category> cat
     auto data = std::make_shared<Data>();
     data->tasks = std::move(allTasks);
     data->categories = std::move(categories);
-    data->taskIndex.reserve(qsizetype(data->tasks.size()));
-    for (qsizetype i = 0; i < qsizetype(data->tasks.size()); ++i) {
-        const QString &id = data->tasks[size_t(i)].id;
-        if (!data->taskIndex.contains(id))
-            data->taskIndex.insert(id, i);
-    }
+    data->byId = strictlyAscending(data->tasks);
+    if (!data->byId)
+        data->taskIndex = firstOfEachId(data->tasks);
     m_data = std::move(data);
+}
+
+void PlannerState::detach()
+{
+    if (m_data.use_count() != 1)
+        m_data = std::make_shared<Data>(*m_data);
+}
+
+std::size_t PlannerState::position(const QString &id, bool &found) const
+{
+    const std::vector<Task> &tasks = m_data->tasks;
+    if (!m_data->byId) {
+        const auto it = m_data->taskIndex.constFind(id);
+        found = it != m_data->taskIndex.cend();
+        if (found)
+            return size_t(*it);
+        // Where the store's order would put it, should the list be in that order; the end otherwise.
+        const auto at = std::find_if(tasks.begin(), tasks.end(), [&](const Task &task) { return id < task.id; });
+        return size_t(at - tasks.begin());
+    }
+    const auto at = std::lower_bound(tasks.begin(), tasks.end(), id,
+                                     [](const Task &task, const QString &key) { return task.id < key; });
+    found = at != tasks.end() && at->id == id;
+    return size_t(at - tasks.begin());
+}
+
+bool PlannerState::applyTask(const QString &id, const std::optional<Task> &stored)
+{
+    if (stored && stored->id != id)
+        return false;
+    const bool keep = stored && !stored->isDeleted();
+    bool found = false;
+    const size_t at = position(id, found);
+    if (!found && !keep)
+        return true;
+    detach();
+    Data &data = *m_data;
+    if (found && keep) {
+        data.tasks[at] = *stored;
+        return true;
+    }
+    if (found)
+        data.tasks.erase(data.tasks.begin() + qsizetype(at));
+    else
+        data.tasks.insert(data.tasks.begin() + qsizetype(at), *stored);
+    if (!data.byId)
+        data.taskIndex = firstOfEachId(data.tasks); // positions after `at` moved
+    return true;
 }
 
 PlannerState PlannerState::load(const PlannerRepository &repository, Space space)
@@ -65,16 +134,43 @@ std::vector<Task> PlannerState::tasks() const
 
 std::vector<Task> PlannerState::tasksOn(QDate day) const
 {
-    std::vector<Task> out;
-    const QString key = dateKey(day); // once, not once per task
+    return std::move(tasksOnEach(std::span<const QDate>(&day, 1)).front());
+}
+
+std::vector<std::vector<Task>> PlannerState::tasksOnEach(std::span<const QDate> days) const
+{
+    std::vector<std::vector<Task>> out(days.size());
+    // Each day's key once, not once per task; and the first and last of them, so that a task that begins after
+    // the last day or ends before the first is passed over without looking at each day.
+    std::vector<QString> keys(days.size());
+    QString first, last;
+    for (size_t d = 0; d < days.size(); ++d) {
+        if (!days[d].isValid())
+            continue;
+        keys[d] = dateKey(days[d]);
+        if (first.isEmpty() || keys[d] < first)
+            first = keys[d];
+        if (last.isEmpty() || last < keys[d])
+            last = keys[d];
+    }
+    if (first.isEmpty())
+        return out;
     for (const Task &task : m_data->tasks) {
-        if (task.space == m_space && occursOnDay(task, day, key))
-            out.push_back(task);
+        if (task.space != m_space || last < task.date)
+            continue;
+        if ((task.repeatUntil && *task.repeatUntil < first) || (task.repeat == TaskRepeat::none && task.date < first))
+            continue;
+        for (size_t d = 0; d < days.size(); ++d) {
+            if (occursOnDay(task, days[d], keys[d]))
+                out[d].push_back(task);
+        }
     }
     static const QString untimed = QStringLiteral("99:99");
-    std::stable_sort(out.begin(), out.end(), [](const Task &a, const Task &b) {
-        return a.startTime.value_or(untimed) < b.startTime.value_or(untimed);
-    });
+    for (std::vector<Task> &day : out) {
+        std::stable_sort(day.begin(), day.end(), [](const Task &a, const Task &b) {
+            return a.startTime.value_or(untimed) < b.startTime.value_or(untimed);
+        });
+    }
     return out;
 }
 
@@ -113,8 +209,9 @@ const Category *PlannerState::category(const QString &id) const
 
 const Task *PlannerState::taskById(const QString &id) const
 {
-    const auto found = m_data->taskIndex.constFind(id);
-    return found == m_data->taskIndex.cend() ? nullptr : &m_data->tasks[size_t(*found)];
+    bool found = false;
+    const size_t at = position(id, found);
+    return found ? &m_data->tasks[at] : nullptr;
 }
 
 QHash<QString, QString> PlannerState::categoryTitles() const

@@ -1,8 +1,8 @@
 #pragma once
 
-// One immutable picture of the planner: the live tasks and columns of both spaces and the active space. Every
-// change builds a new value; copies share the lists. The queries marked "active space" look at that space only,
-// the others at both.
+// One picture of the planner: the live tasks and columns of both spaces and the active space. Copies share the
+// lists; a change to one copy (applyTask) leaves the others as they were, and changes the lists in place when
+// no other copy shares them. The queries marked "active space" look at that space only, the others at both.
 
 #include "data/models/category.h"
 #include "data/models/space.h"
@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vorela {
@@ -45,6 +46,13 @@ public:
     // The state of what the repository lists now.
     static PlannerState load(const PlannerRepository &repository, Space space);
 
+    // One task as the store holds it now, put in place of the state's task of that id: replaced where it stands,
+    // added where ascending id order puts it (the order load() gives), or taken out when it is gone (nothing) or
+    // deleted. The same list as a load() would give when the state came from one and nothing else changed.
+    // False, with nothing changed, for a stored task that names another id (only a reload reads that as the
+    // store lists it).
+    bool applyTask(const QString &id, const std::optional<Task> &stored);
+
     const std::vector<Task> &allTasks() const { return m_data->tasks; }
     const std::vector<Category> &categories() const { return m_data->categories; }
     Space space() const { return m_space; }
@@ -53,6 +61,8 @@ public:
     std::vector<Task> tasks() const;
     // Active space: the tasks occurring on `day`, by start time, untimed ones last.
     std::vector<Task> tasksOn(QDate day) const;
+    // The same for each of `days` (a week), in one pass over the tasks.
+    std::vector<std::vector<Task>> tasksOnEach(std::span<const QDate> days) const;
     // The columns of `space` with both a start and an end, by start time.
     std::vector<Category> columnsOf(Space space) const;
     std::vector<Category> columns() const { return columnsOf(m_space); }
@@ -81,9 +91,15 @@ private:
     {
         std::vector<Task> tasks;
         std::vector<Category> categories;
-        QHash<QString, qsizetype> taskIndex; // first task of each id
+        // Ids strictly ascending (as the store lists them): found by halving, and no index is kept.
+        bool byId = false;
+        QHash<QString, qsizetype> taskIndex; // otherwise: the first task of each id
     };
-    std::shared_ptr<const Data> m_data;
+    // Where the task of `id` is, or where it would go; `found` tells which.
+    std::size_t position(const QString &id, bool &found) const;
+    void detach();
+
+    std::shared_ptr<Data> m_data; // never changed while shared
     Space m_space = Space::daily;
 };
 

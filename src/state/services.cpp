@@ -75,6 +75,16 @@ struct Services::Adapters final : PlannerReminders
         }
         return doneFuture();
     }
+    QFuture<void> rescheduleChanged(const std::vector<Task> &tasks, const QHash<QString, QString> &columnTitles,
+                                    const QStringList &changedIds) override
+    {
+        try {
+            reminders.rescheduleChanged(tasks, columnTitles, changedIds);
+        } catch (const std::exception &e) {
+            qWarning("ReminderScheduler: planning failed (%s)", e.what());
+        }
+        return doneFuture();
+    }
     void showStopwatch(const Task &task, std::chrono::seconds spentBefore, const QDateTime &startedAt) override
     {
         reminders.showStopwatch(task, spentBefore, startedAt);

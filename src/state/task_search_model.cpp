@@ -99,10 +99,7 @@ QHash<int, QByteArray> TaskSearchModel::roleNames() const
 
 void TaskSearchModel::setPlanner(PlannerController *planner)
 {
-    if (!m_planner.set(planner, this, [this] {
-            reindex();
-            research();
-        }))
+    if (!m_planner.set(planner, this, [this] { followPlanner(); }))
         return;
     emit plannerChanged();
     reindex();
@@ -143,10 +140,35 @@ QVariantMap TaskSearchModel::texts() const
     return {{QStringLiteral("fieldHint"), fieldHint}, {QStringLiteral("clear"), clearTooltip}};
 }
 
+void TaskSearchModel::followPlanner()
+{
+    const PlannerController *planner = m_planner.get();
+    if (!planner) {
+        reindex();
+        research();
+        return;
+    }
+    const PlannerController::Change &change = planner->lastChange();
+    if (change.revision == m_indexed) { // the space alone: the same tasks, other tags
+        research();
+        return;
+    }
+    beginResetModel();
+    // The results share the index's list: let go of them first, so that the index changes it in place.
+    m_results.clear();
+    if (change.whole || change.revision != m_indexed + 1 || !m_index.update(planner->state().allTasks(), change.taskIds))
+        reindex();
+    m_indexed = change.revision;
+    m_results = m_index.search(m_query.trimmed(), m_clock.today());
+    endResetModel();
+    emit resultsChanged();
+}
+
 void TaskSearchModel::reindex()
 {
     const PlannerController *planner = m_planner.get();
     m_index = planner ? TaskSearchIndex(planner->state().allTasks()) : TaskSearchIndex();
+    m_indexed = planner ? planner->lastChange().revision : 0;
 }
 
 void TaskSearchModel::research()

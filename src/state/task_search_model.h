@@ -1,7 +1,8 @@
 #pragma once
 
 // The search screen's state: the results of the typed text over the live tasks of both spaces, as result
-// cards' lines, searched again at every change of the text or of the planner.
+// cards' lines, searched again at every change of the text or of the planner. A change of one task prepares
+// only that task's texts again; a change of many (a sync) or one the model missed prepares them all.
 
 #include "services/search/task_search.h"
 #include "state/planner_binding.h"
@@ -74,6 +75,7 @@ signals:
     void resultsChanged();
 
 private:
+    void followPlanner();
     void reindex();
     void research();
 
@@ -81,6 +83,7 @@ private:
     PlannerBinding m_planner;
     QString m_query;
     TaskSearchIndex m_index;
+    quint64 m_indexed = 0; // the planner change the index follows
     std::vector<TaskSearchResult> m_results;
 };
 

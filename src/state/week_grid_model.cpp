@@ -81,8 +81,9 @@ std::vector<Category> columnsFor(const PlannerState &state, const QSet<QString> 
 std::vector<Category> gridColumns(const PlannerState &state, const std::array<QDate, 7> &days)
 {
     std::array<std::vector<Task>, 7> dayTasks;
+    std::vector<std::vector<Task>> each = state.tasksOnEach(days);
     for (size_t d = 0; d < 7; ++d)
-        dayTasks[d] = state.tasksOn(days[d]);
+        dayTasks[d] = std::move(each[d]);
     return detail::columnsFor(state, detail::timedIds(state), dayTasks);
 }
 
@@ -110,8 +111,9 @@ Grid build(const PlannerState &state, QDate weekStart)
     grid.days = weekDays(weekStart);
     const QSet<QString> timed = detail::timedIds(state);
     std::array<std::vector<Task>, 7> dayTasks;
+    std::vector<std::vector<Task>> each = state.tasksOnEach(grid.days);
     for (size_t d = 0; d < 7; ++d)
-        dayTasks[d] = state.tasksOn(grid.days[d]);
+        dayTasks[d] = std::move(each[d]);
     grid.columns = detail::columnsFor(state, timed, dayTasks);
     for (size_t d = 0; d < 7; ++d) {
         auto &row = grid.cells[d];

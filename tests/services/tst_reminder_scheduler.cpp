@@ -702,6 +702,85 @@ private slots:
         QCOMPARE(rig.engine.sets, 15); // everything handed over again
         QCOMPARE(int(rig.store.get(QString::fromLatin1(storekeys::scheduledAlarmIds)).size()), 15);
     }
+
+    // A run told which tasks changed plans what a run over the whole list plans: the same maps stored, the
+    // same reminders pending, for each kind of change, and for a second change after it.
+    void changedTasksPlanAsTheWholeList_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<QString>("taskId");
+        QTest::newRow("start moved before now") << 1 << "a";
+        QTest::newRow("today done") << 2 << "a";
+        QTest::newRow("deleted") << 3 << "c";
+        QTest::newRow("gone") << 4 << "c";
+        QTest::newRow("new, between two") << 5 << "b";
+        QTest::newRow("moved into the 15 days") << 6 << "e";
+        QTest::newRow("moved out of them") << 7 << "c";
+        QTest::newRow("made daily from the past") << 8 << "g";
+        QTest::newRow("no reminder any more") << 9 << "a";
+        QTest::newRow("the next day, a day ticked") << 10 << "i";
+        QTest::newRow("a new task not named: the whole list taken") << 11 << "a";
+    }
+    void changedTasksPlanAsTheWholeList()
+    {
+        QFETCH(int, change);
+        QFETCH(QString, taskId);
+        const QDateTime now = local(2025, 5, 10, 6);
+        const QDate today = now.date();
+        Task far = oneOff(QStringLiteral("e"), today.addDays(40), QStringLiteral("10:00"), ReminderType::alarm);
+        Task past = oneOff(QStringLiteral("g"), today.addDays(-30), QStringLiteral("07:00"), ReminderType::alarm);
+        std::vector<Task> tasks{dailyTask(QStringLiteral("a"), QStringLiteral("08:00"), ReminderType::alarm),
+                                oneOff(QStringLiteral("c"), today.addDays(1), QStringLiteral("09:00"),
+                                       ReminderType::notification),
+                                far, past,
+                                dailyTask(QStringLiteral("i"), QStringLiteral("12:00"), ReminderType::notification, 0, 10)};
+        Rig told(now);
+        Rig whole(now);
+        told.reschedule(tasks);
+        whole.reschedule(tasks);
+
+        auto named = [&](const QString &id) -> Task & {
+            return *std::find_if(tasks.begin(), tasks.end(), [&](const Task &task) { return task.id == id; });
+        };
+        switch (change) {
+        case 1: named("a").startTime = QStringLiteral("05:00"); break;
+        case 2: named("a") = named("a").withProgress(today, DayProgress{TaskStatus::done, 1, 0, std::nullopt}); break;
+        case 3: named("c").deletedAt = now; break;
+        case 4: tasks.erase(tasks.begin() + 1); break;
+        case 5:
+            tasks.insert(tasks.begin() + 1, oneOff(QStringLiteral("b"), today, QStringLiteral("10:00"), ReminderType::alarm));
+            break;
+        case 6: named("e").date = dateKey(today.addDays(2)); break;
+        case 7: named("c").date = dateKey(today.addDays(60)); break;
+        case 8: named("g").repeat = TaskRepeat::daily; break;
+        case 9: named("a").reminderType = ReminderType::none; break;
+        case 10:
+            told.clock.advanceSeconds(24 * 3600);
+            whole.clock.advanceSeconds(24 * 3600);
+            named("i") = named("i").withProgress(today.addDays(1), DayProgress{TaskStatus::done, 1, 0, std::nullopt});
+            break;
+        case 11:
+            tasks.push_back(oneOff(QStringLiteral("z"), today, QStringLiteral("11:00"), ReminderType::alarm));
+            named("a").title = QStringLiteral("تازه");
+            break;
+        }
+        auto compare = [&] {
+            for (const char *key : {storekeys::scheduledAlarmIds, storekeys::scheduledNotificationIds})
+                QCOMPARE(QString::fromStdString(told.stored(key).dump()), QString::fromStdString(whole.stored(key).dump()));
+            QCOMPARE(told.engine.pendingAlarms().size(), whole.engine.pendingAlarms().size());
+            QCOMPARE(told.engine.pendingNotifications().size(), whole.engine.pendingNotifications().size());
+        };
+        told.scheduler.rescheduleChanged(tasks, {}, {taskId});
+        whole.reschedule(tasks);
+        compare();
+        QVERIFY(!told.stored(storekeys::scheduledAlarmIds).empty() || change == 9);
+
+        // A second change after the first, on the last task: the places the first one moved stay right.
+        named("i").notifyBeforeMinutes = 30;
+        told.scheduler.rescheduleChanged(tasks, {}, {QStringLiteral("i")});
+        whole.reschedule(tasks);
+        compare();
+    }
 };
 
 QTEST_GUILESS_MAIN(TestReminderScheduler)

@@ -6,8 +6,10 @@
 #include "data/repositories/planner_repository.h"
 #include "state/planner_controller.h"
 #include "state/planner_reminders.h"
+#include "services/search/task_search.h"
 #include "state/space_controller.h"
 #include "state/sync_revision.h"
+#include "state/task_search_model.h"
 
 #include "future_wait.h"
 #include "memory_secret_store.h"
@@ -43,6 +45,13 @@ public:
             return QtFuture::makeExceptionalFuture(std::make_exception_ptr(Error("the engine refused")));
         return QtFuture::makeReadyFuture();
     }
+    QFuture<void> rescheduleChanged(const std::vector<Task> &tasks, const QHash<QString, QString> &titles,
+                                    const QStringList &changedIds) override
+    {
+        lastChanged = changedIds;
+        ++changedPlans;
+        return reschedule(tasks, titles);
+    }
     void showStopwatch(const Task &task, std::chrono::seconds spentBefore, const QDateTime &) override
     {
         shown << task.id;
@@ -51,6 +60,8 @@ public:
     void hideStopwatch(const QString &taskId) override { hidden << taskId; }
 
     int plans = 0;
+    int changedPlans = 0; // of those, the ones told which tasks changed
+    QStringList lastChanged;
     size_t lastTaskCount = 0;
     QHash<QString, QString> lastTitles;
     bool failing = false;
@@ -136,7 +147,12 @@ struct Rig
 
 Task withDay(Task task, const DayProgress &progress, QDate on = kDay) { return task.withProgress(on, progress); }
 
+enum class Edit { tick, renameAndRetime, addInTheMiddle, addFirst, remove, otherSpace, repeatDaily, fromService,
+                  writtenBehindItsBack };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Edit)
 
 class TestPlannerController : public QObject
 {
@@ -159,6 +175,9 @@ private slots:
     void syncWhileOneRuns();
     void syncNeverFails();
     void signingOutStopsTimersAndPlanning();
+    void oneTaskChangeMatchesAReload_data();
+    void oneTaskChangeMatchesAReload();
+    void syncReadsTheStateOnlyWhenItWroteRecords();
 };
 
 void TestPlannerController::stateQueries()
@@ -570,6 +589,177 @@ void TestPlannerController::signingOutStopsTimersAndPlanning()
     QVERIFY(!rig.timer("retry").isActive());
     QCOMPARE(rig.reminders.plans, plans);
     QCOMPARE(rig.requests(), 1);
+}
+
+
+namespace {
+
+
+QStringList idsOf(const std::vector<Task> &tasks)
+{
+    QStringList ids;
+    for (const Task &task : tasks)
+        ids << task.id;
+    return ids;
+}
+
+// A search result as the screen reads it.
+QString resultLine(const TaskSearchResult &result)
+{
+    auto day = [](const std::optional<QDate> &d) { return d ? d->toString(Qt::ISODate) : QStringLiteral("-"); };
+    return QStringLiteral("%1 %2 next %3 last %4 done %5/%6")
+        .arg(result.task.id, result.task.title, day(result.next), day(result.last))
+        .arg(result.doneCount)
+        .arg(result.pastCount);
+}
+
+QStringList resultLines(const std::vector<TaskSearchResult> &results)
+{
+    QStringList lines;
+    for (const TaskSearchResult &result : results)
+        lines << resultLine(result);
+    return lines;
+}
+
+// The state, the search model's results and the reminders' last list against what a reload gives.
+void compareWithAReload(Rig &rig, const PlannerController &planner, const TaskSearchModel &search)
+{
+    const PlannerState reloaded = PlannerState::load(*rig.repository, planner.state().space());
+    QCOMPARE(idsOf(planner.state().allTasks()), idsOf(reloaded.allTasks()));
+    QVERIFY(planner.state().allTasks() == reloaded.allTasks());
+    for (const Task &task : reloaded.allTasks()) {
+        QVERIFY2(planner.state().taskById(task.id), qPrintable(task.id));
+        QVERIFY(*planner.state().taskById(task.id) == task);
+    }
+    QCOMPARE(idsOf(planner.state().tasksOn(kDay)), idsOf(reloaded.tasksOn(kDay)));
+    const TaskSearchIndex fresh(reloaded.allTasks());
+    QCOMPARE(resultLines(search.results()), resultLines(fresh.search(search.query(), kDay)));
+    QCOMPARE(rig.reminders.lastTaskCount, reloaded.allTasks().size());
+}
+
+} // namespace
+
+void TestPlannerController::oneTaskChangeMatchesAReload_data()
+{
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("taskId");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("a day ticked") << Edit::tick << "c" << false;
+    QTest::newRow("renamed, a start time not seen before") << Edit::renameAndRetime << "e" << false;
+    QTest::newRow("new, between two") << Edit::addInTheMiddle << "d" << false;
+    QTest::newRow("new, before all") << Edit::addFirst << "0" << false;
+    QTest::newRow("deleted") << Edit::remove << "c" << false;
+    QTest::newRow("moved to the other space") << Edit::otherSpace << "a" << false;
+    QTest::newRow("made daily") << Edit::repeatDaily << "c" << false;
+    QTest::newRow("from the service") << Edit::fromService << "b" << false;
+    // Someone wrote a task past the controller: its state was behind the store, so it reads it whole.
+    QTest::newRow("after a write behind its back") << Edit::writtenBehindItsBack << "a" << true;
+}
+
+void TestPlannerController::oneTaskChangeMatchesAReload()
+{
+    QFETCH(Edit, edit);
+    QFETCH(QString, taskId);
+    QFETCH(bool, whole);
+    Rig rig;
+    Task a = makeTask("a", "مطالعه صبح", "08:00");
+    a.repeat = TaskRepeat::daily;
+    a.date = "2025-03-01";
+    a.reminderType = ReminderType::alarm;
+    rig.repository->saveTask(withDay(a, DayProgress{TaskStatus::done, 1, 0, std::nullopt}, kDay.addDays(-2)));
+    rig.repository->saveTask(makeTask("c", "مطالعه درس", "09:00"));
+    Task e = makeTask("e", "ورزش", "10:00");
+    e.repeat = TaskRepeat::weekly;
+    e.weekdays = {6};
+    e.date = "2025-01-03";
+    rig.repository->saveTask(e);
+    rig.repository->saveTask(makeTask("g", "مطالعه کتاب", std::nullopt, Space::study));
+    PlannerController &planner = rig.build();
+    planner.rescheduleReminders();
+    TaskSearchModel search(rig.clock);
+    search.setPlanner(&planner);
+    search.setQuery("مطالعه");
+    QCOMPARE(search.results().size(), size_t(3));
+
+    switch (edit) {
+    case Edit::tick:
+        planner.setStatus(taskId, kDay, TaskStatus::done);
+        break;
+    case Edit::renameAndRetime:
+        planner.updateTask(taskId, [](Task task) {
+            task.title = "مطالعه و ورزش";
+            task.startTime = "07:45";
+            return task;
+        });
+        break;
+    case Edit::addInTheMiddle:
+    case Edit::addFirst:
+        planner.saveTask(makeTask(taskId, "مطالعه تازه", "06:30"));
+        break;
+    case Edit::remove:
+        planner.deleteTask(taskId);
+        break;
+    case Edit::otherSpace:
+        planner.updateTask(taskId, [](Task task) { return task.copyWith({.space = Space::study}); });
+        break;
+    case Edit::repeatDaily:
+        planner.updateTask(taskId, [](Task task) { return task.copyWith({.repeat = TaskRepeat::daily}); });
+        break;
+    case Edit::fromService:
+        QVERIFY(waitFor(planner.applyServerTask(makeTask(taskId, "مطالعه از سرویس", "11:00"))));
+        break;
+    case Edit::writtenBehindItsBack:
+        rig.repository->saveTask(makeTask("z", "مطالعه پنهان"));
+        planner.setStatus(taskId, kDay, TaskStatus::failed);
+        break;
+    }
+    QCOMPARE(planner.lastChange().whole, whole);
+    QCOMPARE(planner.lastChange().revision, quint64(1));
+    if (!whole) {
+        QCOMPARE(planner.lastChange().taskIds, QStringList{taskId});
+        QCOMPARE(rig.reminders.lastChanged, QStringList{taskId});
+    }
+    compareWithAReload(rig, planner, search);
+
+    // And one more change after it: what the first one moved must not leave the next one off its place.
+    planner.toggleCheck("g", kDay, 0);
+    QCOMPARE(planner.lastChange().taskIds, QStringList{"g"});
+    compareWithAReload(rig, planner, search);
+}
+
+void TestPlannerController::syncReadsTheStateOnlyWhenItWroteRecords()
+{
+    Rig rig;
+    rig.repository->saveTask(makeTask("a", "مطالعه", "08:00"));
+    PlannerController &planner = rig.build();
+    TaskSearchModel search(rig.clock);
+    search.setPlanner(&planner);
+    search.setQuery("مطالعه");
+    QSignalSpy changed(&planner, &PlannerController::stateChanged);
+
+    // The answer only confirms what was sent: nothing to read again, the reminders planned all the same.
+    QVERIFY(waitFor(planner.sync()));
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(planner.lastChange().revision, quint64(0));
+    QCOMPARE(rig.reminders.plans, 1);
+    QCOMPARE(rig.revision.value(), 1);
+
+    // An answer with a record: read whole, and the search model prepares everything again.
+    Task fromService = makeTask("s", "مطالعه از سرویس", "07:00");
+    rig.server.setHandler([&](const TestHttpServer::Request &, const TestHttpServer::ExchangePtr &exchange) {
+        const std::string answer = R"({"tasks":[)" + fromService.toJson().dump() + R"(],"categories":[],"serverTime":"T2"})";
+        exchange->reply(200, QByteArray::fromStdString(answer));
+    });
+    QVERIFY(waitFor(planner.sync()));
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(planner.lastChange().whole);
+    QVERIFY(planner.state().taskById("s"));
+    QCOMPARE(search.results().size(), size_t(2));
+    compareWithAReload(rig, planner, search);
+
+    // The same answer again writes nothing (the record is stored as sent).
+    QVERIFY(waitFor(planner.sync()));
+    QCOMPARE(changed.size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPlannerController)

@@ -56,14 +56,17 @@ private slots:
         services.discardAccountState(); // nothing made yet: nothing to tell
         QCOMPARE(reset.count(), 0);
 
-        PlannerController *first = &services.planner();
-        SpaceController *space = &services.space();
+        // Watched by guards, not by address: a new controller may well be made where the old one was.
+        QPointer<PlannerController> first = &services.planner();
+        QPointer<SpaceController> space = &services.space();
         PlannerRepository *repository = &services.plannerRepository();
         services.discardAccountState();
         QCOMPARE(reset.count(), 1);
         // The process-wide repository stays; the account's controllers are new.
         QCOMPARE(&services.plannerRepository(), repository);
-        QVERIFY(&services.space() != space || &services.planner() != first);
+        QVERIFY(first.isNull());
+        QVERIFY(space.isNull());
+        QCOMPARE(services.planner().state().space(), services.space().space()); // made again on use
     }
 };
 

@@ -787,17 +787,21 @@ void Box::readIndex()
     m_openBytes = bytes.left(pos);
 }
 
+Json Box::decoded(const Entry &entry) const
+{
+    // Checked at open, so this cannot fail; stay safe all the same.
+    try {
+        Reader r(m_openBytes.constData() + entry.rawAt, entry.rawLength);
+        return r.value(0);
+    } catch (const StoreError &) {
+        return Json();
+    }
+}
+
 const Json &Box::valueOf(const Entry &entry) const
 {
-    if (!entry.value) {
-        // Checked at open, so this cannot fail; stay safe all the same.
-        try {
-            Reader r(m_openBytes.constData() + entry.rawAt, entry.rawLength);
-            entry.value = r.value(0);
-        } catch (const StoreError &) {
-            entry.value = Json();
-        }
-    }
+    if (!entry.value)
+        entry.value = decoded(entry);
     return *entry.value;
 }
 
@@ -838,6 +842,7 @@ void Box::appendFrames(const QByteArray &frames)
                          dataPath(), error);
     }
     m_writeOffset += frames.size();
+    ++m_changes;
 }
 
 void Box::put(const QString &key, const Json &value)
@@ -992,6 +997,7 @@ void Box::clear()
     if (!m_data.isOpen() || ::ftruncate(m_data.handle(), 0) != 0)
         throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not clear the box file."), dataPath(), errno);
     m_writeOffset = 0;
+    ++m_changes;
     m_index.clear();
     m_openBytes.clear();
     m_superseded = 0;

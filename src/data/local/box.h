@@ -89,11 +89,20 @@ public:
     bool contains(const QString &key) const { return find(key) != nullptr; }
     qsizetype size() const { return qsizetype(m_index.size()); }
     QStringList keys() const;                                  // integer keys first, then texts in UTF-16 order
+    // A value not built yet is built for the visit alone, not kept: a pass over every record (a planner load)
+    // then holds one built value at a time instead of all of them.
     template<typename F> void forEach(F &&visit) const          // visit(const QString &key, const Json &value)
     {
-        for (const auto &[key, entry] : m_index)
-            if (!key.isInt)
-                visit(key.text, valueOf(entry));
+        for (const auto &[key, entry] : m_index) {
+            if (key.isInt)
+                continue;
+            if (entry.value) {
+                visit(key.text, *entry.value);
+            } else {
+                const Json value = decoded(entry);
+                visit(key.text, value);
+            }
+        }
     }
 
     // Writes. Each reaches the file before it returns; on failure nothing changes and StoreError is thrown.
@@ -120,6 +129,10 @@ public:
     // A box whose damaged tail could not be kept aside (the disk is full) opens read-only: everything before the
     // damage is served, and every write fails with a full-disk error until a later open can recover it.
     bool readOnly() const { return m_readOnly; }
+
+    // Counts the changes that reached the file (every write and clear), so that a reader can tell whether
+    // anything changed since it last read the box.
+    quint64 changeCount() const { return m_changes; }
 
     int superseded() const { return m_superseded; }
     qint64 fileSize() const { return m_writeOffset; }
@@ -153,6 +166,7 @@ private:
     // Whether `frame` (of the key of `entry`) is byte for byte the frame stored for it.
     bool sameFrame(const Entry &entry, const QByteArray &frame) const;
     const Json &valueOf(const Entry &entry) const;
+    Json decoded(const Entry &entry) const; // the stored value, built from the bytes read at open
 
     Box(QString folder, QString name);
     void takeLock();
@@ -177,6 +191,7 @@ private:
     QByteArray m_openBytes; // the data file as read at open, for values not built yet
     qint64 m_writeOffset = 0;
     int m_superseded = 0;
+    quint64 m_changes = 0;
     bool m_compactionPending = false;
     bool m_readOnly = false;
 };

@@ -134,21 +134,39 @@ DayProgress DayProgress::fromJson(const Json &map)
 
 // ---- ProgressMap
 
+qsizetype ProgressMap::indexOf(const QString &key) const
+{
+    if (m_entries.size() < kIndexedFrom) {
+        for (qsizetype i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].first == key)
+                return i;
+        }
+        return -1;
+    }
+    const auto it = m_index.constFind(key);
+    return it == m_index.cend() ? -1 : *it;
+}
+
 const DayProgress *ProgressMap::find(const QString &key) const
 {
-    const auto it = m_index.constFind(key);
-    return it == m_index.cend() ? nullptr : &m_entries[*it].second;
+    const qsizetype i = indexOf(key);
+    return i < 0 ? nullptr : &m_entries[i].second;
 }
 
 void ProgressMap::set(const QString &key, const DayProgress &progress)
 {
-    const auto it = m_index.constFind(key);
-    if (it != m_index.cend()) {
-        m_entries[*it].second = progress;
+    if (const qsizetype i = indexOf(key); i >= 0) {
+        m_entries[i].second = progress;
         return;
     }
-    m_index.insert(key, m_entries.size());
     m_entries.append({key, progress});
+    if (m_entries.size() == kIndexedFrom) {
+        m_index.reserve(2 * kIndexedFrom);
+        for (qsizetype i = 0; i < m_entries.size(); ++i)
+            m_index.insert(m_entries[i].first, i);
+    } else if (m_entries.size() > kIndexedFrom) {
+        m_index.insert(key, m_entries.size() - 1);
+    }
 }
 
 // ---- Task

@@ -83,8 +83,13 @@ public:
     friend bool operator==(const ProgressMap &a, const ProgressMap &b) { return a.m_entries == b.m_entries; }
 
 private:
+    // Most tasks keep a day or two: those are looked through, and only a longer map keeps an index (a hash costs
+    // more than a kilobyte however few it holds).
+    static constexpr qsizetype kIndexedFrom = 16;
+    qsizetype indexOf(const QString &key) const;
+
     QList<Entry> m_entries;
-    QHash<QString, qsizetype> m_index;
+    QHash<QString, qsizetype> m_index; // empty below kIndexedFrom entries
 };
 
 struct Task

@@ -158,6 +158,10 @@ std::vector<Note> PlannerRepository::notes() const { return m_store.allNotes(); 
 std::vector<MoneyTransaction> PlannerRepository::transactions() const { return m_store.allTransactions(); }
 std::vector<Book> PlannerRepository::books() const { return m_store.allBooks(); }
 std::optional<Task> PlannerRepository::task(const QString &id) const { return m_store.task(id); }
+quint64 PlannerRepository::plannerRecordsRevision() const
+{
+    return m_store.boxFor(RecordBox::Tasks).changeCount() + m_store.boxFor(RecordBox::Categories).changeCount();
+}
 std::optional<Category> PlannerRepository::category(const QString &id) const { return m_store.category(id); }
 
 void PlannerRepository::saveTask(const Task &task) { m_store.saveTask(task, true); }

@@ -75,6 +75,9 @@ public:
     std::vector<Note> notes() const;
     std::vector<MoneyTransaction> transactions() const;
     std::vector<Book> books() const;
+    // Rises with every write of a task or a column to the store (and when it is cleared): the same value twice
+    // means that tasks() and categories() list the same as before.
+    quint64 plannerRecordsRevision() const;
     // One stored record, deleted or not; nothing when absent or unreadable.
     std::optional<Task> task(const QString &id) const;
     std::optional<Category> category(const QString &id) const;

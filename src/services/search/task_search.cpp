@@ -4,6 +4,8 @@
 #include "services/search/search_texts.h"
 #include "data/models/models_texts.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -272,9 +274,11 @@ bool comesFirst(const TaskSearchResult &a, const TaskSearchResult &b)
     return a.last && *a.last > *b.last;
 }
 
+QString normalizedInPlace(QString text);
+
 QString taskText(const Task &task)
 {
-    return normalizeForSearch(QString(task.title + QLatin1Char(' ') + task.description));
+    return normalizedInPlace(task.title + QLatin1Char(' ') + task.description);
 }
 
 } // namespace
@@ -286,27 +290,38 @@ std::optional<TaskStatus> TaskSearchResult::lastStatus() const
     return task.progressOn(*last).status;
 }
 
-QString normalizeForSearch(QStringView text)
+namespace {
+
+// normalizeForSearch on a text of its own, in place: every step keeps or shortens it, so one buffer does.
+QString normalizedInPlace(QString text)
 {
-    const QString lowered = toLatinDigits(text).toLower();
-    QString out;
-    out.reserve(lowered.size());
-    for (QChar c : lowered) {
+    for (QChar &c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x06F0 && u <= 0x06F9) // Persian digits
+            c = QChar(char16_t(u'0' + (u - 0x06F0)));
+        else if (u >= 0x0660 && u <= 0x0669) // Arabic-Indic digits
+            c = QChar(char16_t(u'0' + (u - 0x0660)));
+    }
+    text = std::move(text).toLower();
+    QChar *out = text.data();
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = out[i];
         switch (c.unicode()) {
         case 0x064A: // Arabic yeh
         case 0x0649: // alef maksura
-            out += QChar(0x06CC);
+            out[kept++] = QChar(0x06CC);
             break;
         case 0x0643: // Arabic kaf
-            out += QChar(0x06A9);
+            out[kept++] = QChar(0x06A9);
             break;
         case 0x0629: // teh marbuta
-            out += QChar(0x0647);
+            out[kept++] = QChar(0x0647);
             break;
         case 0x0623: // alef with hamza above
         case 0x0625: // alef with hamza below
         case 0x0622: // alef with madda
-            out += QChar(0x0627);
+            out[kept++] = QChar(0x0627);
             break;
         case 0x200C: // zero-width non-joiner
         case 0x200E: // left-to-right mark
@@ -315,10 +330,18 @@ QString normalizeForSearch(QStringView text)
             break;
         default:
             if (!c.isSpace())
-                out += c;
+                out[kept++] = c;
         }
     }
-    return out;
+    text.truncate(kept);
+    return text;
+}
+
+} // namespace
+
+QString normalizeForSearch(QStringView text)
+{
+    return normalizedInPlace(text.toString());
 }
 
 std::vector<TaskSearchResult> searchTasks(std::span<const Task> tasks, QStringView query, QDate today)
@@ -344,6 +367,38 @@ std::vector<TaskSearchResult> searchTasks(std::span<const Task> tasks, QStringVi
     return out;
 }
 
+TaskSearchIndex::Days TaskSearchIndex::prepareDays(const Task &task)
+{
+    Days days;
+    const std::optional<qint64> first = dayNumber(task.date, 1);
+    const std::optional<qint64> last = task.repeatUntil ? dayNumber(*task.repeatUntil, 1) : std::nullopt;
+    // Anything else (a start that is not a real day, say) is read as stored, at each search.
+    if (first && (!task.repeatUntil || last)) {
+        days.exact = true;
+        days.first = *first;
+        days.last = last.value_or(std::numeric_limits<qint64>::max());
+        if (task.repeat == TaskRepeat::weekly) {
+            if (task.weekdays.isEmpty())
+                days.weekdays = quint8(1u << weekdayOf(*first));
+            for (int w : task.weekdays) {
+                if (w >= 0 && w <= 6)
+                    days.weekdays |= quint8(1u << w);
+            }
+        }
+        days.doneBegin = quint32(m_doneDays.size());
+        for (const auto &[key, progress] : task.progress) {
+            if (progress.status != TaskStatus::done)
+                continue;
+            if (const std::optional<qint64> day = dayNumber(key, 0))
+                m_doneDays.push_back(*day);
+        }
+        days.doneEnd = quint32(m_doneDays.size());
+        std::sort(m_doneDays.begin() + days.doneBegin, m_doneDays.end());
+    }
+    days.repeat = task.repeat;
+    return days;
+}
+
 TaskSearchIndex::TaskSearchIndex(std::vector<Task> tasks)
 {
     auto live = std::make_shared<std::vector<Task>>();
@@ -357,49 +412,133 @@ TaskSearchIndex::TaskSearchIndex(std::vector<Task> tasks)
     m_days.reserve(live->size());
     for (const Task &task : *live) {
         m_texts.push_back(taskText(task));
-        Days days;
-        const std::optional<qint64> first = dayNumber(task.date, 1);
-        const std::optional<qint64> last = task.repeatUntil ? dayNumber(*task.repeatUntil, 1) : std::nullopt;
-        // Anything else (a start that is not a real day, say) is read as stored, at each search.
-        if (first && (!task.repeatUntil || last)) {
-            days.exact = true;
-            days.first = *first;
-            days.last = last.value_or(std::numeric_limits<qint64>::max());
-            if (task.repeat == TaskRepeat::weekly) {
-                if (task.weekdays.isEmpty())
-                    days.weekdays = quint8(1u << weekdayOf(*first));
-                for (int w : task.weekdays) {
-                    if (w >= 0 && w <= 6)
-                        days.weekdays |= quint8(1u << w);
-                }
+        m_days.push_back(prepareDays(task));
+    }
+    for (size_t i = 1; i < live->size() && m_byId; ++i)
+        m_byId = (*live)[i - 1].id < (*live)[i].id;
+    // Start times ranked once, so that sorting thousands of matches compares numbers. There are few distinct
+    // ones (minutes of a day, as a rule): those are sorted, not the tasks, whose texts lie all over the memory.
+    QHash<QString, quint32> distinct;
+    for (size_t i = 0; i < live->size(); ++i) {
+        if (const std::optional<QString> &time = (*live)[i].startTime) {
+            const auto it = distinct.constFind(*time);
+            if (it != distinct.cend()) {
+                m_days[i].startRank = *it;
+            } else {
+                m_days[i].startRank = quint32(m_startTimes.size()) + 1; // a place, made a rank below
+                distinct.insert(*time, m_days[i].startRank);
+                m_startTimes.push_back(*time);
             }
-            days.doneBegin = quint32(m_doneDays.size());
-            for (const auto &[key, progress] : task.progress) {
-                if (progress.status != TaskStatus::done)
-                    continue;
-                if (const std::optional<qint64> day = dayNumber(key, 0))
-                    m_doneDays.push_back(*day);
-            }
-            days.doneEnd = quint32(m_doneDays.size());
-            std::sort(m_doneDays.begin() + days.doneBegin, m_doneDays.end());
         }
-        days.repeat = task.repeat;
-        m_days.push_back(days);
     }
-    // Start times ranked once, so that sorting thousands of matches compares numbers.
-    std::vector<quint32> timed;
-    for (quint32 i = 0; i < quint32(live->size()); ++i) {
-        if ((*live)[i].startTime)
-            timed.push_back(i);
+    std::vector<quint32> order(m_startTimes.size());
+    for (quint32 k = 0; k < quint32(order.size()); ++k)
+        order[k] = k;
+    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return m_startTimes[a] < m_startTimes[b]; });
+    std::vector<quint32> rankOf(order.size() + 1, 0);
+    std::vector<QString> sorted;
+    sorted.reserve(order.size());
+    for (quint32 k = 0; k < quint32(order.size()); ++k) {
+        rankOf[order[k] + 1] = k + 1;
+        sorted.push_back(m_startTimes[order[k]]);
     }
-    std::sort(timed.begin(), timed.end(),
-              [&](quint32 a, quint32 b) { return *(*live)[a].startTime < *(*live)[b].startTime; });
-    quint32 rank = 0;
-    for (size_t k = 0; k < timed.size(); ++k) {
-        if (k == 0 || *(*live)[timed[k - 1]].startTime != *(*live)[timed[k]].startTime)
-            ++rank;
-        m_days[timed[k]].startRank = rank;
+    m_startTimes = std::move(sorted);
+    for (Days &days : m_days)
+        days.startRank = rankOf[days.startRank];
+}
+
+quint32 TaskSearchIndex::startRankOf(const std::optional<QString> &startTime)
+{
+    if (!startTime)
+        return 0;
+    const auto at = std::lower_bound(m_startTimes.begin(), m_startTimes.end(), *startTime);
+    const auto rank = quint32(at - m_startTimes.begin()) + 1;
+    if (at != m_startTimes.end() && *at == *startTime)
+        return rank;
+    // A time not seen before: the later times move one place up.
+    m_startTimes.insert(at, *startTime);
+    for (Days &days : m_days) {
+        if (days.startRank >= rank)
+            ++days.startRank;
     }
+    return rank;
+}
+
+void TaskSearchIndex::compactDoneDays()
+{
+    std::vector<qint64> kept;
+    kept.reserve(m_doneDays.size() - size_t(m_staleDoneDays));
+    for (Days &days : m_days) {
+        const quint32 begin = quint32(kept.size());
+        kept.insert(kept.end(), m_doneDays.begin() + days.doneBegin, m_doneDays.begin() + days.doneEnd);
+        days.doneBegin = begin;
+        days.doneEnd = quint32(kept.size());
+    }
+    m_doneDays = std::move(kept);
+    m_staleDoneDays = 0;
+}
+
+bool TaskSearchIndex::update(const std::vector<Task> &tasks, const QStringList &changedIds)
+{
+    if (!m_byId)
+        return false;
+    const auto byId = [](const Task &task, const QString &id) { return task.id < id; };
+    // Checked before anything changes: each named task where the new list has it, and the sizes that follow.
+    struct Step
+    {
+        QString id;
+        const Task *now = nullptr; // live in `tasks`; none when deleted or gone
+    };
+    std::vector<Step> steps;
+    qsizetype size = qsizetype(m_tasks->size());
+    QStringList seen;
+    for (const QString &id : changedIds) {
+        if (seen.contains(id))
+            continue;
+        seen << id;
+        const auto inNew = std::lower_bound(tasks.begin(), tasks.end(), id, byId);
+        const Task *now = inNew != tasks.end() && inNew->id == id && !inNew->isDeleted() ? &*inNew : nullptr;
+        const auto inOld = std::lower_bound(m_tasks->begin(), m_tasks->end(), id, byId);
+        const bool had = inOld != m_tasks->end() && inOld->id == id;
+        size += (now ? 1 : 0) - (had ? 1 : 0);
+        steps.push_back({id, now});
+    }
+    if (size != qsizetype(tasks.size()))
+        return false; // not the list this index was made from with those tasks changed
+
+    // Results made before keep the old list.
+    std::shared_ptr<std::vector<Task>> list = m_tasks.use_count() == 1
+        ? std::const_pointer_cast<std::vector<Task>>(m_tasks)
+        : std::make_shared<std::vector<Task>>(*m_tasks);
+    for (const Step &step : steps) {
+        const auto at = std::lower_bound(list->begin(), list->end(), step.id, byId);
+        const size_t i = size_t(at - list->begin());
+        const bool had = at != list->end() && at->id == step.id;
+        if (had) {
+            m_staleDoneDays += m_days[i].doneEnd - m_days[i].doneBegin;
+            if (!step.now) {
+                list->erase(at);
+                m_texts.erase(m_texts.begin() + qsizetype(i));
+                m_days.erase(m_days.begin() + qsizetype(i));
+                continue;
+            }
+            (*list)[i] = *step.now;
+            m_texts[i] = taskText(*step.now);
+            m_days[i] = prepareDays(*step.now);
+        } else if (step.now) {
+            list->insert(at, *step.now);
+            m_texts.insert(m_texts.begin() + qsizetype(i), taskText(*step.now));
+            m_days.insert(m_days.begin() + qsizetype(i), prepareDays(*step.now));
+        } else {
+            continue;
+        }
+        const quint32 rank = startRankOf(step.now->startTime);
+        m_days[i].startRank = rank;
+    }
+    m_tasks = std::move(list);
+    if (m_staleDoneDays > qsizetype(m_doneDays.size()) / 2 + 1024)
+        compactDoneDays();
+    return true;
 }
 
 std::vector<TaskSearchResult> TaskSearchIndex::search(QStringView query, QDate today) const

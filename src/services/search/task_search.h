@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <memory>
@@ -57,6 +58,13 @@ public:
     std::vector<TaskSearchResult> search(QStringView query, QDate today) const;
     const std::vector<Task> &tasks() const { return *m_tasks; }
 
+    // Brings the index in step with `tasks` after a change of the tasks named in `changedIds` alone (each
+    // edited, new, deleted or gone): only their entries are prepared again. `tasks` is the whole new list, in
+    // ascending id order as the planner keeps it. False, with the index as it was, when that cannot be done
+    // exactly (the index was not made from such a list, or the lists do not match); the caller then makes a
+    // new index. Results made before share the old list: they stay as they were, at the price of a copy.
+    bool update(const std::vector<Task> &tasks, const QStringList &changedIds);
+
     // What a search needs of a task's days besides its texts, worked out with them: its first and last day and
     // weekdays as day numbers, and its done days sorted, so that a keystroke counts days instead of parsing them.
     struct Days
@@ -72,11 +80,18 @@ public:
     };
 
 private:
+    Days prepareDays(const Task &task);
+    quint32 startRankOf(const std::optional<QString> &startTime);
+    void compactDoneDays();
+
     // Live tasks only; shared with the results, so that they outlive a rebuilt index.
-    std::shared_ptr<const std::vector<Task>> m_tasks = std::make_shared<const std::vector<Task>>();
+    std::shared_ptr<const std::vector<Task>> m_tasks = std::make_shared<std::vector<Task>>();
     std::vector<QString> m_texts;
     std::vector<Days> m_days;
     std::vector<qint64> m_doneDays;
+    qsizetype m_staleDoneDays = 0;     // entries of m_doneDays no task points at any more
+    std::vector<QString> m_startTimes; // every start time ranked, ascending; rank = place + 1
+    bool m_byId = true;                // the tasks' ids are strictly ascending
 };
 
 // Relative day name of a search result: "امروز (سه‌شنبه ۱۲ مهر)", "فردا (...)", "دیروز (...)", or the weekday

@@ -1,4 +1,5 @@
 #include "core/json.h"
+#include "core/utils/dates.h"
 #include "data/models/json_fields.h"
 #include "data/models/task.h"
 #include "json_support.h"
@@ -6,6 +7,8 @@
 #include <QtTest>
 
 using vorela::DayProgress;
+using vorela::ProgressMap;
+using vorela::dateKey;
 using vorela::Json;
 using vorela::Task;
 using vorela::TaskRepeat;
@@ -243,6 +246,33 @@ private slots:
         QCOMPARE(jsonKeys(added.toJson()["progress"]), QStringList({"2025-03-20", "2025-03-18", "2025-03-01"}));
         QVERIFY(added.progressOn(QDate(2025, 3, 20)) == failed);
         QCOMPARE(task.progressOn(QDate(2025, 3, 20)).status, TaskStatus::done); // the original is untouched
+    }
+
+    void longProgressMapsKeepEveryDay()
+    {
+        // Across the length from which the map keeps an index: every day found, replaced in place, in order.
+        ProgressMap map;
+        const QDate first(2025, 1, 1);
+        for (int i = 0; i < 40; ++i)
+            map.set(dateKey(first.addDays(i)), DayProgress{TaskStatus::inProgress, i, 0, std::nullopt});
+        for (int i = 0; i < 40; i += 3)
+            map.set(dateKey(first.addDays(i)), DayProgress{TaskStatus::done, i, 60, std::nullopt});
+        QCOMPARE(map.size(), 40);
+        for (int i = 0; i < 40; ++i) {
+            const DayProgress *day = map.find(dateKey(first.addDays(i)));
+            QVERIFY2(day, qPrintable(QString::number(i)));
+            QCOMPARE(day->checks, i);
+            QCOMPARE(day->status, i % 3 == 0 ? TaskStatus::done : TaskStatus::inProgress);
+        }
+        QVERIFY(!map.find(QStringLiteral("2025-03-01")));
+        int i = 0;
+        for (const auto &[key, progress] : map)
+            QCOMPARE(key, dateKey(first.addDays(i++)));
+        ProgressMap copy = map; // a copy keeps its own index
+        copy.set(QStringLiteral("2026-01-01"), DayProgress{});
+        QVERIFY(copy.find(QStringLiteral("2026-01-01")));
+        QVERIFY(!map.find(QStringLiteral("2026-01-01")));
+        QVERIFY(map.find(dateKey(first.addDays(39))));
     }
 
     void copyWith()
