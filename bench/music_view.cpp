@@ -111,7 +111,8 @@ const char *kTab = R"(
         SongListTab {
             objectName: "tab"
             anchors.fill: parent
-            songs: root.shown && App.musicLibrary.revision >= 0 ? App.musicLibrary.sortedSongs() : []
+            view: "sorted"
+            active: root.shown
         }
     })";
 
@@ -246,7 +247,7 @@ int main(int argc, char **argv)
         }
     }
     const QString shownText = field->property("text").toString();
-    const int found = results->property("songs").toList().size();
+    const int found = results->property("count").toInt();
     const double slowResults = *std::max_element(toResults.begin(), toResults.end());
     const double slowFrame = *std::max_element(toFrame.begin(), toFrame.end());
     std::printf("\nsearch field over %d songs, typing \"%s\" (%d found at the end; field reads \"%s\"), %zu keystrokes\n",

@@ -391,7 +391,15 @@ MusicLibraryController::~MusicLibraryController() = default;
 
 void MusicLibraryController::setState(MusicLibraryState state)
 {
+    // Every change of the songs makes a new list (the state is copied, then changed), so a list still shared
+    // with the one before holds the same songs.
+    const bool sameSongs = state.songs.isSharedWith(m_state.songs);
+    const bool sameSort = state.sort == m_state.sort;
     m_state = std::move(state);
+    if (!sameSongs)
+        m_derived = {};
+    else if (!sameSort)
+        m_derived.sorted.reset();
     ++m_revision;
     emit stateChanged();
 }
@@ -698,14 +706,14 @@ void MusicLibraryController::setSort(const QString &name)
         setSort(*sort);
 }
 
-QVariantList MusicLibraryController::sortedSongs() const { return songsToVariant(m_state.sortedSongs()); }
+QVariantList MusicLibraryController::sortedSongs() const { return songsToVariant(sortedSongList()); }
 QVariantList MusicLibraryController::likedSongs() const { return songsToVariant(m_state.likedSongs()); }
 QVariantList MusicLibraryController::mostPlayed() const { return songsToVariant(m_state.mostPlayed()); }
-QVariantList MusicLibraryController::recentSongs() const { return songsToVariant(m_state.recentSongs()); }
-QVariantList MusicLibraryController::search(const QString &query) const { return songsToVariant(m_state.search(query)); }
-QVariantList MusicLibraryController::albums() const { return groupsToVariant(m_state.albums()); }
-QVariantList MusicLibraryController::artists() const { return groupsToVariant(m_state.artists()); }
-QVariantList MusicLibraryController::folders() const { return groupsToVariant(m_state.folders()); }
+QVariantList MusicLibraryController::recentSongs() const { return songsToVariant(songsWithIds(m_state.recent)); }
+QVariantList MusicLibraryController::search(const QString &query) const { return songsToVariant(searchSongs(query)); }
+QVariantList MusicLibraryController::albums() const { return groupsToVariant(groupsOf(QStringLiteral("album"))); }
+QVariantList MusicLibraryController::artists() const { return groupsToVariant(groupsOf(QStringLiteral("artist"))); }
+QVariantList MusicLibraryController::folders() const { return groupsToVariant(groupsOf(QStringLiteral("folder"))); }
 
 QVariantList MusicLibraryController::idsToSongs(const QVariantList &ids) const
 {
@@ -714,27 +722,113 @@ QVariantList MusicLibraryController::idsToSongs(const QVariantList &ids) const
         if (const auto songId = songIdOf(id))
             list.append(*songId);
     }
-    return songsToVariant(m_state.idsToSongs(list));
+    return songsToVariant(songsWithIds(list));
 }
 
 QVariantList MusicLibraryController::groupSongs(const QString &kind, const QString &nameOrId) const
 {
+    return songsToVariant(songsOfGroup(kind, nameOrId));
+}
+
+QVariantList MusicLibraryController::groupRows(const QString &kind) const
+{
+    const std::vector<SongGroupEntry> &groups = groupsOf(kind);
+    QVariantList out;
+    out.reserve(qsizetype(groups.size()));
+    for (const SongGroupEntry &group : groups) {
+        out.append(QVariantMap{{QStringLiteral("name"), group.name},
+                               {QStringLiteral("count"), int(group.songs.size())},
+                               {QStringLiteral("first"), group.songs.isEmpty() ? QVariantMap() : group.songs.first().toVariant()}});
+    }
+    return out;
+}
+
+const QList<Song> &MusicLibraryController::sortedSongList() const
+{
+    if (!m_derived.sorted)
+        m_derived.sorted = m_state.sortedSongs();
+    return *m_derived.sorted;
+}
+
+const std::vector<SongGroupEntry> &MusicLibraryController::groupsOf(const QString &kind) const
+{
+    static const std::vector<SongGroupEntry> none;
+    if (kind == QLatin1String("album")) {
+        if (!m_derived.albums)
+            m_derived.albums = m_state.albums();
+        return *m_derived.albums;
+    }
+    if (kind == QLatin1String("artist")) {
+        if (!m_derived.artists)
+            m_derived.artists = m_state.artists();
+        return *m_derived.artists;
+    }
+    if (kind == QLatin1String("folder")) {
+        if (!m_derived.folders)
+            m_derived.folders = m_state.folders();
+        return *m_derived.folders;
+    }
+    return none;
+}
+
+QList<Song> MusicLibraryController::songsOfGroup(const QString &kind, const QString &nameOrId) const
+{
     if (kind == QLatin1String("playlist")) {
         for (const Playlist &playlist : m_state.playlists) {
             if (playlist.id == nameOrId)
-                return songsToVariant(m_state.idsToSongs(playlist.songIds));
+                return songsWithIds(playlist.songIds);
         }
         return {};
     }
-    std::vector<SongGroupEntry> groups;
-    if (kind == QLatin1String("album"))
-        groups = m_state.albums();
-    else if (kind == QLatin1String("artist"))
-        groups = m_state.artists();
-    else if (kind == QLatin1String("folder"))
-        groups = m_state.folders();
-    const auto *group = findGroup(groups, nameOrId);
-    return group ? songsToVariant(group->songs) : QVariantList();
+    const auto *group = findGroup(groupsOf(kind), nameOrId);
+    return group ? group->songs : QList<Song>();
+}
+
+QList<Song> MusicLibraryController::searchSongs(const QString &query) const
+{
+    const QString needle = query.trimmed().toLower();
+    if (needle.isEmpty())
+        return {};
+    if (!m_derived.searchTexts) {
+        // The same text MusicLibraryState::search matches against, made once per list of songs.
+        const QString unknownArtist = musictexts::unknownArtist.toLower();
+        const QString noAlbum = musictexts::noAlbum.toLower();
+        const QLatin1Char blank(' ');
+        QList<QString> texts;
+        texts.reserve(m_state.songs.size());
+        for (const Song &song : m_state.songs) {
+            texts.append(song.title.toLower() + blank
+                         + (Song::isKnown(song.artist) ? song.artist->toLower() : unknownArtist) + blank
+                         + (Song::isKnown(song.album) ? song.album->toLower() : noAlbum));
+        }
+        m_derived.searchTexts = std::move(texts);
+    }
+    const QList<QString> &texts = *m_derived.searchTexts;
+    QList<Song> out;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (texts[i].contains(needle))
+            out.append(m_state.songs[i]);
+    }
+    return out;
+}
+
+QList<Song> MusicLibraryController::songsWithIds(const QList<qint64> &ids) const
+{
+    if (!m_derived.rowOfId) {
+        QHash<qint64, qsizetype> rows;
+        rows.reserve(m_state.songs.size());
+        for (qsizetype i = 0; i < m_state.songs.size(); ++i)
+            rows.insert(m_state.songs[i].id, i);
+        m_derived.rowOfId = std::move(rows);
+    }
+    QList<Song> out;
+    out.reserve(ids.size());
+    for (qint64 id : ids) {
+        const auto found = m_derived.rowOfId->constFind(id);
+        if (found != m_derived.rowOfId->constEnd())
+            out.append(m_state.songs[*found]);
+    }
+    return out;
 }
 
 bool MusicLibraryController::isLiked(const QVariant &songOrId) const

@@ -151,6 +151,22 @@ public:
     Q_INVOKABLE QVariantList groupSongs(const QString &kind, const QString &nameOrId) const;
     Q_INVOKABLE bool isLiked(const QVariant &songOrId) const;
     Q_INVOKABLE int playCount(const QVariant &songOrId) const;
+    // The rows of the album, artist and folder tabs: [{name, count, first}] in key order, `first` being the
+    // group's first song (an empty map for an empty group).
+    Q_INVOKABLE QVariantList groupRows(const QString &kind) const;
+
+    // The lists the song list models read. Sorting, grouping and the search texts are kept while the songs and
+    // the sort stay the same (a like, a play count, a playlist write), so a change of one song's flag neither
+    // sorts nor groups 10,000 songs again.
+    const QList<Song> &sortedSongList() const;
+    // Groups of "album", "artist" or "folder"; none for any other kind.
+    const std::vector<SongGroupEntry> &groupsOf(const QString &kind) const;
+    // The songs of a group by its name, or of a playlist ("playlist") by its id, in their order.
+    QList<Song> songsOfGroup(const QString &kind, const QString &nameOrId) const;
+    // MusicLibraryState::search over texts lowered once per scan.
+    QList<Song> searchSongs(const QString &query) const;
+    // The songs of these ids that are in the library, in the ids' order.
+    QList<Song> songsWithIds(const QList<qint64> &ids) const;
 
     Status status() const { return static_cast<Status>(m_state.status); }
     QString sortText() const { return sortName(m_state.sort); }
@@ -184,10 +200,22 @@ private:
     bool writeLikes();
     bool writeSort();
 
+    // What the queries above work out from the state, made on first need.
+    struct Derived
+    {
+        std::optional<QList<Song>> sorted;
+        std::optional<std::vector<SongGroupEntry>> albums;
+        std::optional<std::vector<SongGroupEntry>> artists;
+        std::optional<std::vector<SongGroupEntry>> folders;
+        std::optional<QList<QString>> searchTexts; // one per song, in library order
+        std::optional<QHash<qint64, qsizetype>> rowOfId;
+    };
+
     LocalStore &m_store;
     Options m_options;
     FolderMusicSource m_source;
     MusicLibraryState m_state;
+    mutable Derived m_derived;
     int m_revision = 0;
     std::function<void(const std::optional<QString> &)> m_pickAnswer;
 };

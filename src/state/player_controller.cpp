@@ -6,10 +6,13 @@
 #include "services/music/music_texts.h"
 #include "services/music/song_player.h"
 #include "state/music_library_controller.h"
+#include "state/song_list_model.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorela {
@@ -152,9 +155,14 @@ qint64 PlayerController::savedPositionMs() const
 
 qint64 PlayerController::positionMs() const
 {
-    if (m_player && m_loadedId)
-        return m_player->positionMs();
-    return savedPositionMs();
+    // The song player's position only while it holds the current song: between a change of song and the new
+    // song's open it still reports the song before, whose place may lie beyond the new song's end.
+    const Song *current = m_state.queue.currentSong();
+    const qint64 position = m_player && m_loadedId && current && *m_loadedId == current->id ? m_player->positionMs()
+                                                                                           : savedPositionMs();
+    // A backend may report a little past the end; never more than the length shown beside it.
+    const qint64 length = durationMs();
+    return length > 0 ? std::clamp<qint64>(position, 0, length) : std::max<qint64>(0, position);
 }
 
 qint64 PlayerController::durationMs() const
@@ -172,11 +180,14 @@ void PlayerController::setQueue(const PlayQueue &queue)
     next.queue = queue;
     if (changed)
         m_counted = false;
-    setState(std::move(next));
-    writeQueue();
-    // The stored position belongs to the current song: a new one starts at its beginning.
+    // The stored position belongs to the current song: a new one starts at its beginning (written before the
+    // state is told, so that nothing reads the song before's place as the new one's).
     if (changed && after)
         writePosition(0);
+    setState(std::move(next));
+    writeQueue();
+    if (changed)
+        emit positionChanged(positionMs());
 }
 
 void PlayerController::setHeld(bool held)
@@ -259,6 +270,7 @@ void PlayerController::loadAnswered(quint64 attempt, const Song &song, const std
     m_failures = 0;
     m_loadedId = song.id;
     setState(std::move(next));
+    emit positionChanged(positionMs());
     if (m_pendingAutoplay) {
         m_pendingAutoplay = false;
         startPlayback();
@@ -621,6 +633,8 @@ void PlayerController::onDuration(qint64 durationMs)
     if (song.durationMs != durationMs) {
         song.durationMs = durationMs;
         setQueue(m_state.queue.withSong(song));
+        // The position is shown within the length.
+        emit positionChanged(positionMs());
     }
     LengthCache cache = MusicLibraryController::readLengthCache(*m_deps.store);
     const KnownLength learned{durationMs, song.dateAdded};
@@ -642,6 +656,7 @@ void PlayerController::stop(bool forget)
     if (m_player)
         m_player->stop();
     m_saveTimer->stop();
+    const auto told = qScopeGuard([this] { emit positionChanged(positionMs()); });
     MusicPlayerState next = m_state;
     next.playing = false;
     next.loading = false;
@@ -692,6 +707,12 @@ void PlayerController::playList(const QVariantList &songs, int index, bool shuff
     playList(list, index, shuffle);
 }
 
+void PlayerController::playRows(QObject *songList, int index, bool shuffle)
+{
+    if (const auto *model = qobject_cast<SongListModel *>(songList))
+        playList(model->rows(), index, shuffle);
+}
+
 void PlayerController::addToQueue(const QVariant &song)
 {
     if (auto s = Song::fromVariant(song))
@@ -715,6 +736,12 @@ QVariantMap PlayerController::currentVariant() const
 {
     const Song *current = m_state.queue.currentSong();
     return current ? current->toVariant() : QVariantMap();
+}
+
+double PlayerController::currentId() const
+{
+    const Song *current = m_state.queue.currentSong();
+    return current ? double(current->id) : -1.0;
 }
 
 QVariantList PlayerController::queueSongs() const

@@ -49,6 +49,8 @@ class PlayerController : public QObject
     Q_PROPERTY(bool hasSong READ hasSong NOTIFY stateChanged)
     // The current song as Song::toVariant gives it (empty map without one).
     Q_PROPERTY(QVariantMap current READ currentVariant NOTIFY stateChanged)
+    // The current song's id, -1 without one: what a row compares itself with.
+    Q_PROPERTY(double currentId READ currentId NOTIFY stateChanged)
     Q_PROPERTY(QVariantList queueSongs READ queueSongs NOTIFY stateChanged)
     Q_PROPERTY(int queueIndex READ queueIndex NOTIFY stateChanged)
     Q_PROPERTY(int queueLength READ queueLength NOTIFY stateChanged)
@@ -101,6 +103,8 @@ public:
 
     // QML forms; songs are maps of Song::toVariant.
     Q_INVOKABLE void playList(const QVariantList &songs, int index = 0, bool shuffle = false);
+    // The songs of a SongListModel, from its row `index`.
+    Q_INVOKABLE void playRows(QObject *songList, int index = 0, bool shuffle = false);
     Q_INVOKABLE void addToQueue(const QVariant &song);
     Q_INVOKABLE void playNext(const QVariant &song);
     Q_INVOKABLE void seekTo(double positionMs) { seek(qint64(positionMs)); }
@@ -129,6 +133,7 @@ public:
 
     bool hasSong() const { return !m_state.queue.isEmpty(); }
     QVariantMap currentVariant() const;
+    double currentId() const;
     QVariantList queueSongs() const;
     int queueIndex() const { return int(m_state.queue.index); }
     int queueLength() const { return int(m_state.queue.songs.size()); }

@@ -123,6 +123,7 @@ private slots:
     void skipAfterFailureKeepsTheCallersWish();
     void playAfterFailedLoadDoesNotResumeTheOldFile();
     void positionBelongsToTheCurrentSong();
+    void positionShownIsTheNewSongsAtOnce();
     void seekBeforeAnyPlayerIsKept();
     void alarmHoldsPlayback();
     void alarmWhileASongOpens();
@@ -356,6 +357,37 @@ void TestPlayerController::positionBelongsToTheCurrentSong()
     QCOMPARE(rig.controller->savedPositionMs(), 42'000);
     rig.controller->next();
     QCOMPARE(rig.controller->savedPositionMs(), 0);
+}
+
+// Right after a change of song the song player still reports the song before: the position shown is the new
+// song's from the change on, told at once, and never beyond the length shown beside it.
+void TestPlayerController::positionShownIsTheNewSongsAtOnce()
+{
+    Rig rig;
+    rig.controller->playList({song(1, 5'000), song(2, 1'000)});
+    rig.player->tick(2'500);
+    QCOMPARE(rig.controller->positionMs(), 2'500);
+    rig.player->holdLoads = true; // the new song's open has not answered yet
+    QSignalSpy positions(rig.controller.get(), &PlayerController::positionChanged);
+    // What a screen reads at each change it is told of.
+    QList<QPair<qint64, qint64>> shown;
+    const auto read = [&] { shown.append({rig.controller->positionMs(), rig.controller->durationMs()}); };
+    connect(rig.controller.get(), &PlayerController::stateChanged, this, read);
+    connect(rig.controller.get(), &PlayerController::positionChanged, this, read);
+    rig.controller->next();
+    QCOMPARE(rig.controller->durationMs(), 1'000);
+    QVERIFY(!positions.isEmpty());
+    QVERIFY(!shown.isEmpty());
+    for (const auto &[position, length] : std::as_const(shown)) {
+        if (length == 1'000)
+            QCOMPARE(position, 0);
+    }
+    QCOMPARE(rig.controller->positionMs(), 0);
+    rig.player->answerHeld();
+    QCOMPARE(rig.controller->positionMs(), 0);
+    // A backend reporting a little past the end shows the end.
+    rig.player->tick(1'400);
+    QCOMPARE(rig.controller->positionMs(), 1'000);
 }
 
 void TestPlayerController::seekBeforeAnyPlayerIsKept()

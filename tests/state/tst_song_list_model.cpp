@@ -1,10 +1,18 @@
-// The music screens' song list model and their figures: durations, counts, total lengths and speeds, and the
-// queue's row moves as the play queue counts them.
+// The music screens' song list model and their figures: durations, counts, total lengths and speeds, the
+// queue's row moves as the play queue counts them, and the model following the library's and the player's
+// lists (a like, a count, a learned length, a rescan, a playlist change, search, a drag in the queue).
 
+#include "data/local/local_store.h"
+#include "fake_song_player.h"
+#include "state/music_library_controller.h"
+#include "state/player_controller.h"
 #include "state/song_list_model.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace vorela;
@@ -29,6 +37,52 @@ QList<qint64> ids(const SongListModel &model)
         out << model.data(model.index(i), SongListModel::SongIdRole).toLongLong();
     return out;
 }
+QList<qint64> ids(const QList<Song> &songs)
+{
+    QList<qint64> out;
+    for (const Song &song : songs)
+        out << song.id;
+    return out;
+}
+
+// A library over a folder of (silent, unread) song files, scanned for real.
+struct LibraryRig
+{
+    QTemporaryDir dir;
+    LocalStore store{dir.filePath(QStringLiteral("store"))};
+    QString folder = dir.filePath(QStringLiteral("Music"));
+    std::unique_ptr<MusicLibraryController> library;
+
+    explicit LibraryRig(const QStringList &files)
+    {
+        store.init();
+        for (const QString &file : files) {
+            QDir().mkpath(QFileInfo(folder + QLatin1Char('/') + file).path());
+            QFile out(folder + QLatin1Char('/') + file);
+            out.open(QIODevice::WriteOnly);
+            out.write("x");
+        }
+        MusicLibraryController::Options options;
+        options.picker = [this](auto answer) { answer(folder); };
+        options.readHeaderLengths = false;
+        library = std::make_unique<MusicLibraryController>(store, options);
+    }
+    bool scan(bool ask)
+    {
+        library->load(ask);
+        return QTest::qWaitFor([this] { return library->status() == MusicLibraryController::Ready; }, 10'000);
+    }
+    Song byTitle(const QString &title) const
+    {
+        for (const Song &song : library->state().songs) {
+            if (song.title == title)
+                return song;
+        }
+        return {};
+    }
+};
+const QStringList kFiles{QStringLiteral("A/Rain.mp3"), QStringLiteral("A/Night.mp3"), QStringLiteral("B/Road.mp3"),
+                         QStringLiteral("B/Night Road.mp3")};
 } // namespace
 
 class TestSongListModel : public QObject
@@ -156,6 +210,138 @@ private slots:
         QCOMPARE(ids(model), (QList<qint64>{3, 2}));
         QVERIFY(model.at(5).isEmpty());
         QVERIFY(!model.data(model.index(0), Qt::DecorationRole).isValid());
+    }
+
+    // The songs tab: a like, a play count and a learned length each touch the one row they change; a rescan
+    // that lost a file takes its row out; an inactive tab holds nothing.
+    void libraryViewTouchesOnlyChangedRows()
+    {
+        LibraryRig rig(kFiles);
+        QVERIFY(rig.scan(true));
+        SongListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        model.setLibrary(rig.library.get());
+        model.setView(QStringLiteral("sorted"));
+        QCOMPARE(ids(model), ids(rig.library->sortedSongList()));
+        QCOMPARE(model.count(), 4);
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        const auto onlyRowChanged = [&](int row) {
+            QCOMPARE(changes.count(), 1);
+            QCOMPARE(changes.at(0).at(0).toModelIndex().row(), row);
+            QCOMPARE(changes.at(0).at(1).toModelIndex().row(), row);
+            changes.clear();
+        };
+
+        rig.library->toggleLike(rig.library->sortedSongList().at(1));
+        onlyRowChanged(1);
+        QVERIFY(model.data(model.index(1), SongListModel::LikedRole).toBool());
+        QVERIFY(!model.data(model.index(0), SongListModel::LikedRole).toBool());
+        rig.library->countPlay(rig.library->sortedSongList().at(2));
+        onlyRowChanged(2);
+        QCOMPARE(model.data(model.index(2), SongListModel::PlaysRole).toInt(), 1);
+        rig.library->applyLength(rig.library->sortedSongList().at(0).id, 90'000);
+        onlyRowChanged(0);
+        QCOMPARE(model.totalMs(), 90'000.0);
+        QCOMPARE(resets.count(), 0);
+
+        const qint64 gone = rig.byTitle(QStringLiteral("Road")).id;
+        QVERIFY(QFile::remove(rig.folder + QStringLiteral("/B/Road.mp3")));
+        QVERIFY(rig.scan(false));
+        QVERIFY(!ids(model).contains(gone));
+        QCOMPARE(ids(model), ids(rig.library->sortedSongList()));
+        QVERIFY(model.data(model.index(model.count() - 1), SongListModel::LikedRole).isValid());
+
+        model.setActive(false);
+        QCOMPARE(model.count(), 0);
+        rig.library->toggleLike(rig.library->sortedSongList().at(0));
+        QCOMPARE(model.count(), 0);
+        model.setActive(true);
+        QCOMPARE(ids(model), ids(rig.library->sortedSongList()));
+    }
+
+    // A playlist's screen follows the playlist, to nothing once it is deleted; search results replace the rows
+    // shown for each new text.
+    void playlistAndSearchViews()
+    {
+        LibraryRig rig(kFiles);
+        QVERIFY(rig.scan(true));
+        const Song night = rig.byTitle(QStringLiteral("Night"));
+        const Song nightRoad = rig.byTitle(QStringLiteral("Night Road"));
+        const Playlist list = rig.library->createPlaylist(QStringLiteral("Run"));
+        rig.library->addToPlaylist(list.id, nightRoad);
+        rig.library->addToPlaylist(list.id, night);
+
+        SongListModel playlist;
+        QAbstractItemModelTester playlistTester(&playlist, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        playlist.setLibrary(rig.library.get());
+        playlist.setKey(list.id);
+        playlist.setView(QStringLiteral("playlist"));
+        QCOMPARE(ids(playlist), (QList<qint64>{nightRoad.id, night.id}));
+        QSignalSpy removed(&playlist, &QAbstractItemModel::rowsRemoved);
+        rig.library->removeFromPlaylist(list.id, nightRoad);
+        QCOMPARE(removed.count(), 1);
+        QCOMPARE(ids(playlist), QList<qint64>{night.id});
+        rig.library->deletePlaylist(list.id);
+        QCOMPARE(playlist.count(), 0);
+
+        SongListModel search;
+        QAbstractItemModelTester searchTester(&search, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        search.setLibrary(rig.library.get());
+        search.setReplaceInPlace(true);
+        search.setView(QStringLiteral("search"));
+        QCOMPARE(search.count(), 0);
+        search.setKey(QStringLiteral("  NIGHT"));
+        QCOMPARE(ids(search), ids(rig.library->state().search(QStringLiteral("night"))));
+        QCOMPARE(search.count(), 2);
+        QSignalSpy resets(&search, &QAbstractItemModel::modelReset);
+        search.setKey(QStringLiteral("night road"));
+        QCOMPARE(ids(search), QList<qint64>{nightRoad.id});
+        search.setKey(QStringLiteral("r"));
+        QCOMPARE(ids(search), ids(rig.library->state().search(QStringLiteral("r"))));
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(search.data(search.index(0), SongListModel::TitleRole).toString(),
+                 rig.library->state().search(QStringLiteral("r")).at(0).title);
+        search.setKey(QString());
+        QCOMPARE(search.count(), 0);
+    }
+
+    // The queue sheet's rows follow the player, except while a row is dragged: the drag's order stays, and
+    // the model catches up with the moved queue without a reset.
+    void queueViewHeldDuringADrag()
+    {
+        QTemporaryDir dir;
+        LocalStore store(dir.path());
+        store.init();
+        PlayerController::Dependencies deps;
+        deps.store = &store;
+        deps.createPlayer = [] { return std::make_unique<testing::FakeSongPlayer>(); };
+        PlayerController player(std::move(deps));
+        QList<Song> list;
+        for (qint64 id : {1, 2, 3, 4}) {
+            Song s;
+            s.id = id;
+            s.uri = QStringLiteral("file:///music/%1.mp3").arg(id);
+            list << s;
+        }
+        player.playList(list);
+
+        SongListModel queue;
+        QAbstractItemModelTester tester(&queue, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        queue.setPlayer(&player);
+        queue.setView(QStringLiteral("queue"));
+        QCOMPARE(ids(queue), (QList<qint64>{1, 2, 3, 4}));
+        QSignalSpy resets(&queue, &QAbstractItemModel::modelReset);
+        queue.setHeld(true);
+        queue.moveRow(0, 2);
+        player.moveInQueue(0, 2);
+        player.removeFromQueue(3);
+        QCOMPARE(ids(queue), (QList<qint64>{2, 3, 1, 4}));
+        queue.setHeld(false);
+        QCOMPARE(ids(queue), (QList<qint64>{2, 3, 1}));
+        QCOMPARE(resets.count(), 0);
+        queue.setActive(false);
+        QCOMPARE(queue.count(), 0);
     }
 };
 

@@ -6,7 +6,7 @@ import Vorela
 // Albums, artists, folders or playlists: one row per group with its song count and total length.
 Item {
     id: tab
-    // [{name, songs}] (or playlists made into that shape, with their id).
+    // [{name, count, first}] (MusicLibraryController::groupRows).
     property var groups: []
     property string groupIcon: "album"
     signal opened(var group)
@@ -29,7 +29,7 @@ Item {
             onClicked: tab.opened(modelData)
             contentItem: RowLayout {
                 spacing: 12
-                SongArtwork { song: modelData.songs.length > 0 ? modelData.songs[0] : null; size: 52; radiusSize: 10 }
+                SongArtwork { song: modelData.count > 0 ? modelData.first : null; size: 52; radiusSize: 10 }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
@@ -46,7 +46,7 @@ Item {
                         textFormat: Text.PlainText
                         font.pixelSize: 12
                         color: AppColors.muted
-                        text: MusicFormat.songCount(modelData.songs.length)
+                        text: MusicFormat.songCount(modelData.count)
                     }
                 }
                 Icon { name: "chevron_left"; color: AppColors.muted3 }

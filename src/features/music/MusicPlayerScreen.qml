@@ -254,7 +254,7 @@ FocusScope {
                 }
                 EmptyTab {
                     anchors.fill: parent
-                    visible: parent.hasQuery && results.songs.length === 0
+                    visible: parent.hasQuery && results.count === 0
                     icon: "search_off"
                     text: MusicTexts.nothingFound
                 }
@@ -262,9 +262,12 @@ FocusScope {
                     id: results
                     objectName: "musicSearchResults"
                     anchors.fill: parent
-                    visible: parent.hasQuery && songs.length > 0
+                    visible: parent.hasQuery && count > 0
                     showHeader: false
-                    songs: screen.rev >= 0 && screen.searching ? screen.library.search(searchField.text) : []
+                    view: "search"
+                    replaceRows: true
+                    key: searchField.text
+                    active: screen.ready && screen.searching
                     onActionsRequested: (song) => actions.openFor(song)
                 }
             }
@@ -275,11 +278,13 @@ FocusScope {
                 currentIndex: tabs.currentIndex
                 SongListTab {
                     objectName: "musicSongsTab"
-                    songs: screen.rev >= 0 && screen.ready ? screen.library.sortedSongs() : []
+                    view: "sorted"
+                    active: screen.ready
                     onActionsRequested: (song) => actions.openFor(song)
                 }
                 SongListTab {
-                    songs: screen.rev >= 0 && tabs.currentIndex === 1 ? screen.library.likedSongs() : []
+                    view: "liked"
+                    active: screen.ready && tabs.currentIndex === 1
                     emptyIcon: "favorite_border"
                     emptyText: MusicTexts.likedEmpty
                     onActionsRequested: (song) => actions.openFor(song)
@@ -290,31 +295,33 @@ FocusScope {
                     onNewRequested: actions.askName("", (name) => screen.library.createPlaylist(name))
                 }
                 SongListTab {
-                    songs: screen.rev >= 0 && tabs.currentIndex === 3 ? screen.library.mostPlayed() : []
+                    view: "mostPlayed"
+                    active: screen.ready && tabs.currentIndex === 3
                     ranked: true
                     emptyIcon: "leaderboard"
                     emptyText: MusicTexts.mostPlayedEmpty
                     onActionsRequested: (song) => actions.openFor(song)
                 }
                 SongListTab {
-                    songs: screen.rev >= 0 && tabs.currentIndex === 4 ? screen.library.recentSongs() : []
+                    view: "recent"
+                    active: screen.ready && tabs.currentIndex === 4
                     emptyIcon: "history"
                     emptyText: MusicTexts.recentEmpty
                     onActionsRequested: (song) => actions.openFor(song)
                 }
                 GroupListTab {
                     groupIcon: "album"
-                    groups: screen.rev >= 0 && tabs.currentIndex === 5 ? screen.library.albums() : []
+                    groups: screen.rev >= 0 && tabs.currentIndex === 5 ? screen.library.groupRows("album") : []
                     onOpened: (group) => screen.openGroup("album", group.name, group.name)
                 }
                 GroupListTab {
                     groupIcon: "person"
-                    groups: screen.rev >= 0 && tabs.currentIndex === 6 ? screen.library.artists() : []
+                    groups: screen.rev >= 0 && tabs.currentIndex === 6 ? screen.library.groupRows("artist") : []
                     onOpened: (group) => screen.openGroup("artist", group.name, group.name)
                 }
                 GroupListTab {
                     groupIcon: "folder"
-                    groups: screen.rev >= 0 && tabs.currentIndex === 7 ? screen.library.folders() : []
+                    groups: screen.rev >= 0 && tabs.currentIndex === 7 ? screen.library.groupRows("folder") : []
                     onOpened: (group) => screen.openGroup("folder", group.name, group.name)
                 }
             }

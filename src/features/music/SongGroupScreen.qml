@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Vorela
 
 // One album, artist, folder or playlist: its name, count and length, play and shuffle, and its songs. The songs
-// are asked of the library again on every change, so a rescan or a deleted playlist shows at once. A playlist
+// follow the library, so a rescan or a deleted playlist shows at once. A playlist
 // is looked up by its id, so a new name shows at once, and its menu renames or deletes it.
 FocusScope {
     id: screen
@@ -21,7 +21,6 @@ FocusScope {
         return App.musicLibrary.playlists.find(p => p.id === key) || null
     }
     readonly property string shownName: playlist ? playlist.name : title
-    readonly property var songs: rev >= 0 ? App.musicLibrary.groupSongs(kind, key) : []
     readonly property var kindLabels: ({ album: MusicTexts.kindAlbum, artist: MusicTexts.kindArtist,
                                          folder: MusicTexts.kindFolder, playlist: MusicTexts.kindPlaylist })
 
@@ -103,7 +102,13 @@ FocusScope {
             clip: true
             bottomMargin: 24
             ScrollBar.vertical: ScrollBar {}
-            model: SongListModel { id: songModel; songs: screen.songs }
+            model: SongListModel {
+                id: songModel
+                objectName: "groupSongModel"
+                library: App.musicLibrary
+                view: screen.kind
+                key: screen.key
+            }
             header: ColumnLayout {
                 width: list.width
                 spacing: 0
@@ -111,7 +116,7 @@ FocusScope {
                     Layout.fillWidth: true
                     Layout.margins: 16
                     spacing: 16
-                    SongArtwork { song: screen.songs.length > 0 ? screen.songs[0] : null; size: 96; radiusSize: 16 }
+                    SongArtwork { song: songModel.count > 0 ? songModel.at(0) : null; size: 96; radiusSize: 16 }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 0
@@ -134,8 +139,8 @@ FocusScope {
                         Label {
                             objectName: "groupSummary"
                             Layout.topMargin: 4
-                            text: MusicFormat.songCount(screen.songs.length) + MusicTexts.bullet
-                                  + MusicFormat.totalLength(screen.songs)
+                            text: MusicFormat.songCount(songModel.count) + MusicTexts.bullet
+                                  + MusicFormat.totalLengthOf(songModel.totalMs)
                             font.pixelSize: 12
                             color: AppColors.muted
                         }
@@ -152,8 +157,8 @@ FocusScope {
                         Layout.preferredWidth: 1
                         iconName: "play_arrow"
                         text: MusicTexts.play
-                        enabled: screen.songs.length > 0
-                        onClicked: App.player.playList(screen.songs, 0, false)
+                        enabled: songModel.count > 0
+                        onClicked: App.player.playRows(songModel, 0, false)
                     }
                     Button {
                         objectName: "groupShuffle"
@@ -162,8 +167,8 @@ FocusScope {
                         implicitHeight: 48
                         text: MusicTexts.shuffle
                         icon.name: ""
-                        enabled: screen.songs.length > 0
-                        onClicked: App.player.playList(screen.songs, Math.floor(Math.random() * screen.songs.length), true)
+                        enabled: songModel.count > 0
+                        onClicked: App.player.playRows(songModel, Math.floor(Math.random() * songModel.count), true)
                         contentItem: RowLayout {
                             spacing: 8
                             Item { Layout.fillWidth: true }
@@ -181,7 +186,7 @@ FocusScope {
                 Item { implicitHeight: 8 }
                 Label {
                     objectName: "groupEmpty"
-                    visible: screen.songs.length === 0
+                    visible: songModel.count === 0
                     Layout.fillWidth: true
                     Layout.margins: 32
                     text: screen.playlist ? MusicTexts.playlistEmpty : MusicTexts.groupEmpty
@@ -192,7 +197,7 @@ FocusScope {
                 }
             }
             delegate: SongTile {
-                queue: screen.songs
+                queue: songModel
                 onActionsRequested: (song) => actions.openFor(song, screen.playlist)
             }
         }

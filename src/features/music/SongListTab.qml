@@ -7,7 +7,15 @@ import Vorela
 // empty text when it holds none.
 Item {
     id: tab
-    property var songs: []
+    // The library's list this tab shows (SongListModel's view and key); an inactive tab holds none.
+    property string view: "sorted"
+    property string key: ""
+    property bool active: true
+    // New songs fill the rows shown rather than making them again (see SongListModel::replaceInPlace); the
+    // list goes back to its top for each new key.
+    property bool replaceRows: false
+    onKeyChanged: if (replaceRows && list.contentY > list.originY) list.positionViewAtBeginning()
+    readonly property int count: songModel.count
     property bool ranked: false
     property bool showHeader: true
     property string emptyIcon: "music_off"
@@ -15,12 +23,16 @@ Item {
     signal actionsRequested(var song)
 
     SongListModel {
-        id: model
-        songs: tab.songs
+        id: songModel
+        library: App.musicLibrary
+        view: tab.view
+        key: tab.key
+        active: tab.active
+        replaceInPlace: tab.replaceRows
     }
     EmptyTab {
         anchors.fill: parent
-        visible: model.count === 0
+        visible: songModel.count === 0
         icon: tab.emptyIcon
         text: tab.emptyText
     }
@@ -29,14 +41,14 @@ Item {
         objectName: "songList"
         anchors.fill: parent
         clip: true
-        visible: model.count > 0
-        model: model
+        visible: songModel.count > 0
+        model: songModel
         reuseItems: true
         bottomMargin: 16
         ScrollBar.vertical: ScrollBar {}
         header: tab.showHeader ? headerRow : null
         delegate: SongTile {
-            queue: tab.songs
+            queue: songModel
             rank: tab.ranked ? index + 1 : 0
             onActionsRequested: (song) => tab.actionsRequested(song)
         }
@@ -51,7 +63,7 @@ Item {
                 objectName: "songListSummary"
                 Layout.fillWidth: true
                 Layout.leftMargin: 16
-                text: MusicFormat.songCount(model.count) + MusicTexts.bullet + MusicFormat.totalLength(tab.songs)
+                text: MusicFormat.songCount(songModel.count) + MusicTexts.bullet + MusicFormat.totalLengthOf(songModel.totalMs)
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
                 font.pixelSize: 12
@@ -60,7 +72,7 @@ Item {
             Button {
                 objectName: "songListShuffle"
                 flat: true
-                onClicked: App.player.playList(tab.songs, Math.floor(Math.random() * tab.songs.length), true)
+                onClicked: App.player.playRows(songModel, Math.floor(Math.random() * songModel.count), true)
                 contentItem: RowLayout {
                     spacing: 6
                     Icon { name: "shuffle"; size: 18; color: AppColors.accent }
@@ -73,7 +85,7 @@ Item {
                 implicitHeight: 40
                 iconName: "play_arrow"
                 text: MusicTexts.playAll
-                onClicked: App.player.playList(tab.songs, 0, false)
+                onClicked: App.player.playRows(songModel, 0, false)
             }
         }
     }

@@ -393,6 +393,8 @@ FocusScope {
         }
         QueueList {
             id: queueList
+            // Filled as the sheet opens, not with now playing.
+            active: queueSheet.visible
             width: parent.width
             height: screen.height * 0.8
         }

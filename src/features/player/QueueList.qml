@@ -15,12 +15,9 @@ FocusScope {
     readonly property int rowHeight: 60
 
     function positionViewAtIndex(i, mode) { list.positionViewAtIndex(i, mode) }
-    function isCurrent(row) { return App.player.hasSong && queueModel.at(row).id === App.player.current.id }
-    // A drag in progress keeps its own order; the queue's news waits for the drop.
-    function refresh() {
-        if (dragFrom < 0)
-            queueModel.songs = App.player.queueSongs
-    }
+    // The rows are read from the player while the sheet is open; closed, the list holds none.
+    property bool active: true
+    function isCurrent(row) { return App.player.hasSong && queueModel.at(row).id === App.player.currentId }
     function dragTo(row) {
         if (dragAt < 0 || row < 0 || row === dragAt)
             return
@@ -30,21 +27,22 @@ FocusScope {
     function drop() {
         const from = dragFrom
         const to = dragAt
-        dragFrom = -1
-        dragAt = -1
+        // The queue is moved while the model is still held, so that the rows it catches up with are in the
+        // order the drag left them.
         if (from >= 0 && to >= 0 && from !== to)
             App.player.moveInQueue(from, to)
-        refresh()
+        dragFrom = -1
+        dragAt = -1
     }
 
     SongListModel {
         id: queueModel
         objectName: "queueModel"
-        Component.onCompleted: songs = App.player.queueSongs
-    }
-    Connections {
-        target: App.player
-        function onStateChanged() { queue.refresh() }
+        player: App.player
+        view: "queue"
+        active: queue.active
+        // A drag in progress keeps its own order; the queue's news waits for the drop.
+        held: queue.dragFrom >= 0
     }
 
     RowLayout {
@@ -89,7 +87,7 @@ FocusScope {
             required property var song
             required property int index
             objectName: "queueRow_" + index
-            readonly property bool current: App.player.hasSong && song.id === App.player.current.id
+            readonly property bool current: App.player.currentId === song.id
             readonly property bool dragged: queue.dragAt === index && queue.dragFrom >= 0
             width: ListView.view.width
             height: queue.rowHeight

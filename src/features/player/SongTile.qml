@@ -9,13 +9,14 @@ ItemDelegate {
     id: tile
     required property var song
     required property int index
-    // The list the row belongs to: it becomes the queue when the row is tapped.
-    property var queue: []
+    required property bool liked
+    required property int plays
+    // The SongListModel the row belongs to: its songs become the queue when the row is tapped.
+    property var queue: null
     property int rank: 0
     signal actionsRequested(var song)
 
-    readonly property bool current: App.player.hasSong && App.player.current.id === song.id
-    readonly property bool liked: App.musicLibrary.revision >= 0 && App.musicLibrary.isLiked(song)
+    readonly property bool current: App.player.currentId === song.id
     width: ListView.view ? ListView.view.width : implicitWidth
     height: 64
     leftPadding: 4
@@ -26,7 +27,7 @@ ItemDelegate {
         if (current)
             App.player.togglePlay()
         else
-            App.player.playList(queue, index, false)
+            App.player.playRows(queue, index, false)
     }
     TapHandler {
         acceptedButtons: Qt.RightButton
@@ -76,7 +77,7 @@ ItemDelegate {
                 text: {
                     let parts = [tile.song.artistName, MusicFormat.formatDuration(tile.song.durationMs)]
                     if (tile.rank > 0)
-                        parts.push(MusicFormat.persianDigits(String(App.musicLibrary.revision >= 0 ? App.musicLibrary.playCount(tile.song) : 0)) + MusicTexts.playsSuffix)
+                        parts.push(MusicFormat.persianDigits(String(tile.plays)) + MusicTexts.playsSuffix)
                     return parts.join(MusicTexts.bullet)
                 }
             }

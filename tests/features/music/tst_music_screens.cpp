@@ -304,7 +304,7 @@ void TestMusicScreens::chooseFolderPlayAndNowPlaying()
     QCOMPARE(app.find("musicSearchField")->property("text").toString(), title.left(3) + QLatin1Char(' '));
     QTest::qWait(300);
     QCOMPARE(player.playing(), wasPlaying);
-    QTRY_VERIFY(app.find("musicSearchResults")->property("songs").toList().size() >= 1);
+    QTRY_VERIFY(app.find("musicSearchResults")->property("count").toInt() >= 1);
     QTest::keyClick(app.window, Qt::Key_Escape);
     QTRY_VERIFY(!app.find("musicSearchField")->isVisible());
 
