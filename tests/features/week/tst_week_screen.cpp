@@ -1,6 +1,7 @@
 // The week screen in a right-to-left window over a real store: the grid of a realistic week, the selected
 // cell, the cell sheet and its add button, week steps, and the columns screen with its dialog and delete
-// confirmation. With VORELA_SCREENSHOT_DIR set it saves pictures of the grid, a cell's sheet and the columns.
+// confirmation, the column dialog's time picker by wheel and keys. With VORELA_SCREENSHOT_DIR set it saves
+// pictures of the grid, a cell's sheet, the columns, the column dialog and its time picker.
 
 #include "core/messages.h"
 #include "core/theme/app_colors.h"
@@ -296,7 +297,11 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("cell_4_4")), "tapped"));
         QObject *sheet = m_rig->find(QStringLiteral("screen"))->property("sheet").value<QObject *>();
         QTRY_VERIFY(sheet->property("opened").toBool());
+        QTest::qWait(300);
         QVERIFY(m_rig->grab(dir + QStringLiteral("/week-cell-sheet-dark.png")));
+        AppColors::instance().setPalette(AppPalette::lightPalette());
+        QVERIFY(m_rig->grab(dir + QStringLiteral("/week-cell-sheet-light.png")));
+        AppColors::instance().setPalette(AppPalette::dark());
         QMetaObject::invokeMethod(sheet, "close");
         QTRY_VERIFY(!sheet->property("visible").toBool());
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("columnsButton")), "clicked"));
@@ -317,6 +322,8 @@ private slots:
         QTRY_VERIFY(m_rig->find(QStringLiteral("hourWheel")) && m_rig->find(QStringLiteral("hourWheel"))->isVisible());
         QTest::qWait(300);
         QVERIFY(m_rig->grab(dir + QStringLiteral("/week-column-time-dark.png")));
+        AppColors::instance().setPalette(AppPalette::lightPalette());
+        QVERIFY(m_rig->grab(dir + QStringLiteral("/week-column-time-light.png")));
     }
 
 private:
