@@ -16,6 +16,7 @@ T.CheckBox {
     padding: 8
 
     indicator: Rectangle {
+        id: box
         objectName: "checkIndicator"
         x: control.text ? (control.mirrored ? control.width - width - control.rightPadding : control.leftPadding)
                         : control.leftPadding + (control.availableWidth - width) / 2
@@ -39,13 +40,27 @@ T.CheckBox {
         }
     }
 
-    contentItem: Text {
-        leftPadding: control.indicator && !control.mirrored ? control.indicator.width + control.spacing : 0
-        rightPadding: control.indicator && control.mirrored ? control.indicator.width + control.spacing : 0
-        text: control.text
-        font: control.font
-        color: control.enabled ? AppColors.text : AppColors.muted2
-        elide: Text.ElideRight
-        verticalAlignment: Text.AlignVCenter
+    // The label beside the indicator: after it in the reading direction, so left of it when mirrored. Its room
+    // is kept by the item around it (Qt 6.4 does not always count a Text's own padding in its implicit width,
+    // which let the indicator cover the whole text).
+    contentItem: Item {
+        readonly property real gap: control.text ? box.width + control.spacing : 0
+        implicitWidth: control.text ? label.implicitWidth + gap : 0
+        implicitHeight: label.implicitHeight
+        Text {
+            id: label
+            objectName: "controlLabel"
+            x: control.mirrored ? 0 : parent.gap
+            width: Math.max(0, parent.width - parent.gap)
+            height: parent.height
+            text: control.text
+            textFormat: Text.PlainText
+            font: control.font
+            color: control.enabled ? AppColors.text : AppColors.muted2
+            elide: Text.ElideRight
+            // At the start of the line (the right, mirrored), whatever the text's own direction.
+            horizontalAlignment: Text.AlignLeft
+            verticalAlignment: Text.AlignVCenter
+        }
     }
 }

@@ -125,9 +125,9 @@ struct App
 
 } // namespace
 
-// The shared widgets on the today tab, for the review pictures: cards with column labels and icons, a
-// highlighted card, the theme's controls (fields, the three buttons, a tool tip, the segmented button, chips,
-// switches, check boxes, radio buttons, progress and a slider), a snack bar and a confetti burst.
+// The shared widgets on the today tab, for the review pictures: the theme's controls first (fields, the three
+// buttons, a tool tip, the segmented button, chips, switches, check boxes, radio buttons, progress and a
+// slider), then cards with column labels and icons and a highlighted card, a snack bar and a confetti burst.
 void showWidgets(App &app)
 {
     QQmlComponent component(app.engine.get());
@@ -136,53 +136,15 @@ void showWidgets(App &app)
         import QtQuick.Controls
         import QtQuick.Layouts
         import Vorela
-        ConfettiRain {
-            id: rain
+        Item {
+            id: sheet
+            // A tool tip shows only once its owner is in the window: set when the sheet is placed.
+            property bool showTip: false
             anchors.fill: parent
             Column {
                 anchors.fill: parent
                 anchors.margins: 16
                 spacing: 12
-                SectionCard {
-                    width: parent.width
-                    title: "ستون‌های امروز"
-                    icon: "view_week"
-                    trailing: Component { Label { text: "۳ ستون"; color: AppColors.muted } }
-                    Column {
-                        width: parent.width
-                        spacing: 8
-                        Repeater {
-                            model: [["صبح", "06:00", "09:00", "spa"], ["", "12:00", "14:30", "mosque"],
-                                    ["مطالعه", null, null, "school"], ["کار خانه", "18:00", "24:00", "Home"]]
-                            delegate: Row {
-                                required property var modelData
-                                spacing: 8
-                                Icon {
-                                    readonly property var ic: ColumnLabels.icon(modelData[3])
-                                    name: ic.name
-                                    filled: ic.filled
-                                    color: AppColors.primaryLight
-                                }
-                                Label {
-                                    text: ColumnLabels.label(modelData[0], modelData[1], modelData[2])
-                                    color: AppColors.textSoft
-                                }
-                            }
-                        }
-                    }
-                }
-                SectionCard {
-                    width: parent.width
-                    highlighted: true
-                    title: "کار انجام شد"
-                    icon: "celebration"
-                    Label { text: "سه‌شنبه، ۲۵ آذر ۱۴۰۵"; color: AppColors.muted }
-                }
-                SectionCard {
-                    width: parent.width
-                    padding: 12
-                    Label { text: "کارتی بی‌عنوان"; color: AppColors.textSoft }
-                }
                 // The controls of the theme, as every screen gets them.
                 SectionCard {
                     width: parent.width
@@ -206,7 +168,7 @@ void showWidgets(App &app)
                             Button {
                                 text: "راهنما"
                                 flat: true
-                                ToolTip.visible: true
+                                ToolTip.visible: sheet.showTip
                                 ToolTip.text: "راهنمای کوتاه"
                             }
                         }
@@ -239,6 +201,57 @@ void showWidgets(App &app)
                         Slider { width: parent.width; value: 0.3 }
                     }
                 }
+                // The confetti falls over the cards, clear of the controls.
+                ConfettiRain {
+                    objectName: "widgetRain"
+                    width: parent.width
+                    height: cards.implicitHeight
+                    Column {
+                        id: cards
+                        width: parent.width
+                        spacing: 12
+                        SectionCard {
+                            width: parent.width
+                            title: "ستون‌های امروز"
+                            icon: "view_week"
+                            trailing: Component { Label { text: "۳ ستون"; color: AppColors.muted } }
+                            Column {
+                                width: parent.width
+                                spacing: 8
+                                Repeater {
+                                    model: [["صبح", "06:00", "09:00", "spa"], ["", "12:00", "14:30", "mosque"],
+                                            ["مطالعه", null, null, "school"], ["کار خانه", "18:00", "24:00", "Home"]]
+                                    delegate: Row {
+                                        required property var modelData
+                                        spacing: 8
+                                        Icon {
+                                            readonly property var ic: ColumnLabels.icon(modelData[3])
+                                            name: ic.name
+                                            filled: ic.filled
+                                            color: AppColors.primaryLight
+                                        }
+                                        Label {
+                                            text: ColumnLabels.label(modelData[0], modelData[1], modelData[2])
+                                            color: AppColors.textSoft
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                        SectionCard {
+                            width: parent.width
+                            highlighted: true
+                            title: "کار انجام شد"
+                            icon: "celebration"
+                            Label { text: "سه‌شنبه، ۲۵ آذر ۱۴۰۵"; color: AppColors.muted }
+                        }
+                        SectionCard {
+                            width: parent.width
+                            padding: 12
+                            Label { text: "کارتی بی‌عنوان"; color: AppColors.textSoft }
+                        }
+                    }
+                }
             }
             Component.onCompleted: Messages.showMessage("یادآوری ساعت ۰۸:۳۰ تنظیم شد")
         }
@@ -247,9 +260,15 @@ void showWidgets(App &app)
     QVERIFY2(component.isReady(), qPrintable(component.errorString()));
     auto *item = qobject_cast<QQuickItem *>(component.create(qmlContext(tab)));
     QVERIFY(item);
+    // In place of the today screen, which would show through.
+    for (QQuickItem *screen : tab->childItems())
+        screen->setVisible(false);
     item->setParentItem(tab);
     item->setParent(tab);
-    QMetaObject::invokeMethod(item, "celebrate", Q_ARG(QVariant, false));
+    item->setProperty("showTip", true);
+    QObject *rain = item->findChild<QObject *>(QStringLiteral("widgetRain"));
+    QVERIFY(rain);
+    QMetaObject::invokeMethod(rain, "celebrate", Q_ARG(QVariant, false));
     QTest::qWait(500); // into the burst
 }
 

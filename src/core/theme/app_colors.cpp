@@ -1,5 +1,6 @@
 #include "core/theme/app_colors.h"
 
+#include "core/theme/popup_wheel.h"
 #include "core/theme/quick_style.h"
 
 #include <QJSEngine>
@@ -21,6 +22,8 @@ AppColors *AppColors::create(QQmlEngine *engine, QJSEngine *)
     // type loading under way is done (the tool tip is made from QML itself).
     if (engine)
         QMetaObject::invokeMethod(engine, [engine] { theme::useProjectToolTip(engine); }, Qt::QueuedConnection);
+    // And the mouse wheel reaches a popup standing over a modal one.
+    theme::PopupWheelRelay::install();
     return colors;
 }
 

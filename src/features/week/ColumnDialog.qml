@@ -106,6 +106,7 @@ Dialog {
     // The one time picker of the program, the same as the task editor's: wheels, mouse wheel and Up/Down.
     TimePickerDialog {
         id: timePicker
+        objectName: "columnTimePicker"
         property bool isStart: true
         title: draft.texts.pickTime
         onPicked: (hour, minute) => draft.pick(isStart, hour, minute)

@@ -37,6 +37,11 @@ const QByteArray kSheet = R"(
         RadioButton { objectName: "radio"; checked: true; text: "روشن" }
         RadioButton { objectName: "radioOff"; text: "تیره" }
         Switch { objectName: "switch"; checked: true }
+        Row {
+            Switch { objectName: "labelledSwitch"; text: "اعلان‌ها" }
+            RadioButton { objectName: "labelledRadio"; text: "عصر" }
+            CheckBox { objectName: "labelledCheck"; text: "مانده" }
+        }
         ProgressBar { objectName: "progress"; value: 0.4; width: 200 }
         Row {
             spacing: 8
@@ -58,6 +63,12 @@ const QByteArray kSheet = R"(
         Dialog { objectName: "second"; width: 300; modal: true; parent: Overlay.overlay }
         Dialog { id: ask; objectName: "ask"; standardButtons: Dialog.Yes | Dialog.No; parent: Overlay.overlay }
         TimePickerDialog { objectName: "picker"; title: "ساعت" }
+        Dialog {
+            objectName: "listDialog"
+            modal: true
+            parent: Overlay.overlay
+            ComboBox { objectName: "longCombo"; width: 200; model: 60 }
+        }
     }
 )";
 
@@ -177,6 +188,46 @@ private slots:
         }
     }
 
+    // A labelled switch, radio button or check box draws its text beside the indicator, never under it: in the
+    // theme's text colour and Vazirmatn, at the start of the line, left of the indicator in the right-to-left
+    // layout, with room for the whole text.
+    void labelStandsBesideTheIndicator_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("switch") << "labelledSwitch" << QStringLiteral("اعلان‌ها");
+        QTest::newRow("radio button") << "labelledRadio" << QStringLiteral("عصر");
+        QTest::newRow("check box") << "labelledCheck" << QStringLiteral("مانده");
+    }
+    void labelStandsBesideTheIndicator()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, label);
+        QQuickItem *item = m_rig->find(control);
+        QVERIFY(item);
+        auto *content = item->property("contentItem").value<QQuickItem *>();
+        auto *text = content ? content->findChild<QQuickItem *>(QStringLiteral("controlLabel")) : nullptr;
+        auto *indicator = item->property("indicator").value<QQuickItem *>();
+        QVERIFY(text && indicator);
+        QCOMPARE(text->property("text").toString(), label);
+        QVERIFY(text->isVisible());
+        QCOMPARE(text->property("font").value<QFont>().family(), QStringLiteral("Vazirmatn"));
+        QCOMPARE(text->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight));
+        // Where the letters are: the text is aligned to its item's right edge.
+        const double inkWidth = text->property("contentWidth").toDouble();
+        QVERIFY(inkWidth > 10);
+        const QRectF ink = text->mapRectToItem(item, QRectF(text->width() - inkWidth, 0, inkWidth, text->height()));
+        const QRectF mark = indicator->mapRectToItem(item, QRectF(0, 0, indicator->width(), indicator->height()));
+        QVERIFY2(ink.right() <= mark.left() - 4,
+                 qPrintable(QStringLiteral("text ends at %1, indicator starts at %2").arg(ink.right()).arg(mark.left())));
+        QVERIFY(ink.left() >= 0);
+        QVERIFY(!text->property("truncated").toBool());
+        for (const AppPalette &palette : {AppPalette::dark(), AppPalette::lightPalette()}) {
+            AppColors::instance().setPalette(palette);
+            QCOMPARE(text->property("color").value<QColor>(), palette.text);
+        }
+    }
+
     // The page under a dialog, and under a dialog over it, gets darker in both palettes; a palette change while
     // it is open repaints dialog and dim at once.
     void dimIsDarkAndFollowsThePalette()
@@ -207,9 +258,22 @@ private slots:
     }
 
     // The one time picker turns by the mouse wheel, a row a notch (parts of a notch add up, a sideways scroll
-    // turns nothing), and by Up and Down.
+    // turns nothing), and by Up and Down: alone, and over a modal dialog, which in Qt 6.4 swallows every wheel
+    // turn over a popup that is not its own.
+    void timePickerTurnsByWheelAndKeys_data()
+    {
+        QTest::addColumn<bool>("overDialog");
+        QTest::newRow("alone") << false;
+        QTest::newRow("over a dialog") << true;
+    }
     void timePickerTurnsByWheelAndKeys()
     {
+        QFETCH(bool, overDialog);
+        if (overDialog) {
+            QObject *dialog = partOf(QStringLiteral("dialog"), QString());
+            QMetaObject::invokeMethod(dialog, "open");
+            QTRY_VERIFY(dialog->property("opened").toBool());
+        }
         QObject *picker = partOf(QStringLiteral("picker"), QString());
         QVERIFY(picker);
         QVERIFY(QMetaObject::invokeMethod(picker, "openAt", Q_ARG(QVariant, 5), Q_ARG(QVariant, 0)));
@@ -233,7 +297,11 @@ private slots:
         turnWheel(minutes, -120);
         QCOMPARE(minutes->property("currentIndex").toInt(), 2);
         QCOMPARE(picker->property("minute").toInt(), 2);
+        // A turn over the dim, beside the picker, turns nothing.
         QQuickWindow *window = hours->window();
+        turnWheelAt(window, QPointF(10, 10), -120);
+        QCOMPARE(hours->property("currentIndex").toInt(), 5);
+        QCOMPARE(minutes->property("currentIndex").toInt(), 2);
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window));
         hours->forceActiveFocus();
@@ -242,13 +310,33 @@ private slots:
         QCOMPARE(picker->property("hour").toInt(), 6);
     }
 
+    // A drop-down's list inside a modal dialog scrolls by the mouse wheel too.
+    void dropDownInADialogScrollsByTheWheel()
+    {
+        QObject *dialog = partOf(QStringLiteral("listDialog"), QString());
+        QMetaObject::invokeMethod(dialog, "open");
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QObject *list = partOf(QStringLiteral("longCombo"), QStringLiteral("popup"));
+        QVERIFY(list);
+        QMetaObject::invokeMethod(list, "open");
+        QTRY_VERIFY(list->property("opened").toBool());
+        auto *rows = QQmlProperty::read(list, QStringLiteral("contentItem")).value<QQuickItem *>();
+        QVERIFY(rows);
+        QCOMPARE(rows->property("contentY").toDouble(), rows->property("originY").toDouble());
+        for (int i = 0; i < 3; ++i)
+            turnWheel(rows, -120);
+        QTRY_VERIFY(rows->property("contentY").toDouble() > rows->property("originY").toDouble() + 20);
+    }
+
 private:
     // A turn of the mouse wheel over the middle of `item`, as the window gets it from the system: `down` and
     // `across` in eighths of a degree (a notch is 120; positive is away from the user).
     static void turnWheel(QQuickItem *item, int down, int across = 0)
     {
-        QQuickWindow *window = item->window();
-        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        turnWheelAt(item->window(), item->mapToScene(QPointF(item->width() / 2, item->height() / 2)), down, across);
+    }
+    static void turnWheelAt(QQuickWindow *window, const QPointF &at, int down, int across = 0)
+    {
         QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(across, down), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QGuiApplication::sendEvent(window, &wheel);

@@ -1,6 +1,7 @@
 // The week screen in a right-to-left window over a real store: the grid of a realistic week, the selected
 // cell, the cell sheet and its add button, week steps, and the columns screen with its dialog and delete
-// confirmation. With VORELA_SCREENSHOT_DIR set it saves pictures of the grid, a cell's sheet and the columns.
+// confirmation, the column dialog's time picker by wheel and keys. With VORELA_SCREENSHOT_DIR set it saves
+// pictures of the grid, a cell's sheet, the columns, the column dialog and its time picker.
 
 #include "core/messages.h"
 #include "core/theme/app_colors.h"
@@ -226,6 +227,61 @@ private slots:
         QVERIFY(m_model->selectedColumnId().isEmpty()); // 10:20 is in no column now
     }
 
+    // The column dialog's time picker, opened over the dialog, turns by the mouse wheel as the window gets it
+    // from the system (a row a notch) and by Up and Down, and hands the dialog the time picked; a cancelled
+    // pick changes nothing. The window then closes with both open.
+    void columnTimePickerTurnsByTheMouseWheel()
+    {
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("columnsButton")), "clicked"));
+        QTRY_VERIFY(m_rig->find(QStringLiteral("columnsList")) != nullptr);
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("newColumnButton")), "clicked"));
+        QQuickWindow *window = m_rig->find(QStringLiteral("screen"))->window();
+        QObject *dialog = window->findChild<QObject *>(QStringLiteral("columnDialog"));
+        QObject *picker = window->findChild<QObject *>(QStringLiteral("columnTimePicker"));
+        QVERIFY(dialog && picker);
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        auto *draft = dialog->findChild<ColumnDraft *>(QStringLiteral("columnDraft"));
+        QVERIFY(draft);
+        m_rig->find(QStringLiteral("columnTitle"))->setProperty("text", QStringLiteral("عصر"));
+
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("endButton")), "clicked"));
+        QTRY_VERIFY(picker->property("opened").toBool());
+        QQuickItem *hours = m_rig->find(QStringLiteral("hourWheel"));
+        QQuickItem *minutes = m_rig->find(QStringLiteral("minuteWheel"));
+        QVERIFY(hours && minutes);
+        const int first = hours->property("currentIndex").toInt();
+        turnWheel(hours, -120);
+        QCOMPARE(hours->property("currentIndex").toInt(), first + 1);
+        turnWheel(hours, -120);
+        turnWheel(hours, 120);
+        QCOMPARE(hours->property("currentIndex").toInt(), first + 1);
+        turnWheel(minutes, -120);
+        turnWheel(minutes, -120);
+        QCOMPARE(minutes->property("currentIndex").toInt(), 2);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        hours->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_Down);
+        QCOMPARE(hours->property("currentIndex").toInt(), first + 2);
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("timePickerConfirm")), "clicked"));
+        QTRY_VERIFY(!picker->property("visible").toBool());
+        QCOMPARE(draft->end(), QStringLiteral("%1:02").arg(first + 2, 2, 10, QLatin1Char('0')));
+        QVERIFY(dialog->property("opened").toBool());
+        QCOMPARE(m_rig->find(QStringLiteral("columnTitle"))->property("text").toString(), QStringLiteral("عصر"));
+
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("startButton")), "clicked"));
+        QTRY_VERIFY(picker->property("opened").toBool());
+        turnWheel(hours, -120);
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("timePickerCancel")), "clicked"));
+        QTRY_VERIFY(!picker->property("visible").toBool());
+        QCOMPARE(draft->start(), QStringLiteral("05:00"));
+        QVERIFY(dialog->property("opened").toBool());
+
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("startButton")), "clicked"));
+        QTRY_VERIFY(picker->property("opened").toBool());
+        m_rig.reset();
+    }
+
     // Set VORELA_SCREENSHOT_DIR to keep pictures of the week grid, a cell's sheet and the columns screen.
     void screenshots()
     {
@@ -241,7 +297,11 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("cell_4_4")), "tapped"));
         QObject *sheet = m_rig->find(QStringLiteral("screen"))->property("sheet").value<QObject *>();
         QTRY_VERIFY(sheet->property("opened").toBool());
+        QTest::qWait(300);
         QVERIFY(m_rig->grab(dir + QStringLiteral("/week-cell-sheet-dark.png")));
+        AppColors::instance().setPalette(AppPalette::lightPalette());
+        QVERIFY(m_rig->grab(dir + QStringLiteral("/week-cell-sheet-light.png")));
+        AppColors::instance().setPalette(AppPalette::dark());
         QMetaObject::invokeMethod(sheet, "close");
         QTRY_VERIFY(!sheet->property("visible").toBool());
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("columnsButton")), "clicked"));
@@ -262,9 +322,22 @@ private slots:
         QTRY_VERIFY(m_rig->find(QStringLiteral("hourWheel")) && m_rig->find(QStringLiteral("hourWheel"))->isVisible());
         QTest::qWait(300);
         QVERIFY(m_rig->grab(dir + QStringLiteral("/week-column-time-dark.png")));
+        AppColors::instance().setPalette(AppPalette::lightPalette());
+        QVERIFY(m_rig->grab(dir + QStringLiteral("/week-column-time-light.png")));
     }
 
 private:
+    // A turn of the mouse wheel over the middle of `item`, sent to its window as the system sends it: `down` in
+    // eighths of a degree (a notch is 120; positive is away from the user).
+    static void turnWheel(QQuickItem *item, int down)
+    {
+        QQuickWindow *window = item->window();
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, down), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(window, &wheel);
+    }
+
     // Every grid column's cells stand inside the grid's visible width, with the tasks the model gives them.
     bool everyColumnOnScreen(int count)
     {
