@@ -13,8 +13,11 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <vector>
 
 using namespace vorela;
 
@@ -95,52 +98,86 @@ double bestOf(int rounds, const std::function<double()> &run)
     return best;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 } // namespace
 
+// build/bench/sync [rounds] [fresh|again]
+// Rounds default to 7; the figures are medians. With "fresh" or "again" only that merge runs, round after round,
+// for a profiler.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const std::string only = argc > 2 ? argv[2] : "";
     const std::string text = answerOf(5000, 1250).dump();
     QElapsedTimer t;
 
-    const double parse = bestOf(5, [&] {
-        t.start();
-        const Json answer = Json::parse(text);
-        const double s = t.nsecsElapsed() / 1e9;
-        return answer.size() == 6 ? s : 1e9;
-    });
-    // The merge lines free their parsed answer inside the timing; this floor does as well.
-    const double parseAndFree = bestOf(5, [&] {
-        t.start();
-        size_t size = 0;
-        {
-            const Json answer = Json::parse(text);
-            size = answer.size();
+    auto seconds = [&t] { return t.nsecsElapsed() / 1e9; };
+    if (only == "fresh" || only == "again") {
+        for (int round = 0; round < rounds; ++round) {
+            Installation fresh;
+            if (only == "again")
+                fresh.repository.mergeAnswer(Json::parse(text));
+            t.start();
+            fresh.repository.mergeAnswer(Json::parse(text));
+            std::printf("merge %s %.1f ms\n", only.c_str(), seconds() * 1e3);
         }
-        return size == 6 ? t.nsecsElapsed() / 1e9 : 1e9;
-    });
-    const double parseAndRead = bestOf(5, [&] {
-        t.start();
-        const Json answer = Json::parse(text);
-        size_t read = 0;
-        for (const Json &map : answer["tasks"])
-            read += Task::fromJson(map).toJson().size();
-        return read ? t.nsecsElapsed() / 1e9 : 1e9;
-    });
-    // Into an empty store (a first sync), then again into the same store (the whole answer once more, as after a
-    // change of signature).
-    double mergeFresh = 1e9, mergeAgain = 1e9;
-    for (int round = 0; round < 5; ++round) {
+        return 0;
+    }
+
+    // Each round takes every line in turn, so that a machine busy with other work slows them alike.
+    std::vector<double> parses, parseAndFrees, parseAndReads, mergeFreshes, mergeAgains;
+    for (int round = 0; round < rounds; ++round) {
+        {
+            t.start();
+            const Json answer = Json::parse(text);
+            const double s = seconds();
+            if (answer.size() != 6)
+                return 1;
+            parses.push_back(s);
+        }
+        // The merge lines free their parsed answer inside the timing; this floor does as well.
+        {
+            t.start();
+            size_t size = 0;
+            {
+                const Json answer = Json::parse(text);
+                size = answer.size();
+            }
+            parseAndFrees.push_back(seconds());
+            if (size != 6)
+                return 1;
+        }
+        {
+            t.start();
+            const Json answer = Json::parse(text);
+            size_t read = 0;
+            for (const Json &map : answer["tasks"])
+                read += Task::fromJson(map).toJson().size();
+            parseAndReads.push_back(seconds());
+            if (!read)
+                return 1;
+        }
+        // Into an empty store (a first sync), then again into the same store (the whole answer once more, as
+        // after a change of signature).
         Installation fresh;
         t.start();
         fresh.repository.mergeAnswer(Json::parse(text));
-        mergeFresh = std::min(mergeFresh, t.nsecsElapsed() / 1e9);
+        mergeFreshes.push_back(seconds());
         t.start();
         fresh.repository.mergeAnswer(Json::parse(text));
-        mergeAgain = std::min(mergeAgain, t.nsecsElapsed() / 1e9);
+        mergeAgains.push_back(seconds());
         if (fresh.store.boxFor(RecordBox::Tasks).size() != 5000 || fresh.store.boxFor(RecordBox::Books).size() != 1250)
             return 1;
     }
+    const double parse = median(parses), parseAndFree = median(parseAndFrees), parseAndRead = median(parseAndReads);
+    const double mergeFresh = median(mergeFreshes), mergeAgain = median(mergeAgains);
 
     // The planner state over 10,000 tasks: once right after the store opens (records still encoded), then warm.
     double reloadCold = 0, reloadWarm = 0;
@@ -169,7 +206,8 @@ int main(int argc, char **argv)
         });
     }
 
-    std::printf("sync answer: 5,000 tasks + 5,000 other records, %.1f MB of JSON\n", text.size() / 1e6);
+    std::printf("sync answer: 5,000 tasks + 5,000 other records, %.1f MB of JSON (medians of %d rounds)\n",
+                text.size() / 1e6, rounds);
     std::printf("  parse only (floor)                 %8.1f ms\n", parse * 1e3);
     std::printf("  parse and free the answer          %8.1f ms\n", parseAndFree * 1e3);
     std::printf("  parse + read/write the tasks       %8.1f ms\n", parseAndRead * 1e3);

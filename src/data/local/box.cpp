@@ -449,6 +449,62 @@ quint32 frameChecksum(const QByteArray &frame)
     return readU32(frame.constData() + frame.size() - 4);
 }
 
+// Whether `value` would be stored as `stored` is, decided on the values: the same kinds holding the same values,
+// maps with the same keys in the same order. Integers of either sign are one kind, as in the file; a float never
+// equals an integer (the file keeps them apart), and floats compare bit for bit, as they are written. Equal here
+// means encoded alike (or, for a value decoded from an older frame, reading back alike).
+bool sameStoredValue(const Json &value, const Json &stored)
+{
+    using T = Json::value_t;
+    const T a = value.type(), b = stored.type();
+    const bool aInt = a == T::number_integer || a == T::number_unsigned;
+    const bool bInt = b == T::number_integer || b == T::number_unsigned;
+    if (aInt || bInt) {
+        if (!aInt || !bInt)
+            return false;
+        if (a == b)
+            return a == T::number_integer ? value.get<qint64>() == stored.get<qint64>()
+                                          : value.get<quint64>() == stored.get<quint64>();
+        const qint64 i = a == T::number_integer ? value.get<qint64>() : stored.get<qint64>();
+        const quint64 u = a == T::number_unsigned ? value.get<quint64>() : stored.get<quint64>();
+        return i >= 0 && quint64(i) == u;
+    }
+    if (a != b)
+        return false;
+    switch (a) {
+    case T::null:
+        return true;
+    case T::boolean:
+        return value.get<bool>() == stored.get<bool>();
+    case T::number_float: {
+        const double x = value.get<double>(), y = stored.get<double>();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case T::string:
+        return value.get_ref<const std::string &>() == stored.get_ref<const std::string &>();
+    case T::binary:
+        return value.get_binary() == stored.get_binary();
+    case T::array: {
+        if (value.size() != stored.size())
+            return false;
+        for (size_t i = 0; i < value.size(); ++i)
+            if (!sameStoredValue(value[i], stored[i]))
+                return false;
+        return true;
+    }
+    case T::object: {
+        if (value.size() != stored.size())
+            return false;
+        for (auto x = value.begin(), y = stored.begin(); x != value.end(); ++x, ++y)
+            if (x.key() != y.key() || !sameStoredValue(x.value(), y.value()))
+                return false;
+        return true;
+    }
+    default:
+        return false; // discarded
+    }
+}
+
 void syncFolder(const QString &folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -538,27 +594,44 @@ void setSpaceLeft(qint64 bytes)
 
 namespace boxformat {
 
-QByteArray encodeFrame(const QString &key, const Json *value)
+void appendFrame(QByteArray &out, const QString &key, const Json *value)
 {
     const QByteArray keyBytes = key.toUtf8();
     if (keyBytes.size() > 255)
         throw StoreError(StoreError::Kind::Refused, QStringLiteral("A key may hold at most 255 bytes."));
+    const qsizetype start = out.size();
+    try {
+        Writer w(out);
+        w.u32(0); // length, filled in below
+        w.u8(1);
+        w.u8(quint8(keyBytes.size()));
+        out.append(keyBytes);
+        if (value)
+            w.value(*value, 0);
+        const qint64 length = qint64(out.size() - start) + 4;
+        if (length > qint64(std::numeric_limits<quint32>::max()))
+            throw StoreError(StoreError::Kind::Refused, QStringLiteral("A value is too large to store."));
+        const quint32 len = quint32(length);
+        char *frame = out.data() + start;
+        for (int i = 0; i < 4; ++i)
+            frame[i] = char((len >> (8 * i)) & 0xFF);
+        w.u32(crc(out.constData() + start, out.size() - start));
+    } catch (...) {
+        out.truncate(start);
+        throw;
+    }
+}
+
+bool isStorableText(std::string_view text)
+{
+    return validUtf8(reinterpret_cast<const unsigned char *>(text.data()), text.size());
+}
+
+QByteArray encodeFrame(const QString &key, const Json *value)
+{
     QByteArray out;
-    out.reserve(64 + keyBytes.size());
-    Writer w(out);
-    w.u32(0); // length, filled in below
-    w.u8(1);
-    w.u8(quint8(keyBytes.size()));
-    out.append(keyBytes);
-    if (value)
-        w.value(*value, 0);
-    const qint64 length = qint64(out.size()) + 4;
-    if (length > qint64(std::numeric_limits<quint32>::max()))
-        throw StoreError(StoreError::Kind::Refused, QStringLiteral("A value is too large to store."));
-    const quint32 len = quint32(length);
-    for (int i = 0; i < 4; ++i)
-        out[i] = char((len >> (8 * i)) & 0xFF);
-    w.u32(crc(out.constData(), out.size()));
+    out.reserve(64 + key.size() * 3);
+    appendFrame(out, key, value);
     return out;
 }
 
@@ -869,24 +942,37 @@ void Box::put(const QString &key, const Json &value)
     compactAfterWrite();
 }
 
-bool Box::sameFrame(const Entry &entry, const QByteArray &frame) const
+bool Box::sameFrame(const Entry &entry, const char *frame, qsizetype length) const
 {
-    if (qsizetype(entry.length) != frame.size() || entry.checksum != frameChecksum(frame))
+    if (qsizetype(entry.length) != length || entry.checksum != readU32(frame + length - 4))
         return false;
     if (entry.rawAt >= 0) {
         // Read at open: the stored value is still at hand, and it ends where the checksum starts.
         const qsizetype valueLength = entry.rawLength;
-        return valueLength <= frame.size() - 4
-               && std::memcmp(m_openBytes.constData() + entry.rawAt, frame.constData() + frame.size() - 4 - valueLength,
+        return valueLength <= length - 4
+               && std::memcmp(m_openBytes.constData() + entry.rawAt, frame + length - 4 - valueLength,
                               size_t(valueLength))
                       == 0;
     }
     // Written since: read the frame back (from the page cache, as a rule). A short read is a mismatch.
     if (!m_data.isOpen())
         return false;
-    QByteArray stored(frame.size(), Qt::Uninitialized);
-    const ssize_t n = ::pread(m_data.handle(), stored.data(), size_t(stored.size()), off_t(entry.offset));
-    return n == ssize_t(stored.size()) && stored == frame;
+    QByteArray stored(length, Qt::Uninitialized);
+    const ssize_t n = ::pread(m_data.handle(), stored.data(), size_t(length), off_t(entry.offset));
+    return n == ssize_t(length) && std::memcmp(stored.constData(), frame, size_t(length)) == 0;
+}
+
+bool Box::holdsValue(const Entry &entry, const QString &key, const Json &value, QByteArray &scratch) const
+{
+    if (entry.value)
+        return sameStoredValue(value, *entry.value);
+    scratch.clear();
+    try {
+        boxformat::appendFrame(scratch, key, &value);
+    } catch (const StoreError &) {
+        return false; // a value the store refuses is not what it holds
+    }
+    return sameFrame(entry, scratch.constData(), scratch.size());
 }
 
 bool Box::holds(const QString &key, const Json &value) const
@@ -894,11 +980,8 @@ bool Box::holds(const QString &key, const Json &value) const
     const auto it = m_index.find(IndexKey{false, 0, key});
     if (it == m_index.end())
         return false;
-    try {
-        return sameFrame(it->second, boxformat::encodeFrame(key, &value));
-    } catch (const StoreError &) {
-        return false; // a value the store refuses is not what it holds
-    }
+    QByteArray scratch;
+    return holdsValue(it->second, key, value, scratch);
 }
 
 size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_t, const StoreError &)> &refused)
@@ -909,12 +992,21 @@ size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_
         std::optional<Entry> previous; // none: the key was new
     };
     std::vector<Change> changes;
+    changes.reserve(values.size());
+    // Every frame is encoded in place at the end of the one buffer that is written.
     QByteArray frames;
+    QByteArray scratch;
     for (size_t i = 0; i < values.size(); ++i) {
         KeyValue &each = values[i];
-        QByteArray frame;
+        IndexKey k{false, 0, each.key};
+        auto it = m_index.lower_bound(k);
+        const bool present = it != m_index.end() && !(k < it->first);
+        // A key given earlier in this batch compares with that earlier value, which is what it then holds.
+        if (present && it->second.value && sameStoredValue(each.value, *it->second.value))
+            continue;
+        const qsizetype at = frames.size();
         try {
-            frame = boxformat::encodeFrame(each.key, &each.value);
+            boxformat::appendFrame(frames, each.key, &each.value);
         } catch (const StoreError &e) {
             if (e.kind() != StoreError::Kind::Refused)
                 throw;
@@ -922,22 +1014,21 @@ size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_
                 refused(i, e);
             continue;
         }
-        IndexKey k{false, 0, each.key};
-        auto it = m_index.find(k);
-        // A key written earlier in this batch is not in the file yet, so it never compares equal here.
-        if (it != m_index.end() && sameFrame(it->second, frame))
+        const qsizetype length = frames.size() - at;
+        if (present && !it->second.value && sameFrame(it->second, frames.constData() + at, length)) {
+            frames.truncate(at);
             continue;
-        Entry entry{std::move(each.value), m_writeOffset + frames.size(), quint32(frame.size()), -1, 0,
-                    frameChecksum(frame)};
-        if (it != m_index.end()) {
+        }
+        Entry entry{std::move(each.value), m_writeOffset + at, quint32(length), -1, 0,
+                    readU32(frames.constData() + at + length - 4)};
+        if (present) {
             changes.push_back({it, std::move(it->second)});
             it->second = std::move(entry);
             ++m_superseded;
         } else {
-            it = m_index.emplace(std::move(k), std::move(entry)).first;
+            it = m_index.emplace_hint(it, std::move(k), std::move(entry));
             changes.push_back({it, std::nullopt});
         }
-        frames.append(frame);
     }
     if (changes.empty())
         return 0;
