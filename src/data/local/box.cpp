@@ -49,6 +49,12 @@ bool validUtf8(const unsigned char *s, size_t n)
 {
     size_t i = 0;
     while (i < n) {
+        // Eight ASCII bytes at a time where there are so many.
+        quint64 eight;
+        if (i + 8 <= n && (std::memcpy(&eight, s + i, 8), (eight & 0x8080808080808080ULL) == 0)) {
+            i += 8;
+            continue;
+        }
         const unsigned char c = s[i];
         if (c < 0x80) {
             ++i;
@@ -91,25 +97,38 @@ bool validUtf8(const std::string &s)
 
 // ---- encoding ----
 
+// Appends to `out` through a cursor of its own: `out` is grown ahead (its extra bytes are not initialised) and cut
+// back to what was written by finish(). Until then `out` may hold extra bytes at its end.
 class Writer
 {
 public:
-    explicit Writer(QByteArray &out) : m_out(out) {}
+    explicit Writer(QByteArray &out) : m_out(out), m_size(out.size()), m_base(out.data()) {}
 
-    void u8(quint8 v) { m_out.append(char(v)); }
+    qsizetype size() const { return m_size; }
+    char *data() { return m_base; }
+    void finish() { m_out.resize(m_size); }
+
+    void u8(quint8 v) { *room(1) = char(v); }
     void u32(quint32 v)
     {
-        char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
-        m_out.append(b, 4);
+        char *b = room(4);
+        b[0] = char(v & 0xFF);
+        b[1] = char((v >> 8) & 0xFF);
+        b[2] = char((v >> 16) & 0xFF);
+        b[3] = char((v >> 24) & 0xFF);
     }
     void f64(double d)
     {
         quint64 bits;
         std::memcpy(&bits, &d, 8);
-        char b[8];
+        char *b = room(8);
         for (int i = 0; i < 8; ++i)
             b[i] = char((bits >> (8 * i)) & 0xFF);
-        m_out.append(b, 8);
+    }
+    void bytes(const char *data, size_t n)
+    {
+        if (n)
+            std::memcpy(room(qsizetype(n)), data, n);
     }
     void count(size_t n)
     {
@@ -122,7 +141,7 @@ public:
         if (!validUtf8(s))
             refuse(QStringLiteral("A text to store is not valid UTF-8."));
         count(s.size());
-        m_out.append(s.data(), qsizetype(s.size()));
+        bytes(s.data(), s.size());
     }
     double integer(const Json &v)
     {
@@ -161,7 +180,7 @@ public:
             const auto &bytes = v.get_binary();
             u8(5);
             count(bytes.size());
-            m_out.append(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+            this->bytes(reinterpret_cast<const char *>(bytes.data()), bytes.size());
             break;
         }
         case Json::value_t::array:
@@ -222,7 +241,21 @@ private:
 
     [[noreturn]] static void refuse(const QString &why) { throw StoreError(StoreError::Kind::Refused, why); }
 
+    char *room(qsizetype n)
+    {
+        if (m_size + n > m_out.size()) {
+            const qsizetype want = m_size + n;
+            m_out.resize(want <= m_out.capacity() ? m_out.capacity() : std::max(want, 2 * m_out.capacity() + 256));
+            m_base = m_out.data();
+        }
+        char *at = m_base + m_size;
+        m_size += n;
+        return at;
+    }
+
     QByteArray &m_out;
+    qsizetype m_size;
+    char *m_base;
 };
 
 // ---- decoding ----
@@ -605,17 +638,18 @@ void appendFrame(QByteArray &out, const QString &key, const Json *value)
         w.u32(0); // length, filled in below
         w.u8(1);
         w.u8(quint8(keyBytes.size()));
-        out.append(keyBytes);
+        w.bytes(keyBytes.constData(), size_t(keyBytes.size()));
         if (value)
             w.value(*value, 0);
-        const qint64 length = qint64(out.size() - start) + 4;
+        const qint64 length = qint64(w.size() - start) + 4;
         if (length > qint64(std::numeric_limits<quint32>::max()))
             throw StoreError(StoreError::Kind::Refused, QStringLiteral("A value is too large to store."));
         const quint32 len = quint32(length);
-        char *frame = out.data() + start;
+        char *frame = w.data() + start;
         for (int i = 0; i < 4; ++i)
             frame[i] = char((len >> (8 * i)) & 0xFF);
-        w.u32(crc(out.constData() + start, out.size() - start));
+        w.u32(crc(w.data() + start, w.size() - start));
+        w.finish();
     } catch (...) {
         out.truncate(start);
         throw;
@@ -996,7 +1030,12 @@ size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_
     // Every frame is encoded in place at the end of the one buffer that is written.
     QByteArray frames;
     QByteArray scratch;
+    constexpr size_t kSampled = 16;
     for (size_t i = 0; i < values.size(); ++i) {
+        // Room for the whole batch at once, guessed from the frames so far, rather than growing (and copying) the
+        // buffer step by step: a sync answer's batch runs to megabytes.
+        if (i == kSampled && values.size() > 2 * kSampled && !frames.isEmpty())
+            frames.reserve(qsizetype(double(frames.size()) / kSampled * double(values.size()) * 1.25) + 4096);
         KeyValue &each = values[i];
         IndexKey k{false, 0, each.key};
         auto it = m_index.lower_bound(k);
