@@ -1,18 +1,19 @@
 #include "services/tree/tree_painter.h"
 
-#include "services/tree/disc_fill.h"
-
+#include "services/tree/pixel_fill.h"
 #include "services/tree/tree_model.h"
 #include "services/tree/tree_stage.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace vorela {
@@ -150,7 +151,7 @@ void paintGround(QPainter &painter, const Frame &f, const QSizeF &size)
     painter.drawEllipse(f.base + QPointF(0, 2), std::max(0.16 * f.u, 14.0) / 2, std::max(0.035 * f.u, 5.0) / 2);
 }
 
-void paintClusters(DiscFill &discs, const Frame &f, bool front)
+void paintClusters(PixelFill &fill, const Frame &f, bool front)
 {
     const double amount = f.amounts.leaves();
     if (amount <= 0)
@@ -172,41 +173,34 @@ void paintClusters(DiscFill &discs, const Frame &f, bool front)
             + QPointF(std::sin(0.9 * f.t + cluster.phase), std::cos(0.7 * f.t + cluster.phase)) * (0.004 * f.u);
         const QColor foliage = withAlpha(leafPalette[std::min(cluster.variant, 3)], front ? 0.92 : 0.95);
         for (const Lobe &lobe : lobes)
-            discs.fill(centre + QPointF(lobe.dx * r, lobe.dy * r), lobe.radius * r, foliage);
+            fill.disc(centre + QPointF(lobe.dx * r, lobe.dy * r), lobe.radius * r, foliage);
         if (!front)
             continue;
-        discs.fill(centre + QPointF(-0.28 * r, -0.3 * r), 0.55 * r, withAlpha(clusterShine, 0.18));
+        fill.disc(centre + QPointF(-0.28 * r, -0.3 * r), 0.55 * r, withAlpha(clusterShine, 0.18));
         if (cluster.seed > 0.3) {
             const double cover = std::clamp((blossoms - cluster.phase / (2 * pi) * 0.92) * 12, 0.0, 1.0);
             if (cover > 0) {
                 const QColor petals = withAlpha(petalPalette[(cluster.variant % 3) + 1], 0.9 * cover);
                 for (const Lobe &lobe : lobes)
-                    discs.fill(centre + QPointF(0.9 * lobe.dx * r, 0.9 * lobe.dy * r), 0.82 * lobe.radius * r, petals);
+                    fill.disc(centre + QPointF(0.9 * lobe.dx * r, 0.9 * lobe.dy * r), 0.82 * lobe.radius * r, petals);
             }
         }
     }
 }
 
-void paintLeaf(QPainter &painter, const QPointF &position, const QColor &colour, double angle, double length)
+void paintLeaf(PixelFill &fill, const QPointF &position, const QColor &colour, double angle, double length)
 {
     if (length < 0.8)
         return;
-    const QPointF along = direction(angle);
-    const QPointF across(-along.y(), along.x());
-    const auto at = [&](double x, double y) { return position + along * x + across * y; };
-    QPainterPath path(position);
-    path.quadTo(at(0.45 * length, -0.42 * length), at(length, 0));
-    path.quadTo(at(0.45 * length, 0.42 * length), position);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawPath(path);
+    fill.leaf(position, angle, length, colour);
     if (length > 6) {
-        painter.setPen(QPen(withAlpha(midribColour, 0.45), std::max(0.6, 0.05 * length), Qt::SolidLine, Qt::FlatCap));
-        painter.drawLine(at(0.08 * length, 0), at(0.82 * length, 0));
+        const QPointF along = direction(angle);
+        fill.line(position + along * (0.08 * length), position + along * (0.82 * length), std::max(0.6, 0.05 * length),
+                  withAlpha(midribColour, 0.45), false);
     }
 }
 
-void paintLeaves(QPainter &painter, const Frame &f, bool front)
+void paintLeaves(PixelFill &fill, const Frame &f, bool front)
 {
     const double amount = f.amounts.leaves();
     if (amount <= 0)
@@ -220,11 +214,11 @@ void paintLeaves(QPainter &painter, const Frame &f, bool front)
             continue;
         const double angle = f.angle[static_cast<std::size_t>(leaf.branch)] + leaf.angle
                            + 0.12 * std::sin(2.3 * f.t + leaf.phase) + 0.05 * std::sin(2 * leaf.phase + 5.1 * f.t);
-        paintLeaf(painter, position, QColor::fromRgba(leafPalette[leaf.variant]), angle, length);
+        paintLeaf(fill, position, QColor::fromRgba(leafPalette[leaf.variant]), angle, length);
     }
 }
 
-void paintBranches(QPainter &painter, const Frame &f)
+void paintBranches(PixelFill &fill, const Frame &f)
 {
     for (std::size_t i = 0; i < f.model.branches.size(); ++i) {
         const double growth = f.growth[i];
@@ -233,20 +227,18 @@ void paintBranches(QPainter &painter, const Frame &f)
         const TreeBranch &branch = f.model.branches[i];
         const double w = std::max(1.2, branch.width * f.u * (0.55 + 0.45 * growth));
         const QColor bark = blend(barkTrunk, barkTwig, branch.depth / 5.0);
-        painter.setPen(QPen(bark, w, Qt::SolidLine, Qt::RoundCap));
-        painter.drawLine(f.start[i], f.end[i]);
+        fill.line(f.start[i], f.end[i], w, bark, true);
         if (branch.depth <= 2 && w > 4) {
             // The highlight lies wholly on its own branch's opaque bark, so the highlight at alpha 0.55 over
             // it is the same as the opaque blend of the two, which the raster engine fills far faster.
             const QPointF shift(-0.22 * w, 0);
             const QColor highlight = blend(bark.rgba(), barkHighlight, 0.55);
-            painter.setPen(QPen(highlight, 0.22 * w, Qt::SolidLine, Qt::RoundCap));
-            painter.drawLine(f.start[i] + shift, f.start[i] + (f.end[i] - f.start[i]) * 0.9 + shift);
+            fill.line(f.start[i] + shift, f.start[i] + (f.end[i] - f.start[i]) * 0.9 + shift, 0.22 * w, highlight, true);
         }
     }
 }
 
-void paintSprout(QPainter &painter, const Frame &f)
+void paintSprout(PixelFill &fill, const Frame &f)
 {
     const double sprout = f.amounts.sprout();
     if (!(sprout > 0))
@@ -254,11 +246,11 @@ void paintSprout(QPainter &painter, const Frame &f)
     const QColor colour = QColor::fromRgba(sproutColour);
     for (const double side : {-1.0, 1.0}) {
         const double angle = f.angle[0] + side * (0.9 + 0.08 * std::sin(1.6 * f.t + side));
-        paintLeaf(painter, f.end[0], colour, angle, 0.09 * f.u * sprout);
+        paintLeaf(fill, f.end[0], colour, angle, 0.09 * f.u * sprout);
     }
 }
 
-void paintBlossoms(DiscFill &discs, const Frame &f)
+void paintBlossoms(PixelFill &fill, const Frame &f)
 {
     const double amount = f.amounts.blossoms();
     if (amount <= 0)
@@ -274,27 +266,22 @@ void paintBlossoms(DiscFill &discs, const Frame &f)
         const QColor petal = QColor::fromRgba(petalPalette[blossom.variant]);
         for (int j = 0; j < 5; ++j) {
             const double a = blossom.angle + 0.15 * wobble + 2 * pi * j / 5;
-            discs.fill(position + direction(a) * (0.62 * r), 0.55 * r, petal);
+            fill.disc(position + direction(a) * (0.62 * r), 0.55 * r, petal);
         }
-        discs.fill(position, 0.32 * r, centreColour);
+        fill.disc(position, 0.32 * r, centreColour);
         if (r > 4)
-            discs.fill(position, 0.13 * r, dotColour);
+            fill.disc(position, 0.13 * r, dotColour);
     }
 }
 
-void paintCherry(QPainter &painter, DiscFill &discs, const QPointF &centre, double r)
+void paintCherry(PixelFill &fill, const QPointF &centre, double r)
 {
-    QRadialGradient gradient(centre + QPointF(-0.35 * r, -0.4 * r), r);
-    gradient.setColorAt(0, QColor::fromRgba(cherryLight));
-    gradient.setColorAt(0.55, QColor::fromRgba(cherryMid));
-    gradient.setColorAt(1, QColor::fromRgba(cherryDark));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(gradient);
-    painter.drawEllipse(centre, r, r);
-    discs.fill(centre + QPointF(-0.35 * r, -0.38 * r), 0.22 * r, withAlpha(0xFFFFFFFF, 0.65));
+    fill.shadedDisc(centre, r, centre + QPointF(-0.35 * r, -0.4 * r), r, QColor::fromRgba(cherryLight),
+                    QColor::fromRgba(cherryMid), 0.55, QColor::fromRgba(cherryDark));
+    fill.disc(centre + QPointF(-0.35 * r, -0.38 * r), 0.22 * r, withAlpha(0xFFFFFFFF, 0.65));
 }
 
-void paintCherries(QPainter &painter, DiscFill &discs, const Frame &f)
+void paintCherries(PixelFill &fill, const Frame &f)
 {
     const double amount = f.amounts.cherries();
     if (amount <= 0)
@@ -306,13 +293,12 @@ void paintCherries(QPainter &painter, DiscFill &discs, const Frame &f)
         if (!f.place(cherry, amount, position, r) || r < 1)
             continue;
         const double wobble = std::sin(cherry.phase + 1.7 * f.t);
-        const QPen stemPen(stem, std::max(0.8, 0.18 * r), Qt::SolidLine, Qt::RoundCap);
+        const double stemWidth = std::max(0.8, 0.18 * r);
         for (const double side : {-1.0, 1.0}) {
             const double a = pi / 2 + 0.18 * wobble + 0.32 * side;
             const QPointF tip = position + direction(a) * (2.6 * r);
-            painter.setPen(stemPen);
-            painter.drawLine(position, tip);
-            paintCherry(painter, discs, tip + QPointF(0, 0.6 * r), r);
+            fill.line(position, tip, stemWidth, stem, true);
+            paintCherry(fill, tip + QPointF(0, 0.6 * r), r);
         }
     }
 }
@@ -343,6 +329,119 @@ void paintFallingPetals(QPainter &painter, const Frame &f)
     }
 }
 
+// The glow, the ground and the tree's foot do not move with the wind: they are drawn once into a layer for
+// a size, a growth and a placement on the device (its scale and where the box falls within a pixel), and the
+// layer is blended in on every frame. Two layers are kept per thread, for the two trees a window can show.
+class BackdropLayers
+{
+public:
+    struct Key
+    {
+        double width, height, u, glowAlpha, scale, dx, dy;
+        bool operator==(const Key &) const = default;
+    };
+
+    // Draws the backdrop of frame f through the layer, or returns false when the painter's state does not
+    // allow a layer (a turn or shear, a painter opacity, another blend mode, or a layer too large to keep).
+    bool draw(QPainter &painter, const Frame &f, const QSizeF &size)
+    {
+        const QTransform device = painter.deviceTransform();
+        if (device.type() > QTransform::TxScale || !(device.m11() > 0) || device.m11() != device.m22()
+            || painter.opacity() != 1 || painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+            return false;
+        const double scale = device.m11();
+        const QRectF bounds = backdropBounds(f, size);
+        const QRectF onDevice(bounds.topLeft() * scale + QPointF(device.dx(), device.dy()), bounds.size() * scale);
+        constexpr double largest = 4096;
+        if (!(onDevice.width() < largest && onDevice.height() < largest) || !onDevice.isValid())
+            return false;
+        const QPoint corner(static_cast<int>(std::floor(onDevice.left())), static_cast<int>(std::floor(onDevice.top())));
+        // Where the box's origin lies relative to the layer's first pixel: equal keys give equal pixels.
+        const Key key{size.width(), size.height(), f.u, glowAlpha(f), scale,
+                      device.dx() - corner.x(), device.dy() - corner.y()};
+        Slot &slot = find(key, f, onDevice, corner);
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(slot.corner, slot.image);
+        painter.restore();
+        return true;
+    }
+
+    void clear() { m_slots = {}; }
+
+    static BackdropLayers &forThisThread()
+    {
+        static thread_local BackdropLayers layers;
+        return layers;
+    }
+
+    static double glowAlpha(const Frame &f) { return 0.1 + 0.08 * f.amounts.leaves(); }
+    static QRectF backdropBounds(const Frame &f, const QSizeF &size);
+    static void paintBackdrop(QPainter &painter, const Frame &f, const QSizeF &size);
+
+private:
+    struct Slot
+    {
+        std::optional<Key> key;
+        QImage image;
+        QPoint corner;
+        quint64 used = 0;
+    };
+
+    Slot &find(const Key &key, const Frame &f, const QRectF &onDevice, const QPoint &corner)
+    {
+        ++m_clock;
+        for (Slot &slot : m_slots) {
+            if (slot.key == key) {
+                slot.used = m_clock;
+                return slot;
+            }
+        }
+        Slot &slot = *std::min_element(m_slots.begin(), m_slots.end(),
+                                       [](const Slot &a, const Slot &b) { return a.used < b.used; });
+        const QSize pixels(static_cast<int>(std::ceil(onDevice.right())) - corner.x() + 1,
+                           static_cast<int>(std::ceil(onDevice.bottom())) - corner.y() + 1);
+        if (slot.image.size() != pixels)
+            slot.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        slot.image.fill(Qt::transparent);
+        {
+            QPainter layer(&slot.image);
+            layer.setRenderHint(QPainter::Antialiasing, true);
+            layer.translate(key.dx, key.dy);
+            layer.scale(key.scale, key.scale);
+            paintBackdrop(layer, f, QSizeF(key.width, key.height));
+        }
+        slot.key = key;
+        slot.corner = corner;
+        slot.used = m_clock;
+        return slot;
+    }
+
+    std::array<Slot, 2> m_slots;
+    quint64 m_clock = 0;
+};
+
+QRectF BackdropLayers::backdropBounds(const Frame &f, const QSizeF &size)
+{
+    const QPointF glowCentre = f.base + QPointF(0, -0.6 * f.u);
+    const double glowRadius = std::max(0.75 * f.u, 0.25 * size.width());
+    QRectF bounds(glowCentre - QPointF(glowRadius, glowRadius), QSizeF(2 * glowRadius, 2 * glowRadius));
+    const QPointF groundCentre = f.base + QPointF(0, 0.035 * size.height());
+    const double groundWidth = std::min(0.8 * size.width(), std::max(1.1 * f.u, 0.45 * size.width()));
+    const double groundHeight = 0.11 * size.height();
+    bounds |= QRectF(groundCentre - QPointF(groundWidth / 2, groundHeight / 2), QSizeF(groundWidth, groundHeight));
+    const QSizeF foot(std::max(0.16 * f.u, 14.0), std::max(0.035 * f.u, 5.0));
+    bounds |= QRectF(f.base + QPointF(0, 2) - QPointF(foot.width() / 2, foot.height() / 2), foot);
+    // A pixel of room for the antialiased rims.
+    return bounds.adjusted(-1, -1, 1, 1);
+}
+
+void BackdropLayers::paintBackdrop(QPainter &painter, const Frame &f, const QSizeF &size)
+{
+    paintGlow(painter, f, size);
+    paintGround(painter, f, size);
+}
+
 } // namespace
 
 void TreePainter::paint(QPainter &painter, const QSizeF &size) const
@@ -355,19 +454,25 @@ void TreePainter::paint(QPainter &painter, const QSizeF &size) const
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    DiscFill discs(painter);
-    paintGlow(painter, frame, size);
-    paintGround(painter, frame, size);
-    paintClusters(discs, frame, false);
-    paintLeaves(painter, frame, false);
-    paintBranches(painter, frame);
-    paintClusters(discs, frame, true);
-    paintSprout(painter, frame);
-    paintLeaves(painter, frame, true);
-    paintBlossoms(discs, frame);
-    paintCherries(painter, discs, frame);
+    PixelFill fill(painter);
+    BackdropLayers &layers = BackdropLayers::forThisThread();
+    if (!layers.draw(painter, frame, size))
+        BackdropLayers::paintBackdrop(painter, frame, size);
+    paintClusters(fill, frame, false);
+    paintLeaves(fill, frame, false);
+    paintBranches(fill, frame);
+    paintClusters(fill, frame, true);
+    paintSprout(fill, frame);
+    paintLeaves(fill, frame, true);
+    paintBlossoms(fill, frame);
+    paintCherries(fill, frame);
     paintFallingPetals(painter, frame);
     painter.restore();
+}
+
+void TreePainter::dropCachedBackdrops()
+{
+    BackdropLayers::forThisThread().clear();
 }
 
 } // namespace vorela

@@ -24,6 +24,10 @@ public:
     // of elapsed alone is repainted by the owner without a new painter.
     bool shouldRepaint(const TreePainter &old) const { return !(old.m_progress == m_progress); }
 
+    // The glow and the ground, which the wind does not move, are drawn once per size, growth and placement
+    // into a layer kept by the painting thread; this lets this thread's layers go.
+    static void dropCachedBackdrops();
+
 private:
     double m_progress;
     double m_elapsed;

@@ -179,20 +179,93 @@ private slots:
         QVERIFY2(footWidth >= 11 && footWidth <= 15, qPrintable(QString::number(footWidth)));
     }
 
-    // Discs blended straight into the pixels look like the painter's own.
+    // Shapes blended straight into the pixels look like the painter's own: the same picture but for a
+    // little at the antialiased rims. A shape drawn out of place, too large or in the wrong colour gives
+    // hundreds of pixels far apart.
+    void fastPathMatchesPainter_data()
+    {
+        QTest::addColumn<double>("progress");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("full") << 1.0 << QSize(300, 300) << 1.0;
+        QTest::newRow("green, sprout gone") << 0.5 << QSize(300, 300) << 1.0;
+        QTest::newRow("seedling") << 0.0 << QSize(300, 300) << 1.0;
+        QTest::newRow("first cherries, dense screen") << 0.9 << QSize(200, 200) << 2.0;
+        QTest::newRow("today strip") << 1.0 << QSize(240, 96) << 1.0;
+    }
     void fastPathMatchesPainter()
     {
-        const QImage fast = render(1.0, 2, QSize(300, 300), QImage::Format_ARGB32_Premultiplied, Qt::black);
-        const QImage painted = render(1.0, 2, QSize(300, 300), QImage::Format_RGB32, Qt::black);
+        QFETCH(double, progress);
+        QFETCH(QSize, size);
+        QFETCH(double, scale);
+        const auto draw = [&](QImage::Format format) {
+            QImage image(size * scale, format);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            painter.scale(scale, scale);
+            TreePainter(progress, 2).paint(painter, QSizeF(size));
+            return image;
+        };
+        const QImage fast = draw(QImage::Format_ARGB32_Premultiplied);
+        const QImage painted = draw(QImage::Format_RGB32);
         qint64 total = 0;
-        for (int y = 0; y < 300; ++y) {
-            for (int x = 0; x < 300; ++x) {
+        int far = 0;
+        for (int y = 0; y < fast.height(); ++y) {
+            for (int x = 0; x < fast.width(); ++x) {
                 const QRgb a = fast.pixel(x, y), b = painted.pixel(x, y);
+                const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b))});
                 total += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                far += d > 64;
             }
         }
-        const double mean = static_cast<double>(total) / (300 * 300 * 3);
+        const qint64 pixels = qint64(fast.width()) * fast.height();
+        const double mean = static_cast<double>(total) / (pixels * 3);
         QVERIFY2(mean < 1.0, qPrintable(QString::number(mean)));
+        QVERIFY2(far < pixels / 2000, qPrintable(QStringLiteral("%1 pixels far apart").arg(far)));
+    }
+
+    // The still backdrop is drawn once and kept; a kept one must never stand in for another growth, size or
+    // placement. Each picture must be the one drawn with nothing kept, whatever was painted before it.
+    void keptBackdropFollowsGrowthSizeAndPlacement()
+    {
+        struct Case
+        {
+            double progress;
+            QSize size;
+            QPointF offset;
+            double scale;
+        };
+        const Case cases[] = {{1.0, {300, 300}, {0, 0}, 1}, {0.5, {300, 300}, {0, 0}, 1}, {0.05, {300, 300}, {0, 0}, 1},
+                              {1.0, {200, 96}, {0, 0}, 1},  {1.0, {300, 300}, {0.5, 0.25}, 1},
+                              {1.0, {150, 150}, {0, 0}, 2}};
+        const auto draw = [](const Case &c) {
+            QImage image(310, 310, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.translate(c.offset);
+            painter.scale(c.scale, c.scale);
+            TreePainter(c.progress, 1.25).paint(painter, QSizeF(c.size));
+            return image;
+        };
+        std::vector<QImage> fresh;
+        for (const Case &c : cases) {
+            TreePainter::dropCachedBackdrops();
+            fresh.push_back(draw(c));
+        }
+        // Every order of two: the second drawn right after the first, then the first again.
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            for (std::size_t j = 0; j < std::size(cases); ++j) {
+                TreePainter::dropCachedBackdrops();
+                draw(cases[i]);
+                QVERIFY2(draw(cases[j]) == fresh[j], qPrintable(QStringLiteral("%1 after %2").arg(j).arg(i)));
+                QVERIFY2(draw(cases[i]) == fresh[i], qPrintable(QStringLiteral("%1 again after %2").arg(i).arg(j)));
+            }
+        }
+        // The backdrop is really there: the glow tints the corner of the full tree's box, and a grown tree's
+        // glow is stronger than a seedling's.
+        QVERIFY(qAlpha(fresh[0].pixel(150, 20)) > 0);
+        QVERIFY(qAlpha(fresh[0].pixel(60, 150)) > qAlpha(fresh[2].pixel(60, 150)));
     }
 
     void leavesPainterAsFound()

@@ -1,10 +1,10 @@
-#include "services/tree/disc_fill.h"
+#include "services/tree/pixel_fill.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QtTest>
 
-using vorela::DiscFill;
+using vorela::PixelFill;
 
 namespace {
 
@@ -36,13 +36,13 @@ Comparison compare(const QImage &a, const QImage &b)
 
 // Draws the same discs once straight into the pixels and once through the painter.
 void drawBoth(QImage &direct, QImage &painted, const std::function<void(QPainter &)> &setUp,
-              const std::function<void(DiscFill &)> &draw, bool expectDirect = true)
+              const std::function<void(PixelFill &)> &draw, bool expectDirect = true)
 {
     for (QImage *image : {&direct, &painted}) {
         QPainter painter(image);
         painter.setRenderHint(QPainter::Antialiasing);
         setUp(painter);
-        DiscFill fill(painter, image == &direct);
+        PixelFill fill(painter, image == &direct);
         QCOMPARE(fill.isDirect(), image == &direct && expectDirect);
         draw(fill);
     }
@@ -50,7 +50,7 @@ void drawBoth(QImage &direct, QImage &painted, const std::function<void(QPainter
 
 } // namespace
 
-class TestDiscFill : public QObject
+class TestPixelFill : public QObject
 {
     Q_OBJECT
 private slots:
@@ -85,9 +85,9 @@ private slots:
                      p.scale(scale, scale);
                      p.setOpacity(opacity);
                  },
-                 [&](DiscFill &fill) {
+                 [&](PixelFill &fill) {
                      for (int i = 0; i < 12; ++i)
-                         fill.fill(QPointF(10 + i * 8.37, 15 + i * 5.11), 1.6 + i * 2.3, colour);
+                         fill.disc(QPointF(10 + i * 8.37, 15 + i * 5.11), 1.6 + i * 2.3, colour);
                  });
         const Comparison c = compare(direct, painted);
         // Edge pixels are covered a little differently (up to about a fifth of a pixel) and blends round
@@ -111,10 +111,10 @@ private slots:
         QImage painted = direct.copy();
         const QRect clip(10, 8, 30, 20);
         drawBoth(direct, painted, [&](QPainter &p) { p.setClipRect(clip); },
-                 [](DiscFill &fill) {
-                     fill.fill(QPointF(20, 20), 25, QColor(200, 30, 30, 180));
-                     fill.fill(QPointF(-5, -5), 12, QColor(30, 30, 200));
-                     fill.fill(QPointF(70, 50), 40, QColor(30, 200, 30, 90));
+                 [](PixelFill &fill) {
+                     fill.disc(QPointF(20, 20), 25, QColor(200, 30, 30, 180));
+                     fill.disc(QPointF(-5, -5), 12, QColor(30, 30, 200));
+                     fill.disc(QPointF(70, 50), 40, QColor(30, 200, 30, 90));
                  });
         for (int y = 0; y < direct.height(); ++y) {
             for (int x = 0; x < direct.width(); ++x) {
@@ -143,13 +143,13 @@ private slots:
             QPainter painter(&image);
             if (rotate)
                 painter.rotate(10);
-            DiscFill fill(painter);
+            PixelFill fill(painter);
             QVERIFY(!fill.isDirect());
-            fill.fill(QPointF(20, 20), 8, QColor(Qt::white));
+            fill.disc(QPointF(20, 20), 8, QColor(Qt::white));
         }
         QCOMPARE(image.pixelColor(20, 20), QColor(Qt::white));
     }
 };
 
-QTEST_GUILESS_MAIN(TestDiscFill)
-#include "tst_disc_fill.moc"
+QTEST_GUILESS_MAIN(TestPixelFill)
+#include "tst_pixel_fill.moc"
