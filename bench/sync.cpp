@@ -13,8 +13,13 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <vector>
 
 using namespace vorela;
 
@@ -78,13 +83,38 @@ Json answerOf(int tasks, int eachOther)
 // One store with its repository; the client never sends anything here.
 struct Installation
 {
-    QTemporaryDir dir;
-    LocalStore store{dir.path()};
-    EncryptedFileSecretStore secrets{dir.filePath("tokens.bin")};
+    explicit Installation(const QString &folder) : store(folder), secrets(folder + QStringLiteral("/tokens.bin"))
+    {
+        store.init();
+    }
+    LocalStore store;
+    EncryptedFileSecretStore secrets;
     TokenStorage tokens{secrets};
     ApiClient client{tokens};
     PlannerRepository repository{client, store};
-    Installation() { store.init(); }
+};
+
+// Wall-clock time, and the CPU time of this thread, which a machine busy with other work disturbs less.
+struct Stopwatch
+{
+    QElapsedTimer wall;
+    double cpuStart = 0;
+    static double cpuNow()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+    }
+    void start()
+    {
+        cpuStart = cpuNow();
+        wall.start();
+    }
+    struct Lap
+    {
+        double wall, cpu;
+    };
+    Lap lap() const { return {wall.nsecsElapsed() / 1e9, cpuNow() - cpuStart}; }
 };
 
 double bestOf(int rounds, const std::function<double()> &run)
@@ -95,52 +125,110 @@ double bestOf(int rounds, const std::function<double()> &run)
     return best;
 }
 
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 } // namespace
 
+// build/bench/sync [rounds] [fresh|again]
+// Rounds default to 7; the figures are medians. With "fresh" or "again" only that merge runs, round after round,
+// for a profiler.
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const std::string only = argc > 2 ? argv[2] : "";
     const std::string text = answerOf(5000, 1250).dump();
     QElapsedTimer t;
+    Stopwatch watch;
 
-    const double parse = bestOf(5, [&] {
-        t.start();
-        const Json answer = Json::parse(text);
-        const double s = t.nsecsElapsed() / 1e9;
-        return answer.size() == 6 ? s : 1e9;
-    });
-    // The merge lines free their parsed answer inside the timing; this floor does as well.
-    const double parseAndFree = bestOf(5, [&] {
-        t.start();
-        size_t size = 0;
-        {
-            const Json answer = Json::parse(text);
-            size = answer.size();
+    if (only == "fresh" || only == "again") {
+        for (int round = 0; round < rounds; ++round) {
+            QTemporaryDir dir;
+            Installation fresh(dir.path());
+            if (only == "again")
+                fresh.repository.mergeAnswer(Json::parse(text));
+            watch.start();
+            fresh.repository.mergeAnswer(Json::parse(text));
+            std::printf("merge %s %.1f ms\n", only.c_str(), watch.lap().wall * 1e3);
         }
-        return size == 6 ? t.nsecsElapsed() / 1e9 : 1e9;
-    });
-    const double parseAndRead = bestOf(5, [&] {
-        t.start();
-        const Json answer = Json::parse(text);
-        size_t read = 0;
-        for (const Json &map : answer["tasks"])
-            read += Task::fromJson(map).toJson().size();
-        return read ? t.nsecsElapsed() / 1e9 : 1e9;
-    });
-    // Into an empty store (a first sync), then again into the same store (the whole answer once more, as after a
-    // change of signature).
-    double mergeFresh = 1e9, mergeAgain = 1e9;
-    for (int round = 0; round < 5; ++round) {
-        Installation fresh;
-        t.start();
-        fresh.repository.mergeAnswer(Json::parse(text));
-        mergeFresh = std::min(mergeFresh, t.nsecsElapsed() / 1e9);
-        t.start();
-        fresh.repository.mergeAnswer(Json::parse(text));
-        mergeAgain = std::min(mergeAgain, t.nsecsElapsed() / 1e9);
-        if (fresh.store.boxFor(RecordBox::Tasks).size() != 5000 || fresh.store.boxFor(RecordBox::Books).size() != 1250)
+        return 0;
+    }
+
+    // Each round takes every line in turn, so that a machine busy with other work slows them alike.
+    enum Line { Parse, ParseAndFree, ParseAndRead, MergeFresh, MergeAgain, MergeReopened, Lines };
+    std::array<std::vector<Stopwatch::Lap>, Lines> laps;
+    for (int round = 0; round < rounds; ++round) {
+        {
+            watch.start();
+            const Json answer = Json::parse(text);
+            const Stopwatch::Lap lap = watch.lap();
+            if (answer.size() != 6)
+                return 1;
+            laps[Parse].push_back(lap);
+        }
+        // The merge lines free their parsed answer inside the timing; this floor does as well.
+        {
+            watch.start();
+            size_t size = 0;
+            {
+                const Json answer = Json::parse(text);
+                size = answer.size();
+            }
+            laps[ParseAndFree].push_back(watch.lap());
+            if (size != 6)
+                return 1;
+        }
+        {
+            watch.start();
+            const Json answer = Json::parse(text);
+            size_t read = 0;
+            for (const Json &map : answer["tasks"])
+                read += Task::fromJson(map).toJson().size();
+            laps[ParseAndRead].push_back(watch.lap());
+            if (!read)
+                return 1;
+        }
+        // Into an empty store (a first sync), then again into the same store (the whole answer once more, as
+        // after a change of signature), and once more after the store was closed and opened again, so that its
+        // records are compared as they were read from the file.
+        QTemporaryDir dir;
+        {
+            Installation fresh(dir.path());
+            watch.start();
+            fresh.repository.mergeAnswer(Json::parse(text));
+            laps[MergeFresh].push_back(watch.lap());
+            watch.start();
+            fresh.repository.mergeAnswer(Json::parse(text));
+            laps[MergeAgain].push_back(watch.lap());
+            if (fresh.store.boxFor(RecordBox::Tasks).size() != 5000
+                || fresh.store.boxFor(RecordBox::Books).size() != 1250)
+                return 1;
+        }
+        Installation reopened(dir.path());
+        const qint64 size = reopened.store.boxFor(RecordBox::Tasks).fileSize();
+        watch.start();
+        reopened.repository.mergeAnswer(Json::parse(text));
+        laps[MergeReopened].push_back(watch.lap());
+        if (reopened.store.boxFor(RecordBox::Tasks).fileSize() != size)
             return 1;
     }
+    std::array<double, Lines> wall{}, cpu{};
+    for (int line = 0; line < Lines; ++line) {
+        std::vector<double> w, c;
+        for (const Stopwatch::Lap &lap : laps[line]) {
+            w.push_back(lap.wall);
+            c.push_back(lap.cpu);
+        }
+        wall[line] = median(w);
+        cpu[line] = median(c);
+    }
+    const double parse = wall[Parse], parseAndFree = wall[ParseAndFree], parseAndRead = wall[ParseAndRead];
+    const double mergeFresh = wall[MergeFresh], mergeAgain = wall[MergeAgain];
 
     // The planner state over 10,000 tasks: once right after the store opens (records still encoded), then warm.
     double reloadCold = 0, reloadWarm = 0;
@@ -169,7 +257,8 @@ int main(int argc, char **argv)
         });
     }
 
-    std::printf("sync answer: 5,000 tasks + 5,000 other records, %.1f MB of JSON\n", text.size() / 1e6);
+    std::printf("sync answer: 5,000 tasks + 5,000 other records, %.1f MB of JSON (medians of %d rounds)\n",
+                text.size() / 1e6, rounds);
     std::printf("  parse only (floor)                 %8.1f ms\n", parse * 1e3);
     std::printf("  parse and free the answer          %8.1f ms\n", parseAndFree * 1e3);
     std::printf("  parse + read/write the tasks       %8.1f ms\n", parseAndRead * 1e3);
@@ -177,6 +266,17 @@ int main(int argc, char **argv)
                 mergeFresh * 1e3, mergeFresh / parse, mergeFresh / parseAndFree);
     std::printf("  parse + merge over the same store  %8.1f ms   %.2f x the floor, %.2f x parse and free\n",
                 mergeAgain * 1e3, mergeAgain / parse, mergeAgain / parseAndFree);
+    std::printf("  ... over it after it was reopened  %8.1f ms   %.2f x the floor, %.2f x parse and free\n",
+                wall[MergeReopened] * 1e3, wall[MergeReopened] / parse, wall[MergeReopened] / parseAndFree);
+    std::printf("the same rounds in CPU time of the thread (medians)\n");
+    std::printf("  parse only (floor)                 %8.1f ms\n", cpu[Parse] * 1e3);
+    std::printf("  parse and free the answer          %8.1f ms\n", cpu[ParseAndFree] * 1e3);
+    std::printf("  parse + read/write the tasks       %8.1f ms   %.2f x the floor\n", cpu[ParseAndRead] * 1e3,
+                cpu[ParseAndRead] / cpu[Parse]);
+    const char *names[] = {"into an empty store ", "over the same store ", "over it reopened    "};
+    for (int line = MergeFresh; line <= MergeReopened; ++line)
+        std::printf("  parse + merge %s %8.1f ms   %.2f x the floor, %.2f x parse and free\n",
+                    names[line - MergeFresh], cpu[line] * 1e3, cpu[line] / cpu[Parse], cpu[line] / cpu[ParseAndFree]);
     std::printf("planner state of %zu tasks\n", live);
     std::printf("  first load after opening           %8.1f ms\n", reloadCold * 1e3);
     std::printf("  reload                             %8.1f ms\n", reloadWarm * 1e3);

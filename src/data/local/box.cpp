@@ -49,6 +49,12 @@ bool validUtf8(const unsigned char *s, size_t n)
 {
     size_t i = 0;
     while (i < n) {
+        // Eight ASCII bytes at a time where there are so many.
+        quint64 eight;
+        if (i + 8 <= n && (std::memcpy(&eight, s + i, 8), (eight & 0x8080808080808080ULL) == 0)) {
+            i += 8;
+            continue;
+        }
         const unsigned char c = s[i];
         if (c < 0x80) {
             ++i;
@@ -91,25 +97,38 @@ bool validUtf8(const std::string &s)
 
 // ---- encoding ----
 
+// Appends to `out` through a cursor of its own: `out` is grown ahead (its extra bytes are not initialised) and cut
+// back to what was written by finish(). Until then `out` may hold extra bytes at its end.
 class Writer
 {
 public:
-    explicit Writer(QByteArray &out) : m_out(out) {}
+    explicit Writer(QByteArray &out) : m_out(out), m_size(out.size()), m_base(out.data()) {}
 
-    void u8(quint8 v) { m_out.append(char(v)); }
+    qsizetype size() const { return m_size; }
+    char *data() { return m_base; }
+    void finish() { m_out.resize(m_size); }
+
+    void u8(quint8 v) { *room(1) = char(v); }
     void u32(quint32 v)
     {
-        char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
-        m_out.append(b, 4);
+        char *b = room(4);
+        b[0] = char(v & 0xFF);
+        b[1] = char((v >> 8) & 0xFF);
+        b[2] = char((v >> 16) & 0xFF);
+        b[3] = char((v >> 24) & 0xFF);
     }
     void f64(double d)
     {
         quint64 bits;
         std::memcpy(&bits, &d, 8);
-        char b[8];
+        char *b = room(8);
         for (int i = 0; i < 8; ++i)
             b[i] = char((bits >> (8 * i)) & 0xFF);
-        m_out.append(b, 8);
+    }
+    void bytes(const char *data, size_t n)
+    {
+        if (n)
+            std::memcpy(room(qsizetype(n)), data, n);
     }
     void count(size_t n)
     {
@@ -122,7 +141,7 @@ public:
         if (!validUtf8(s))
             refuse(QStringLiteral("A text to store is not valid UTF-8."));
         count(s.size());
-        m_out.append(s.data(), qsizetype(s.size()));
+        bytes(s.data(), s.size());
     }
     double integer(const Json &v)
     {
@@ -161,7 +180,7 @@ public:
             const auto &bytes = v.get_binary();
             u8(5);
             count(bytes.size());
-            m_out.append(reinterpret_cast<const char *>(bytes.data()), qsizetype(bytes.size()));
+            this->bytes(reinterpret_cast<const char *>(bytes.data()), bytes.size());
             break;
         }
         case Json::value_t::array:
@@ -222,7 +241,21 @@ private:
 
     [[noreturn]] static void refuse(const QString &why) { throw StoreError(StoreError::Kind::Refused, why); }
 
+    char *room(qsizetype n)
+    {
+        if (m_size + n > m_out.size()) {
+            const qsizetype want = m_size + n;
+            m_out.resize(want <= m_out.capacity() ? m_out.capacity() : std::max(want, 2 * m_out.capacity() + 256));
+            m_base = m_out.data();
+        }
+        char *at = m_base + m_size;
+        m_size += n;
+        return at;
+    }
+
     QByteArray &m_out;
+    qsizetype m_size;
+    char *m_base;
 };
 
 // ---- decoding ----
@@ -449,6 +482,62 @@ quint32 frameChecksum(const QByteArray &frame)
     return readU32(frame.constData() + frame.size() - 4);
 }
 
+// Whether `value` would be stored as `stored` is, decided on the values: the same kinds holding the same values,
+// maps with the same keys in the same order. Integers of either sign are one kind, as in the file; a float never
+// equals an integer (the file keeps them apart), and floats compare bit for bit, as they are written. Equal here
+// means encoded alike (or, for a value decoded from an older frame, reading back alike).
+bool sameStoredValue(const Json &value, const Json &stored)
+{
+    using T = Json::value_t;
+    const T a = value.type(), b = stored.type();
+    const bool aInt = a == T::number_integer || a == T::number_unsigned;
+    const bool bInt = b == T::number_integer || b == T::number_unsigned;
+    if (aInt || bInt) {
+        if (!aInt || !bInt)
+            return false;
+        if (a == b)
+            return a == T::number_integer ? value.get<qint64>() == stored.get<qint64>()
+                                          : value.get<quint64>() == stored.get<quint64>();
+        const qint64 i = a == T::number_integer ? value.get<qint64>() : stored.get<qint64>();
+        const quint64 u = a == T::number_unsigned ? value.get<quint64>() : stored.get<quint64>();
+        return i >= 0 && quint64(i) == u;
+    }
+    if (a != b)
+        return false;
+    switch (a) {
+    case T::null:
+        return true;
+    case T::boolean:
+        return value.get<bool>() == stored.get<bool>();
+    case T::number_float: {
+        const double x = value.get<double>(), y = stored.get<double>();
+        return std::memcmp(&x, &y, sizeof x) == 0;
+    }
+    case T::string:
+        return value.get_ref<const std::string &>() == stored.get_ref<const std::string &>();
+    case T::binary:
+        return value.get_binary() == stored.get_binary();
+    case T::array: {
+        if (value.size() != stored.size())
+            return false;
+        for (size_t i = 0; i < value.size(); ++i)
+            if (!sameStoredValue(value[i], stored[i]))
+                return false;
+        return true;
+    }
+    case T::object: {
+        if (value.size() != stored.size())
+            return false;
+        for (auto x = value.begin(), y = stored.begin(); x != value.end(); ++x, ++y)
+            if (x.key() != y.key() || !sameStoredValue(x.value(), y.value()))
+                return false;
+        return true;
+    }
+    default:
+        return false; // discarded
+    }
+}
+
 void syncFolder(const QString &folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -538,27 +627,45 @@ void setSpaceLeft(qint64 bytes)
 
 namespace boxformat {
 
-QByteArray encodeFrame(const QString &key, const Json *value)
+void appendFrame(QByteArray &out, const QString &key, const Json *value)
 {
     const QByteArray keyBytes = key.toUtf8();
     if (keyBytes.size() > 255)
         throw StoreError(StoreError::Kind::Refused, QStringLiteral("A key may hold at most 255 bytes."));
+    const qsizetype start = out.size();
+    try {
+        Writer w(out);
+        w.u32(0); // length, filled in below
+        w.u8(1);
+        w.u8(quint8(keyBytes.size()));
+        w.bytes(keyBytes.constData(), size_t(keyBytes.size()));
+        if (value)
+            w.value(*value, 0);
+        const qint64 length = qint64(w.size() - start) + 4;
+        if (length > qint64(std::numeric_limits<quint32>::max()))
+            throw StoreError(StoreError::Kind::Refused, QStringLiteral("A value is too large to store."));
+        const quint32 len = quint32(length);
+        char *frame = w.data() + start;
+        for (int i = 0; i < 4; ++i)
+            frame[i] = char((len >> (8 * i)) & 0xFF);
+        w.u32(crc(w.data() + start, w.size() - start));
+        w.finish();
+    } catch (...) {
+        out.truncate(start);
+        throw;
+    }
+}
+
+bool isStorableText(std::string_view text)
+{
+    return validUtf8(reinterpret_cast<const unsigned char *>(text.data()), text.size());
+}
+
+QByteArray encodeFrame(const QString &key, const Json *value)
+{
     QByteArray out;
-    out.reserve(64 + keyBytes.size());
-    Writer w(out);
-    w.u32(0); // length, filled in below
-    w.u8(1);
-    w.u8(quint8(keyBytes.size()));
-    out.append(keyBytes);
-    if (value)
-        w.value(*value, 0);
-    const qint64 length = qint64(out.size()) + 4;
-    if (length > qint64(std::numeric_limits<quint32>::max()))
-        throw StoreError(StoreError::Kind::Refused, QStringLiteral("A value is too large to store."));
-    const quint32 len = quint32(length);
-    for (int i = 0; i < 4; ++i)
-        out[i] = char((len >> (8 * i)) & 0xFF);
-    w.u32(crc(out.constData(), out.size()));
+    out.reserve(64 + key.size() * 3);
+    appendFrame(out, key, value);
     return out;
 }
 
@@ -874,24 +981,37 @@ void Box::put(const QString &key, const Json &value)
     compactAfterWrite();
 }
 
-bool Box::sameFrame(const Entry &entry, const QByteArray &frame) const
+bool Box::sameFrame(const Entry &entry, const char *frame, qsizetype length) const
 {
-    if (qsizetype(entry.length) != frame.size() || entry.checksum != frameChecksum(frame))
+    if (qsizetype(entry.length) != length || entry.checksum != readU32(frame + length - 4))
         return false;
     if (entry.rawAt >= 0) {
         // Read at open: the stored value is still at hand, and it ends where the checksum starts.
         const qsizetype valueLength = entry.rawLength;
-        return valueLength <= frame.size() - 4
-               && std::memcmp(m_openBytes.constData() + entry.rawAt, frame.constData() + frame.size() - 4 - valueLength,
+        return valueLength <= length - 4
+               && std::memcmp(m_openBytes.constData() + entry.rawAt, frame + length - 4 - valueLength,
                               size_t(valueLength))
                       == 0;
     }
     // Written since: read the frame back (from the page cache, as a rule). A short read is a mismatch.
     if (!m_data.isOpen())
         return false;
-    QByteArray stored(frame.size(), Qt::Uninitialized);
-    const ssize_t n = ::pread(m_data.handle(), stored.data(), size_t(stored.size()), off_t(entry.offset));
-    return n == ssize_t(stored.size()) && stored == frame;
+    QByteArray stored(length, Qt::Uninitialized);
+    const ssize_t n = ::pread(m_data.handle(), stored.data(), size_t(length), off_t(entry.offset));
+    return n == ssize_t(length) && std::memcmp(stored.constData(), frame, size_t(length)) == 0;
+}
+
+bool Box::holdsValue(const Entry &entry, const QString &key, const Json &value, QByteArray &scratch) const
+{
+    if (entry.value)
+        return sameStoredValue(value, *entry.value);
+    scratch.clear();
+    try {
+        boxformat::appendFrame(scratch, key, &value);
+    } catch (const StoreError &) {
+        return false; // a value the store refuses is not what it holds
+    }
+    return sameFrame(entry, scratch.constData(), scratch.size());
 }
 
 bool Box::holds(const QString &key, const Json &value) const
@@ -899,11 +1019,8 @@ bool Box::holds(const QString &key, const Json &value) const
     const auto it = m_index.find(IndexKey{false, 0, key});
     if (it == m_index.end())
         return false;
-    try {
-        return sameFrame(it->second, boxformat::encodeFrame(key, &value));
-    } catch (const StoreError &) {
-        return false; // a value the store refuses is not what it holds
-    }
+    QByteArray scratch;
+    return holdsValue(it->second, key, value, scratch);
 }
 
 size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_t, const StoreError &)> &refused)
@@ -914,12 +1031,26 @@ size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_
         std::optional<Entry> previous; // none: the key was new
     };
     std::vector<Change> changes;
+    changes.reserve(values.size());
+    // Every frame is encoded in place at the end of the one buffer that is written.
     QByteArray frames;
+    QByteArray scratch;
+    constexpr size_t kSampled = 16;
     for (size_t i = 0; i < values.size(); ++i) {
+        // Room for the whole batch at once, guessed from the frames so far, rather than growing (and copying) the
+        // buffer step by step: a sync answer's batch runs to megabytes.
+        if (i == kSampled && values.size() > 2 * kSampled && !frames.isEmpty())
+            frames.reserve(qsizetype(double(frames.size()) / kSampled * double(values.size()) * 1.25) + 4096);
         KeyValue &each = values[i];
-        QByteArray frame;
+        IndexKey k{false, 0, each.key};
+        auto it = m_index.lower_bound(k);
+        const bool present = it != m_index.end() && !(k < it->first);
+        // A key given earlier in this batch compares with that earlier value, which is what it then holds.
+        if (present && it->second.value && sameStoredValue(each.value, *it->second.value))
+            continue;
+        const qsizetype at = frames.size();
         try {
-            frame = boxformat::encodeFrame(each.key, &each.value);
+            boxformat::appendFrame(frames, each.key, &each.value);
         } catch (const StoreError &e) {
             if (e.kind() != StoreError::Kind::Refused)
                 throw;
@@ -927,22 +1058,21 @@ size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_
                 refused(i, e);
             continue;
         }
-        IndexKey k{false, 0, each.key};
-        auto it = m_index.find(k);
-        // A key written earlier in this batch is not in the file yet, so it never compares equal here.
-        if (it != m_index.end() && sameFrame(it->second, frame))
+        const qsizetype length = frames.size() - at;
+        if (present && !it->second.value && sameFrame(it->second, frames.constData() + at, length)) {
+            frames.truncate(at);
             continue;
-        Entry entry{std::move(each.value), m_writeOffset + frames.size(), quint32(frame.size()), -1, 0,
-                    frameChecksum(frame)};
-        if (it != m_index.end()) {
+        }
+        Entry entry{std::move(each.value), m_writeOffset + at, quint32(length), -1, 0,
+                    readU32(frames.constData() + at + length - 4)};
+        if (present) {
             changes.push_back({it, std::move(it->second)});
             it->second = std::move(entry);
             ++m_superseded;
         } else {
-            it = m_index.emplace(std::move(k), std::move(entry)).first;
+            it = m_index.emplace_hint(it, std::move(k), std::move(entry));
             changes.push_back({it, std::nullopt});
         }
-        frames.append(frame);
     }
     if (changes.empty())
         return 0;

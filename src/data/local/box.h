@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace vorela {
@@ -62,6 +63,11 @@ inline constexpr double compactionMinShare = 0.15;
 // Encodes one frame (a deletion frame when value is nullptr). Throws StoreError(Refused) for what a reader would
 // refuse: a key over 255 bytes, text that is not UTF-8, an integer beyond the 64-bit range, nesting over the limit.
 QByteArray encodeFrame(const QString &key, const Json *value);
+// Whether the store keeps `text` as a text: strict UTF-8 (no overlong forms, no surrogates, nothing above
+// U+10FFFF); encodeFrame refuses any other.
+bool isStorableText(std::string_view text);
+// The same frame appended to `out`; on a refusal `out` is left as it was.
+void appendFrame(QByteArray &out, const QString &key, const Json *value);
 
 } // namespace boxformat
 
@@ -164,7 +170,11 @@ private:
         quint32 checksum = 0;  // the frame's CRC-32, to tell an unchanged rewrite apart cheaply
     };
     // Whether `frame` (of the key of `entry`) is byte for byte the frame stored for it.
-    bool sameFrame(const Entry &entry, const QByteArray &frame) const;
+    bool sameFrame(const Entry &entry, const char *frame, qsizetype length) const;
+    // Whether `value` is what `entry` holds: compared with the value in memory where it was built (see
+    // sameStoredValue in box.cpp), else with the stored frame, encoding `value` into `scratch`. A value the
+    // store would refuse is never held.
+    bool holdsValue(const Entry &entry, const QString &key, const Json &value, QByteArray &scratch) const;
     const Json &valueOf(const Entry &entry) const;
     Json decoded(const Entry &entry) const; // the stored value, built from the bytes read at open
 

@@ -7,6 +7,7 @@
 #include "data/models/note.h"
 #include "data/models/space.h"
 #include "data/models/task.h"
+#include "data/repositories/record_forms.h"
 
 #include <QDebug>
 #include <QPromise>
@@ -25,6 +26,7 @@ struct Normalised
     Json map;
 };
 using Normaliser = std::optional<Normalised> (*)(const Json &raw, QString *why);
+using FormTest = bool (*)(const Json &map);
 
 template<class Record>
 std::optional<Normalised> normalise(const Json &raw, QString *why)
@@ -48,15 +50,18 @@ struct Kind
     const char *wireKey; // in the request and the answer
     bool required;       // in the answer
     Normaliser normalise;
+    FormTest writerForm; // whether an answer's map is stored as it came (data/repositories/record_forms.h)
 };
 
 // The order in which kinds are collected, confirmed and merged.
 const std::array<Kind, 5> kKinds{{
-    {RecordBox::Tasks, storekeys::dirtyTasks, "tasks", true, &normalise<Task>},
-    {RecordBox::Categories, storekeys::dirtyCategories, "categories", true, &normalise<Category>},
-    {RecordBox::Notes, storekeys::dirtyNotes, "notes", false, &normalise<Note>},
-    {RecordBox::Money, storekeys::dirtyMoney, "transactions", false, &normalise<MoneyTransaction>},
-    {RecordBox::Books, storekeys::dirtyBooks, "books", false, &normalise<Book>},
+    {RecordBox::Tasks, storekeys::dirtyTasks, "tasks", true, &normalise<Task>, &recordforms::task},
+    {RecordBox::Categories, storekeys::dirtyCategories, "categories", true, &normalise<Category>,
+     &recordforms::category},
+    {RecordBox::Notes, storekeys::dirtyNotes, "notes", false, &normalise<Note>, &recordforms::note},
+    {RecordBox::Money, storekeys::dirtyMoney, "transactions", false, &normalise<MoneyTransaction>,
+     &recordforms::transaction},
+    {RecordBox::Books, storekeys::dirtyBooks, "books", false, &normalise<Book>, &recordforms::book},
 }};
 
 QString key(const char *name) { return QString::fromLatin1(name); }
@@ -100,15 +105,18 @@ void writeWithout(LocalStore &store, const char *dirtyKey, const QSet<QString> &
     store.set(key(dirtyKey), list);
 }
 
+// A console line, not a dump: an id of any length is named by its start.
+QString idName(const QString &id)
+{
+    return id.size() > 80 ? id.left(80) + QStringLiteral("… (%1 characters)").arg(id.size()) : id;
+}
+
 QString elementName(const Json &element, size_t index)
 {
     if (element.is_object()) {
         const auto id = element.find("id");
-        if (id != element.end() && id->is_string()) {
-            // A console line, not a dump: an id of any length is named by its start.
-            const QString text = QString::fromStdString(id->get_ref<const std::string &>());
-            return text.size() > 80 ? text.left(80) + QStringLiteral("… (%1 characters)").arg(text.size()) : text;
-        }
+        if (id != element.end() && id->is_string())
+            return idName(QString::fromStdString(id->get_ref<const std::string &>()));
     }
     return QStringLiteral("#%1").arg(index);
 }
@@ -316,7 +324,9 @@ QFuture<void> PlannerRepository::sync()
                       answered.waitForFinished(); // rethrows the call's failure
                       if (answered.resultCount() == 0)
                           throw Error(QStringLiteral("The sync request was cancelled."));
-                      const Json &answer = *answered.constBegin();
+                      // The future is this run's alone and nothing reads it after the merge, which moves its
+                      // records into the store instead of copying them.
+                      Json &answer = const_cast<Json &>(*answered.constBegin());
                       requireCurrent(*run);
                       if (!answer.is_object())
                           throw FormatError(QStringLiteral("The sync answer is not an object."));
@@ -360,7 +370,7 @@ void PlannerRepository::clearConfirmed(const Run &run)
     }
 }
 
-void PlannerRepository::mergeAnswer(const Json &answer)
+void PlannerRepository::mergeAnswer(Json answer)
 {
     if (!answer.is_object())
         throw FormatError(QStringLiteral("The sync answer is not an object."));
@@ -369,8 +379,8 @@ void PlannerRepository::mergeAnswer(const Json &answer)
 
 // Steps 6 and 7. The whole merge runs without returning to the event loop, so no local save can come between
 // reading a kind's dirty list and the last write of that kind: the dirty test made from it holds at the moment of
-// every write.
-void PlannerRepository::merge(const Json &answer, const Run *run)
+// every write. Records are moved out of `answer` into the store.
+void PlannerRepository::merge(Json &answer, const Run *run)
 {
     for (const Kind &kind : kKinds) {
         const auto list = answer.find(kind.wireKey);
@@ -382,26 +392,19 @@ void PlannerRepository::merge(const Json &answer, const Run *run)
         if (!list->is_array())
             throw FormatError(QStringLiteral("The sync answer's %1 is not a list.").arg(key(kind.wireKey)));
         const QSet<QString> dirty = idSet(m_store, kind.dirtyKey);
-        const Box &box = m_store.boxFor(kind.box);
-        // The kind's records go to the store in one write; `from` keeps each one's place in the answer for the
-        // console line of a record the store refuses.
+        // The kind's records go to the store in one write; the store leaves out those it holds unchanged.
         std::vector<Box::KeyValue> batch;
-        std::vector<size_t> from;
-        QSet<QString> batched; // an id the answer repeats is compared with its earlier copy by the store
         batch.reserve(list->size());
-        from.reserve(list->size());
         size_t index = 0;
-        for (const Json &element : *list) {
+        for (Json &element : *list) {
             const size_t at = index++;
-            // A record the store already holds exactly as sent (the service's own form is the writer's) needs
-            // neither its reader nor a write: it is what the reader and writer made of it last time.
-            if (element.is_object()) {
-                const auto id = element.find("id");
-                if (id != element.end() && id->is_string()) {
-                    const QString text = QString::fromStdString(id->get_ref<const std::string &>());
-                    if (!dirty.contains(text) && !batched.contains(text) && box.holds(text, element))
-                        continue;
-                }
+            // The service sends the writer's form: such a map is what the reader and the writer would make of it,
+            // so it is stored as it came, without either.
+            if (kind.writerForm(element)) {
+                QString id = QString::fromStdString(element.begin()->get_ref<const std::string &>()); // "id" first
+                if (!dirty.contains(id)) // unsent local edits win
+                    batch.push_back({std::move(id), std::move(element)});
+                continue;
             }
             QString why;
             auto record = kind.normalise(element, &why);
@@ -409,9 +412,7 @@ void PlannerRepository::merge(const Json &answer, const Run *run)
                 qWarning().noquote() << "PlannerRepository: skipping" << kind.wireKey << "record"
                                      << elementName(element, at) << "from the service -" << why;
             } else if (!dirty.contains(record->id)) { // unsent local edits win
-                batched.insert(record->id);
                 batch.push_back({std::move(record->id), std::move(record->map)});
-                from.push_back(at);
             }
         }
         if (batch.empty())
@@ -422,8 +423,8 @@ void PlannerRepository::merge(const Json &answer, const Run *run)
         // reader refuses, so that one bad record cannot hold every later sync back. Any other store failure
         // ends the merge, with nothing of this kind written.
         m_store.saveRecords(kind.box, batch, [&](size_t i, const StoreError &e) {
-            qWarning().noquote() << "PlannerRepository: skipping" << kind.wireKey << "record"
-                                 << elementName((*list)[from[i]], from[i]) << "from the service -" << e.message();
+            qWarning().noquote() << "PlannerRepository: skipping" << kind.wireKey << "record" << idName(batch[i].key)
+                                 << "from the service -" << e.message();
         });
     }
     const auto serverTime = answer.find("serverTime");

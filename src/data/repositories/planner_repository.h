@@ -119,7 +119,7 @@ public:
 
     // The merge half of a sync: clears nothing, stores every answer record whose id is not dirty, then the
     // answer's serverTime and the signature. Throws as sync() fails. Public for the benchmark.
-    void mergeAnswer(const Json &answer);
+    void mergeAnswer(Json answer);
 
 private:
     struct Run;
@@ -127,7 +127,7 @@ private:
     void sendUnsentStep(const std::shared_ptr<UnsentSend> &state);
     void requireCurrent(const Run &run) const;
     void clearConfirmed(const Run &run);
-    void merge(const Json &answer, const Run *run);
+    void merge(Json &answer, const Run *run);
 
     ApiClient &m_api;
     LocalStore &m_store;

@@ -567,6 +567,72 @@ private slots:
         QCOMPARE(*box->find(QStringLiteral("new")), Json("تازه"));
     }
 
+    // A batch is one append of whole frames: a crash that cuts the file anywhere inside it opens as the old state
+    // with the batch's first records, each whole, and nothing half-written. The frames' places in memory are
+    // right as well: a compaction right after the batch copies each value from where it was written.
+    void putAllCutByACrashKeepsWholeRecords()
+    {
+        QTemporaryDir dir;
+        const QString src = dir.path() + QStringLiteral("/src");
+        const Json list = Json::array({1, 2.5, "سه", nullptr, Json{{"n", 4}}});
+        std::vector<std::pair<QString, Json>> changes{{QStringLiteral("a"), Json{{"n", 10}, {"t", "تازه"}}},
+                                                      {QStringLiteral("c"), list},
+                                                      {QStringLiteral("unchanged"), "همان"},
+                                                      {QStringLiteral("d"), Json(std::string(300, 'x'))}};
+        std::vector<qint64> ends; // the file's length after each frame of the batch
+        qint64 before = 0;
+        {
+            auto box = Box::open(src, QStringLiteral("h"));
+            box->put(QStringLiteral("a"), Json{{"n", 1}});
+            box->put(QStringLiteral("b"), 2);
+            box->put(QStringLiteral("unchanged"), "همان");
+            before = box->fileSize();
+            std::vector<Box::KeyValue> batch;
+            qint64 end = before;
+            for (const auto &[key, value] : changes) {
+                batch.push_back({key, value});
+                if (key != QLatin1String("unchanged")) {
+                    end += vorela::boxformat::encodeFrame(key, &value).size();
+                    ends.push_back(end);
+                }
+            }
+            QCOMPARE(box->putAll(batch), size_t(3));
+            QCOMPARE(box->fileSize(), ends.back());
+        }
+        const QByteArray full = readFile(src + QStringLiteral("/h.vbox"));
+        QCOMPARE(qint64(full.size()), ends.back());
+        for (qsizetype cut = before; cut <= full.size(); ++cut) {
+            const QString folder = dir.path() + QStringLiteral("/cut%1").arg(cut);
+            QDir().mkpath(folder);
+            writeFile(folder + QStringLiteral("/h.vbox"), full.left(cut));
+            auto box = Box::open(folder, QStringLiteral("h"));
+            size_t whole = 0;
+            while (whole < ends.size() && ends[whole] <= cut)
+                ++whole;
+            const Json oldA{{"n", 1}};
+            QCOMPARE(*box->find(QStringLiteral("a")), whole >= 1 ? changes[0].second : oldA);
+            QCOMPARE(*box->find(QStringLiteral("b")), Json(2));
+            QCOMPARE(*box->find(QStringLiteral("unchanged")), Json("همان"));
+            QCOMPARE(box->contains(QStringLiteral("c")), whole >= 2);
+            if (whole >= 2)
+                QVERIFY(*box->find(QStringLiteral("c")) == Json::array({1, 2.5, "سه", nullptr, Json{{"n", 4}}}));
+            QCOMPARE(box->contains(QStringLiteral("d")), whole >= 3);
+            QCOMPARE(box->fileSize(), whole ? ends[whole - 1] : before);
+        }
+
+        auto box = Box::open(src, QStringLiteral("h"));
+        std::vector<Box::KeyValue> again{{QStringLiteral("e"), 5}, {QStringLiteral("a"), Json{{"n", 11}}}};
+        QCOMPARE(box->putAll(again), size_t(2));
+        box->compact();
+        box.reset();
+        box = Box::open(src, QStringLiteral("h"));
+        QCOMPARE(box->keys(), (QStringList{"a", "b", "c", "d", "e", "unchanged"}));
+        QCOMPARE(*box->find(QStringLiteral("a")), (Json{{"n", 11}}));
+        QCOMPARE(*box->find(QStringLiteral("c")), list);
+        QCOMPARE(*box->find(QStringLiteral("d")), changes[3].second);
+        QCOMPARE(*box->find(QStringLiteral("e")), Json(5));
+    }
+
     void putAllLeavesOutRefusedValues()
     {
         QTemporaryDir dir;

@@ -132,6 +132,7 @@ private slots:
     void sinceOnlyUnderTheSignature();
     void mergeWritesOnlyWhatChanged();
     void mergeCutByAFullDiskAdvancesNothing();
+    void mergeStoresTheWritersForm();
 
 private:
     QString nextPhone() { return QStringLiteral("0912%1").arg(++m_accounts, 7, 10, QLatin1Char('0')); }
@@ -564,6 +565,47 @@ void TestPlannerRepository::mergeCutByAFullDiskAdvancesNothing()
     QCOMPARE(rig.storedIds(RecordBox::Tasks), QStringList{"t1"});
     QCOMPARE(rig.repository->task("t1")->title, QStringLiteral("اول"));
     QCOMPARE(rig.metaText(storekeys::lastSync), QStringLiteral("T1"));
+}
+
+// Whether a record came in the writer's form (stored as it came) or not (read and written again), what is stored
+// is the writer's map of what its reader makes of it.
+void TestPlannerRepository::mergeStoresTheWritersForm()
+{
+    Scripted service;
+    Rig rig(service.server.origin());
+    Json asWritten = makeTask("t1", "اول").toJson();
+    Json floatTotal = makeTask("t2", "دوم").toJson();
+    floatTotal["checklistTotal"] = 2.0;
+    Json marked = makeTask("t3", "سوم").toJson();
+    marked["title"] = "\xEF\xBB\xBF" "سوم"; // the reader's text drops a leading byte order mark
+    Json cut = makeTask("t4", "چهارم").toJson();
+    cut["date"] = "2025-03-21T08:30:00.000Z"; // a date key is the first ten characters
+    const Json shortTask = parseJson(taskJson("t5", "پنجم"));
+    Json offsetNote = makeNote("n1", "یادداشت").toJson();
+    offsetNote["writtenAt"] = "2025-03-21T12:00:00.000+03:30";
+    Json column = makeColumn("c1", "صبح", "06:00", "12:00").toJson();
+    column.erase("icon");
+    const Json answer{{"tasks", Json::array({asWritten, floatTotal, marked, cut, shortTask})},
+                      {"categories", Json::array({column})},
+                      {"notes", Json::array({offsetNote, makeNote("n2", "دومی").toJson()})},
+                      {"serverTime", "T1"}};
+    rig.repository->mergeAnswer(answer);
+
+    auto expect = [&](RecordBox box, const char *id, const Json &written) {
+        const Json *stored = rig.store.record(box, QString::fromLatin1(id));
+        QVERIFY2(stored, id);
+        QCOMPARE(jsonDump(*stored), jsonDump(written));
+        QCOMPARE(boxformat::encodeFrame(QStringLiteral("k"), stored), boxformat::encodeFrame(QStringLiteral("k"), &written));
+    };
+    for (const Json &task : answer["tasks"])
+        expect(RecordBox::Tasks, task["id"].get_ref<const std::string &>().c_str(), Task::fromJson(task).toJson());
+    expect(RecordBox::Tasks, "t1", asWritten);
+    QCOMPARE(rig.repository->task("t3")->title, QStringLiteral("سوم"));
+    QCOMPARE(rig.repository->task("t4")->date, QStringLiteral("2025-03-21"));
+    expect(RecordBox::Categories, "c1", Category::fromJson(column).toJson());
+    expect(RecordBox::Notes, "n1", Note::fromJson(offsetNote).toJson());
+    QCOMPARE(rig.store.record(RecordBox::Notes, "n1")->at("writtenAt"), Json("2025-03-21T08:30:00.000Z"));
+    expect(RecordBox::Notes, "n2", makeNote("n2", "دومی").toJson());
 }
 
 QTEST_GUILESS_MAIN(TestPlannerRepository)
