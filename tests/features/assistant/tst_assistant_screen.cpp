@@ -115,8 +115,9 @@ void TestAssistantScreen::chipPlansAndCardCancels()
     QTRY_VERIFY(stage.visible(QStringLiteral("assistantExamples")));
     QVERIFY(!stage.visible(QStringLiteral("chatTopBar")));
 
-    QQuickItem *chip = stage.chip(QStringLiteral("یک ساعت پیش ورزش کردم"));
-    QVERIFY(chip);
+    // The chips are list delegates, made once the row is laid out for its width.
+    QQuickItem *chip = nullptr;
+    QTRY_VERIFY((chip = stage.chip(QStringLiteral("یک ساعت پیش ورزش کردم"))));
     Stage::click(chip);
     QTRY_VERIFY(stage.chat->pending());
     QVERIFY(!stage.visible(QStringLiteral("assistantExamples")));
