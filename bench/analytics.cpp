@@ -7,6 +7,7 @@
 // month of range; the figure per month is printed beside the total. A month report and the today screen's day
 // percent are timed as well.
 
+#include "bench_fixtures.h"
 #include "core/clock.h"
 #include "core/utils/dates.h"
 #include "core/utils/jalali.h"
@@ -23,18 +24,7 @@
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
-
-template <class Fn> double bestOf(int rounds, Fn &&fn)
-{
-    double best = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Steady::now();
-        fn();
-        best = std::min(best, std::chrono::duration<double>(Steady::now() - start).count());
-    }
-    return best;
-}
+using vorela::bench::bestOf;
 
 // Tasks that begin anywhere in the two years before `last`, a quarter each one-time, daily, weekly on the weekday
 // of their date and weekly on listed weekdays; some repeating ones end early, one in fifty is deleted. About two

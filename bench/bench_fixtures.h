@@ -6,7 +6,22 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <chrono>
+
 namespace vorela::bench {
+
+// The best of `rounds` runs of `fn`, in seconds: the figure least disturbed by the rest of the machine.
+template <class Fn> double bestOf(int rounds, Fn &&fn)
+{
+    double best = 1e300;
+    for (int i = 0; i < rounds; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        fn();
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    return best;
+}
 
 // An alarm engine that rings nothing: the benchmarks measure screens and models, not alarms.
 class SilentAlarms final : public AlarmEngine

@@ -5,6 +5,7 @@
 //
 // The goal is at most 1.5 times the floor for each range.
 
+#include "bench_fixtures.h"
 #include "core/clock.h"
 #include "core/utils/dates.h"
 #include "core/utils/jalali.h"
@@ -23,18 +24,7 @@
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
-
-template <class Fn> double bestOf(int rounds, Fn &&fn)
-{
-    double best = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Steady::now();
-        fn();
-        best = std::min(best, std::chrono::duration<double>(Steady::now() - start).count());
-    }
-    return best;
-}
+using vorela::bench::bestOf;
 
 // The same mix as bench/analytics: a quarter each one-time, daily, weekly and weekly on listed weekdays, in five
 // columns, about two thirds of the occurring days with progress.

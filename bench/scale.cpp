@@ -62,16 +62,7 @@ namespace {
 
 using Steady = std::chrono::steady_clock;
 
-double bestOf(int rounds, const std::function<void()> &fn)
-{
-    double best = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Steady::now();
-        fn();
-        best = std::min(best, std::chrono::duration<double>(Steady::now() - start).count());
-    }
-    return best;
-}
+using vorela::bench::bestOf;
 
 double residentMb()
 {

@@ -13,6 +13,7 @@
 // Week grid: 500 tasks of one space over 8 columns (a few in none), the grid of one week built and every cell
 // turned into what the screen reads.
 
+#include "bench_fixtures.h"
 #include "core/utils/dates.h"
 #include "data/models/category.h"
 #include "data/models/task.h"
@@ -30,19 +31,9 @@
 
 namespace {
 
-using Steady = std::chrono::steady_clock;
 using namespace vorela;
 
-template <class Fn> double bestOf(int rounds, Fn &&fn)
-{
-    double best = 1e300;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Steady::now();
-        fn();
-        best = std::min(best, std::chrono::duration<double>(Steady::now() - start).count());
-    }
-    return best;
-}
+using vorela::bench::bestOf;
 
 const QStringList kWords = {
     QStringLiteral("مطالعه"), QStringLiteral("کتاب"),  QStringLiteral("ورزش"),   QStringLiteral("نماز"),
