@@ -983,17 +983,17 @@ bool Box::readFrame(const Entry &entry, QByteArray &out) const
     return false;
 }
 
-Json Box::decoded(const Entry &entry) const
+std::optional<Json> Box::decoded(const Entry &entry) const
 {
     QByteArray frame;
     if (!readFrame(entry, frame))
-        return Json();
+        return std::nullopt;
     // Checked at open, so this cannot fail; stay safe all the same.
     try {
         Reader r(frame.constData() + entry.valueAt, qsizetype(entry.length) - 4 - entry.valueAt);
         return r.value(0);
     } catch (const StoreError &) {
-        return Json();
+        return std::nullopt;
     }
 }
 
@@ -1064,8 +1064,15 @@ Json Box::decodedFrom(const Batch &batch, size_t i) const
 
 const Json &Box::valueOf(const Entry &entry) const
 {
-    if (!entry.value)
-        entry.value = decoded(entry);
+    if (!entry.value) {
+        // A frame that does not read back answers null this time and is read again when next asked for.
+        std::optional<Json> value = decoded(entry);
+        if (!value) {
+            static const Json null;
+            return null;
+        }
+        entry.value = std::move(value);
+    }
     return *entry.value;
 }
 

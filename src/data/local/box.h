@@ -202,7 +202,8 @@ private:
     // store would refuse is never held.
     bool holdsValue(const Entry &entry, const QString &key, const Json &value, QByteArray &scratch) const;
     const Json &valueOf(const Entry &entry) const;
-    Json decoded(const Entry &entry) const; // the stored value, built from its frame read back from the file
+    // The stored value, built from its frame read back from the file; nothing when the frame does not read back.
+    std::optional<Json> decoded(const Entry &entry) const;
 
     Box(QString folder, QString name);
     void takeLock();
