@@ -2,6 +2,7 @@
 
 #include "core/futures.h"
 #include "data/local/local_store.h"
+#include "state/own_copy.h"
 
 #include <QDebug>
 #include <QPromise>
@@ -234,28 +235,13 @@ QFuture<bool> AppearanceController::selectBackgroundFromDevice(const QUrl &picke
     } catch (...) {
         return failedFuture<bool>(std::current_exception());
     }
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    whenFinished(this, copy, [this, promise, choice](QFuture<std::optional<DeviceFile>> finished) {
-        if (std::exception_ptr failure = failureOf(finished)) {
-            promise->setException(failure);
-        } else if (const std::optional<DeviceFile> file = finished.result(); !file) {
-            promise->addResult(false);
-        } else if (choice != m_backgroundChoice) {
-            deleteCopy(file->path); // nothing names this copy
-            promise->addResult(false);
-        } else {
-            try {
-                setBackground(kOwn, file->path, std::nullopt);
-                promise->addResult(true);
-            } catch (...) {
-                deleteCopy(file->path);
-                promise->setException(std::current_exception());
-            }
-        }
-        promise->finish();
-    });
-    return promise->future();
+    return keepOwnCopy(this, copy,
+                       {[this, choice] { return choice == m_backgroundChoice; },
+                        [this](const DeviceFile &file) {
+                            setBackground(kOwn, file.path, std::nullopt);
+                            return QtFuture::makeReadyFuture();
+                        },
+                        [this](const QString &path) { deleteCopy(path); }});
 }
 
 QFuture<bool> AppearanceController::selectSoundFromDevice(const QUrl &picked)
@@ -271,37 +257,10 @@ QFuture<bool> AppearanceController::selectSoundFromDevice(const QUrl &picked)
     } catch (...) {
         return failedFuture<bool>(std::current_exception());
     }
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    whenFinished(this, copy, [this, promise, choice](QFuture<std::optional<DeviceFile>> finished) {
-        if (std::exception_ptr failure = failureOf(finished)) {
-            promise->setException(failure);
-            promise->finish();
-            return;
-        }
-        const std::optional<DeviceFile> file = finished.result();
-        if (!file || choice != m_soundChoice) {
-            if (file)
-                deleteCopy(file->path);
-            promise->addResult(false);
-            promise->finish();
-            return;
-        }
-        QFuture<void> planned;
-        try {
-            planned = setSound(kOwn, file->path, file->title);
-        } catch (...) {
-            deleteCopy(file->path);
-            promise->setException(std::current_exception());
-            promise->finish();
-            return;
-        }
-        planned.then([promise] {
-            promise->addResult(true);
-            promise->finish();
-        });
-    });
-    return promise->future();
+    return keepOwnCopy(this, copy,
+                       {[this, choice] { return choice == m_soundChoice; },
+                        [this](const DeviceFile &file) { return setSound(kOwn, file.path, file.title); },
+                        [this](const QString &path) { deleteCopy(path); }});
 }
 
 } // namespace vorela

@@ -2,6 +2,7 @@
 
 #include "core/futures.h"
 #include "data/local/local_store.h"
+#include "state/own_copy.h"
 
 #include <QDebug>
 #include <QPromise>
@@ -226,28 +227,13 @@ QFuture<bool> MusicController::selectFromDevice(const QUrl &picked)
     } catch (...) {
         return failedFuture<bool>(std::current_exception());
     }
-    auto promise = std::make_shared<QPromise<bool>>();
-    promise->start();
-    whenFinished(this, copy, [this, promise, choice, generation](QFuture<std::optional<DeviceFile>> finished) {
-        if (std::exception_ptr failure = failureOf(finished)) {
-            promise->setException(failure);
-        } else if (const std::optional<DeviceFile> file = finished.result(); !file) {
-            promise->addResult(false);
-        } else if (!current(choice, generation)) {
-            deleteCopy(file->path); // nothing names this copy
-            promise->addResult(false);
-        } else {
-            try {
-                choose(m_settings.withTrack(file->path, MusicSettings::Source::Device, file->title));
-                promise->addResult(true);
-            } catch (...) {
-                deleteCopy(file->path);
-                promise->setException(std::current_exception());
-            }
-        }
-        promise->finish();
-    });
-    return promise->future();
+    return keepOwnCopy(this, copy,
+                       {[this, choice, generation] { return current(choice, generation); },
+                        [this](const DeviceFile &file) {
+                            choose(m_settings.withTrack(file.path, MusicSettings::Source::Device, file.title));
+                            return QtFuture::makeReadyFuture();
+                        },
+                        [this](const QString &path) { deleteCopy(path); }});
 }
 
 } // namespace vorela

@@ -6,6 +6,9 @@ import Vorela
 T.CheckBox {
     id: control
 
+    // How the label takes a width narrower than its text: one elided line, or Text.Wrap for more lines.
+    property int wrapMode: Text.NoWrap
+
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
@@ -57,6 +60,7 @@ T.CheckBox {
             textFormat: Text.PlainText
             font: control.font
             color: control.enabled ? AppColors.text : AppColors.muted2
+            wrapMode: control.wrapMode
             elide: Text.ElideRight
             // At the start of the line (the right, mirrored), whatever the text's own direction.
             horizontalAlignment: Text.AlignLeft

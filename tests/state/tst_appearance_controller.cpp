@@ -3,48 +3,27 @@
 // and alarms set again only for a new sound.
 #include "state/appearance_controller.h"
 
-#include "data/local/local_store.h"
 #include "future_wait.h"
-#include "held_future.h"
+#include "media_choice_rig.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace vorela;
 
 namespace {
 
-template<typename T>
-using Held = vorela::testing::HeldFuture<T>;
-
-struct Rig
+struct Rig : testing::MediaChoiceRig
 {
-    QTemporaryDir dir;
-    LocalStore store{dir.path()};
-    QStringList log;         // "write key=value", "delete path", "reschedule"
-    QString failWriteOf;     // the key whose write fails next
-    QList<Held<QString>> downloads;
-    QList<Held<std::optional<DeviceFile>>> picks;
+    QString failWriteOf; // the key whose write fails next
     std::unique_ptr<AppearanceController> controller;
 
-    Rig()
-    {
-        store.init();
-        make();
-    }
+    Rig() { make(); }
     void make()
     {
         AppearanceController::Services services;
-        services.downloadSound = [this](const MediaItem &item, std::function<void(double)>) {
-            log << "download " + item.id;
-            downloads.append(Held<QString>());
-            return downloads.last().start();
-        };
-        services.pickWallpaper = services.pickSound = [this](const QUrl &) {
-            picks.append(Held<std::optional<DeviceFile>>());
-            return picks.last().start();
-        };
-        services.deleteCopy = [this](const QString &path) { log << "delete " + path; };
+        services.downloadSound = [this](const MediaItem &item, std::function<void(double)>) { return download(item); };
+        services.pickWallpaper = services.pickSound = [this](const QUrl &) { return pick(); };
+        services.deleteCopy = [this](const QString &path) { deleteCopy(path); };
         services.rescheduleReminders = [this] {
             log << "reschedule sound=" + QString::fromStdString(store.get("sound_path").dump());
             return QtFuture::makeReadyFuture();
@@ -60,7 +39,6 @@ struct Rig
         controller = std::make_unique<AppearanceController>(store, services);
     }
     QString key(const char *name) const { return QString::fromStdString(store.get(name).dump()); }
-    QStringList take() { return std::exchange(log, {}); }
 };
 
 const QUrl kPicked = QUrl::fromLocalFile(QStringLiteral("/home/someone/song.mp3"));

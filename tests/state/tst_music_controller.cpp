@@ -4,11 +4,9 @@
 // after sign-out dropped.
 #include "state/music_controller.h"
 
-#include "data/local/local_store.h"
 #include "future_wait.h"
-#include "held_future.h"
+#include "media_choice_rig.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
@@ -18,37 +16,18 @@ using namespace vorela;
 
 namespace {
 
-template<typename T>
-using Held = vorela::testing::HeldFuture<T>;
-
-struct Rig
+struct Rig : testing::MediaChoiceRig
 {
-    QTemporaryDir dir;
-    LocalStore store{dir.path()};
-    QStringList log; // "download id", "write path", "delete path"
-    bool failNextWrite = false;
-    QList<Held<QString>> downloads;
-    QList<Held<std::optional<DeviceFile>>> picks;
+    bool failNextWrite = false; // logs "write <path>" for each record written
     std::unique_ptr<MusicController> controller;
 
-    Rig()
-    {
-        store.init();
-        make();
-    }
+    Rig() { make(); }
     void make()
     {
         MusicController::Services services;
-        services.download = [this](const MediaItem &item, std::function<void(double)>) {
-            log << "download " + item.id;
-            downloads.append(Held<QString>());
-            return downloads.last().start();
-        };
-        services.pickSound = [this](const QUrl &) {
-            picks.append(Held<std::optional<DeviceFile>>());
-            return picks.last().start();
-        };
-        services.deleteCopy = [this](const QString &path) { log << "delete " + path; };
+        services.download = [this](const MediaItem &item, std::function<void(double)>) { return download(item); };
+        services.pickSound = [this](const QUrl &) { return pick(); };
+        services.deleteCopy = [this](const QString &path) { deleteCopy(path); };
         services.write = [this](const Json &value) {
             if (std::exchange(failNextWrite, false))
                 throw Error(QStringLiteral("disk full"));
@@ -57,7 +36,6 @@ struct Rig
         };
         controller = std::make_unique<MusicController>(store, services);
     }
-    QStringList take() { return std::exchange(log, {}); }
     MusicSettings stored() const { return MusicSettings::read(store); }
 };
 

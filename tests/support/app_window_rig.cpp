@@ -1,36 +1,19 @@
 #include "app_window_rig.h"
 
+#include "app/gate_wiring.h"
 #include "core/theme/app_colors.h"
-#include "fake_alarm_services.h"
-#include "memory_secret_store.h"
 
 namespace vorela::testing {
 
-AppWindowRig::AppWindowRig(const QDateTime &now, const char *themeChoice, QSize size)
-    : clock(now)
+AppWindowRig::AppWindowRig(const QDateTime &now, const char *themeChoice, QSize size) : rig(now)
 {
-    store = std::make_unique<LocalStore>(dir.path());
-    store->init();
-    store->set(QStringLiteral("theme_choice"), themeChoice);
-    store->set(QStringLiteral("welcome_done"), true);
-    alarms = std::make_unique<DesktopAlarmEngine>(clock, std::make_unique<FakeNotifier>(),
-                                                  std::make_unique<FakeRingPlayer>());
-    reminders = std::make_unique<ReminderScheduler>(*store, *alarms, clock);
-    services = std::make_unique<Services>(*store, *reminders, *alarms, clock);
-    services->setSecretStoreForTesting(std::make_unique<test::MemorySecretStore>());
-    Services::setInstance(services.get());
-    theme = std::make_unique<ThemeController>(*store, system, AppColors::instance());
-    ThemeController::setInstance(theme.get());
-    router = std::make_unique<GateRouter>(*store, permissions);
-    GateRouter::setInstance(router.get());
-    AlarmListener::setInstance(&listener);
+    rig.store->set(QStringLiteral("theme_choice"), themeChoice);
+    rig.store->set(QStringLiteral("welcome_done"), true);
+    theme = std::make_unique<ThemeController>(*rig.store, system, AppColors::instance());
+    router = std::make_unique<GateRouter>(*rig.store, permissions);
     router->setSessionStatus(GateRouter::SessionStatus::LoggedIn);
     router->setProfile(true, true);
-
-    engine = std::make_unique<QQmlApplicationEngine>();
-    engine->addImportPath(QStringLiteral("qrc:/"));
-    engine->load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
-    window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
+    load(false);
     if (!window)
         return;
     window->resize(size);
@@ -38,13 +21,32 @@ AppWindowRig::AppWindowRig(const QDateTime &now, const char *themeChoice, QSize 
     if (!QTest::qWaitForWindowExposed(window))
         qWarning("the window was not exposed");
 }
+
+AppWindowRig::AppWindowRig(bool systemPrefersDark) : system(systemPrefersDark)
+{
+    theme = std::make_unique<ThemeController>(*rig.store, system, AppColors::instance());
+    router = std::make_unique<GateRouter>(*rig.store, permissions);
+}
+
+void AppWindowRig::load(bool followSession)
+{
+    ThemeController::setInstance(theme.get());
+    GateRouter::setInstance(router.get());
+    AlarmListener::setInstance(&listener);
+    if (followSession)
+        wireGates(*router, *rig.services);
+    engine = std::make_unique<QQmlApplicationEngine>();
+    engine->addImportPath(QStringLiteral("qrc:/"));
+    engine->load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
+    window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
+}
+
 AppWindowRig::~AppWindowRig()
 {
     engine.reset();
     ThemeController::setInstance(nullptr);
     GateRouter::setInstance(nullptr);
     AlarmListener::setInstance(nullptr);
-    Services::setInstance(nullptr);
 }
 
 } // namespace vorela::testing

@@ -12,7 +12,9 @@
 #include "state/services.h"
 #include "state/theme_controller.h"
 #include "quick_items.h"
+#include "services_rig.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QQmlApplicationEngine>
@@ -24,18 +26,14 @@
 
 namespace vorela::testing {
 
-// The application window over a store of its own, signed in, with the services on a pinned clock: the whole
-// app as a user meets it, for tests that drive the real screens.
+// The application window over the registry of a ServicesRig (a store of its own, the services on a pinned
+// clock), for tests that drive the real screens. Either signed in by fiat, the whole app as a user meets it,
+// or with the gates following the real session as the start-up wires them.
 class AppWindowRig
 {
 public:
-    QTemporaryDir dir;
-    std::unique_ptr<LocalStore> store;
-    ManualClock clock;
-    std::unique_ptr<DesktopAlarmEngine> alarms;
-    std::unique_ptr<ReminderScheduler> reminders;
-    std::unique_ptr<Services> services;
-    FixedColorScheme system{false};
+    test::ServicesRig rig;
+    FixedColorScheme system;
     std::unique_ptr<ThemeController> theme;
     PermissionService permissions;
     std::unique_ptr<GateRouter> router;
@@ -43,12 +41,32 @@ public:
     std::unique_ptr<QQmlApplicationEngine> engine;
     QQuickWindow *window = nullptr;
 
-    // A window over a store of its own in `themeChoice`, signed in and past the welcome, at `now`.
+    // A window in `themeChoice`, signed in and past the welcome, at `now`, shown at `size`.
     AppWindowRig(const QDateTime &now, const char *themeChoice, QSize size);
+    // Nothing is loaded until load(), so that a test can set the store up first (a sign-in, a choice) and put
+    // its own hooks in; the system's colour scheme prefers dark when `systemPrefersDark`.
+    explicit AppWindowRig(bool systemPrefersDark);
     ~AppWindowRig();
     AppWindowRig(const AppWindowRig &) = delete;
     AppWindowRig &operator=(const AppWindowRig &) = delete;
 
+    // Registers the rig's theme, gates and alarm listener, wires the gates to the session when
+    // `followSession`, and loads the application root (not shown).
+    void load(bool followSession = true);
+
+    // Every visible item named `name`, depth first.
+    QList<QQuickItem *> findShown(const QString &name) const { return collectShown(window->contentItem(), name); }
+    // Saves a picture of the window as `name`.png in VORELA_SCREENSHOT_DIR, when that is set, after `settleMs`
+    // (the first frames under software GL, pictures from the network).
+    void shoot(const QString &name, int settleMs = 400) const
+    {
+        const QString folder = qEnvironmentVariable("VORELA_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            return;
+        QDir().mkpath(folder);
+        QTest::qWait(settleMs);
+        QVERIFY(window->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
     QQuickItem *find(const QString &name) const
     {
         QList<QQuickItem *> all;
@@ -117,7 +135,7 @@ public:
         auto *frame = find("navigator")->property("currentItem").value<QQuickItem *>();
         return frame ? frame->property("page").value<QQuickItem *>() : nullptr;
     }
-    PlannerController &planner() { return services->planner(); }
+    PlannerController &planner() { return rig.services->planner(); }
 };
 
 

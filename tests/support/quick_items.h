@@ -20,4 +20,17 @@ inline void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &
         collect(child, name, out);
 }
 
+// The visible ones of them.
+inline QList<QQuickItem *> collectShown(QQuickItem *item, const QString &name)
+{
+    QList<QQuickItem *> all;
+    collect(item, name, all);
+    QList<QQuickItem *> shown;
+    for (QQuickItem *each : all) {
+        if (each->isVisible())
+            shown << each;
+    }
+    return shown;
+}
+
 } // namespace vorela::testing

@@ -27,12 +27,13 @@ struct ServicesRig
 {
     QTemporaryDir dir;
     std::unique_ptr<LocalStore> store;
-    ManualClock clock{QDateTime(QDate(2026, 12, 15), QTime(9, 0))};
+    ManualClock clock;
     DesktopAlarmEngine engine{clock, std::make_unique<testing::FakeNotifier>(), std::make_unique<testing::FakeRingPlayer>()};
     std::unique_ptr<ReminderScheduler> reminders;
     std::unique_ptr<Services> services;
 
-    ServicesRig()
+    // `now` pins the clock before anything reads it.
+    explicit ServicesRig(QDateTime now = QDateTime(QDate(2026, 12, 15), QTime(9, 0))) : clock(std::move(now))
     {
         if (qEnvironmentVariableIsEmpty("VORELA_API_BASE_URL"))
             qputenv("VORELA_API_BASE_URL", kUnreachableOrigin);

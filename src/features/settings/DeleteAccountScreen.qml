@@ -102,16 +102,7 @@ FocusScope {
                             text: SettingsTexts.understood
                             Material.accent: AppColors.danger
                             onToggled: deletionState.understood = checked
-                            contentItem: Label {
-                                // Clear of the box, which stands at the start of the line.
-                                leftPadding: understoodBox.mirrored ? 0 : understoodBox.indicator.width + understoodBox.spacing
-                                rightPadding: understoodBox.mirrored ? understoodBox.indicator.width + understoodBox.spacing : 0
-                                text: understoodBox.text
-                                textFormat: Text.PlainText
-                                wrapMode: Text.Wrap
-                                verticalAlignment: Text.AlignVCenter
-                                color: AppColors.text
-                            }
+                            wrapMode: Text.Wrap
                         }
                     }
                 }

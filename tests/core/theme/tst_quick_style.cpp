@@ -41,6 +41,12 @@ const QByteArray kSheet = R"(
             Switch { objectName: "labelledSwitch"; text: "اعلان‌ها" }
             RadioButton { objectName: "labelledRadio"; text: "عصر" }
             CheckBox { objectName: "labelledCheck"; text: "مانده" }
+            CheckBox {
+                objectName: "wrappedCheck"
+                width: 160
+                wrapMode: Text.Wrap
+                text: "متوجه شدم؛ می‌خواهم حسابم برای همیشه حذف شود."
+            }
         }
         ProgressBar { objectName: "progress"; value: 0.4; width: 200 }
         Row {
@@ -190,19 +196,23 @@ private slots:
 
     // A labelled switch, radio button or check box draws its text beside the indicator, never under it: in the
     // theme's text colour and Vazirmatn, at the start of the line, left of the indicator in the right-to-left
-    // layout, with room for the whole text.
+    // layout, with room for the whole text; a check box asked to wrap takes a narrow width in more lines.
     void labelStandsBesideTheIndicator_data()
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("label");
-        QTest::newRow("switch") << "labelledSwitch" << QStringLiteral("اعلان‌ها");
-        QTest::newRow("radio button") << "labelledRadio" << QStringLiteral("عصر");
-        QTest::newRow("check box") << "labelledCheck" << QStringLiteral("مانده");
+        QTest::addColumn<bool>("wraps");
+        QTest::newRow("switch") << "labelledSwitch" << QStringLiteral("اعلان‌ها") << false;
+        QTest::newRow("radio button") << "labelledRadio" << QStringLiteral("عصر") << false;
+        QTest::newRow("check box") << "labelledCheck" << QStringLiteral("مانده") << false;
+        QTest::newRow("wrapping check box") << "wrappedCheck"
+                                            << QStringLiteral("متوجه شدم؛ می‌خواهم حسابم برای همیشه حذف شود.") << true;
     }
     void labelStandsBesideTheIndicator()
     {
         QFETCH(QString, control);
         QFETCH(QString, label);
+        QFETCH(bool, wraps);
         QQuickItem *item = m_rig->find(control);
         QVERIFY(item);
         auto *content = item->property("contentItem").value<QQuickItem *>();
@@ -222,6 +232,8 @@ private slots:
                  qPrintable(QStringLiteral("text ends at %1, indicator starts at %2").arg(ink.right()).arg(mark.left())));
         QVERIFY(ink.left() >= 0);
         QVERIFY(!text->property("truncated").toBool());
+        QCOMPARE(text->property("lineCount").toInt() > 1, wraps);
+        QVERIFY(item->height() >= text->property("contentHeight").toDouble());
         for (const AppPalette &palette : {AppPalette::dark(), AppPalette::lightPalette()}) {
             AppColors::instance().setPalette(palette);
             QCOMPARE(text->property("color").value<QColor>(), palette.text);

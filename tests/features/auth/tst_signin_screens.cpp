@@ -3,25 +3,17 @@
 // and the main shell. Also the forced update from a cached minimum version. With VORELA_SCREENSHOT_DIR set (scripts/screenshots runs it under Xvfb) it also saves
 // pictures of the login and profile screens.
 
-#include "app/alarm_listener.h"
-#include "app/gate_router.h"
-#include "app/gate_wiring.h"
-#include "core/theme/app_colors.h"
 #include "core/theme/fonts.h"
 #include "core/theme/quick_style.h"
-#include "core/theme/system_color_scheme.h"
-#include "state/theme_controller.h"
 #include "data/local/local_store.h"
+#include "app_window_rig.h"
 #include "dev_service_process.h"
-#include "services/permission_service.h"
-#include "services_rig.h"
 #include "state/session_controller.h"
 #include "state/update_gate.h"
 
 #include <QDesktopServices>
 
 #include <QImage>
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -34,66 +26,17 @@ using namespace vorela;
 
 namespace {
 
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+// The application root over a fresh registry, its gates following the session. `prepare` runs on the store
+// before anything reads it.
+struct Interface : testing::AppWindowRig
 {
-    if (!item)
-        return;
-    if (item->objectName() == name && item->isVisible())
-        out << item;
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
-
-// Types `text` into the item that has the focus, character by character, as a keyboard would (any script).
-void type(QQuickWindow *window, const QString &text)
-{
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QCoreApplication::sendEvent(window, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QCoreApplication::sendEvent(window, &release);
-    }
-}
-
-struct Interface
-{
-    test::ServicesRig rig;
-    FixedColorScheme system{false};
-    ThemeController theme{*rig.store, system, AppColors::instance()};
-    PermissionService permissions;
-    GateRouter router{*rig.store, permissions};
-    AlarmListener alarms{nullptr};
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    QQuickWindow *window = nullptr;
-
-    // `prepare` runs on the store before anything reads it.
-    explicit Interface(const std::function<void(Interface &)> &prepare = {})
+    explicit Interface(const std::function<void(Interface &)> &prepare = {}) : AppWindowRig(false)
     {
         if (prepare)
             prepare(*this);
-        ThemeController::setInstance(&theme);
-        GateRouter::setInstance(&router);
-        AlarmListener::setInstance(&alarms);
-        wireGates(router, *rig.services);
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
-        if (!engine->rootObjects().isEmpty())
-            window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+        load();
     }
-    ~Interface()
-    {
-        engine.reset();
-        ThemeController::setInstance(nullptr);
-        GateRouter::setInstance(nullptr);
-        AlarmListener::setInstance(nullptr);
-    }
-    QQuickItem *find(const QString &name) const
-    {
-        QList<QQuickItem *> all;
-        collect(window->contentItem(), name, all);
-        return all.value(0);
-    }
+    QQuickItem *find(const QString &name) const { return findShown(name).value(0); }
     void focus(const QString &name) const
     {
         QQuickItem *item = find(name);
@@ -107,15 +50,6 @@ struct Interface
         QQuickItem *item = find(name);
         QVERIFY2(item, qPrintable(name));
         QMetaObject::invokeMethod(item, "clicked");
-    }
-    void shoot(const QString &name) const
-    {
-        const QString folder = qEnvironmentVariable("VORELA_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        QTest::qWait(400); // the first frames under software GL
-        QVERIFY(window->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
 };
 
@@ -161,7 +95,7 @@ private slots:
         QTRY_VERIFY(ui.find("loginScreen"));
         QObject *login = ui.find("loginScreen")->property("controller").value<QObject *>();
         QTRY_VERIFY(ui.find("phoneField") && ui.find("phoneField")->hasActiveFocus());
-        type(ui.window, QString::fromUtf8("۰۹۱۲ ۱۲۳ ۴۵۶۷"));
+        ui.type(QString::fromUtf8("۰۹۱۲ ۱۲۳ ۴۵۶۷"));
         ui.shoot(QStringLiteral("login-phone"));
         ui.press(Qt::Key_Return);
         ui.press(Qt::Key_Return); // a second Enter while the request runs sends nothing more
@@ -178,9 +112,9 @@ private slots:
         QTRY_VERIFY(ui.find("codeField")->hasActiveFocus());
         QVERIFY(ui.find("codeHint")); // the hint stays while the empty field has the focus
         ui.shoot(QStringLiteral("login-code"));
-        type(ui.window, QString::fromUtf8("۲۴۶۸"));
+        ui.type(QString::fromUtf8("۲۴۶۸"));
         QVERIFY(!ui.find("codeHint"));
-        type(ui.window, QString::fromUtf8("۰"));
+        ui.type(QString::fromUtf8("۰"));
 
         // The profile form: a new account has no name yet.
         QTRY_VERIFY(ui.find("profileScreen"));
@@ -190,7 +124,7 @@ private slots:
         ui.shoot(QStringLiteral("profile"));
 
         // Saving with one letter shows the check under the field and sends nothing.
-        type(ui.window, QString::fromUtf8("س"));
+        ui.type(QString::fromUtf8("س"));
         ui.click(QStringLiteral("saveProfileButton"));
         QTRY_VERIFY(ui.find("nameError"));
         QCOMPARE(ui.find("nameError")->property("text").toString(), QString::fromUtf8("نام باید حداقل ۲ حرف باشد"));
@@ -216,10 +150,10 @@ private slots:
 
         // The rest of the name, the age instead of a birth date (Enter in the age field saves).
         ui.focus(QStringLiteral("nameField"));
-        type(ui.window, QString::fromUtf8("ارا"));
+        ui.type(QString::fromUtf8("ارا"));
         ui.click(QStringLiteral("ageChoice"));
         QTRY_VERIFY(ui.find("ageField") && ui.find("ageField")->hasActiveFocus());
-        type(ui.window, QString::fromUtf8("۴۵"));
+        ui.type(QString::fromUtf8("۴۵"));
         ui.press(Qt::Key_Return);
 
         // The welcome screen, once, greeting by name; on the desktop no permission is needed.

@@ -3,27 +3,19 @@
 // dialogs; the debounced sync sends them; signing out empties the device; signing in again through the login
 // screen brings back exactly what was left (through the shell's first sync), shown on the three tabs.
 
-#include "app/alarm_listener.h"
-#include "app/gate_router.h"
-#include "app/gate_wiring.h"
 #include "app/main_shell_controller.h"
 #include "app/shell_steps.h"
-#include "core/theme/app_colors.h"
 #include "core/theme/fonts.h"
-#include "core/theme/system_color_scheme.h"
 #include "data/api/api_client.h"
 #include "data/local/local_store.h"
 #include "data/repositories/planner_repository.h"
+#include "app_window_rig.h"
 #include "dev_service_process.h"
 #include "future_wait.h"
-#include "services/permission_service.h"
-#include "services_rig.h"
 #include "state/journal_controllers.h"
 #include "state/planner_controller.h"
 #include "state/session_controller.h"
-#include "state/theme_controller.h"
 
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -36,42 +28,17 @@ using namespace vorela;
 
 namespace {
 
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+// The application root over a fresh registry, its gates following the session and the shell opening with the
+// steps the start-up gives it (the first sync among them), shown at 1000 by 860. `prepare` runs on the store
+// before anything reads it.
+struct Interface : testing::AppWindowRig
 {
-    if (!item)
-        return;
-    if (item->objectName() == name && item->isVisible())
-        out << item;
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
-
-struct Interface
-{
-    test::ServicesRig rig;
-    FixedColorScheme system{false};
-    ThemeController theme{*rig.store, system, AppColors::instance()};
-    PermissionService permissions;
-    GateRouter router{*rig.store, permissions};
-    AlarmListener alarms{nullptr};
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    QQuickWindow *window = nullptr;
-
-    explicit Interface(const std::function<void(Interface &)> &prepare)
+    explicit Interface(const std::function<void(Interface &)> &prepare) : AppWindowRig(false)
     {
         prepare(*this);
-        ThemeController::setInstance(&theme);
-        GateRouter::setInstance(&router);
-        AlarmListener::setInstance(&alarms);
-        wireGates(router, *rig.services);
-        // The shell's opening steps as start-up gives them: the first sync among them.
         Services *services = rig.services.get();
         MainShellController::setStepsFactory([services] { return shellOpenSteps(*services); });
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
-        if (!engine->rootObjects().isEmpty())
-            window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+        load();
         if (window) {
             window->resize(1000, 860);
             window->show();
@@ -81,17 +48,9 @@ struct Interface
     {
         engine.reset();
         MainShellController::setStepsFactory({});
-        ThemeController::setInstance(nullptr);
-        GateRouter::setInstance(nullptr);
-        AlarmListener::setInstance(nullptr);
     }
     Services &services() const { return *rig.services; }
-    QQuickItem *find(const QString &name) const
-    {
-        QList<QQuickItem *> all;
-        collect(window->contentItem(), name, all);
-        return all.value(0);
-    }
+    QQuickItem *find(const QString &name) const { return findShown(name).value(0); }
     // Every sheet and dialog of the window: each is a child object of the item that declares it.
     QList<QObject *> popups() const
     {
@@ -124,8 +83,8 @@ struct Interface
                     found = popup;
             return found != nullptr;
         }(), qPrintable(dialog));
-        QList<QQuickItem *> buttons;
-        collect(found->property("contentItem").value<QQuickItem *>(), QStringLiteral("confirmAccept"), buttons);
+        const QList<QQuickItem *> buttons =
+            testing::collectShown(found->property("contentItem").value<QQuickItem *>(), QStringLiteral("confirmAccept"));
         QVERIFY(!buttons.isEmpty());
         QVERIFY(QMetaObject::invokeMethod(buttons.first(), "clicked"));
     }
@@ -157,12 +116,7 @@ struct Interface
         QTRY_VERIFY(field->hasActiveFocus());
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(window, Qt::Key_Delete);
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(window, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QCoreApplication::sendEvent(window, &release);
-        }
+        AppWindowRig::type(text);
     }
     void openTab(const char *key) const
     {

@@ -4,26 +4,18 @@
 // a hidden window and for the music player, and goes on after each; an own file replaces it. A shell made while
 // the window is hidden or an alarm rings stays silent until that ends. With VORELA_SCREENSHOT_DIR set it also
 // saves the screen, empty and chosen, in the dark and the light theme.
-#include "app/alarm_listener.h"
 #include "app/background_music.h"
-#include "app/gate_router.h"
-#include "app/gate_wiring.h"
-#include "core/theme/app_colors.h"
 #include "core/theme/fonts.h"
-#include "core/theme/system_color_scheme.h"
-#include "state/theme_controller.h"
 #include "data/local/local_store.h"
+#include "app_window_rig.h"
 #include "dev_service_process.h"
 #include "services/app_lifecycle.h"
-#include "services/permission_service.h"
-#include "services_rig.h"
 #include "services/alarm/alarm_engine.h"
 #include "state/background_music_texts.h"
 #include "state/music_controller.h"
 #include "state/player_controller.h"
 #include "state/session_controller.h"
 
-#include <QQmlApplicationEngine>
 #include <QSignalSpy>
 #include <QtEndian>
 #include <QQuickItem>
@@ -40,58 +32,26 @@ using namespace vorela;
 
 namespace {
 
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+// The application root over a registry signed in to the development service as `phone`, its gates following
+// the session, the background music on a lifecycle the test moves; the system prefers dark. Shown by openShell().
+struct Interface : testing::AppWindowRig
 {
-    if (!item)
-        return;
-    if (item->objectName() == name && item->isVisible())
-        out << item;
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
-
-struct Interface
-{
-    test::ServicesRig rig;
-    FixedColorScheme system{true};
-    ThemeController theme{*rig.store, system, AppColors::instance()};
-    PermissionService permissions;
-    GateRouter router{*rig.store, permissions};
-    AlarmListener alarms{nullptr};
     AppLifecycle lifecycle;
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    QQuickWindow *window = nullptr;
 
     explicit Interface(const QString &phone, AppLifecycle::State start = AppLifecycle::State::Resumed)
-        : lifecycle(start)
+        : AppWindowRig(true), lifecycle(start)
     {
         test::signInToDevService(rig.services->api(), rig.services->tokens(), phone);
         rig.store->set(QStringLiteral("welcome_done"), Json(true));
-        ThemeController::setInstance(&theme);
-        GateRouter::setInstance(&router);
-        AlarmListener::setInstance(&alarms);
         BackgroundMusicHost::setLifecycle(&lifecycle);
-        wireGates(router, *rig.services);
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
-        if (!engine->rootObjects().isEmpty())
-            window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+        load();
     }
     ~Interface()
     {
         engine.reset();
         BackgroundMusicHost::setLifecycle(nullptr);
-        ThemeController::setInstance(nullptr);
-        GateRouter::setInstance(nullptr);
-        AlarmListener::setInstance(nullptr);
     }
-    QQuickItem *find(const QString &name) const
-    {
-        QList<QQuickItem *> all;
-        collect(window->contentItem(), name, all);
-        return all.value(0);
-    }
+    QQuickItem *find(const QString &name) const { return findShown(name).value(0); }
     BackgroundMusicHost *host() const { return window->findChild<BackgroundMusicHost *>(); }
     qint64 position() const { return host()->music()->player().positionMs(); }
     // Shows the window and goes past the profile form (a new number has no name yet) to the shell.
@@ -102,7 +62,7 @@ struct Interface
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(rig.services->session().isLoggedIn());
         QTRY_VERIFY(find("profileScreen") || find("mainShell"));
-        router.setProfile(true, true);
+        router->setProfile(true, true);
         QTRY_VERIFY(find("mainShell"));
         QTRY_VERIFY(host());
     }
@@ -136,15 +96,6 @@ struct Interface
         const qint64 before = position();
         QTest::qWait(300);
         return position() == before;
-    }
-    void shoot(const QString &name) const
-    {
-        const QString folder = qEnvironmentVariable("VORELA_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        QTest::qWait(400); // the first frames under software GL
-        QVERIFY(window->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
     }
 };
 
@@ -277,7 +228,7 @@ private slots:
         music.setEnabled(true);
         QTRY_VERIFY(host->playing());
         ui.shoot(QStringLiteral("background-music-dark"));
-        ui.theme.choose(QStringLiteral("light"));
+        ui.theme->choose(QStringLiteral("light"));
         ui.shoot(QStringLiteral("background-music-light"));
 
         // An own file replaces it; the download stays in the folder.

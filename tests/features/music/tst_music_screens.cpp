@@ -135,7 +135,7 @@ bool TestMusicScreens::openMusic(App &app, const QString &folder)
     QMetaObject::invokeMethod(app.find("mainShell"), "openTab", Q_ARG(QVariant, QStringLiteral("music")));
     if (!QTest::qWaitFor([&] { return app.find("musicPickFolder") && app.find("musicPickFolder")->isVisible(); }))
         return false;
-    MusicLibraryController &library = app.services->musicLibrary();
+    MusicLibraryController &library = app.rig.services->musicLibrary();
     app.click(app.find("musicPickFolder"));
     // The folder dialog is the desktop's; the test answers it as the dialog would.
     if (!QTest::qWaitFor([&] { return library.picking(); }))
@@ -148,11 +148,11 @@ void TestMusicScreens::chooseFolderPlayAndNowPlaying()
 {
     App app;
     QVERIFY(app.window);
-    const QString folder = makeFolder(app.dir.filePath(QStringLiteral("Music")));
+    const QString folder = makeFolder(app.rig.dir.filePath(QStringLiteral("Music")));
     QVERIFY(!folder.isEmpty());
     QVERIFY(openMusic(app, folder));
-    MusicLibraryController &library = app.services->musicLibrary();
-    PlayerController &player = app.services->player();
+    MusicLibraryController &library = app.rig.services->musicLibrary();
+    PlayerController &player = app.rig.services->player();
     QVERIFY(library.songCount() > 1);
     // The generated songs last a second or three: one song on repeat, so that none ends and moves the queue on
     // between a step and its check.
@@ -312,7 +312,7 @@ void TestMusicScreens::chooseFolderPlayAndNowPlaying()
     app.click(app.find("miniClose"));
     QTRY_VERIFY(!player.hasSong());
     QTRY_COMPARE(app.find("miniPlayerSlot")->height(), 0.0);
-    QVERIFY(app.store->get(QStringLiteral("player_queue")).is_null());
+    QVERIFY(app.rig.store->get(QStringLiteral("player_queue")).is_null());
     Q_UNUSED(mini);
 }
 
@@ -320,9 +320,9 @@ void TestMusicScreens::playlistsRenameDeleteAndPick()
 {
     App app;
     QVERIFY(app.window);
-    const QString folder = makeFolder(app.dir.filePath(QStringLiteral("Music")));
+    const QString folder = makeFolder(app.rig.dir.filePath(QStringLiteral("Music")));
     QVERIFY(openMusic(app, folder));
-    MusicLibraryController &library = app.services->musicLibrary();
+    MusicLibraryController &library = app.rig.services->musicLibrary();
     QQuickItem *tabs = app.find("musicTabs");
 
     // A row whose file does not decode: the snack bar names it, and playback moves past it.
@@ -335,7 +335,7 @@ void TestMusicScreens::playlistsRenameDeleteAndPick()
     QVERIFY(broken >= 0);
     app.click(app.find(QStringLiteral("songTile_%1").arg(broken)));
     QTRY_COMPARE_WITH_TIMEOUT(app.find("snackBarText")->property("text").toString(), QStringLiteral("«broken» باز نشد"), 10'000);
-    app.services->player().stop(true);
+    app.rig.services->player().stop(true);
 
     // The playlists tab: the hint while there are none, then a new playlist by name (trimmed).
     tabs->setProperty("currentIndex", 2);
@@ -396,7 +396,7 @@ void TestMusicScreens::playlistsRenameDeleteAndPick()
     QVERIFY(app.find("groupSummary")->property("text").toString().startsWith(QStringLiteral("۰ آهنگ")));
 
     // A delete the disk refuses keeps the playlist and its page, and tells the general message.
-    QVERIFY(testing::breakWritesOf(app.store->meta()));
+    QVERIFY(testing::breakWritesOf(app.rig.store->meta()));
     app.click(app.find("playlistMenuButton"));
     QTRY_VERIFY(app.inWindow(app.findAnywhere("playlistDelete")));
     app.click(app.findAnywhere("playlistDelete"));
@@ -411,9 +411,9 @@ void TestMusicScreens::reducedMotionJumps()
 {
     App app;
     QVERIFY(app.window);
-    const QString folder = makeFolder(app.dir.filePath(QStringLiteral("Music")));
+    const QString folder = makeFolder(app.rig.dir.filePath(QStringLiteral("Music")));
     QVERIFY(openMusic(app, folder));
-    PlayerController &player = app.services->player();
+    PlayerController &player = app.rig.services->player();
     app.click(app.find("songTile_0"));
     QTRY_VERIFY(player.playing());
 
@@ -459,13 +459,13 @@ void TestMusicScreens::screenshots()
     for (const char *theme : {"dark", "light"}) {
         App app(theme, QSize(900, 900));
         QVERIFY(app.window);
-        const QString music = makeFolder(app.dir.filePath(QStringLiteral("Music")));
+        const QString music = makeFolder(app.rig.dir.filePath(QStringLiteral("Music")));
         QVERIFY(openMusic(app, music));
         app.click(app.find("songTile_0"));
-        QTRY_VERIFY(app.services->player().hasSong());
+        QTRY_VERIFY(app.rig.services->player().hasSong());
         QTest::qWait(600);
         QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/music-songs-%2.png").arg(folder, theme)));
-        const QString album = app.services->musicLibrary().albums().value(0).toMap().value("name").toString();
+        const QString album = app.rig.services->musicLibrary().albums().value(0).toMap().value("name").toString();
         QMetaObject::invokeMethod(app.find("musicPlayerScreen"), "openGroup", Q_ARG(QVariant, QStringLiteral("album")),
                                   Q_ARG(QVariant, album), Q_ARG(QVariant, album));
         QTRY_VERIFY(app.find("songGroupScreen"));
@@ -482,7 +482,7 @@ void TestMusicScreens::screenshots()
         QTRY_VERIFY(app.findAnywhere("queueList"));
         QTest::qWait(600);
         QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/queue-sheet-%2.png").arg(folder, theme)));
-        app.services->player().stop(true);
+        app.rig.services->player().stop(true);
     }
 }
 

@@ -5,26 +5,18 @@
 // VORELA_SCREENSHOT_DIR set (scripts/screenshots runs it under Xvfb) it saves pictures of the tab (dark and
 // light), the privacy and deletion pages and both pickers.
 
-#include "app/alarm_listener.h"
-#include "app/gate_router.h"
-#include "app/gate_wiring.h"
 #include "core/messages.h"
 #include "data/api/api_client.h"
-#include "core/theme/app_colors.h"
 #include "core/theme/fonts.h"
-#include "core/theme/system_color_scheme.h"
-#include "state/theme_controller.h"
 #include "data/local/local_store.h"
+#include "app_window_rig.h"
 #include "dev_service_process.h"
 #include "future_wait.h"
-#include "services/permission_service.h"
-#include "services_rig.h"
 #include "state/appearance_controller.h"
 #include "state/session_controller.h"
 #include "state/settings_model.h"
 #include "test_http_server.h"
 
-#include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -42,58 +34,21 @@ QString u(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-void collect(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+// The application root over a fresh registry, its gates following the session, shown at 1000 by 860.
+// `prepare` runs on the store before anything reads it.
+struct Interface : testing::AppWindowRig
 {
-    if (!item)
-        return;
-    if (item->objectName() == name && item->isVisible())
-        out << item;
-    for (QQuickItem *child : item->childItems())
-        collect(child, name, out);
-}
-
-struct Interface
-{
-    test::ServicesRig rig;
-    FixedColorScheme system{false};
-    ThemeController theme{*rig.store, system, AppColors::instance()};
-    PermissionService permissions;
-    GateRouter router{*rig.store, permissions};
-    AlarmListener alarms{nullptr};
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    QQuickWindow *window = nullptr;
-
-    explicit Interface(const std::function<void(Interface &)> &prepare = {})
+    explicit Interface(const std::function<void(Interface &)> &prepare = {}) : AppWindowRig(false)
     {
         if (prepare)
             prepare(*this);
-        ThemeController::setInstance(&theme);
-        GateRouter::setInstance(&router);
-        AlarmListener::setInstance(&alarms);
-        wireGates(router, *rig.services);
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
-        if (!engine->rootObjects().isEmpty())
-            window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+        load();
         if (window) {
             window->resize(1000, 860);
             window->show();
         }
     }
-    ~Interface()
-    {
-        engine.reset();
-        ThemeController::setInstance(nullptr);
-        GateRouter::setInstance(nullptr);
-        AlarmListener::setInstance(nullptr);
-    }
-    QList<QQuickItem *> findAll(const QString &name) const
-    {
-        QList<QQuickItem *> all;
-        collect(window->contentItem(), name, all);
-        return all;
-    }
+    QList<QQuickItem *> findAll(const QString &name) const { return findShown(name); }
     QQuickItem *find(const QString &name) const { return findAll(name).value(0); }
     bool click(const QString &name) const
     {
@@ -114,15 +69,8 @@ struct Interface
                                   Q_ARG(QVariant, properties));
     }
     void back() const { QMetaObject::invokeMethod(window, "popPage"); }
-    void shoot(const QString &name) const
-    {
-        const QString folder = qEnvironmentVariable("VORELA_SCREENSHOT_DIR");
-        if (folder.isEmpty())
-            return;
-        QDir().mkpath(folder);
-        QTest::qWait(500); // the first frames under software GL, and pictures from the network
-        QVERIFY(window->grabWindow().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
+    // Pictures from the network take a little longer.
+    void shoot(const QString &name) const { AppWindowRig::shoot(name, 500); }
 };
 
 QList<QString> texts(const QSignalSpy &spy)
@@ -193,7 +141,7 @@ private slots:
 
         // The theme: the chosen segment is current; the note shows only for the system's choice.
         QVERIFY(ui.click(QStringLiteral("theme_light")));
-        QCOMPARE(ui.theme.choiceName(), QStringLiteral("light"));
+        QCOMPARE(ui.theme->choiceName(), QStringLiteral("light"));
         QTRY_VERIFY(ui.find("theme_light")->property("checked").toBool());
         QVERIFY(!ui.find("themeSystemNote"));
         ui.shoot(QStringLiteral("settings-light"));

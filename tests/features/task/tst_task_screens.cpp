@@ -128,12 +128,12 @@ void TestTaskScreens::createTickTimeEditAndDeleteThroughTheScreens()
     // Timed from the chip; stopping shows the time with "done", which marks the day even ten minutes later.
     app.click(part("stopwatchChip"));
     QVERIFY(app.planner().state().taskById(created.id)->progressOn(kToday).isRunning());
-    app.clock.advanceSeconds(300);
+    app.rig.clock.advanceSeconds(300);
     app.click(part("stopwatchChip"));
     QVERIFY(!app.planner().state().taskById(created.id)->progressOn(kToday).isRunning());
     QTRY_VERIFY(app.find("snackBarAction") && app.find("snackBarAction")->isVisible());
     QVERIFY(app.find("snackBarText")->property("text").toString().contains(QString::fromUtf8("۵ دقیقه")));
-    app.clock.advanceSeconds(600);
+    app.rig.clock.advanceSeconds(600);
     app.click(app.find("snackBarAction"));
     DayProgress day = app.planner().state().taskById(created.id)->progressOn(kToday);
     QCOMPARE(day.status, TaskStatus::done);
@@ -190,7 +190,7 @@ void TestTaskScreens::createTickTimeEditAndDeleteThroughTheScreens()
     app.click(app.findAnywhere("confirmAccept"));
     QTRY_COMPARE(app.depth(), 1);
     QVERIFY(!app.planner().state().taskById(created.id));
-    QVERIFY(app.services->plannerRepository().task(created.id)->isDeleted());
+    QVERIFY(app.rig.services->plannerRepository().task(created.id)->isDeleted());
     QTRY_VERIFY(!app.find("taskRow_" + created.id));
 }
 
@@ -292,7 +292,7 @@ void TestTaskScreens::newTaskFromACellStartsAtItsColumn()
     App app;
     QVERIFY(app.window);
     QTRY_VERIFY(app.find("mainShell"));
-    app.clock.set(QDateTime(kToday, QTime(3, 20)));
+    app.rig.clock.set(QDateTime(kToday, QTime(3, 20)));
     app.planner().saveCategory(makeColumn(QStringLiteral("c-night"), QString::fromUtf8("سحر"), QStringLiteral("03:00"),
                                           QStringLiteral("05:00")));
     app.planner().saveCategory(makeColumn(QStringLiteral("c-day"), QString::fromUtf8("کار"), QStringLiteral("08:00"),
@@ -414,7 +414,7 @@ void TestTaskScreens::hugeTitleTileLaysOutABoundedText()
     App app;
     QVERIFY(app.window);
     QTRY_VERIFY(app.find("mainShell"));
-    PlannerRepository &repository = app.services->plannerRepository();
+    PlannerRepository &repository = app.rig.services->plannerRepository();
     const QString title = QString::fromUtf8("\u202Eسلام ") + QString(100000, QLatin1Char('a'));
     Task huge = makeTask("huge", title);
     huge.date = kTodayKey;
@@ -447,7 +447,7 @@ void TestTaskScreens::screenshots()
         App app(theme, QSize(900, 1000));
         QVERIFY(app.window);
         QTRY_VERIFY(app.find("mainShell"));
-        PlannerRepository &repository = app.services->plannerRepository();
+        PlannerRepository &repository = app.rig.services->plannerRepository();
         repository.saveCategory(makeColumn("morning", QString::fromUtf8("صبح"), "06:00", "12:00"));
         repository.saveCategory(makeColumn("evening", QString::fromUtf8("عصر"), "16:00", "22:00"));
         Task run = makeTask("run", QString::fromUtf8("دویدن در پارک <b>۵</b> کیلومتر"), QStringLiteral("07:00"));

@@ -1,13 +1,17 @@
 // The today screen in a right-to-left window over a real store: the day's list and progress card, stepping
 // days, the refresh that syncs (button and F5), the new-task button and the confetti of a task turned done.
-// With VORELA_SCREENSHOT_DIR set it saves pictures of a realistic day in both palettes.
+// With VORELA_SCREENSHOT_DIR set it saves pictures of a realistic day and of the progress card's small tree
+// as a day goes on, in both palettes.
 
 #include "core/theme/app_colors.h"
 #include "core/theme/palette.h"
 #include "core/utils/dates.h"
+#include "services/progress/progress_texts.h"
+#include "services/tree/tree_stage.h"
 #include "state/planner_actions.h"
 #include "state/planner_controller.h"
 #include "state/today_model.h"
+#include "state/today_texts.h"
 
 #include "planner_week.h"
 #include "screen_rig.h"
@@ -149,6 +153,35 @@ private slots:
             AppColors::instance().setPalette(light ? AppPalette::lightPalette() : AppPalette::dark());
             QTest::qWait(2200); // the tree grows to its percent over 1.8 s
             QVERIFY(m_rig->grab(dir + (light ? QStringLiteral("/today-light.png") : QStringLiteral("/today-dark.png"))));
+        }
+        AppColors::instance().setPalette(AppPalette::dark());
+    }
+
+    // Set VORELA_SCREENSHOT_DIR to keep pictures of the progress card's tree from an empty day to a full one,
+    // in both palettes.
+    void treeCardScreenshots()
+    {
+        const QString dir = qEnvironmentVariable("VORELA_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("set VORELA_SCREENSHOT_DIR to save screenshots");
+        QByteArray cards;
+        for (const int done : {0, 1, 4, 7}) {
+            const double percent = 100.0 * done / 7;
+            const TreeStage &stage = TreeStage::of(percent);
+            const auto quoted = [](const QString &text) { return "\"" + text.toUtf8() + "\""; };
+            cards += "TodayProgressCard { width: parent.width; percent: " + QByteArray::number(percent)
+                     + "; countText: " + quoted(toPersianDigits(QString::number(done)) + today_texts::countMiddle
+                                                + toPersianDigits(QStringLiteral("7")) + today_texts::countSuffix)
+                     + "; percentText: " + quoted(toPersianDigits(QString::number(qRound(percent))) + progress_texts::percentSign)
+                     + "; stageLine: " + quoted(stage.emoji + today_texts::stageMiddle + stage.name) + " }\n";
+        }
+        m_model = nullptr;
+        m_rig = std::make_unique<ScreenRig>(QDateTime(kToday, QTime(10, 20)));
+        QVERIFY(m_rig->show("Column { anchors.fill: parent; anchors.margins: 16; spacing: 12\n" + cards + "}", 520, 580));
+        for (const bool light : {false, true}) {
+            AppColors::instance().setPalette(light ? AppPalette::lightPalette() : AppPalette::dark());
+            QTest::qWait(2200); // the trees grow to their percents over 1.8 s
+            QVERIFY(m_rig->grab(dir + (light ? QStringLiteral("/today-tree-light.png") : QStringLiteral("/today-tree-dark.png"))));
         }
         AppColors::instance().setPalette(AppPalette::dark());
     }
