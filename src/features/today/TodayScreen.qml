@@ -80,25 +80,39 @@ FocusScope {
                             tip: todayModel.texts.refresh
                             onClicked: plannerActions.refresh()
                         }
-                        BusyIndicator {
+                        // Made with the first refresh, then kept.
+                        Loader {
                             objectName: "refreshIndicator"
                             anchors.fill: parent
                             visible: plannerActions.refreshing
-                            running: plannerActions.refreshing
-                            Material.accent: AppColors.accent
+                            active: false
+                            readonly property bool wanted: plannerActions.refreshing
+                            onWantedChanged: if (wanted) active = true
+                            Component.onCompleted: if (wanted) active = true
+                            sourceComponent: BusyIndicator {
+                                running: plannerActions.refreshing
+                                Material.accent: AppColors.accent
+                            }
                         }
                     }
                 }
                 Item { width: 1; height: 12 }
-                TodayProgressCard {
+                // The card (and its tree) is made with the first day that has tasks, then kept.
+                Loader {
                     objectName: "progressCard"
                     visible: todayModel.taskCount > 0
                     width: parent.width
-                    countText: todayModel.countText
-                    percentText: todayModel.percentText
-                    percent: todayModel.percent
-                    stageLine: todayModel.stageLine
-                    onTapped: screen.openProgress()
+                    active: false
+                    readonly property bool wanted: todayModel.taskCount > 0
+                    onWantedChanged: if (wanted) active = true
+                    Component.onCompleted: if (wanted) active = true
+                    sourceComponent: TodayProgressCard {
+                        countText: todayModel.countText
+                        percentText: todayModel.percentText
+                        percent: todayModel.percent
+                        stageLine: todayModel.stageLine
+                        onTapped: screen.openProgress()
+                    }
                 }
                 Item { width: 1; height: 12 }
             }
