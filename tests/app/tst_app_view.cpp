@@ -410,6 +410,9 @@ private slots:
         QQuickItem *background = page->findChild<QQuickItem *>(QStringLiteral("pageBackground"));
         QVERIFY(background && background->isVisible());
         QCOMPARE(background->width(), page->width());
+        // Escape in its field closes the search.
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QTRY_COMPARE(navigator->property("depth").toInt(), 1);
     }
 
     // A window that narrows after a tab was opened makes its bottom bar then, showing that tab; widened again it

@@ -124,24 +124,33 @@ FocusScope {
                 required property string taskId
                 x: list.side
                 width: list.width - 2 * list.side
-                height: kind === "task" ? tileLoader.height + 10 : group.implicitHeight
+                height: kind === "task" ? tileLoader.height + 10 : group.height
 
-                TodayGroupLabel {
+                // A row is either a group heading or a task: only its own part is made.
+                Loader {
                     id: group
-                    visible: entry.kind !== "task"
+                    active: entry.kind !== "task"
                     width: parent.width
-                    icon: entry.kind === "pinnedLabel" ? "push_pin" : "list"
-                    text: entry.label
+                    sourceComponent: TodayGroupLabel {
+                        icon: entry.kind === "pinnedLabel" ? "push_pin" : "list"
+                        text: entry.label
+                    }
                 }
+                // By address: a day without tasks compiles nothing of the tile.
                 Loader {
                     id: tileLoader
-                    active: entry.kind === "task"
                     width: parent.width
-                    sourceComponent: TaskTile {
-                        objectName: "taskRow_" + entry.taskId
-                        taskId: entry.taskId
-                        dayKey: todayModel.shownDayKey
-                        onDone: confetti.celebrate()
+                    Component.onCompleted: {
+                        if (entry.kind === "task")
+                            setSource(Qt.resolvedUrl("../task/TaskTile.qml"),
+                                      { objectName: "taskRow_" + entry.taskId, taskId: entry.taskId,
+                                        dayKey: todayModel.shownDayKey })
+                    }
+                    onLoaded: {
+                        item.taskId = Qt.binding(() => entry.taskId)
+                        item.objectName = Qt.binding(() => "taskRow_" + entry.taskId)
+                        item.dayKey = Qt.binding(() => todayModel.shownDayKey)
+                        item.done.connect(confetti.celebrate)
                     }
                 }
             }
