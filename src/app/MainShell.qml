@@ -152,11 +152,10 @@ Item {
                                     if (screen)
                                         setSource(Qt.resolvedUrl(screen.address), screen.properties || {})
                                 }
-                                Connections {
-                                    target: screenLoader.item
-                                    ignoreUnknownSignals: true
+                                onLoaded: {
                                     // The today screen's way to the progress tab.
-                                    function onOpenProgress() { shell.openTab("progress") }
+                                    if (item.openProgress)
+                                        item.openProgress.connect(() => shell.openTab("progress"))
                                 }
                             }
                         }
