@@ -81,14 +81,23 @@ Item {
         anchors.fill: parent
         spacing: 0
 
-        SideNav {
-            objectName: "sideNav"
+        // Each navigation is made once the shell first has a width that shows it (a wide window makes no
+        // bottom bar), then kept.
+        Loader {
+            id: sideNav
             visible: shell.wide
+            active: false
             Layout.fillHeight: true
-            Layout.preferredWidth: implicitWidth
-            items: shellState.tabs
-            currentIndex: shellState.currentTab
-            onSelected: (index) => shellState.open(index)
+            Layout.preferredWidth: item ? item.implicitWidth : 0
+            readonly property bool wanted: shell.width > 0 && shell.wide
+            onWantedChanged: if (wanted) active = true
+            Component.onCompleted: if (wanted) active = true
+            sourceComponent: SideNav {
+                objectName: "sideNav"
+                items: shellState.tabs
+                currentIndex: shellState.currentTab
+                onSelected: (index) => shellState.open(index)
+            }
         }
 
         ColumnLayout {
@@ -143,11 +152,10 @@ Item {
                                     if (screen)
                                         setSource(Qt.resolvedUrl(screen.address), screen.properties || {})
                                 }
-                                Connections {
-                                    target: screenLoader.item
-                                    ignoreUnknownSignals: true
+                                onLoaded: {
                                     // The today screen's way to the progress tab.
-                                    function onOpenProgress() { shell.openTab("progress") }
+                                    if (item.openProgress)
+                                        item.openProgress.connect(() => shell.openTab("progress"))
                                 }
                             }
                         }
@@ -155,29 +163,41 @@ Item {
                 }
             }
 
-            // The mini player, above the bottom bar; it takes no height without a song.
+            // The mini player, above the bottom bar; it takes no height without a song. It is made with the first
+            // song (by address, so none of the player's parts is compiled before), then kept.
             Item {
                 id: miniPlayerSlot
                 objectName: "miniPlayerSlot"
                 Layout.fillWidth: true
-                Layout.preferredHeight: miniPlayer.implicitHeight
-                implicitHeight: miniPlayer.implicitHeight
-                MiniPlayer {
+                Layout.preferredHeight: implicitHeight
+                implicitHeight: miniPlayer.item ? miniPlayer.item.implicitHeight : 0
+                Loader {
                     id: miniPlayer
                     anchors.left: parent.left
                     anchors.right: parent.right
+                    readonly property bool wanted: App.player.hasSong
+                    active: false
+                    source: active ? Qt.resolvedUrl("../features/player/MiniPlayer.qml") : ""
+                    onWantedChanged: if (wanted) active = true
+                    Component.onCompleted: if (wanted) active = true
                 }
             }
 
-            ScrollableNavBar {
+            Loader {
                 id: bottomBar
-                objectName: "bottomBar"
                 visible: !shell.wide
+                active: false
                 Layout.fillWidth: true
-                Layout.preferredHeight: implicitHeight
-                items: shellState.tabs
-                currentIndex: shellState.currentTab
-                onSelected: (index) => shellState.open(index)
+                Layout.preferredHeight: item ? item.implicitHeight : 0
+                readonly property bool wanted: shell.width > 0 && !shell.wide
+                onWantedChanged: if (wanted) active = true
+                Component.onCompleted: if (wanted) active = true
+                sourceComponent: ScrollableNavBar {
+                    objectName: "bottomBar"
+                    items: shellState.tabs
+                    currentIndex: shellState.currentTab
+                    onSelected: (index) => shellState.open(index)
+                }
             }
         }
     }

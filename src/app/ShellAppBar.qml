@@ -28,7 +28,13 @@ Rectangle {
             visible: bar.showSearch
             iconName: "search"
             tip: ShellTexts.searchTooltip
-            onClicked: ApplicationWindow.window.pushPage(searchPage)
+            // By address: nothing of the search is compiled before it is first opened.
+            onClicked: {
+                const window = ApplicationWindow.window
+                const frame = window.pushPageAt(Qt.resolvedUrl("../features/search/TaskSearchScreen.qml"))
+                if (frame && frame.page)
+                    frame.page.closeRequested.connect(window.popPage)
+            }
         }
         SpaceSwitch {
             visible: bar.showSpaceSwitch
@@ -36,13 +42,6 @@ Rectangle {
         Item {
             visible: bar.showSpaceSwitch
             implicitWidth: 10
-        }
-    }
-
-    Component {
-        id: searchPage
-        TaskSearchScreen {
-            onCloseRequested: ApplicationWindow.window.popPage()
         }
     }
 }

@@ -49,6 +49,7 @@ Item {
         sourceSize: background.decodeSize
     }
     Image {
+        id: fallback
         anchors.fill: parent
         visible: chosen.status === Image.Error
         source: visible ? background.builtIn : ""
@@ -58,6 +59,8 @@ Item {
     }
     Rectangle {
         anchors.fill: parent
+        // Over the plain colour (no picture yet) it would change nothing: left out of those frames.
+        visible: chosen.status === Image.Ready || fallback.status === Image.Ready
         color: AppColors.background
         opacity: AppColors.isLight ? 0.92 : background.darkOverlay
     }

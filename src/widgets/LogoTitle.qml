@@ -9,23 +9,12 @@ RowLayout {
     property string title
     spacing: 10
 
-    Canvas {
-        id: logo
+    // Decoded at the size it is shown at, off the interface thread.
+    RoundedImage {
         Layout.preferredWidth: 32
         Layout.preferredHeight: 32
-        readonly property string source: "qrc:/assets/images/logo.jpg"
-        Component.onCompleted: loadImage(source)
-        onImageLoaded: requestPaint()
-        onPaint: {
-            const ctx = getContext("2d")
-            ctx.reset()
-            if (!isImageLoaded(source))
-                return
-            ctx.beginPath()
-            ctx.roundedRect(0, 0, width, height, 8, 8)
-            ctx.clip()
-            ctx.drawImage(source, 0, 0, width, height)
-        }
+        cornerRadius: 8
+        source: "qrc:/assets/images/logo.jpg"
     }
     Label {
         Layout.fillWidth: true

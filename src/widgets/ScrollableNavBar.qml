@@ -18,6 +18,9 @@ Rectangle {
     color: AppColors.panel
 
     onCurrentIndexChanged: Qt.callLater(reveal)
+    // A bar made after another tab was opened (the window narrowed later) brings that tab into view once it has
+    // its width.
+    onWidthChanged: Qt.callLater(reveal)
 
     // The logical offset (from the start edge) that centres the current item, as a contentX of the list,
     // whose start edge is on the right in a right-to-left layout.

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Vorela
 
 // The side navigation of wide windows: a list of entries on the panel colour. It holds no selection of its
@@ -35,7 +34,7 @@ Rectangle {
                     readonly property bool current: index === nav.currentIndex
                     objectName: "sideNavEntry" + index
                     width: entries.width
-                    height: row.implicitHeight + 22
+                    height: Math.max(entryIcon.height, entryLabel.implicitHeight) + 22
                     radius: 12
                     color: current ? AppColors.primaryDark : "transparent"
                     Behavior on color { ColorAnimation { duration: 200 } }
@@ -46,27 +45,30 @@ Rectangle {
                     Accessible.checked: current
                     Accessible.onPressAction: nav.selected(index)
 
-                    RowLayout {
-                        id: row
-                        anchors.fill: parent
+                    // Anchored rather than in a layout: ten of these are made with the shell.
+                    Icon {
+                        id: entryIcon
+                        anchors.left: parent.left
                         anchors.leftMargin: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: entry.current ? entry.modelData.activeIcon : entry.modelData.icon
+                        filled: entry.current
+                        size: 22
+                        color: entry.current ? AppColors.primaryPale : AppColors.muted
+                    }
+                    Label {
+                        id: entryLabel
+                        anchors.left: entryIcon.right
+                        anchors.leftMargin: 12
+                        anchors.right: parent.right
                         anchors.rightMargin: 14
-                        spacing: 12
-                        Icon {
-                            name: entry.current ? entry.modelData.activeIcon : entry.modelData.icon
-                            filled: entry.current
-                            size: 22
-                            color: entry.current ? AppColors.primaryPale : AppColors.muted
-                        }
-                        Label {
-                            Layout.fillWidth: true
-                            text: entry.modelData.label
-                            textFormat: Text.PlainText
-                            elide: Text.ElideRight
-                            color: entry.current ? AppColors.primaryPale : AppColors.muted
-                            font.bold: entry.current
-                            Accessible.ignored: true
-                        }
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: entry.modelData.label
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: entry.current ? AppColors.primaryPale : AppColors.muted
+                        font.bold: entry.current
+                        Accessible.ignored: true
                     }
                     MouseArea {
                         anchors.fill: parent

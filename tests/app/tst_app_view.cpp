@@ -318,10 +318,15 @@ private slots:
         app.signIn();
         app.show(width, 800);
         QTRY_VERIFY(app.find("mainShell"));
+        // The navigation a width shows is made for it; the other one only once a width needs it (the shell is
+        // built in the window's first size, wide, so a wide window never makes the bottom bar).
+        QTRY_VERIFY(app.find(wide ? "sideNav" : "bottomBar") && app.find(wide ? "sideNav" : "bottomBar")->isVisible());
         QQuickItem *side = app.find("sideNav");
         QQuickItem *bottom = app.find("bottomBar");
-        QTRY_COMPARE(side->isVisible(), wide);
-        QCOMPARE(bottom->isVisible(), !wide);
+        if (wide)
+            QVERIFY(!bottom);
+        else
+            QVERIFY(!side || !side->isVisible());
         const double content = wide ? width - 212 : width;
         QTRY_COMPARE(app.find("tabFrame_today")->width(), std::min(content, wide ? 820.0 : content));
         QObject *shell = app.find("mainShell")->property("controller").value<QObject *>();
@@ -405,6 +410,40 @@ private slots:
         QQuickItem *background = page->findChild<QQuickItem *>(QStringLiteral("pageBackground"));
         QVERIFY(background && background->isVisible());
         QCOMPARE(background->width(), page->width());
+        // Escape in its field closes the search.
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QTRY_COMPARE(navigator->property("depth").toInt(), 1);
+    }
+
+    // A window that narrows after a tab was opened makes its bottom bar then, showing that tab; widened again it
+    // shows the side navigation it kept, and the bar stays made for the next narrowing.
+    void navigationOfALaterWidth()
+    {
+        App app;
+        app.signIn();
+        app.show(1280, 800);
+        QTRY_VERIFY(app.find("sideNav") && app.find("sideNav")->isVisible());
+        QObject *shell = app.find("mainShell")->property("controller").value<QObject *>();
+        QMetaObject::invokeMethod(shell, "open", Q_ARG(int, 9));
+        app.window->resize(480, 800);
+        QTRY_VERIFY(app.find("bottomBar") && app.find("bottomBar")->isVisible());
+        QVERIFY(!app.find("sideNav")->isVisible());
+        QQuickItem *list = app.find("navBarList");
+        auto inView = [&](const char *name) {
+            QQuickItem *b = app.find(name);
+            if (!b)
+                return false;
+            const QPointF left = b->mapToItem(list, QPointF(0, 0));
+            return left.x() >= -0.5 && left.x() + b->width() <= list->width() + 0.5;
+        };
+        QTRY_VERIFY(inView("navBarButton9"));
+        QVERIFY(app.find("navBarButton9")->property("current").toBool());
+        QQuickItem *bar = app.find("bottomBar");
+        app.window->resize(1280, 800);
+        QTRY_VERIFY(app.find("sideNav")->isVisible());
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(app.find("bottomBar"), bar);
+        QVERIFY(app.find("sideNavEntry9")->property("current").toBool());
     }
 
     void bottomBarBringsTheSelectionIntoView()

@@ -80,25 +80,39 @@ FocusScope {
                             tip: todayModel.texts.refresh
                             onClicked: plannerActions.refresh()
                         }
-                        BusyIndicator {
+                        // Made with the first refresh, then kept.
+                        Loader {
                             objectName: "refreshIndicator"
                             anchors.fill: parent
                             visible: plannerActions.refreshing
-                            running: plannerActions.refreshing
-                            Material.accent: AppColors.accent
+                            active: false
+                            readonly property bool wanted: plannerActions.refreshing
+                            onWantedChanged: if (wanted) active = true
+                            Component.onCompleted: if (wanted) active = true
+                            sourceComponent: BusyIndicator {
+                                running: plannerActions.refreshing
+                                Material.accent: AppColors.accent
+                            }
                         }
                     }
                 }
                 Item { width: 1; height: 12 }
-                TodayProgressCard {
+                // The card (and its tree) is made with the first day that has tasks, then kept.
+                Loader {
                     objectName: "progressCard"
                     visible: todayModel.taskCount > 0
                     width: parent.width
-                    countText: todayModel.countText
-                    percentText: todayModel.percentText
-                    percent: todayModel.percent
-                    stageLine: todayModel.stageLine
-                    onTapped: screen.openProgress()
+                    active: false
+                    readonly property bool wanted: todayModel.taskCount > 0
+                    onWantedChanged: if (wanted) active = true
+                    Component.onCompleted: if (wanted) active = true
+                    sourceComponent: TodayProgressCard {
+                        countText: todayModel.countText
+                        percentText: todayModel.percentText
+                        percent: todayModel.percent
+                        stageLine: todayModel.stageLine
+                        onTapped: screen.openProgress()
+                    }
                 }
                 Item { width: 1; height: 12 }
             }
@@ -110,24 +124,33 @@ FocusScope {
                 required property string taskId
                 x: list.side
                 width: list.width - 2 * list.side
-                height: kind === "task" ? tileLoader.height + 10 : group.implicitHeight
+                height: kind === "task" ? tileLoader.height + 10 : group.height
 
-                TodayGroupLabel {
+                // A row is either a group heading or a task: only its own part is made.
+                Loader {
                     id: group
-                    visible: entry.kind !== "task"
+                    active: entry.kind !== "task"
                     width: parent.width
-                    icon: entry.kind === "pinnedLabel" ? "push_pin" : "list"
-                    text: entry.label
+                    sourceComponent: TodayGroupLabel {
+                        icon: entry.kind === "pinnedLabel" ? "push_pin" : "list"
+                        text: entry.label
+                    }
                 }
+                // By address: a day without tasks compiles nothing of the tile.
                 Loader {
                     id: tileLoader
-                    active: entry.kind === "task"
                     width: parent.width
-                    sourceComponent: TaskTile {
-                        objectName: "taskRow_" + entry.taskId
-                        taskId: entry.taskId
-                        dayKey: todayModel.shownDayKey
-                        onDone: confetti.celebrate()
+                    Component.onCompleted: {
+                        if (entry.kind === "task")
+                            setSource(Qt.resolvedUrl("../task/TaskTile.qml"),
+                                      { objectName: "taskRow_" + entry.taskId, taskId: entry.taskId,
+                                        dayKey: todayModel.shownDayKey })
+                    }
+                    onLoaded: {
+                        item.taskId = Qt.binding(() => entry.taskId)
+                        item.objectName = Qt.binding(() => "taskRow_" + entry.taskId)
+                        item.dayKey = Qt.binding(() => todayModel.shownDayKey)
+                        item.done.connect(confetti.celebrate)
                     }
                 }
             }

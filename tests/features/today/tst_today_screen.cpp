@@ -62,6 +62,37 @@ private slots:
         QVERIFY(!m_rig->find(QStringLiteral("taskRow_t-study"))); // the other space
     }
 
+    // A start on a day without tasks makes no progress card and no tile; the first task of the day brings both,
+    // following the day from then on, and the card stays made when the day is empty again.
+    void anEmptyDayGainsItsCardAndTileWithTheFirstTask()
+    {
+        m_model = nullptr;
+        m_rig.reset(); // one registry at a time
+        m_rig = std::make_unique<ScreenRig>(QDateTime(kToday, QTime(10, 20)));
+        QVERIFY(m_rig->show(R"(TodayScreen { objectName: "screen"; anchors.fill: parent })", 520, 900));
+        QQuickItem *card = m_rig->find(QStringLiteral("progressCard"));
+        QVERIFY(card && !card->isVisible());
+        QVERIFY(m_rig->find(QStringLiteral("emptyDay"))->isVisible());
+        QVERIFY(!m_rig->find(QStringLiteral("doneCount")));
+
+        Task added = makeTask(QStringLiteral("t-new"), QString::fromUtf8("تازه"));
+        added.date = dateKey(kToday);
+        m_rig->planner().saveTask(added);
+        QTRY_VERIFY(m_rig->find(QStringLiteral("taskRow_t-new")));
+        QTRY_VERIFY(card->isVisible());
+        QVERIFY(!m_rig->find(QStringLiteral("emptyDay"))->isVisible());
+        auto *model = m_rig->find(QStringLiteral("screen"))->property("model").value<TodayModel *>();
+        QQuickItem *count = m_rig->find(QStringLiteral("doneCount"));
+        QVERIFY(count && count->isVisible());
+        QCOMPARE(count->property("text").toString(), model->countText());
+        QCOMPARE(m_rig->find(QStringLiteral("taskRow_t-new"))->property("dayKey").toString(), dateKey(kToday));
+
+        m_rig->planner().deleteTask(QStringLiteral("t-new"));
+        QTRY_VERIFY(!card->isVisible());
+        QVERIFY(m_rig->find(QStringLiteral("emptyDay"))->isVisible());
+        QCOMPARE(m_rig->find(QStringLiteral("progressCard")), card);
+    }
+
     void steppingDaysAndBackToToday()
     {
         QQuickItem *back = m_rig->find(QStringLiteral("backToToday"));
