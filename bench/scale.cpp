@@ -4,7 +4,12 @@
 // printed at both sizes with the ratio; at ten times the records a ratio above about 13 grows worse than
 // n log n. Resident memory is printed with the planner loaded at each size.
 //
-//   build/bench/scale [rounds]      (default 5; best of the rounds)
+//   build/bench/scale [rounds] [tasks ...]      (default 5; best of the rounds)
+//
+// With sizes after the rounds (e.g. 10000 20000 50000 100000), the store's own figures (box open, first
+// planner load, planner reload, resident memory) are printed once more at each of those sizes, per task, after
+// the table: a cost per task that jumps once the data outgrows the processor's caches and then stays flat is
+// linear with a larger constant, one that keeps rising grows faster than the work.
 //
 // Box open: the six boxes read and indexed. First planner load: the planner state right after the open (records
 // still encoded). Planner reload: the same again, as after a sync that wrote records (a change of one task takes
@@ -309,6 +314,66 @@ Figures measure(int tasks, int rounds)
     return f;
 }
 
+// The store's figures at one size, in a store written by a child process as measure() does.
+struct StoreFigures
+{
+    int tasks = 0;
+    double open = 1e300, load = 1e300, reload = 0, opened = 0, loaded = 0;
+    qint64 bytes = 0;
+};
+
+StoreFigures measureStore(int tasks, int rounds)
+{
+    StoreFigures f;
+    f.tasks = tasks;
+    QTemporaryDir dir;
+    if (QProcess::execute(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("fill"), dir.path(), QString::number(tasks)})
+        != 0) {
+        std::fprintf(stderr, "could not write the store\n");
+        std::exit(1);
+    }
+    for (const char *name : LocalStore::boxNames)
+        f.bytes += QFile(dir.filePath(QString::fromLatin1(name) + QLatin1String(".vbox"))).size();
+    for (int r = 0; r < rounds; ++r) {
+        auto store = std::make_unique<LocalStore>(dir.path());
+        auto start = Steady::now();
+        store->init();
+        f.open = std::min(f.open, std::chrono::duration<double>(Steady::now() - start).count());
+        EncryptedFileSecretStore secrets(dir.filePath(QStringLiteral("tokens.bin")));
+        TokenStorage tokens(secrets);
+        ApiClient client(tokens);
+        PlannerRepository repository(client, *store);
+        start = Steady::now();
+        (void)PlannerState::load(repository, Space::daily);
+        f.load = std::min(f.load, std::chrono::duration<double>(Steady::now() - start).count());
+        if (r == 0)
+            f.reload = bestOf(rounds, [&] { (void)PlannerState::load(repository, Space::daily); });
+    }
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("memory"), dir.path()});
+    child.waitForFinished(-1);
+    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
+    f.opened = figures.value(1).toDouble() - figures.value(0).toDouble();
+    f.loaded = figures.value(2).toDouble() - figures.value(0).toDouble();
+    return f;
+}
+
+void printStoreGrowth(const std::vector<int> &sizes, int rounds)
+{
+    std::vector<StoreFigures> all;
+    for (int tasks : sizes)
+        all.push_back(measureStore(tasks, rounds));
+    std::printf("the store at each size (best of %d rounds; microseconds and kilobytes per task)\n", rounds);
+    std::printf("  %8s %9s %11s %11s %11s %11s %11s\n", "tasks", "disk MB", "box open", "first load", "reload",
+                "KB open", "KB loaded");
+    for (const StoreFigures &f : all) {
+        const double n = f.tasks;
+        std::printf("  %8d %9.1f %11.2f %11.2f %11.2f %11.2f %11.2f\n", f.tasks, f.bytes / 1e6, f.open * 1e6 / n,
+                    f.load * 1e6 / n, f.reload * 1e6 / n, f.opened * 1024 / n, f.loaded * 1024 / n);
+    }
+}
+
 void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type != QtDebugMsg && type != QtInfoMsg)
@@ -373,5 +438,11 @@ int main(int argc, char **argv)
     std::printf("    store open                                %8.1f %10.1f\n", small.opened, large.opened);
     std::printf("    planner loaded (the figure)               %8.1f %10.1f\n", small.memory, large.memory);
     std::printf("    one more list of the tasks alone          %8.1f %10.1f\n", small.taskList, large.taskList);
+    std::vector<int> sizes;
+    for (int i = 2; i < argc; ++i)
+        if (const int tasks = std::atoi(argv[i]); tasks > 0)
+            sizes.push_back(tasks);
+    if (!sizes.empty())
+        printStoreGrowth(sizes, rounds);
     return 0;
 }

@@ -20,6 +20,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vorela {
@@ -338,6 +339,7 @@ public:
         case 5: {
             const quint32 n = count(1);
             Json list = Json::array();
+            list.get_ref<Json::array_t &>().reserve(n);
             for (quint32 i = 0; i < n; ++i)
                 list.push_back(int(u8()));
             return list;
@@ -346,6 +348,7 @@ public:
         case 7: {
             const quint32 n = count(8);
             Json list = Json::array();
+            list.get_ref<Json::array_t &>().reserve(n);
             for (quint32 i = 0; i < n; ++i) {
                 if (type == 6)
                     list.push_back(integer());
@@ -357,6 +360,7 @@ public:
         case 8: {
             const quint32 n = count(1);
             Json list = Json::array();
+            list.get_ref<Json::array_t &>().reserve(n);
             for (quint32 i = 0; i < n; ++i)
                 list.push_back(u8() != 0);
             return list;
@@ -364,6 +368,7 @@ public:
         case 9: {
             const quint32 n = count(4);
             Json list = Json::array();
+            list.get_ref<Json::array_t &>().reserve(n);
             for (quint32 i = 0; i < n; ++i)
                 list.push_back(text());
             return list;
@@ -371,6 +376,7 @@ public:
         case 10: {
             const quint32 n = count(1);
             Json list = Json::array();
+            list.get_ref<Json::array_t &>().reserve(n);
             for (quint32 i = 0; i < n; ++i)
                 list.push_back(value(depth + 1));
             return list;
@@ -378,6 +384,9 @@ public:
         case 11: {
             const quint32 n = count(2);
             Json map = Json::object();
+            // Room for every entry at once: the entries' keys are constant, so a growing list copies each of them.
+            // (An entry takes at least six bytes: a text key's type and count, and a value's type.)
+            map.get_ref<Json::object_t &>().reserve(std::min<size_t>(n, size_t(m_left / 6)));
             for (quint32 i = 0; i < n; ++i) {
                 if (u8() != 4)
                     fail(QStringLiteral("A map key is not a text."));
@@ -583,6 +592,30 @@ int writeAt(int fd, const char *data, qsizetype length, qint64 offset)
         offset += n;
     }
     return 0;
+}
+
+// Reads up to `length` bytes at `offset`; answers how many (fewer only at the file's end), or -1 with errno set.
+qint64 readAt(int fd, char *data, qint64 length, qint64 offset)
+{
+    qint64 done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, data + done, size_t(length - done), off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+// Where the value starts in a frame with a text key (its key's byte count is at byte 5).
+quint16 valueStart(const char *frame)
+{
+    return quint16(6 + static_cast<unsigned char>(frame[5]));
 }
 
 QString systemText(int error)
@@ -800,14 +833,25 @@ void Box::openDataFile()
     }
 }
 
-bool Box::keepTail(const QByteArray &bytes, qsizetype from, const QString &why)
+bool Box::keepTail(qint64 from, qint64 size, const QString &why)
 {
     // Only the damaged tail is kept: the part before it stays in the box, so this needs room for the tail alone.
     const QString target = dataPath() + damagedSuffix();
     const QByteArray path = QFile::encodeName(target);
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    int error = fd < 0 ? errno : writeAt(fd, bytes.constData() + from, bytes.size() - from, 0);
+    int error = fd < 0 ? errno : 0;
     if (fd >= 0) {
+        // Copied through a bounded buffer: the tail may be most of a large file.
+        QByteArray chunk(qsizetype(std::min<qint64>(kChunk * 16, std::max<qint64>(size - from, 1))), Qt::Uninitialized);
+        for (qint64 at = from; error == 0 && at < size;) {
+            const qint64 n = readAt(m_data.handle(), chunk.data(), std::min<qint64>(chunk.size(), size - at), at);
+            if (n <= 0) {
+                error = n < 0 ? errno : EIO;
+                break;
+            }
+            error = writeAt(fd, chunk.constData(), qsizetype(n), at - from);
+            at += n;
+        }
         if (error == 0 && ::fsync(fd) != 0)
             error = errno;
         ::close(fd);
@@ -832,11 +876,34 @@ void Box::refuseWhileReadOnly() const
 
 void Box::readIndex()
 {
-    m_data.seek(0);
-    const QByteArray bytes = m_data.readAll();
-    const char *data = bytes.constData();
-    const qsizetype size = bytes.size();
-    qsizetype pos = 0;
+    // The file is read through a window of a few megabytes rather than whole: only the index stays in memory, and
+    // the values are read back from the file when asked for.
+    const int fd = m_data.handle();
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not read the box file."), dataPath(), errno);
+    const qint64 size = info.st_size;
+    QByteArray window;
+    qint64 windowStart = 0;
+    // The `n` bytes from `at` (at + n <= size), read into the window when it does not hold them yet. A read that
+    // fails is no damage of the file: the open fails and nothing is cut.
+    auto bytesAt = [&](qint64 at, qint64 n) -> const char * {
+        if (at >= windowStart && at + n <= windowStart + window.size())
+            return window.constData() + (at - windowStart);
+        const qint64 want = std::min(size - at, std::max<qint64>(n, 4 * 1024 * 1024));
+        window.resize(qsizetype(want));
+        const qint64 got = readAt(fd, window.data(), want, at);
+        if (got < 0)
+            throw StoreError(StoreError::Kind::Io,
+                             QStringLiteral("Could not read the box file: ") + systemText(errno), dataPath(), errno);
+        if (got < n)
+            throw StoreError(StoreError::Kind::Io, QStringLiteral("The box file got shorter while it was read."),
+                             dataPath(), EIO);
+        window.resize(qsizetype(got));
+        windowStart = at;
+        return window.constData();
+    };
+    qint64 pos = 0;
     quint32 statedLength = 0;
     bool bad = false;
     while (pos < size) {
@@ -844,28 +911,34 @@ void Box::readIndex()
             bad = true;
             break;
         }
-        statedLength = readU32(data + pos);
-        if (statedLength < 8 || qsizetype(statedLength) > size - pos
-            || crc(data + pos, statedLength - 4) != readU32(data + pos + statedLength - 4)) {
+        statedLength = readU32(bytesAt(pos, 4));
+        if (statedLength < 8 || qint64(statedLength) > size - pos) {
+            bad = true;
+            break;
+        }
+        const char *frame = bytesAt(pos, statedLength);
+        const quint32 checksum = readU32(frame + statedLength - 4);
+        if (crc(frame, statedLength - 4) != checksum) {
             bad = true;
             break;
         }
         IndexKey key;
         qsizetype valueAt = 0;
         try {
-            valueAt = checkFrame(data + pos, statedLength, key);
+            valueAt = checkFrame(frame, statedLength, key);
         } catch (const StoreError &e) {
             throw StoreError(StoreError::Kind::Decode, e.message(), dataPath());
         }
-        auto it = m_index.find(key);
+        // Keys written in ascending order (a compacted or synced box, mostly) go at the end without a search.
+        const bool last = !m_index.empty() && std::prev(m_index.end())->first < key;
+        auto it = last ? m_index.end() : m_index.find(key);
         if (valueAt < 0) { // deletion
             if (it != m_index.end()) {
                 m_index.erase(it);
                 ++m_superseded;
             }
         } else {
-            Entry entry{std::nullopt, pos, statedLength, pos + valueAt, statedLength - 4 - valueAt,
-                        readU32(data + pos + statedLength - 4)};
+            Entry entry{std::nullopt, pos, statedLength, checksum, quint16(valueAt)};
             if (it != m_index.end()) {
                 ++m_superseded;
                 it->second = std::move(entry);
@@ -875,13 +948,14 @@ void Box::readIndex()
         }
         pos += statedLength;
     }
+    window = QByteArray();
     if (bad) {
-        if (pos == 0 && size >= 4 && qsizetype(statedLength) <= size)
+        if (pos == 0 && size >= 4 && qint64(statedLength) <= size)
             throw StoreError(StoreError::Kind::Corrupted,
                              QStringLiteral("Could not read the box. The encryption cipher may be wrong or the box "
                                             "may be corrupted."),
                              dataPath());
-        if (keepTail(bytes, pos, QStringLiteral("had a damaged frame at byte %1 of %2").arg(pos).arg(size))) {
+        if (keepTail(pos, size, QStringLiteral("had a damaged frame at byte %1 of %2").arg(pos).arg(size))) {
             qDebug("Recovering corrupted box.");
             if (::ftruncate(m_data.handle(), off_t(pos)) != 0)
                 throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not cut the damaged box back."),
@@ -891,14 +965,97 @@ void Box::readIndex()
         }
     }
     m_writeOffset = pos;
-    m_openBytes = bytes.left(pos);
 }
 
-Json Box::decoded(const Entry &entry) const
+bool Box::frameMatches(const Entry &entry, const char *frame) const
 {
+    return readU32(frame) == entry.length && readU32(frame + entry.length - 4) == entry.checksum;
+}
+
+bool Box::readFrame(const Entry &entry, QByteArray &out) const
+{
+    out.resize(qsizetype(entry.length));
+    const qint64 n = m_data.isOpen() ? readAt(m_data.handle(), out.data(), entry.length, entry.offset) : -1;
+    if (n == qint64(entry.length) && frameMatches(entry, out.constData()))
+        return true;
+    qWarning().noquote() << "Box" << m_name << "could not read back the frame at byte" << entry.offset
+                         << (n < 0 ? systemText(errno) : QStringLiteral("(it changed on disk)"));
+    return false;
+}
+
+std::optional<Json> Box::decoded(const Entry &entry) const
+{
+    QByteArray frame;
+    if (!readFrame(entry, frame))
+        return std::nullopt;
     // Checked at open, so this cannot fail; stay safe all the same.
     try {
-        Reader r(m_openBytes.constData() + entry.rawAt, entry.rawLength);
+        Reader r(frame.constData() + entry.valueAt, qsizetype(entry.length) - 4 - entry.valueAt);
+        return r.value(0);
+    } catch (const StoreError &) {
+        return std::nullopt;
+    }
+}
+
+void Box::readBatch(Batch &batch) const
+{
+    const size_t n = batch.entries.size();
+    batch.at.assign(n, -1);
+    // The frames still in the file, in file order, so that neighbours are read in one call.
+    std::vector<size_t> order;
+    order.reserve(n);
+    qsizetype total = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (!batch.entries[i]->second.value) {
+            order.push_back(i);
+            total += qsizetype(batch.entries[i]->second.length);
+        }
+    }
+    if (order.empty())
+        return;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return batch.entries[a]->second.offset < batch.entries[b]->second.offset;
+    });
+    batch.bytes.resize(total);
+    std::vector<qsizetype> frameAt(n, -1);
+    const int fd = m_data.isOpen() ? m_data.handle() : -1;
+    qsizetype filled = 0;
+    for (size_t k = 0; k < order.size();) {
+        // A run of frames that follow each other in the file.
+        const Entry &first = batch.entries[order[k]]->second;
+        qint64 end = first.offset + first.length;
+        size_t last = k + 1;
+        while (last < order.size() && batch.entries[order[last]]->second.offset == end) {
+            end += batch.entries[order[last]]->second.length;
+            ++last;
+        }
+        const qint64 length = end - first.offset;
+        const qint64 got = fd >= 0 ? readAt(fd, batch.bytes.data() + filled, length, first.offset) : -1;
+        for (size_t j = k; j < last; ++j) {
+            const Entry &entry = batch.entries[order[j]]->second;
+            const qsizetype at = filled + qsizetype(entry.offset - first.offset);
+            if (got >= 0 && at + qsizetype(entry.length) <= filled + got
+                && frameMatches(entry, batch.bytes.constData() + at)) {
+                frameAt[order[j]] = at;
+            } else {
+                qWarning().noquote() << "Box" << m_name << "could not read back the frame at byte" << entry.offset
+                                     << (got < 0 ? systemText(errno) : QStringLiteral("(it changed on disk)"));
+            }
+        }
+        filled += qsizetype(length);
+        k = last;
+    }
+    for (size_t i = 0; i < n; ++i)
+        batch.at[i] = frameAt[i] < 0 ? -1 : frameAt[i] + batch.entries[i]->second.valueAt;
+}
+
+Json Box::decodedFrom(const Batch &batch, size_t i) const
+{
+    const Entry &entry = batch.entries[i]->second;
+    if (batch.at[i] < 0)
+        return Json();
+    try {
+        Reader r(batch.bytes.constData() + batch.at[i], qsizetype(entry.length) - 4 - entry.valueAt);
         return r.value(0);
     } catch (const StoreError &) {
         return Json();
@@ -907,8 +1064,15 @@ Json Box::decoded(const Entry &entry) const
 
 const Json &Box::valueOf(const Entry &entry) const
 {
-    if (!entry.value)
-        entry.value = decoded(entry);
+    if (!entry.value) {
+        // A frame that does not read back answers null this time and is read again when next asked for.
+        std::optional<Json> value = decoded(entry);
+        if (!value) {
+            static const Json null;
+            return null;
+        }
+        entry.value = std::move(value);
+    }
     return *entry.value;
 }
 
@@ -962,10 +1126,11 @@ void Box::put(const QString &key, const Json &value)
     const quint32 checksum = frameChecksum(frame);
     if (it != m_index.end()) {
         previous = it->second;
-        it->second = Entry{value, offset, quint32(frame.size()), -1, 0, checksum};
+        it->second = Entry{value, offset, quint32(frame.size()), checksum, valueStart(frame.constData())};
         ++m_superseded;
     } else {
-        it = m_index.emplace(k, Entry{value, offset, quint32(frame.size()), -1, 0, checksum}).first;
+        it = m_index.emplace(k, Entry{value, offset, quint32(frame.size()), checksum, valueStart(frame.constData())})
+                 .first;
     }
     try {
         appendFrames(frame);
@@ -981,24 +1146,16 @@ void Box::put(const QString &key, const Json &value)
     compactAfterWrite();
 }
 
-bool Box::sameFrame(const Entry &entry, const char *frame, qsizetype length) const
+bool Box::sameFrame(const Entry &entry, const char *frame, qsizetype length, QByteArray &scratch) const
 {
     if (qsizetype(entry.length) != length || entry.checksum != readU32(frame + length - 4))
         return false;
-    if (entry.rawAt >= 0) {
-        // Read at open: the stored value is still at hand, and it ends where the checksum starts.
-        const qsizetype valueLength = entry.rawLength;
-        return valueLength <= length - 4
-               && std::memcmp(m_openBytes.constData() + entry.rawAt, frame + length - 4 - valueLength,
-                              size_t(valueLength))
-                      == 0;
-    }
-    // Written since: read the frame back (from the page cache, as a rule). A short read is a mismatch.
+    // Read the frame back (from the page cache, as a rule). One that cannot be read is a mismatch.
     if (!m_data.isOpen())
         return false;
-    QByteArray stored(length, Qt::Uninitialized);
-    const ssize_t n = ::pread(m_data.handle(), stored.data(), size_t(length), off_t(entry.offset));
-    return n == ssize_t(length) && std::memcmp(stored.constData(), frame, size_t(length)) == 0;
+    scratch.resize(length);
+    const qint64 n = readAt(m_data.handle(), scratch.data(), length, entry.offset);
+    return n == qint64(length) && std::memcmp(scratch.constData(), frame, size_t(length)) == 0;
 }
 
 bool Box::holdsValue(const Entry &entry, const QString &key, const Json &value, QByteArray &scratch) const
@@ -1011,7 +1168,8 @@ bool Box::holdsValue(const Entry &entry, const QString &key, const Json &value, 
     } catch (const StoreError &) {
         return false; // a value the store refuses is not what it holds
     }
-    return sameFrame(entry, scratch.constData(), scratch.size());
+    QByteArray stored;
+    return sameFrame(entry, scratch.constData(), scratch.size(), stored);
 }
 
 bool Box::holds(const QString &key, const Json &value) const
@@ -1059,12 +1217,12 @@ size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_
             continue;
         }
         const qsizetype length = frames.size() - at;
-        if (present && !it->second.value && sameFrame(it->second, frames.constData() + at, length)) {
+        if (present && !it->second.value && sameFrame(it->second, frames.constData() + at, length, scratch)) {
             frames.truncate(at);
             continue;
         }
-        Entry entry{std::move(each.value), m_writeOffset + at, quint32(length), -1, 0,
-                    readU32(frames.constData() + at + length - 4)};
+        Entry entry{std::move(each.value), m_writeOffset + at, quint32(length),
+                    readU32(frames.constData() + at + length - 4), valueStart(frames.constData() + at)};
         if (present) {
             changes.push_back({it, std::move(it->second)});
             it->second = std::move(entry);
@@ -1129,7 +1287,6 @@ void Box::clear()
     m_writeOffset = 0;
     ++m_changes;
     m_index.clear();
-    m_openBytes.clear();
     m_superseded = 0;
     m_compactionPending = false;
 }

@@ -96,17 +96,28 @@ public:
     qsizetype size() const { return qsizetype(m_index.size()); }
     QStringList keys() const;                                  // integer keys first, then texts in UTF-16 order
     // A value not built yet is built for the visit alone, not kept: a pass over every record (a planner load)
-    // then holds one built value at a time instead of all of them.
+    // then holds one built value at a time instead of all of them. Such values are read back from the data file
+    // a batch of keys at a time, each batch in file order. `visit` must not change the box. A frame that no
+    // longer reads back as the one indexed at open is visited as null, with one console line.
     template<typename F> void forEach(F &&visit) const          // visit(const QString &key, const Json &value)
     {
-        for (const auto &[key, entry] : m_index) {
-            if (key.isInt)
-                continue;
-            if (entry.value) {
-                visit(key.text, *entry.value);
-            } else {
-                const Json value = decoded(entry);
-                visit(key.text, value);
+        Batch batch;
+        auto it = m_index.begin();
+        while (it != m_index.end()) {
+            batch.entries.clear();
+            for (; it != m_index.end() && batch.entries.size() < kBatch; ++it) {
+                if (!it->first.isInt)
+                    batch.entries.push_back(&*it);
+            }
+            readBatch(batch);
+            for (size_t i = 0; i < batch.entries.size(); ++i) {
+                const auto &[key, entry] = *batch.entries[i];
+                if (entry.value) {
+                    visit(key.text, *entry.value);
+                } else {
+                    const Json value = decodedFrom(batch, i);
+                    visit(key.text, value);
+                }
             }
         }
     }
@@ -158,25 +169,41 @@ private:
             return isInt ? number < o.number : text < o.text;
         }
     };
-    // Values read at open stay encoded (checked, not built) until first asked for: opening a large box then
-    // costs little more than reading it.
+    // Values read at open stay in the data file (checked, not built, not kept in memory) until first asked for:
+    // opening a large box then costs little more than reading it, and holds only its index.
     struct Entry
     {
         mutable std::optional<Json> value;
         qint64 offset = 0;     // of the frame in the data file
         quint32 length = 0;    // of the frame
-        qsizetype rawAt = -1;  // of the encoded value in m_openBytes (kept after the value is built)
-        qsizetype rawLength = 0;
         quint32 checksum = 0;  // the frame's CRC-32, to tell an unchanged rewrite apart cheaply
+        quint16 valueAt = 0;   // where the value starts within the frame
     };
-    // Whether `frame` (of the key of `entry`) is byte for byte the frame stored for it.
-    bool sameFrame(const Entry &entry, const char *frame, qsizetype length) const;
+    // The frames of one forEach batch read back from the file: `at[i]` is where the value of entry i starts in
+    // `bytes`, -1 for a built value or a frame that did not read back.
+    static constexpr size_t kBatch = 2048;
+    struct Batch
+    {
+        std::vector<const std::pair<const IndexKey, Entry> *> entries;
+        QByteArray bytes;
+        std::vector<qsizetype> at;
+    };
+    void readBatch(Batch &batch) const;
+    Json decodedFrom(const Batch &batch, size_t i) const;
+    // Reads the frame of `entry` back from the data file into `out`; false (with one console line) when it cannot
+    // be read or is no longer the frame indexed (its length and checksum differ).
+    bool readFrame(const Entry &entry, QByteArray &out) const;
+    bool frameMatches(const Entry &entry, const char *frame) const;
+    // Whether `frame` (of the key of `entry`) is byte for byte the frame stored for it; `scratch` holds the
+    // stored frame read back.
+    bool sameFrame(const Entry &entry, const char *frame, qsizetype length, QByteArray &scratch) const;
     // Whether `value` is what `entry` holds: compared with the value in memory where it was built (see
     // sameStoredValue in box.cpp), else with the stored frame, encoding `value` into `scratch`. A value the
     // store would refuse is never held.
     bool holdsValue(const Entry &entry, const QString &key, const Json &value, QByteArray &scratch) const;
     const Json &valueOf(const Entry &entry) const;
-    Json decoded(const Entry &entry) const; // the stored value, built from the bytes read at open
+    // The stored value, built from its frame read back from the file; nothing when the frame does not read back.
+    std::optional<Json> decoded(const Entry &entry) const;
 
     Box(QString folder, QString name);
     void takeLock();
@@ -189,8 +216,9 @@ private:
     void appendFrames(const QByteArray &frames);
     bool compactionDue() const;
     void compactAfterWrite();
-    // Keeps the bytes from `from` to the end of the data file beside it; false when they could not be written.
-    bool keepTail(const QByteArray &bytes, qsizetype from, const QString &why);
+    // Keeps the bytes from `from` to `size` of the data file beside it; false when they could not be read or
+    // written.
+    bool keepTail(qint64 from, qint64 size, const QString &why);
     void refuseWhileReadOnly() const;
 
     QString m_folder;
@@ -198,7 +226,6 @@ private:
     QFile m_data;
     int m_lockFd = -1;
     std::map<IndexKey, Entry> m_index;
-    QByteArray m_openBytes; // the data file as read at open, for values not built yet
     qint64 m_writeOffset = 0;
     int m_superseded = 0;
     quint64 m_changes = 0;

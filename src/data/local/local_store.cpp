@@ -37,6 +37,7 @@ template<typename Record>
 std::vector<Record> liveRecords(const LocalStore &store, RecordBox box)
 {
     std::vector<Record> out;
+    out.reserve(size_t(store.boxFor(box).size())); // deleted ones included: at most a little more than needed
     const QString name = store.boxFor(box).name();
     store.forEachRecord(box, [&](const QString &id, const Json &map) {
         if (auto record = readRecord<Record>(name, id, &map); record && !record->isDeleted())

@@ -153,6 +153,13 @@ const DayProgress *ProgressMap::find(const QString &key) const
     return i < 0 ? nullptr : &m_entries[i].second;
 }
 
+void ProgressMap::reserve(qsizetype count)
+{
+    m_entries.reserve(count);
+    if (count >= kIndexedFrom)
+        m_index.reserve(count);
+}
+
 void ProgressMap::set(const QString &key, const DayProgress &progress)
 {
     if (const qsizetype i = indexOf(key); i >= 0) {
@@ -314,6 +321,7 @@ Task Task::fromJson(const Json &map)
     if (const Json *days = in.find("progress")) {
         if (!days->is_object())
             in.refuse("progress", "not a map");
+        out.progress.reserve(qsizetype(days->size()));
         for (const auto &[key, value] : days->items())
             out.progress.set(QString::fromStdString(key), DayProgress::fromJson(value));
     }

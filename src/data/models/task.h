@@ -74,6 +74,8 @@ public:
     const DayProgress *find(const QString &key) const;
     // Replaces the entry of `key` in place, or adds it after the others.
     void set(const QString &key, const DayProgress &progress);
+    // Room for `count` entries in all, for a reader that knows how many days it adds.
+    void reserve(qsizetype count);
 
     qsizetype size() const { return m_entries.size(); }
     bool isEmpty() const { return m_entries.isEmpty(); }

@@ -1,12 +1,15 @@
 #include "data/local/box.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <limits>
 
 #include <zlib.h>
@@ -651,6 +654,154 @@ private slots:
         QCOMPARE(refused, (std::vector<size_t>{1, 2}));
         box.reset();
         QCOMPARE(Box::open(dir.path(), QStringLiteral("b"))->keys(), (QStringList{QStringLiteral("a"), QStringLiteral("d")}));
+    }
+
+    // A box larger than the window the open reads it through: every frame before a damaged one reads back whole,
+    // and the damage is kept aside byte for byte, also where the damaged frame crosses the window's end.
+    void largeBoxReadsBackThroughTheWindow_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("whole") << QStringLiteral("none");
+        QTest::newRow("damaged frame across the window's end") << QStringLiteral("window");
+        QTest::newRow("last frame cut short") << QStringLiteral("cut");
+    }
+    void largeBoxReadsBackThroughTheWindow()
+    {
+        QFETCH(QString, damage);
+        QTemporaryDir dir;
+        constexpr int kKeys = 1800; // about 5.4 MB: past the open's window of 4 MiB
+        auto valueOf = [](int i) { return Json{{"n", i}, {"text", std::string(3000, char('a' + i % 26))}}; };
+        std::vector<qint64> starts; // of each frame in the file
+        {
+            auto box = Box::open(dir.path(), QStringLiteral("b"));
+            std::vector<Box::KeyValue> batch;
+            qint64 at = 0;
+            for (int i = 0; i < kKeys; ++i) {
+                const QString key = QStringLiteral("k%1").arg(i, 4, 10, QLatin1Char('0'));
+                const Json value = valueOf(i);
+                starts.push_back(at);
+                at += vorela::boxformat::encodeFrame(key, &value).size();
+                batch.push_back({key, value});
+            }
+            QCOMPARE(box->putAll(batch), size_t(kKeys));
+            QCOMPARE(box->fileSize(), at);
+        }
+        const QString data = dir.filePath(QStringLiteral("b.vbox"));
+        QByteArray bytes = readFile(data);
+        int whole = kKeys;
+        if (damage == QLatin1String("window")) {
+            constexpr qint64 windowEnd = 4 * 1024 * 1024;
+            whole = int(std::upper_bound(starts.begin(), starts.end(), windowEnd) - starts.begin()) - 1;
+            QVERIFY(starts[size_t(whole)] < windowEnd && whole + 1 < kKeys && starts[size_t(whole + 1)] > windowEnd);
+            bytes[qsizetype(windowEnd)] = char(bytes[qsizetype(windowEnd)] ^ 0x20); // inside the value's text
+        } else if (damage == QLatin1String("cut")) {
+            whole = kKeys - 1;
+            bytes.chop(10);
+        }
+        writeFile(data, bytes);
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        QCOMPARE(box->size(), whole);
+        int seen = 0;
+        box->forEach([&](const QString &key, const Json &value) {
+            QCOMPARE(key, QStringLiteral("k%1").arg(seen, 4, 10, QLatin1Char('0')));
+            QVERIFY(value == valueOf(seen));
+            ++seen;
+        });
+        QCOMPARE(seen, whole);
+        if (whole == kKeys) {
+            QCOMPARE(damagedCopies(dir.path()), 0);
+            return;
+        }
+        QCOMPARE(box->fileSize(), starts[size_t(whole)]);
+        QCOMPARE(readFile(data).size(), starts[size_t(whole)]);
+        const QStringList copies = QDir(dir.path()).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(readFile(dir.filePath(copies.front())), bytes.mid(qsizetype(starts[size_t(whole)])));
+        QVERIFY(*box->find(QStringLiteral("k%1").arg(whole - 1, 4, 10, QLatin1Char('0'))) == valueOf(whole - 1));
+    }
+
+    // Values not built yet are read back from the file at their frame's place: that place must follow every
+    // write and compaction, over more keys than one read-back batch and in another order than the file's.
+    void valuesReadBackAfterWritesAndCompaction()
+    {
+        QTemporaryDir dir;
+        constexpr int kKeys = 5000;
+        auto keyOf = [](int i) { return QStringLiteral("k%1").arg(i, 5, 10, QLatin1Char('0')); };
+        std::map<QString, Json> expected;
+        {
+            auto box = Box::open(dir.path(), QStringLiteral("b"));
+            std::vector<Box::KeyValue> batch;
+            for (int i = kKeys - 1; i >= 0; --i) { // the file in descending key order
+                batch.push_back({keyOf(i), Json{{"n", i}, {"title", "کار " + std::to_string(i)}}});
+                expected[keyOf(i)] = batch.back().value;
+            }
+            box->putAll(batch);
+        }
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        auto check = [&](const Box &b) {
+            QCOMPARE(b.size(), qsizetype(expected.size()));
+            auto want = expected.begin();
+            b.forEach([&](const QString &key, const Json &value) {
+                QVERIFY(want != expected.end());
+                QCOMPARE(key, want->first);
+                QVERIFY2(value == want->second, qPrintable(key));
+                ++want;
+            });
+            QVERIFY(want == expected.end());
+        };
+        check(*box);
+        const qint64 before = box->fileSize();
+        bool compacted = false;
+        for (int i = 0; i < kKeys; i += 7) {
+            const Json value = Json{{"n", -i}, {"title", "تازه"}};
+            box->put(keyOf(i), value);
+            expected[keyOf(i)] = value;
+            compacted = compacted || box->fileSize() < before;
+        }
+        QStringList removed;
+        for (int i = 3; i < kKeys; i += 11) {
+            removed << keyOf(i);
+            expected.erase(keyOf(i));
+        }
+        box->remove(removed);
+        QVERIFY(compacted || box->fileSize() < before); // the frames not built yet moved
+        check(*box);
+        for (const auto &[key, value] : expected)
+            QVERIFY2(*box->find(key) == value, qPrintable(key));
+        box.reset();
+        check(*Box::open(dir.path(), QStringLiteral("b")));
+    }
+
+    // Another program rewrote the file behind the open box (the lock only binds those who take it): what is no
+    // longer at its indexed place reads as null, nothing is read past the file's end, and a later read that finds
+    // the frame again answers its value.
+    void frameChangedOnDiskReadsAsNull()
+    {
+        QTemporaryDir dir;
+        {
+            auto box = Box::open(dir.path(), QStringLiteral("b"));
+            box->put(QStringLiteral("a"), "one");
+            box->put(QStringLiteral("b"), "two");
+            box->put(QStringLiteral("c"), "three");
+        }
+        const QString data = dir.filePath(QStringLiteral("b.vbox"));
+        const QByteArray original = readFile(data);
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        // "a" as it was, then a longer "b" where "b" was, and nothing where "c" was.
+        const Json one = "one", longer = std::string(40, 'x');
+        const QByteArray first = vorela::boxformat::encodeFrame(QStringLiteral("a"), &one);
+        QVERIFY(original.startsWith(first));
+        writeFile(data, first + vorela::boxformat::encodeFrame(QStringLiteral("b"), &longer));
+        QMap<QString, Json> seen;
+        box->forEach([&](const QString &key, const Json &value) { seen.insert(key, value); });
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(seen.value(QStringLiteral("a")), one);
+        QCOMPARE(seen.value(QStringLiteral("b")), Json());
+        QCOMPARE(seen.value(QStringLiteral("c")), Json());
+        QVERIFY(box->find(QStringLiteral("c")) && box->find(QStringLiteral("c"))->is_null());
+        writeFile(data, original);
+        QCOMPARE(*box->find(QStringLiteral("c")), Json("three"));
+        QCOMPARE(*box->find(QStringLiteral("b")), Json("two"));
     }
 
     void clearEmptiesTheFile()
