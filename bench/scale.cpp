@@ -10,7 +10,8 @@
 // still encoded). Planner reload: the same again, as after a sync that wrote records (a change of one task takes
 // only that task: see "one day ticked"). Today list: the day's tasks with the done count and percent, as the today screen builds them.
 // Search keystroke: the slowest keystroke of a query typed a letter at a time over the prepared texts (the
-// preparation printed apart). Week grid: the week built and every cell turned into what the screen reads.
+// preparation printed apart, made again as the search screen's model makes it after a planner reload). Week grid:
+// the week built and every cell turned into what the screen reads.
 // Reminder plan: the 15-day plan. Year report: the progress report of a Jalali year with its comparison year.
 // One day ticked: what a tap on a task's day costs through the planner controller, with the search screen's model
 // and the reminder scheduler following it: the record stored, the task taken into the state, its search entry
@@ -258,7 +259,7 @@ Figures measure(int tasks, int rounds)
     });
 
     TaskSearchIndex index;
-    f.prepare = bestOf(rounds, [&] { index = TaskSearchIndex(state.allTasks()); });
+    f.prepare = bestOf(rounds, [&] { index.reset(state.allTasks()); });
     const QString typed = QStringLiteral("مطالعه کتاب");
     for (int n = 1; n <= typed.size(); ++n) {
         const QString query = typed.left(n);
@@ -337,7 +338,7 @@ void curve(int rounds, const std::vector<int> &sizes)
         const double n = double(tasks) / 1e9;
         const double today = bestOf(rounds, [&] { (void)state.tasksOn(kToday); });
         TaskSearchIndex index;
-        const double prepare = bestOf(rounds, [&] { index = TaskSearchIndex(state.allTasks()); });
+        const double prepare = bestOf(rounds, [&] { index.reset(state.allTasks()); });
         const QDate saturday = startOfIranWeek(kToday);
         const double week = bestOf(rounds, [&] { (void)weekgrid::build(state, saturday); });
         const double plan = bestOf(rounds, [&] { (void)ReminderScheduler::plan(state.allTasks(), clock.now()); });
