@@ -15,7 +15,8 @@
 // still encoded). Planner reload: the same again, as after a sync that wrote records (a change of one task takes
 // only that task: see "one day ticked"). Today list: the day's tasks with the done count and percent, as the today screen builds them.
 // Search keystroke: the slowest keystroke of a query typed a letter at a time over the prepared texts (the
-// preparation printed apart). Week grid: the week built and every cell turned into what the screen reads.
+// preparation printed apart, made again as the search screen's model makes it after a planner reload). Week grid:
+// the week built and every cell turned into what the screen reads.
 // Reminder plan: the 15-day plan. Year report: the progress report of a Jalali year with its comparison year.
 // One day ticked: what a tap on a task's day costs through the planner controller, with the search screen's model
 // and the reminder scheduler following it: the record stored, the task taken into the state, its search entry
@@ -263,7 +264,7 @@ Figures measure(int tasks, int rounds)
     });
 
     TaskSearchIndex index;
-    f.prepare = bestOf(rounds, [&] { index = TaskSearchIndex(state.allTasks()); });
+    f.prepare = bestOf(rounds, [&] { index.reset(state.allTasks()); });
     const QString typed = QStringLiteral("مطالعه کتاب");
     for (int n = 1; n <= typed.size(); ++n) {
         const QString query = typed.left(n);
@@ -374,6 +375,43 @@ void printStoreGrowth(const std::vector<int> &sizes, int rounds)
     }
 }
 
+// Per-task cost of the figures that read every task, at several sizes: a cost that grows with the size is a
+// fault; one that steps up once the tasks no longer fit in the processor's caches and then stays flat is linear
+// with a larger constant.
+//   build/bench/scale curve [rounds] [sizes...]      (default 3 rounds; 10,000 to 150,000 tasks)
+void curve(int rounds, const std::vector<int> &sizes)
+{
+    std::printf("per task, ns (best of %d rounds); tasks of the daily space's state in brackets\n", rounds);
+    std::printf("  %8s %9s %12s %12s %12s %12s\n", "tasks", "(live)", "today list", "search prep", "week grid",
+                "reminders");
+    for (const int tasks : sizes) {
+        QTemporaryDir dir;
+        if (QProcess::execute(QCoreApplication::applicationFilePath(),
+                              {QStringLiteral("fill"), dir.path(), QString::number(tasks)})
+            != 0) {
+            std::fprintf(stderr, "could not write the store\n");
+            std::exit(1);
+        }
+        LocalStore store(dir.path());
+        store.init();
+        EncryptedFileSecretStore secrets(dir.filePath(QStringLiteral("tokens.bin")));
+        TokenStorage tokens(secrets);
+        ApiClient client(tokens);
+        PlannerRepository repository(client, store);
+        const PlannerState state = PlannerState::load(repository, Space::daily);
+        const ManualClock clock(QDateTime(kToday, QTime(9, 0)));
+        const double n = double(tasks) / 1e9;
+        const double today = bestOf(rounds, [&] { (void)state.tasksOn(kToday); });
+        TaskSearchIndex index;
+        const double prepare = bestOf(rounds, [&] { index.reset(state.allTasks()); });
+        const QDate saturday = startOfIranWeek(kToday);
+        const double week = bestOf(rounds, [&] { (void)weekgrid::build(state, saturday); });
+        const double plan = bestOf(rounds, [&] { (void)ReminderScheduler::plan(state.allTasks(), clock.now()); });
+        std::printf("  %8d %9zu %12.1f %12.1f %12.1f %12.1f\n", tasks, state.allTasks().size(), today / n,
+                    prepare / n, week / n, plan / n);
+    }
+}
+
 void quiet(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     if (type != QtDebugMsg && type != QtInfoMsg)
@@ -408,6 +446,15 @@ int main(int argc, char **argv)
             std::printf("%.1f %.1f %.1f %.1f\n", before, opened, loaded, residentMb() - loaded);
         }
         return state.allTasks().empty() ? 1 : 0;
+    }
+    if (argc >= 2 && qstrcmp(argv[1], "curve") == 0) {
+        std::vector<int> sizes;
+        for (int a = 3; a < argc; ++a)
+            sizes.push_back(std::atoi(argv[a]));
+        if (sizes.empty())
+            sizes = {10000, 20000, 40000, 70000, 100000, 150000};
+        curve(argc > 2 ? std::max(1, std::atoi(argv[2])) : 3, sizes);
+        return 0;
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const Figures small = measure(10000, rounds);

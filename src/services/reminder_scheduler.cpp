@@ -207,7 +207,9 @@ bool mayRemind(const Task &task, const QString &firstKey, const QString &lastKey
 
 std::vector<PlannedReminder> ReminderScheduler::plan(const std::vector<Task> &tasks, const QDateTime &now)
 {
-    return planAmong(tasks, nullptr, now);
+    // The tasks that can remind in the planned days first, in one pass; only those are looked at day by day.
+    const std::vector<std::size_t> pool = poolOf(tasks, now.toLocalTime().date());
+    return planAmong(tasks, &pool, now);
 }
 
 std::vector<std::size_t> ReminderScheduler::poolOf(const std::vector<Task> &tasks, QDate first)

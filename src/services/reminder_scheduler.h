@@ -100,8 +100,8 @@ public:
     void showStopwatch(const Task &, std::chrono::milliseconds, const QDateTime &) {}
     void hideStopwatch(const QString &) {}
 
-    // The reminders after `now`, earliest first, at most 400. A task with a start time that is not "H:mm" or
-    // "HH:mm" (00:00 to 23:59) is skipped with one console line.
+    // The reminders after `now`, earliest first, at most 400. A task that could remind in those days but has a
+    // start time that is not "H:mm" or "HH:mm" (00:00 to 23:59) is skipped with one console line.
     static std::vector<PlannedReminder> plan(const std::vector<Task> &tasks, const QDateTime &now);
     static AlarmRequest alarmSettingsFor(const PlannedReminder &reminder, const QString &soundPath,
                                          const std::optional<QString> &columnTitle);

@@ -64,8 +64,25 @@ PlannerState::PlannerState(std::vector<Task> allTasks, std::vector<Category> cat
     data->tasks = std::move(allTasks);
     data->categories = std::move(categories);
     data->byId = strictlyAscending(data->tasks);
-    if (!data->byId)
+    if (data->byId)
+        data->days = TaskDayIndex(data->tasks);
+    else
         data->taskIndex = firstOfEachId(data->tasks);
+    const std::vector<Category> &columns = data->categories;
+    data->categoryIndex.reserve(qsizetype(columns.size()));
+    data->titles.reserve(qsizetype(columns.size()));
+    for (qsizetype i = 0; i < qsizetype(columns.size()); ++i) {
+        const Category &column = columns[size_t(i)];
+        if (!data->categoryIndex.contains(column.id))
+            data->categoryIndex.insert(column.id, i);
+        data->titles.insert(column.id, column.title);
+        if (column.startTime && column.endTime)
+            data->timed[size_t(column.space)].push_back(column);
+    }
+    for (std::vector<Category> &timed : data->timed) {
+        std::stable_sort(timed.begin(), timed.end(),
+                         [](const Category &a, const Category &b) { return *a.startTime < *b.startTime; });
+    }
     m_data = std::move(data);
 }
 
@@ -105,13 +122,20 @@ bool PlannerState::applyTask(const QString &id, const std::optional<Task> &store
     detach();
     Data &data = *m_data;
     if (found && keep) {
+        if (data.byId)
+            data.days.replace(quint32(at), data.tasks[at], *stored);
         data.tasks[at] = *stored;
         return true;
     }
-    if (found)
+    if (found) {
+        if (data.byId)
+            data.days.erased(quint32(at), data.tasks[at]);
         data.tasks.erase(data.tasks.begin() + qsizetype(at));
-    else
+    } else {
         data.tasks.insert(data.tasks.begin() + qsizetype(at), *stored);
+        if (data.byId)
+            data.days.inserted(quint32(at), *stored);
+    }
     if (!data.byId)
         data.taskIndex = firstOfEachId(data.tasks); // positions after `at` moved
     return true;
@@ -155,7 +179,41 @@ std::vector<std::vector<Task>> PlannerState::tasksOnEach(std::span<const QDate> 
     }
     if (first.isEmpty())
         return out;
-    for (const Task &task : m_data->tasks) {
+    static const QString untimed = QStringLiteral("99:99");
+    const auto byStart = [](const Task &a, const Task &b) {
+        return a.startTime.value_or(untimed) < b.startTime.value_or(untimed);
+    };
+    const std::vector<Task> &tasks = m_data->tasks;
+    if (m_data->byId) {
+        // Each day's one-off tasks and the repeating tasks not ended before the first day, in list order.
+        std::vector<std::vector<quint32>> places(days.size());
+        for (size_t d = 0; d < days.size(); ++d) {
+            if (keys[d].isEmpty())
+                continue;
+            for (const quint32 at : m_data->days.oneOffOn(keys[d])) {
+                if (tasks[at].space == m_space && occursOnDay(tasks[at], days[d], keys[d]))
+                    places[d].push_back(at);
+            }
+        }
+        for (const quint32 at : m_data->days.repeatingFrom(first)) {
+            const Task &task = tasks[at];
+            if (task.space != m_space || last < task.date)
+                continue;
+            for (size_t d = 0; d < days.size(); ++d) {
+                if (occursOnDay(task, days[d], keys[d]))
+                    places[d].push_back(at);
+            }
+        }
+        for (size_t d = 0; d < days.size(); ++d) {
+            std::sort(places[d].begin(), places[d].end());
+            out[d].reserve(places[d].size());
+            for (const quint32 at : places[d])
+                out[d].push_back(tasks[at]);
+            std::stable_sort(out[d].begin(), out[d].end(), byStart);
+        }
+        return out;
+    }
+    for (const Task &task : tasks) {
         if (task.space != m_space || last < task.date)
             continue;
         if ((task.repeatUntil && *task.repeatUntil < first) || (task.repeat == TaskRepeat::none && task.date < first))
@@ -165,25 +223,14 @@ std::vector<std::vector<Task>> PlannerState::tasksOnEach(std::span<const QDate> 
                 out[d].push_back(task);
         }
     }
-    static const QString untimed = QStringLiteral("99:99");
-    for (std::vector<Task> &day : out) {
-        std::stable_sort(day.begin(), day.end(), [](const Task &a, const Task &b) {
-            return a.startTime.value_or(untimed) < b.startTime.value_or(untimed);
-        });
-    }
+    for (std::vector<Task> &day : out)
+        std::stable_sort(day.begin(), day.end(), byStart);
     return out;
 }
 
 std::vector<Category> PlannerState::columnsOf(Space space) const
 {
-    std::vector<Category> out;
-    for (const Category &column : m_data->categories) {
-        if (column.space == space && column.startTime && column.endTime)
-            out.push_back(column);
-    }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Category &a, const Category &b) { return *a.startTime < *b.startTime; });
-    return out;
+    return m_data->timed[size_t(space)];
 }
 
 std::optional<Category> PlannerState::columnForTime(const std::optional<QString> &time,
@@ -200,11 +247,8 @@ std::optional<Category> PlannerState::columnForTime(const std::optional<QString>
 
 const Category *PlannerState::category(const QString &id) const
 {
-    for (const Category &column : m_data->categories) {
-        if (column.id == id)
-            return &column;
-    }
-    return nullptr;
+    const auto it = m_data->categoryIndex.constFind(id);
+    return it == m_data->categoryIndex.cend() ? nullptr : &m_data->categories[size_t(*it)];
 }
 
 const Task *PlannerState::taskById(const QString &id) const
@@ -214,13 +258,7 @@ const Task *PlannerState::taskById(const QString &id) const
     return found ? &m_data->tasks[at] : nullptr;
 }
 
-QHash<QString, QString> PlannerState::categoryTitles() const
-{
-    QHash<QString, QString> titles;
-    for (const Category &column : m_data->categories)
-        titles.insert(column.id, column.title);
-    return titles;
-}
+QHash<QString, QString> PlannerState::categoryTitles() const { return m_data->titles; }
 
 std::optional<PlannerState::RunningTimer> PlannerState::runningTimer() const
 {

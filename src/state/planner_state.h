@@ -7,6 +7,7 @@
 #include "data/models/category.h"
 #include "data/models/space.h"
 #include "data/models/task.h"
+#include "state/task_day_index.h"
 
 #include <QDate>
 #include <QHash>
@@ -15,6 +16,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <span>
@@ -94,6 +96,14 @@ private:
         // Ids strictly ascending (as the store lists them): found by halving, and no index is kept.
         bool byId = false;
         QHash<QString, qsizetype> taskIndex; // otherwise: the first task of each id
+        // The tasks' days, kept with ascending ids only (a list in another order is read whole, as it always was).
+        TaskDayIndex days;
+        // What the columns are asked for most, worked out once (columns change only with a new state): the first
+        // column of each id, the titles by id (the last column of an id gives its title) and each space's timed
+        // columns by start.
+        QHash<QString, qsizetype> categoryIndex;
+        QHash<QString, QString> titles;
+        std::array<std::vector<Category>, 2> timed;
     };
     // Where the task of `id` is, or where it would go; `found` tells which.
     std::size_t position(const QString &id, bool &found) const;

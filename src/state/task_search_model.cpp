@@ -167,7 +167,10 @@ void TaskSearchModel::followPlanner()
 void TaskSearchModel::reindex()
 {
     const PlannerController *planner = m_planner.get();
-    m_index = planner ? TaskSearchIndex(planner->state().allTasks()) : TaskSearchIndex();
+    if (planner)
+        m_index.reset(planner->state().allTasks());
+    else
+        m_index = TaskSearchIndex();
     m_indexed = planner ? planner->lastChange().revision : 0;
 }
 

@@ -241,6 +241,52 @@ private slots:
             QVERIFY(planned[i - 1].at <= planned[i].at);
     }
 
+    // Only the tasks that can remind in the planned days are looked at day by day: that choice must leave out
+    // no task-day a reading of every task on every day finds (starts, ends and odd texts at the window's edges).
+    void planLeavesNoTaskDayOut()
+    {
+        const QDate today(2025, 3, 21);
+        const QDateTime now(today, QTime(7, 0));
+        std::vector<Task> tasks;
+        for (const int start : {-20, -14, -8, -6, -5, -1, 0, 1, 7, 13, 14, 15}) {
+            for (int kind = 0; kind < 5; ++kind) {
+                Task task = oneOff(QStringLiteral("t%1-%2").arg(start + 100).arg(kind), today.addDays(start),
+                                   QStringLiteral("08:00"), ReminderType::alarm);
+                if (kind == 1)
+                    task.repeat = TaskRepeat::daily;
+                if (kind == 2) {
+                    task.repeat = TaskRepeat::weekly;
+                    task.weekdays = {0, 4};
+                }
+                if (kind == 3) {
+                    task.repeat = TaskRepeat::daily;
+                    task.repeatUntil = dateKey(today.addDays(start + 5));
+                }
+                if (kind == 4) {
+                    task.repeat = TaskRepeat::daily;
+                    task.repeatUntil = dateKey(today.addDays(start + 5)) + QStringLiteral("T23:00");
+                    task.date += QStringLiteral("T06:00");
+                }
+                tasks.push_back(task);
+            }
+        }
+        std::sort(tasks.begin(), tasks.end(), [](const Task &a, const Task &b) { return a.id < b.id; });
+        QStringList expected;
+        for (int d = 0; d < ReminderScheduler::kDays; ++d) {
+            for (const Task &task : tasks) {
+                if (task.occursOn(today.addDays(d)))
+                    expected << task.id + QLatin1Char(' ') + dateKey(today.addDays(d));
+            }
+        }
+        QStringList planned;
+        for (const PlannedReminder &reminder : ReminderScheduler::plan(tasks, now))
+            planned << reminder.task.id + QLatin1Char(' ') + dateKey(reminder.day);
+        QVERIFY(expected.size() > 100 && expected.size() < ReminderScheduler::kLimit);
+        expected.sort();
+        planned.sort();
+        QCOMPARE(planned, expected);
+    }
+
     void malformedStartTimeSkipsOnlyThatTask_data()
     {
         QTest::addColumn<QString>("start");

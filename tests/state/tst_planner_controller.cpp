@@ -631,7 +631,8 @@ void compareWithAReload(Rig &rig, const PlannerController &planner, const TaskSe
         QVERIFY2(planner.state().taskById(task.id), qPrintable(task.id));
         QVERIFY(*planner.state().taskById(task.id) == task);
     }
-    QCOMPARE(idsOf(planner.state().tasksOn(kDay)), idsOf(reloaded.tasksOn(kDay)));
+    for (int d = -7; d <= 7; ++d)
+        QCOMPARE(idsOf(planner.state().tasksOn(kDay.addDays(d))), idsOf(reloaded.tasksOn(kDay.addDays(d))));
     const TaskSearchIndex fresh(reloaded.allTasks());
     QCOMPARE(resultLines(search.results()), resultLines(fresh.search(search.query(), kDay)));
     QCOMPARE(rig.reminders.lastTaskCount, reloaded.allTasks().size());

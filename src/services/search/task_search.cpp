@@ -344,6 +344,53 @@ QString normalizeForSearch(QStringView text)
     return normalizedInPlace(text.toString());
 }
 
+namespace {
+
+// Appends the compared form of `text` to `out` for a text of Latin letters and digits, ASCII white space and
+// punctuation, Arabic script and the joiners and marks the comparison drops: each of those characters is its own
+// lower case or has a one-character one, so they can be read one by one. False, with `out` as it was, for a text
+// with any other character; it is then made whole by normalizedInPlace.
+bool appendSimple(QStringView text, std::vector<char16_t> &out)
+{
+    const size_t mark = out.size();
+    for (const QChar c : text) {
+        char16_t u = c.unicode();
+        if (u < 0x80) {
+            if (u == u' ' || (u >= 0x09 && u <= 0x0d))
+                continue;
+            if (u >= u'A' && u <= u'Z')
+                u = char16_t(u + (u'a' - u'A'));
+            out.push_back(u);
+            continue;
+        }
+        if (u >= 0x0600 && u <= 0x06FF) {
+            if (u >= 0x06F0 && u <= 0x06F9)
+                u = char16_t(u'0' + (u - 0x06F0));
+            else if (u >= 0x0660 && u <= 0x0669)
+                u = char16_t(u'0' + (u - 0x0660));
+            else if (u == 0x064A || u == 0x0649)
+                u = 0x06CC;
+            else if (u == 0x0643)
+                u = 0x06A9;
+            else if (u == 0x0629)
+                u = 0x0647;
+            else if (u == 0x0623 || u == 0x0625 || u == 0x0622)
+                u = 0x0627;
+            else if (u == 0x0640)
+                continue;
+            out.push_back(u);
+            continue;
+        }
+        if (u == 0x200C || u == 0x200E || u == 0x200F)
+            continue;
+        out.resize(mark);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::vector<TaskSearchResult> searchTasks(std::span<const Task> tasks, QStringView query, QDate today)
 {
     const QString needle = normalizeForSearch(query);
@@ -399,23 +446,57 @@ TaskSearchIndex::Days TaskSearchIndex::prepareDays(const Task &task)
     return days;
 }
 
+namespace {
+
+void dropDeleted(std::vector<Task> &tasks)
+{
+    tasks.erase(std::remove_if(tasks.begin(), tasks.end(), [](const Task &task) { return task.isDeleted(); }),
+                tasks.end());
+}
+
+} // namespace
+
 TaskSearchIndex::TaskSearchIndex(std::vector<Task> tasks)
 {
-    auto live = std::make_shared<std::vector<Task>>();
-    live->reserve(tasks.size());
-    for (Task &task : tasks) {
-        if (!task.isDeleted())
-            live->push_back(std::move(task));
+    // The given list becomes the index's own, without its deleted tasks (a planner's list has none).
+    dropDeleted(tasks);
+    m_tasks = std::make_shared<std::vector<Task>>(std::move(tasks));
+    prepare();
+}
+
+void TaskSearchIndex::reset(const std::vector<Task> &tasks)
+{
+    // A list no result shares is copied over in place: its memory is at hand already, where a new one would be
+    // touched page by page (tens of megabytes at 100,000 tasks).
+    if (m_tasks.use_count() == 1) {
+        auto list = std::const_pointer_cast<std::vector<Task>>(m_tasks);
+        *list = tasks;
+        dropDeleted(*list);
+    } else {
+        std::vector<Task> copy = tasks;
+        dropDeleted(copy);
+        m_tasks = std::make_shared<std::vector<Task>>(std::move(copy));
     }
-    m_tasks = live;
-    m_texts.reserve(live->size());
+    m_text.clear();
+    m_textSpans.clear();
+    m_staleText = 0;
+    m_days.clear();
+    m_doneDays.clear();
+    m_staleDoneDays = 0;
+    m_startTimes.clear();
+    m_byId.reset();
+    prepare();
+}
+
+void TaskSearchIndex::prepare()
+{
+    const std::vector<Task> *live = m_tasks.get();
+    m_textSpans.reserve(live->size());
     m_days.reserve(live->size());
     for (const Task &task : *live) {
-        m_texts.push_back(taskText(task));
+        m_textSpans.push_back(appendText(task));
         m_days.push_back(prepareDays(task));
     }
-    for (size_t i = 1; i < live->size() && m_byId; ++i)
-        m_byId = (*live)[i - 1].id < (*live)[i].id;
     // Start times ranked once, so that sorting thousands of matches compares numbers. There are few distinct
     // ones (minutes of a day, as a rule): those are sorted, not the tasks, whose texts lie all over the memory.
     QHash<QString, quint32> distinct;
@@ -445,6 +526,38 @@ TaskSearchIndex::TaskSearchIndex(std::vector<Task> tasks)
     m_startTimes = std::move(sorted);
     for (Days &days : m_days)
         days.startRank = rankOf[days.startRank];
+}
+
+TaskSearchIndex::TextSpan TaskSearchIndex::appendText(const Task &task)
+{
+    TextSpan span{quint32(m_text.size()), 0};
+    // The title and description are compared as one text: the space between them is dropped like any other.
+    if (!appendSimple(task.title, m_text) || !appendSimple(task.description, m_text)) {
+        m_text.resize(span.begin);
+        const QString text = taskText(task);
+        m_text.insert(m_text.end(), text.utf16(), text.utf16() + text.size());
+    }
+    span.size = quint32(m_text.size() - span.begin);
+    return span;
+}
+
+QStringView TaskSearchIndex::textOf(size_t i) const
+{
+    const TextSpan &span = m_textSpans[i];
+    return QStringView(m_text.data() + span.begin, qsizetype(span.size));
+}
+
+void TaskSearchIndex::compactText()
+{
+    std::vector<char16_t> kept;
+    kept.reserve(m_text.size() - size_t(m_staleText));
+    for (TextSpan &span : m_textSpans) {
+        const quint32 begin = quint32(kept.size());
+        kept.insert(kept.end(), m_text.begin() + span.begin, m_text.begin() + span.begin + span.size);
+        span.begin = begin;
+    }
+    m_text = std::move(kept);
+    m_staleText = 0;
 }
 
 quint32 TaskSearchIndex::startRankOf(const std::optional<QString> &startTime)
@@ -480,7 +593,12 @@ void TaskSearchIndex::compactDoneDays()
 
 bool TaskSearchIndex::update(const std::vector<Task> &tasks, const QStringList &changedIds)
 {
-    if (!m_byId)
+    if (!m_byId) {
+        m_byId = true;
+        for (size_t i = 1; i < m_tasks->size() && *m_byId; ++i)
+            m_byId = (*m_tasks)[i - 1].id < (*m_tasks)[i].id;
+    }
+    if (!*m_byId)
         return false;
     const auto byId = [](const Task &task, const QString &id) { return task.id < id; };
     // Checked before anything changes: each named task where the new list has it, and the sizes that follow.
@@ -516,18 +634,19 @@ bool TaskSearchIndex::update(const std::vector<Task> &tasks, const QStringList &
         const bool had = at != list->end() && at->id == step.id;
         if (had) {
             m_staleDoneDays += m_days[i].doneEnd - m_days[i].doneBegin;
+            m_staleText += m_textSpans[i].size;
             if (!step.now) {
                 list->erase(at);
-                m_texts.erase(m_texts.begin() + qsizetype(i));
+                m_textSpans.erase(m_textSpans.begin() + qsizetype(i));
                 m_days.erase(m_days.begin() + qsizetype(i));
                 continue;
             }
             (*list)[i] = *step.now;
-            m_texts[i] = taskText(*step.now);
+            m_textSpans[i] = appendText(*step.now);
             m_days[i] = prepareDays(*step.now);
         } else if (step.now) {
             list->insert(at, *step.now);
-            m_texts.insert(m_texts.begin() + qsizetype(i), taskText(*step.now));
+            m_textSpans.insert(m_textSpans.begin() + qsizetype(i), appendText(*step.now));
             m_days.insert(m_days.begin() + qsizetype(i), prepareDays(*step.now));
         } else {
             continue;
@@ -538,6 +657,8 @@ bool TaskSearchIndex::update(const std::vector<Task> &tasks, const QStringList &
     m_tasks = std::move(list);
     if (m_staleDoneDays > qsizetype(m_doneDays.size()) / 2 + 1024)
         compactDoneDays();
+    if (m_staleText > qsizetype(m_text.size()) / 2 + 16384)
+        compactText();
     return true;
 }
 
@@ -552,7 +673,7 @@ std::vector<TaskSearchResult> TaskSearchIndex::search(QStringView query, QDate t
     const std::vector<Task> &tasks = *m_tasks;
     std::vector<Hit> hits;
     for (size_t i = 0; i < tasks.size(); ++i) {
-        if (!m_texts[i].contains(needle))
+        if (!textOf(i).contains(needle))
             continue;
         Hit hit;
         hit.index = quint32(i);

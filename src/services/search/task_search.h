@@ -55,6 +55,9 @@ public:
     TaskSearchIndex() = default;
     explicit TaskSearchIndex(std::vector<Task> tasks);
 
+    // The same as a new index of `tasks`, made in this one's memory where no result still shares it.
+    void reset(const std::vector<Task> &tasks);
+
     std::vector<TaskSearchResult> search(QStringView query, QDate today) const;
     const std::vector<Task> &tasks() const { return *m_tasks; }
 
@@ -80,18 +83,32 @@ public:
     };
 
 private:
+    // Where a task's search text lies in m_text.
+    struct TextSpan
+    {
+        quint32 begin = 0;
+        quint32 size = 0;
+    };
+    void prepare(); // the texts and days of every task in m_tasks
     Days prepareDays(const Task &task);
+    TextSpan appendText(const Task &task);
+    QStringView textOf(size_t i) const;
     quint32 startRankOf(const std::optional<QString> &startTime);
     void compactDoneDays();
+    void compactText();
 
     // Live tasks only; shared with the results, so that they outlive a rebuilt index.
     std::shared_ptr<const std::vector<Task>> m_tasks = std::make_shared<std::vector<Task>>();
-    std::vector<QString> m_texts;
+    // Every task's title and description in the form they are compared in, one after the other in one buffer
+    // (no allocation per task, and a keystroke reads them in a row).
+    std::vector<char16_t> m_text;
+    std::vector<TextSpan> m_textSpans;
+    qsizetype m_staleText = 0;         // characters of m_text no task points at any more
     std::vector<Days> m_days;
     std::vector<qint64> m_doneDays;
     qsizetype m_staleDoneDays = 0;     // entries of m_doneDays no task points at any more
     std::vector<QString> m_startTimes; // every start time ranked, ascending; rank = place + 1
-    bool m_byId = true;                // the tasks' ids are strictly ascending
+    std::optional<bool> m_byId;        // the tasks' ids are strictly ascending; found out at the first update
 };
 
 // Relative day name of a search result: "امروز (سه‌شنبه ۱۲ مهر)", "فردا (...)", "دیروز (...)", or the weekday

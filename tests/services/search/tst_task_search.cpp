@@ -289,6 +289,99 @@ private slots:
         QCOMPARE(results[1].last, today.addDays(-1));
     }
 
+    // The index makes most texts' compared form a character at a time and falls back to the whole-text form
+    // for the rest: both must find what the plain search finds.
+    void preparedTextsFindWhatThePlainSearchFinds_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("Persian with Latin and digits")
+            << QStringLiteral("درس ۱۲ Math كتاب") << QStringLiteral("فصلِ‌دوم، تمرین ٣");
+        QTest::newRow("dotted capital I") << QStringLiteral("İstanbul سفر") << QString();
+        QTest::newRow("Greek capitals") << QStringLiteral("ΣΟΦΙΑ") << QStringLiteral("مرور");
+        QTest::newRow("no-break and wide spaces") << QStringLiteral("ورزش صبح") << QStringLiteral("پارک　شهر");
+        QTest::newRow("accented and full-width Latin") << QStringLiteral("ÉCOLE Ｂ") << QStringLiteral("Ünite");
+        QTest::newRow("outside the basic plane") << QStringLiteral("کتاب 📚") << QStringLiteral("𝐀B");
+        QTest::newRow("ASCII controls") << QStringLiteral("a\tb\u000bc\rD") << QStringLiteral("\u001fE");
+    }
+    void preparedTextsFindWhatThePlainSearchFinds()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, description);
+        Task task = on(QStringLiteral("a"), kToday);
+        task.title = title;
+        task.description = description;
+        const std::vector<Task> tasks{task, on(QStringLiteral("b"), kToday)};
+        const TaskSearchIndex index(tasks);
+        // The whole text, each of its characters and each pair in a row, as typed.
+        const QString whole = title + QLatin1Char(' ') + description;
+        QStringList queries{whole, normalizeForSearch(whole), whole.toUpper()};
+        for (qsizetype i = 0; i < whole.size(); ++i) {
+            queries << whole.mid(i, 1) << whole.mid(i, 2);
+        }
+        for (const QString &query : queries) {
+            const auto plain = searchTasks(tasks, query, kToday);
+            const auto prepared = index.search(query, kToday);
+            QCOMPARE(prepared.size(), plain.size());
+            for (size_t k = 0; k < plain.size(); ++k)
+                QCOMPARE(prepared[k].task.id, plain[k].task.id);
+        }
+        QCOMPARE(index.search(whole, kToday).size(), size_t(1));
+    }
+
+    // Texts replaced again and again (their old forms left behind and cleared out now and then), and a list
+    // made again in the index's memory: each time the same answers as an index made afresh.
+    void changedAndResetIndexAgreesWithAFreshOne()
+    {
+        std::vector<Task> tasks;
+        for (int i = 0; i < 20; ++i)
+            tasks.push_back(on(QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0')), kToday.addDays(i - 10)));
+        TaskSearchIndex index(tasks);
+        auto sameAsFresh = [&](const QString &query) {
+            const auto fresh = TaskSearchIndex(tasks).search(query, kToday);
+            const auto kept = index.search(query, kToday);
+            QCOMPARE(kept.size(), fresh.size());
+            for (size_t k = 0; k < fresh.size(); ++k) {
+                QCOMPARE(kept[k].task.id, fresh[k].task.id);
+                QCOMPARE(kept[k].task.title, fresh[k].task.title);
+            }
+        };
+        const QString long1 = QStringLiteral("مطالعه ").repeated(80);
+        for (int round = 0; round < 300; ++round) {
+            Task &task = tasks[size_t(round % tasks.size())];
+            task.title = (round % 2 ? long1 : QStringLiteral("ورزش ")) + QString::number(round);
+            QVERIFY(index.update(tasks, {task.id}));
+            if (round % 15 == 0) {
+                sameAsFresh(QStringLiteral("مطالعه"));
+                sameAsFresh(QString::number(round));
+            }
+        }
+        sameAsFresh(QStringLiteral("ورزش"));
+        sameAsFresh(QStringLiteral("کار"));
+
+        // Made again while results share its list: the results keep the tasks they had.
+        const auto before = index.search(QStringLiteral("ورزش"), kToday);
+        QVERIFY(!before.empty());
+        const QString firstTitle = before.front().task.title;
+        for (Task &task : tasks)
+            task.title = QStringLiteral("کتاب ") + task.id;
+        index.reset(tasks);
+        QCOMPARE(before.front().task.title, firstTitle);
+        QVERIFY(index.search(QStringLiteral("ورزش"), kToday).empty());
+        sameAsFresh(QStringLiteral("کتاب"));
+        // Made again with no result sharing it, from a list in another order: the next update cannot follow
+        // it, and says so.
+        std::reverse(tasks.begin(), tasks.end());
+        index.reset(tasks);
+        sameAsFresh(QStringLiteral("کتاب t1"));
+        tasks.front().title = QStringLiteral("تازه");
+        QVERIFY(!index.update(tasks, {tasks.front().id}));
+        std::reverse(tasks.begin(), tasks.end());
+        index.reset(tasks);
+        QVERIFY(index.update(tasks, {tasks.back().id}));
+        sameAsFresh(QStringLiteral("تازه"));
+    }
+
     void cardTexts()
     {
         QCOMPARE(searchStatusText(DayProgress{}), VORELA_TT(statusNone));
