@@ -24,13 +24,14 @@ ApplicationWindow {
     Material.background: AppColors.surface
     Material.foreground: AppColors.text
 
-    // Pushes an ordinary page: centred at the readable width on the background colour, fading in upwards.
+    // Pushes an ordinary page: centred at the readable width on the background colour, fading in upwards. The
+    // frame is given by address, so that it is compiled with the first page and not at start-up.
     function pushPage(component, properties) {
-        return navigator.push(pageFrame, { content: component, contentProperties: properties || {} })
+        return navigator.push(Qt.resolvedUrl("PageFrame.qml"), { content: component, contentProperties: properties || {} })
     }
     // The same for a page given by the address of its QML file, compiled when first opened, not at start-up.
     function pushPageAt(address, properties) {
-        return navigator.push(pageFrame, { contentSource: address, contentProperties: properties || {} })
+        return navigator.push(Qt.resolvedUrl("PageFrame.qml"), { contentSource: address, contentProperties: properties || {} })
     }
     // A page over the whole window, without the readable-width frame (now playing).
     function pushWholeWindow(address, properties) {
@@ -126,11 +127,6 @@ ApplicationWindow {
             id: snackBar
             bottomInset: window.bottomBarInset
         }
-    }
-
-    Component {
-        id: pageFrame
-        PageFrame {}
     }
 
 }

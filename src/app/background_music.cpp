@@ -7,10 +7,10 @@
 #include "state/player_controller.h"
 #include "state/services.h"
 
-#include <QAudioOutput>
+#include "services/media_playback.h"
+
 #include <QDebug>
 #include <QFileInfo>
-#include <QMediaPlayer>
 #include <QUrl>
 
 #include <memory>
@@ -38,7 +38,7 @@ public:
             m_player->stop();
     }
 
-    bool playing() const override { return m_player && m_player->playbackState() == QMediaPlayer::PlayingState; }
+    bool playing() const override { return m_player && m_player->state() == MediaPlayback::State::Playing; }
     void stop() override
     {
         if (m_player)
@@ -55,8 +55,8 @@ public:
     void setVolume(double volume) override
     {
         m_volume = float(volume);
-        if (m_output)
-            m_output->setVolume(m_volume);
+        if (m_player)
+            m_player->setVolume(m_volume);
     }
     void play() override
     {
@@ -75,21 +75,16 @@ private:
     {
         if (m_player)
             return;
-        m_output = std::make_unique<QAudioOutput>();
-        m_output->setVolume(m_volume);
-        m_player = std::make_unique<QMediaPlayer>();
-        m_player->setAudioOutput(m_output.get());
-        m_player->setLoops(QMediaPlayer::Infinite);
-        QObject::connect(m_player.get(), &QMediaPlayer::errorOccurred, m_player.get(),
-                         [this](QMediaPlayer::Error, const QString &text) {
-                             if (onError)
-                                 onError(text);
-                         });
+        m_player = makeMediaPlayback();
+        m_player->setVolume(m_volume);
+        m_player->setLoops(MediaPlayback::infiniteLoops);
+        m_player->onError = [this](int, const QString &text) {
+            if (onError)
+                onError(text);
+        };
     }
 
-    // The output outlives the player that plays into it.
-    std::unique_ptr<QAudioOutput> m_output;
-    std::unique_ptr<QMediaPlayer> m_player;
+    std::unique_ptr<MediaPlayback> m_player;
     float m_volume = 1.0f;
 };
 

@@ -17,8 +17,6 @@
 #include <memory>
 #include <optional>
 
-class QAudioOutput;
-class QMediaPlayer;
 
 namespace vorela {
 
@@ -42,7 +40,7 @@ public:
     std::function<void(const QString &error)> onError;
 };
 
-// Qt Multimedia's player, looping forever.
+// The media module's player, looping forever.
 std::unique_ptr<BackgroundPlayer> makeMediaPlayer();
 
 class BackgroundMusic

@@ -8,9 +8,7 @@
 #include "state/services.h"
 #include "state/settings_texts.h"
 
-#include <QAudioOutput>
 #include <QFileInfo>
-#include <QMediaPlayer>
 #include <QPointer>
 
 namespace vorela {
@@ -227,9 +225,7 @@ void AppearanceChoices::play(const QString &mark, const QUrl &source)
         return;
     }
     if (!m_player) {
-        m_output = std::make_unique<QAudioOutput>();
-        m_player = std::make_unique<QMediaPlayer>();
-        m_player->setAudioOutput(m_output.get());
+        m_player = makeMediaPlayback();
     }
     setPlaying(mark);
     m_player->setSource(source);

@@ -6,6 +6,7 @@
 // choice per kind wins; here only the latest tap reports "chosen" and the bar follows the latest download.
 
 #include "data/models/media_item.h"
+#include "services/media_playback.h"
 
 #include <QList>
 #include <QObject>
@@ -15,8 +16,6 @@
 
 #include <memory>
 
-class QAudioOutput;
-class QMediaPlayer;
 
 namespace vorela {
 
@@ -98,8 +97,7 @@ private:
     double m_progress = 0;
     quint64 m_taps = 0;
     QString m_playing;
-    std::unique_ptr<QAudioOutput> m_output;
-    std::unique_ptr<QMediaPlayer> m_player;
+    std::unique_ptr<MediaPlayback> m_player;
 };
 
 } // namespace vorela

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vorela
 
@@ -90,21 +89,18 @@ Item {
                 wrapMode: Text.Wrap
                 color: AppColors.text
             }
-            Button {
-                objectName: "snackBarAction"
+            // Loaded by address, so that a start compiles and makes no button for a message nobody sent.
+            Loader {
+                id: actions
                 visible: bar.actionText.length > 0
-                flat: true
-                text: bar.actionText
-                Material.foreground: AppColors.accent
-                onClicked: bar.act()
-            }
-            IconButton {
-                objectName: "snackBarClose"
-                visible: bar.actionText.length > 0
-                iconName: "close"
-                iconColor: AppColors.muted
-                tip: TaskTexts.closeMessage
-                onClicked: bar.hide()
+                active: bar.actionText.length > 0 || item !== null
+                source: active ? Qt.resolvedUrl("SnackBarActions.qml") : ""
+                onLoaded: item.actionText = Qt.binding(() => bar.actionText)
+                Connections {
+                    target: actions.item
+                    function onActionClicked() { bar.act() }
+                    function onCloseClicked() { bar.hide() }
+                }
             }
         }
     }

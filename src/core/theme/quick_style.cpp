@@ -23,9 +23,9 @@ void useProjectToolTip(QQmlEngine *engine)
 {
     if (!engine || engine->property(kSharedToolTip).value<QObject *>())
         return;
-    QQmlComponent component(engine);
-    component.setData("import QtQuick.Controls\nimport Vorela\nToolTip {}\n",
-                      QUrl(QStringLiteral("qrc:/Vorela/style/SharedToolTip.qml")));
+    // The module's own file, compiled ahead of time like every other (a text given here would be compiled at
+    // each start).
+    QQmlComponent component(engine, QUrl(QStringLiteral("qrc:/Vorela/style/ToolTip.qml")));
     QObject *tip = component.isReady() ? component.create() : nullptr;
     if (!tip || !tip->inherits("QQuickToolTip")) {
         delete tip;

@@ -14,16 +14,21 @@ FocusScope {
     LoginController {
         id: login
         onStepChanged: Qt.callLater(screen.focusStep)
-        onCodeCleared: codeField.text = ""
+        onCodeCleared: {
+            if (codeStep.item)
+                codeStep.item.field.text = ""
+        }
     }
 
     function focusStep() {
-        if (!codeField || !phoneField)
+        if (!phoneField || !codeStep)
             return // the screen went (signed in) before the call came
-        if (login.codeStep)
-            codeField.forceActiveFocus()
-        else
+        if (login.codeStep) {
+            if (codeStep.item)
+                codeStep.item.field.forceActiveFocus()
+        } else {
             phoneField.forceActiveFocus()
+        }
     }
     Component.onCompleted: Qt.callLater(focusStep)
 
@@ -119,58 +124,68 @@ FocusScope {
                     }
                 }
 
-                // The code step.
-                ColumnLayout {
+                // The code step, made when it is first shown (most starts end at the phone step).
+                Loader {
+                    id: codeStep
                     Layout.fillWidth: true
                     Layout.topMargin: 8
                     visible: login.codeStep
-                    spacing: 14
+                    active: login.codeStep || item !== null
+                    sourceComponent: codeStepParts
+                }
+            }
+        }
+    }
 
-                    TextField {
-                        id: codeField
-                        objectName: "codeField"
-                        Layout.fillWidth: true
-                        maximumLength: login.codeLength
-                        placeholderText: login.codeHint
-                        inputMethodHints: Qt.ImhDigitsOnly
-                        horizontalAlignment: TextInput.AlignHCenter
-                        LayoutMirroring.enabled: false
-                        font.pixelSize: 26
-                        font.bold: true
-                        font.letterSpacing: 10
-                        placeholderTextColor: "transparent"
-                        FieldHint { objectName: "codeHint" }
-                        onTextEdited: {
-                            const shown = login.codeEdited(text)
-                            if (shown !== text)
-                                text = shown
-                        }
-                        onAccepted: login.verify(text)
-                    }
-                    BusyButton {
-                        objectName: "verifyButton"
-                        Layout.fillWidth: true
-                        text: LoginTexts.verifyButton
-                        busy: login.busy
-                        onClicked: login.verify(codeField.text)
-                    }
-                    RowLayout {
-                        Layout.fillWidth: true
-                        Button {
-                            objectName: "changeNumberButton"
-                            flat: true
-                            text: LoginTexts.changeNumber
-                            onClicked: login.changeNumber()
-                        }
-                        Item { Layout.fillWidth: true }
-                        Button {
-                            objectName: "resendButton"
-                            flat: true
-                            text: login.resendLabel
-                            enabled: login.canResend
-                            onClicked: login.requestCode(phoneField.text)
-                        }
-                    }
+    Component {
+        id: codeStepParts
+        ColumnLayout {
+            property alias field: codeField
+            spacing: 14
+
+            TextField {
+                id: codeField
+                objectName: "codeField"
+                Layout.fillWidth: true
+                maximumLength: login.codeLength
+                placeholderText: login.codeHint
+                inputMethodHints: Qt.ImhDigitsOnly
+                horizontalAlignment: TextInput.AlignHCenter
+                LayoutMirroring.enabled: false
+                font.pixelSize: 26
+                font.bold: true
+                font.letterSpacing: 10
+                placeholderTextColor: "transparent"
+                FieldHint { objectName: "codeHint" }
+                onTextEdited: {
+                    const shown = login.codeEdited(text)
+                    if (shown !== text)
+                        text = shown
+                }
+                onAccepted: login.verify(text)
+            }
+            BusyButton {
+                objectName: "verifyButton"
+                Layout.fillWidth: true
+                text: LoginTexts.verifyButton
+                busy: login.busy
+                onClicked: login.verify(codeField.text)
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                Button {
+                    objectName: "changeNumberButton"
+                    flat: true
+                    text: LoginTexts.changeNumber
+                    onClicked: login.changeNumber()
+                }
+                Item { Layout.fillWidth: true }
+                Button {
+                    objectName: "resendButton"
+                    flat: true
+                    text: login.resendLabel
+                    enabled: login.canResend
+                    onClicked: login.requestCode(phoneField.text)
                 }
             }
         }

@@ -5,9 +5,12 @@
 #include <QString>
 #include <QUrl>
 
-class QMediaPlayer;
+#include <functional>
+#include <memory>
 
 namespace vorela {
+
+class MediaPlayback;
 
 // Plays the sound of each ringing alarm on a player of its own.
 class RingPlayer
@@ -26,23 +29,26 @@ public:
     static QUrl sourceOf(const QString &path);
 };
 
-// The ring player over Qt Multimedia.
+// The ring player over the media module (a silent one when the module is missing).
 class MediaRingPlayer final : public QObject, public RingPlayer
 {
     Q_OBJECT
 public:
-    explicit MediaRingPlayer(QObject *parent = nullptr);
+    using PlaybackFactory = std::function<std::unique_ptr<MediaPlayback>()>;
+    // `makePlayback` makes each player (the media module's by default).
+    explicit MediaRingPlayer(QObject *parent = nullptr, PlaybackFactory makePlayback = {});
     ~MediaRingPlayer() override;
 
     void play(int id, const QString &path, bool loop) override;
     void stop(int id) override;
 
     // The player registered for `id`, or null; kept from `play` until `stop`, also after a sound that ended.
-    QMediaPlayer *playerOf(int id) const { return m_players.value(id, nullptr); }
+    MediaPlayback *playerOf(int id) const { return m_players.value(id, nullptr); }
     int playerCount() const { return int(m_players.size()); }
 
 private:
-    QHash<int, QMediaPlayer *> m_players;
+    PlaybackFactory m_makePlayback;
+    QHash<int, MediaPlayback *> m_players; // owned
 };
 
 } // namespace vorela

@@ -1,17 +1,17 @@
 #include "services/music/song_player.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
+#include "services/media_playback.h"
+
 #include <QTimer>
 #include <QUrl>
 
 namespace vorela {
 
 MediaSongPlayer::MediaSongPlayer(OneShotTimerFactory timers, QObject *parent)
-    : SongPlayer(parent), m_player(new QMediaPlayer(this)), m_output(new QAudioOutput(this)), m_poll(new QTimer(this)),
+    : SongPlayer(parent), m_player(makeMediaPlayback()), m_poll(new QTimer(this)),
       m_loadTimer(timers(QStringLiteral("load")))
 {
-    m_player->setAudioOutput(m_output);
+    m_volume = m_player->volume();
     m_poll->setInterval(250);
     connect(m_poll, &QTimer::timeout, this, [this] {
         m_position = m_player->position();
@@ -27,16 +27,16 @@ MediaSongPlayer::MediaSongPlayer(OneShotTimerFactory timers, QObject *parent)
 
 void MediaSongPlayer::connectPlayer()
 {
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState state) {
-        if (state == QMediaPlayer::PlayingState)
+    m_player->onStateChanged = [this](MediaPlayback::State state) {
+        if (state == MediaPlayback::State::Playing)
             m_poll->start();
         else
             m_poll->stop();
         publish();
-    });
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+    };
+    m_player->onStatusChanged = [this](MediaPlayback::Status status) {
         switch (status) {
-        case QMediaPlayer::LoadedMedia:
+        case MediaPlayback::Status::Loaded:
             if (m_pending) {
                 m_loaded = true;
                 if (m_pendingPosition > 0)
@@ -44,12 +44,12 @@ void MediaSongPlayer::connectPlayer()
                 answerLoad(std::nullopt);
             }
             break;
-        case QMediaPlayer::InvalidMedia:
+        case MediaPlayback::Status::Invalid:
             if (m_pending)
                 answerLoad(m_player->errorString().isEmpty() ? QStringLiteral("the file does not decode")
                                                              : m_player->errorString());
             break;
-        case QMediaPlayer::EndOfMedia:
+        case MediaPlayback::Status::EndOfMedia:
             m_completed = true;
             m_position = m_player->duration() > 0 ? m_player->duration() : m_position;
             emit stateChanged(playing(), true);
@@ -57,32 +57,36 @@ void MediaSongPlayer::connectPlayer()
         default:
             break;
         }
-    });
-    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString &text) {
-        if (error == QMediaPlayer::NoError)
+    };
+    m_player->onError = [this](int error, const QString &text) {
+        if (error == MediaPlayback::noError)
             return;
         if (m_pending)
             answerLoad(text.isEmpty() ? QStringLiteral("the file cannot be played") : text);
-    });
-    connect(m_player, &QMediaPlayer::durationChanged, this, [this](qint64 ms) {
+    };
+    m_player->onDurationChanged = [this](qint64 ms) {
         if (ms > 0)
             emit durationChanged(ms);
-    });
+    };
 }
 
 MediaSongPlayer::~MediaSongPlayer()
 {
-    m_player->disconnect(this);
+    // Released now, without its callbacks (they reach into this object).
+    m_player->onStateChanged = nullptr;
+    m_player->onStatusChanged = nullptr;
+    m_player->onError = nullptr;
+    m_player->onDurationChanged = nullptr;
 }
 
 bool MediaSongPlayer::playing() const
 {
-    return m_player->playbackState() == QMediaPlayer::PlayingState && !m_completed;
+    return m_player->state() == MediaPlayback::State::Playing && !m_completed;
 }
 
 double MediaSongPlayer::volume() const
 {
-    return m_output->volume();
+    return m_volume;
 }
 
 std::optional<QString> MediaSongPlayer::localPathOf(const QString &uri)
@@ -105,11 +109,8 @@ void MediaSongPlayer::replacePlayer()
 {
     // A pipeline that failed may still report its failure after the next source is set: the next file gets a
     // player of its own, and the old one goes quietly.
-    QMediaPlayer *old = std::exchange(m_player, new QMediaPlayer(this));
-    old->disconnect(this);
-    old->setAudioOutput(nullptr);
-    old->deleteLater();
-    m_player->setAudioOutput(m_output);
+    std::exchange(m_player, makeMediaPlayback()).release()->dispose();
+    m_player->setVolume(m_volume);
     m_player->setPlaybackRate(m_rate);
     m_poll->stop();
     connectPlayer();
@@ -145,8 +146,9 @@ void MediaSongPlayer::load(const QString &uri, qint64 positionMs, LoadAnswer ans
     const QUrl source = QUrl::fromLocalFile(*path);
     // setSource ignores the source it already has, and reports nothing for it: the same file, open, is only
     // paused and moved to the position. (After a failure the player is a new one and has no source.)
-    if (m_player->source() == source && m_player->mediaStatus() != QMediaPlayer::NoMedia
-        && m_player->mediaStatus() != QMediaPlayer::LoadingMedia && m_player->mediaStatus() != QMediaPlayer::InvalidMedia) {
+    const MediaPlayback::Status status = m_player->status();
+    if (m_player->source() == source && status != MediaPlayback::Status::NoMedia
+        && status != MediaPlayback::Status::Loading && status != MediaPlayback::Status::Invalid) {
         m_player->pause();
         m_player->setPosition(positionMs);
         m_loaded = true;
@@ -154,7 +156,7 @@ void MediaSongPlayer::load(const QString &uri, qint64 positionMs, LoadAnswer ans
         return;
     }
     m_player->setSource(source);
-    if (m_pending && m_player->mediaStatus() == QMediaPlayer::LoadedMedia) {
+    if (m_pending && m_player->status() == MediaPlayback::Status::Loaded) {
         m_loaded = true;
         if (positionMs > 0)
             m_player->setPosition(positionMs);
@@ -184,7 +186,7 @@ void MediaSongPlayer::seek(qint64 positionMs)
 void MediaSongPlayer::stop()
 {
     m_position = 0;
-    // Paused at the start rather than stopped: QMediaPlayer::stop() on a pipeline still opening holds the
+    // Paused at the start rather than stopped: stopping a pipeline still opening holds the
     // interface thread, and a paused player keeps its source for the next play.
     m_player->pause();
     m_player->setPosition(0);
@@ -198,7 +200,8 @@ void MediaSongPlayer::setSpeed(double rate)
 
 void MediaSongPlayer::setVolume(double volume)
 {
-    m_output->setVolume(float(volume));
+    m_volume = float(volume);
+    m_player->setVolume(m_volume);
 }
 
 } // namespace vorela

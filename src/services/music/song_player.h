@@ -1,6 +1,6 @@
 #pragma once
 
-// The thin layer between the player controller and Qt Multimedia: one QMediaPlayer playing local files, a
+// The thin layer between the player controller and the media module: one player playing local files, a
 // 250 ms position poll while it plays, and the flags the controller relies on (completed: the song played to
 // its end and was not played, sought or reloaded since; loaded: a load has succeeded at least once).
 
@@ -13,11 +13,11 @@
 #include <memory>
 #include <optional>
 
-class QAudioOutput;
-class QMediaPlayer;
 class QTimer;
 
 namespace vorela {
+
+class MediaPlayback;
 
 class SongPlayer : public QObject
 {
@@ -76,7 +76,7 @@ public:
     void setSpeed(double rate) override;
     void setVolume(double volume) override;
 
-    QMediaPlayer *mediaPlayer() const { return m_player; }
+    MediaPlayback *mediaPlayer() const { return m_player.get(); }
 
     // A file URI's local path; nothing for any other address.
     static std::optional<QString> localPathOf(const QString &uri);
@@ -87,8 +87,8 @@ private:
     void answerLoad(const std::optional<QString> &error);
     void publish();
 
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_output = nullptr;
+    std::unique_ptr<MediaPlayback> m_player;
+    float m_volume = 1.0f;
     QTimer *m_poll = nullptr;
     std::unique_ptr<OneShotTimer> m_loadTimer;
     LoadAnswer m_pending;

@@ -5,8 +5,8 @@
 #include "services/alarm/alarm_engine.h"
 #include "services/alarm/desktop_notifier.h"
 #include "services/alarm/ring_player.h"
+#include "services/media_playback.h"
 
-#include <QMediaPlayer>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -82,10 +82,10 @@ private slots:
         QCOMPARE(server.calls[0].summary, QStringLiteral("⏰ ورزش صبح"));
         QCOMPARE(server.calls[0].body, input.body);
 
-        QMediaPlayer *sound = player->playerOf(alarm.id);
+        MediaPlayback *sound = player->playerOf(alarm.id);
         QVERIFY(sound);
-        QTRY_COMPARE(sound->mediaStatus(), QMediaPlayer::EndOfMedia);
-        QCOMPARE(sound->error(), QMediaPlayer::NoError);
+        QTRY_COMPARE(sound->status(), MediaPlayback::Status::EndOfMedia);
+        QCOMPARE(sound->error(), MediaPlayback::noError);
 
         // The sound ended; the alarm rings on (its ring screen is still up) and keeps its player until stopped.
         engine.check();

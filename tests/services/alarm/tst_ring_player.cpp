@@ -1,11 +1,58 @@
 #include "services/alarm/alarm_request.h"
 #include "services/alarm/ring_player.h"
+#include "services/media_playback.h"
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
 #include <QtTest>
 
 using namespace vorela;
+
+namespace {
+
+// A player that only records what it was told; `log` outlives it, so a test can see it released.
+struct PlaybackLog
+{
+    QStringList calls;
+    int disposed = 0;
+    int deleted = 0;
+};
+
+class RecordingPlayback final : public MediaPlayback
+{
+public:
+    explicit RecordingPlayback(std::shared_ptr<PlaybackLog> log) : m_log(std::move(log)) {}
+    ~RecordingPlayback() override { ++m_log->deleted; }
+
+    void setSource(const QUrl &source) override { m_source = source; m_log->calls << "source " + source.toString(); }
+    QUrl source() const override { return m_source; }
+    void play() override { m_log->calls << QStringLiteral("play"); }
+    void pause() override { m_log->calls << QStringLiteral("pause"); }
+    void stop() override { m_log->calls << QStringLiteral("stop"); }
+    qint64 position() const override { return 0; }
+    void setPosition(qint64) override {}
+    qint64 duration() const override { return 0; }
+    void setLoops(int loops) override { m_loops = loops; }
+    int loops() const override { return m_loops; }
+    void setPlaybackRate(double) override {}
+    float volume() const override { return 1; }
+    void setVolume(float) override {}
+    void setMuted(bool muted) override { m_log->calls << (muted ? QStringLiteral("muted") : QStringLiteral("unmuted")); }
+    State state() const override { return State::Stopped; }
+    Status status() const override { return Status::NoMedia; }
+    int error() const override { return noError; }
+    QString errorString() const override { return {}; }
+    void dispose() override
+    {
+        ++m_log->disposed;
+        delete this;
+    }
+
+private:
+    std::shared_ptr<PlaybackLog> m_log;
+    QUrl m_source;
+    int m_loops = 1;
+};
+
+} // namespace
 
 class TestRingPlayer : public QObject
 {
@@ -31,16 +78,57 @@ private slots:
         QCOMPARE(RingPlayer::sourceOf(path), expected);
     }
 
-    // The built-in sound is a resource the media backend can open (loaded only, not played).
+    // The built-in sound is a resource the media module's player can open (loaded only, not played).
     void defaultSoundLoads()
     {
-        QMediaPlayer probe;
-        QAudioOutput output;
-        probe.setAudioOutput(&output);
-        QSignalSpy loaded(&probe, &QMediaPlayer::mediaStatusChanged);
-        probe.setSource(RingPlayer::sourceOf(kDefaultAlarmSound));
-        QTRY_VERIFY(loaded.contains(QVariantList{QVariant::fromValue(QMediaPlayer::LoadedMedia)}));
-        QVERIFY2(probe.duration() > 200 && probe.duration() < 3000, qPrintable(QString::number(probe.duration())));
+        QVERIFY2(mediaModuleProblem().isEmpty(), qPrintable(mediaModuleProblem()));
+        std::unique_ptr<MediaPlayback> probe = makeMediaPlayback();
+        QList<MediaPlayback::Status> seen;
+        probe->onStatusChanged = [&seen](MediaPlayback::Status status) { seen << status; };
+        probe->setSource(RingPlayer::sourceOf(kDefaultAlarmSound));
+        QTRY_VERIFY(seen.contains(MediaPlayback::Status::Loaded));
+        QVERIFY2(probe->duration() > 200 && probe->duration() < 3000, qPrintable(QString::number(probe->duration())));
+    }
+
+    // Without the media module every sound fails once, later, as an undecodable file does; nothing is played.
+    void silentPlayerFailsEachSourceOnce()
+    {
+        std::unique_ptr<MediaPlayback> silent = makeSilentPlayback(QStringLiteral("no module here"));
+        QStringList errors;
+        QList<MediaPlayback::Status> seen;
+        silent->onError = [&errors](int code, const QString &text) {
+            QVERIFY(code != MediaPlayback::noError);
+            errors << text;
+        };
+        silent->onStatusChanged = [&seen](MediaPlayback::Status status) { seen << status; };
+        silent->setSource(QUrl(QStringLiteral("qrc:/assets/sounds/none.wav")));
+        silent->play();
+        QVERIFY(errors.isEmpty()); // not from inside the call
+        QTRY_COMPARE(errors, QStringList{QStringLiteral("no module here")});
+        QCOMPARE(seen, QList<MediaPlayback::Status>{MediaPlayback::Status::Invalid});
+        QCOMPARE(silent->state(), MediaPlayback::State::Stopped);
+        QCOMPARE(silent->errorString(), QStringLiteral("no module here"));
+        QTest::qWait(20);
+        QCOMPARE(errors.size(), 1);
+
+        // Released from the event loop, and a failure still pending then is not reported.
+        silent->setSource(QUrl(QStringLiteral("qrc:/assets/sounds/other.wav")));
+        silent.release()->dispose();
+        QTest::qWait(20);
+        QCOMPARE(errors.size(), 1);
+    }
+
+    // A ring player on a missing module still registers each ring, so that stop finds it.
+    void silentRingsAreReleasedByStop()
+    {
+        MediaRingPlayer player(nullptr, [] { return makeSilentPlayback(QStringLiteral("no module")); });
+        QTest::ignoreMessage(QtWarningMsg, "RingPlayer: could not play assets/sounds/a.wav (no module)");
+        player.play(5, QStringLiteral("assets/sounds/a.wav"), true);
+        QCOMPARE(player.playerCount(), 1);
+        QTRY_VERIFY(player.playerOf(5)->error() != MediaPlayback::noError);
+        player.stop(5);
+        QCOMPARE(player.playerCount(), 0);
+        QTest::qWait(20);
     }
 
     void missingFileReportsAndStillReleases()
@@ -51,33 +139,52 @@ private slots:
                                                "^RingPlayer: could not play /nonexistent/vorela/ring.wav \\(.+\\)$"));
         player.play(3, path, true);
         QVERIFY(player.playerOf(3));
-        QTRY_VERIFY(player.playerOf(3)->error() != QMediaPlayer::NoError);
+        QTRY_VERIFY(player.playerOf(3)->error() != MediaPlayback::noError);
         QCOMPARE(player.playerCount(), 1); // kept after the failure, so stop still has something to release
 
-        QPointer<QMediaPlayer> released = player.playerOf(3);
         player.stop(3);
         QCOMPARE(player.playerCount(), 0);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(released.isNull());
         player.stop(3);  // twice: nothing left to stop
         player.stop(99); // never played
+    }
+
+    // Stop releases the player through dispose (which silences it at once), never through the player's own
+    // stop, which can hold the interface thread on a pipeline still loading; the players left at the end go
+    // with the ring player.
+    void stopMutesAndDisposes()
+    {
+        auto log = std::make_shared<PlaybackLog>();
+        {
+            MediaRingPlayer player(nullptr, [log] { return std::make_unique<RecordingPlayback>(log); });
+            player.play(1, QStringLiteral("/sounds/a.wav"), true);
+            player.play(2, QStringLiteral("assets/sounds/b.wav"), false);
+            QCOMPARE(log->calls, (QStringList{"source file:///sounds/a.wav", "play", "source qrc:/assets/sounds/b.wav",
+                                               "play"}));
+            log->calls.clear();
+            player.stop(1);
+            QCOMPARE(log->disposed, 1);
+            QVERIFY(!log->calls.contains(QStringLiteral("stop")));
+            QCOMPARE(player.playerCount(), 1);
+        }
+        QCOMPARE(log->deleted, 2);
+        QCOMPARE(log->disposed, 1);
     }
 
     // Ringing an id that already rings must not leave the first player looping out of reach.
     void playingAnIdAgainReleasesItsPlayer()
     {
-        MediaRingPlayer player;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^RingPlayer: could not play "));
+        auto log = std::make_shared<PlaybackLog>();
+        MediaRingPlayer player(nullptr, [log] { return std::make_unique<RecordingPlayback>(log); });
         player.play(1, QStringLiteral("/nonexistent/a.wav"), true);
-        QPointer<QMediaPlayer> first = player.playerOf(1);
-        QCOMPARE(first->loops(), int(QMediaPlayer::Infinite));
+        MediaPlayback *first = player.playerOf(1);
+        QCOMPARE(first->loops(), MediaPlayback::infiniteLoops);
         player.play(1, QStringLiteral("/nonexistent/b.wav"), false);
+        QCOMPARE(log->disposed, 1);
+        QCOMPARE(log->deleted, 1);
         QCOMPARE(player.playerCount(), 1);
-        QVERIFY(player.playerOf(1) != first);
         QCOMPARE(player.playerOf(1)->loops(), 1);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(first.isNull());
-        QTRY_VERIFY(player.playerOf(1)->error() != QMediaPlayer::NoError);
+        QCOMPARE(player.playerOf(1)->source(), QUrl::fromLocalFile(QStringLiteral("/nonexistent/b.wav")));
     }
 };
 

@@ -1,0 +1,78 @@
+#pragma once
+
+// One sound player with its own output, as the media module gives it. Qt Multimedia (and the sound system and
+// the codecs it links) is not part of the program: it lives in a module of its own that is loaded when the first
+// player is made, since most starts play nothing. This header is the whole contract between the two sides, so
+// it holds no Qt object of its own: only values, and callbacks in place of signals.
+//
+// Everything runs on the interface thread. The callbacks may be called from inside the calls that cause them
+// (as Qt Multimedia emits its signals) and later from the event loop.
+
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+namespace vorela {
+
+class MediaPlayback
+{
+public:
+    // In the order and with the values of Qt Multimedia's own enumerations.
+    enum class State { Stopped, Playing, Paused };
+    enum class Status { NoMedia, Loading, Loaded, Stalled, Buffering, Buffered, EndOfMedia, Invalid };
+    static constexpr int infiniteLoops = -1;
+    static constexpr int noError = 0;
+
+    virtual ~MediaPlayback() = default;
+
+    virtual void setSource(const QUrl &source) = 0;
+    virtual QUrl source() const = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void stop() = 0;
+    virtual qint64 position() const = 0;
+    virtual void setPosition(qint64 ms) = 0;
+    virtual qint64 duration() const = 0;
+    virtual void setLoops(int loops) = 0;
+    virtual int loops() const = 0;
+    virtual void setPlaybackRate(double rate) = 0;
+    virtual float volume() const = 0;
+    virtual void setVolume(float volume) = 0;
+    virtual void setMuted(bool muted) = 0;
+    virtual State state() const = 0;
+    virtual Status status() const = 0;
+    // noError, or the backend's error code; errorString() tells it in words.
+    virtual int error() const = 0;
+    virtual QString errorString() const = 0;
+
+    // Drops the callbacks, mutes, and lets the player go from the event loop (safe from inside one of its own
+    // callbacks). The object must not be used after this call.
+    virtual void dispose() = 0;
+
+    std::function<void(State)> onStateChanged;
+    std::function<void(Status)> onStatusChanged;
+    std::function<void(int error, const QString &text)> onError;
+    std::function<void(qint64 ms)> onDurationChanged;
+
+protected:
+    MediaPlayback() = default;
+};
+
+// A new player. When the media module cannot be loaded, the player is one that plays nothing: every source it
+// is given fails (once, from the event loop) with the reason, as a file that cannot be decoded would.
+std::unique_ptr<MediaPlayback> makeMediaPlayback();
+
+// The player made when the module is missing, failing with `problem`.
+std::unique_ptr<MediaPlayback> makeSilentPlayback(const QString &problem);
+
+// Why the media module is not there ("" once it loaded); loads it on first call.
+QString mediaModuleProblem();
+
+// What the module exports, and the version of this contract it was built against.
+inline constexpr const char *kMediaModuleFactory = "vorela_make_media_playback";
+inline constexpr const char *kMediaModuleVersion = "vorela_media_playback_version";
+inline constexpr int kMediaPlaybackVersion = 1;
+
+} // namespace vorela
