@@ -30,7 +30,13 @@ QStringList moduleCandidates()
 #endif
     }
 #ifdef VORELA_MEDIA_BUILD_DIR
-    paths << QStringLiteral(VORELA_MEDIA_BUILD_DIR "/") + name;
+    // Only a program inside the build folder looks there: an installed program must never load code from a
+    // folder that its builder (maybe another user) can still write to.
+    const QString buildLib = QStringLiteral(VORELA_MEDIA_BUILD_DIR);
+    const QString buildRoot = QDir::cleanPath(buildLib + QStringLiteral("/.."));
+    const QString from = QDir::cleanPath(appDir);
+    if (!appDir.isEmpty() && (from == buildRoot || from.startsWith(buildRoot + QLatin1Char('/'))))
+        paths << buildLib + QLatin1Char('/') + name;
 #endif
     paths.removeDuplicates();
     return paths;
