@@ -196,6 +196,35 @@ struct SchedulerReminders final : PlannerReminders
     ReminderScheduler &scheduler;
 };
 
+// A store of `tasks` tasks written into `dir` by a child process, so that what the writing left on the heap is not
+// counted as resident here; answers its size on disk.
+qint64 writeStore(const QTemporaryDir &dir, int tasks)
+{
+    if (QProcess::execute(QCoreApplication::applicationFilePath(),
+                          {QStringLiteral("fill"), dir.path(), QString::number(tasks)})
+        != 0) {
+        std::fprintf(stderr, "could not write the store\n");
+        std::exit(1);
+    }
+    qint64 bytes = 0;
+    for (const char *name : LocalStore::boxNames)
+        bytes += QFile(dir.filePath(QString::fromLatin1(name) + QLatin1String(".vbox"))).size();
+    return bytes;
+}
+
+// The planner's repository over an open store, signed out (nothing is sent).
+struct Repository
+{
+    Repository(LocalStore &store, const QString &folder)
+        : secrets(folder + QStringLiteral("/tokens.bin")), tokens(secrets), client(tokens), planner(client, store)
+    {
+    }
+    EncryptedFileSecretStore secrets;
+    TokenStorage tokens;
+    ApiClient client;
+    PlannerRepository planner;
+};
+
 struct Figures
 {
     double open = 0, load = 0, today = 0, prepare = 0, keystroke = 0, week = 0, plan = 0, year = 0, memory = 0, before = 0, reload = 0, opened = 0, taskList = 0, tick = 0;
@@ -206,16 +235,8 @@ struct Figures
 Figures measure(int tasks, int rounds)
 {
     Figures f;
-    // Written by a child process, so that what the writing left on the heap is not counted as resident here.
     QTemporaryDir dir;
-    if (QProcess::execute(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("fill"), dir.path(), QString::number(tasks)})
-        != 0) {
-        std::fprintf(stderr, "could not write the store\n");
-        std::exit(1);
-    }
-    for (const char *name : LocalStore::boxNames)
-        f.bytes += QFile(dir.filePath(QString::fromLatin1(name) + QLatin1String(".vbox"))).size();
+    f.bytes = writeStore(dir, tasks);
 
     // Open and first load: a fresh store each round (the page cache stays warm).
     f.open = f.load = 1e300;
@@ -224,10 +245,8 @@ Figures measure(int tasks, int rounds)
         auto start = Steady::now();
         store->init();
         f.open = std::min(f.open, std::chrono::duration<double>(Steady::now() - start).count());
-        EncryptedFileSecretStore secrets(dir.filePath(QStringLiteral("tokens.bin")));
-        TokenStorage tokens(secrets);
-        ApiClient client(tokens);
-        PlannerRepository repository(client, *store);
+        Repository held(*store, dir.path());
+        PlannerRepository &repository = held.planner;
         start = Steady::now();
         const PlannerState state = PlannerState::load(repository, Space::daily);
         f.load = std::min(f.load, std::chrono::duration<double>(Steady::now() - start).count());
@@ -247,10 +266,8 @@ Figures measure(int tasks, int rounds)
     }
     LocalStore store(dir.path());
     store.init();
-    EncryptedFileSecretStore secrets(dir.filePath(QStringLiteral("tokens.bin")));
-    TokenStorage tokens(secrets);
-    ApiClient client(tokens);
-    PlannerRepository repository(client, store);
+    Repository held(store, dir.path());
+    PlannerRepository &repository = held.planner;
     const PlannerState state = PlannerState::load(repository, Space::daily);
     // What the planner does after a sync that wrote records or a column change: the whole state read again.
     f.reload = bestOf(rounds, [&] { (void)PlannerState::load(repository, Space::daily); });
@@ -328,23 +345,14 @@ StoreFigures measureStore(int tasks, int rounds)
     StoreFigures f;
     f.tasks = tasks;
     QTemporaryDir dir;
-    if (QProcess::execute(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("fill"), dir.path(), QString::number(tasks)})
-        != 0) {
-        std::fprintf(stderr, "could not write the store\n");
-        std::exit(1);
-    }
-    for (const char *name : LocalStore::boxNames)
-        f.bytes += QFile(dir.filePath(QString::fromLatin1(name) + QLatin1String(".vbox"))).size();
+    f.bytes = writeStore(dir, tasks);
     for (int r = 0; r < rounds; ++r) {
         auto store = std::make_unique<LocalStore>(dir.path());
         auto start = Steady::now();
         store->init();
         f.open = std::min(f.open, std::chrono::duration<double>(Steady::now() - start).count());
-        EncryptedFileSecretStore secrets(dir.filePath(QStringLiteral("tokens.bin")));
-        TokenStorage tokens(secrets);
-        ApiClient client(tokens);
-        PlannerRepository repository(client, *store);
+        Repository held(*store, dir.path());
+        PlannerRepository &repository = held.planner;
         start = Steady::now();
         (void)PlannerState::load(repository, Space::daily);
         f.load = std::min(f.load, std::chrono::duration<double>(Steady::now() - start).count());
@@ -386,18 +394,11 @@ void curve(int rounds, const std::vector<int> &sizes)
                 "reminders");
     for (const int tasks : sizes) {
         QTemporaryDir dir;
-        if (QProcess::execute(QCoreApplication::applicationFilePath(),
-                              {QStringLiteral("fill"), dir.path(), QString::number(tasks)})
-            != 0) {
-            std::fprintf(stderr, "could not write the store\n");
-            std::exit(1);
-        }
+        writeStore(dir, tasks);
         LocalStore store(dir.path());
         store.init();
-        EncryptedFileSecretStore secrets(dir.filePath(QStringLiteral("tokens.bin")));
-        TokenStorage tokens(secrets);
-        ApiClient client(tokens);
-        PlannerRepository repository(client, store);
+        Repository held(store, dir.path());
+        PlannerRepository &repository = held.planner;
         const PlannerState state = PlannerState::load(repository, Space::daily);
         const ManualClock clock(QDateTime(kToday, QTime(9, 0)));
         const double n = double(tasks) / 1e9;
@@ -434,10 +435,8 @@ int main(int argc, char **argv)
         LocalStore store(folder);
         store.init();
         const double opened = residentMb();
-        EncryptedFileSecretStore secrets(folder + QStringLiteral("/tokens.bin"));
-        TokenStorage tokens(secrets);
-        ApiClient client(tokens);
-        PlannerRepository repository(client, store);
+        Repository held(store, folder);
+        PlannerRepository &repository = held.planner;
         const PlannerState state = PlannerState::load(repository, Space::daily);
         const double loaded = residentMb();
         {
