@@ -272,6 +272,15 @@ void showWidgets(App &app)
     QTest::qWait(500); // into the burst
 }
 
+// Whether the bar button stands wholly inside the bar's list.
+bool wholeInList(QQuickItem *button, QQuickItem *list)
+{
+    if (!button)
+        return false;
+    const QPointF left = button->mapToItem(list, QPointF(0, 0));
+    return left.x() >= -0.5 && left.x() + button->width() <= list->width() + 0.5;
+}
+
 class TestAppView : public QObject
 {
     Q_OBJECT
@@ -429,13 +438,7 @@ private slots:
         QTRY_VERIFY(app.find("bottomBar") && app.find("bottomBar")->isVisible());
         QVERIFY(!app.find("sideNav")->isVisible());
         QQuickItem *list = app.find("navBarList");
-        auto inView = [&](const char *name) {
-            QQuickItem *b = app.find(name);
-            if (!b)
-                return false;
-            const QPointF left = b->mapToItem(list, QPointF(0, 0));
-            return left.x() >= -0.5 && left.x() + b->width() <= list->width() + 0.5;
-        };
+        auto inView = [&](const char *name) { return wholeInList(app.find(name), list); };
         QTRY_VERIFY(inView("navBarButton9"));
         QVERIFY(app.find("navBarButton9")->property("current").toBool());
         QQuickItem *bar = app.find("bottomBar");
@@ -455,13 +458,7 @@ private slots:
         QObject *shell = app.find("mainShell")->property("controller").value<QObject *>();
         QQuickItem *list = app.find("navBarList");
         QTRY_COMPARE(app.find("navBarButton0")->width(), 480 / 5.5);
-        auto inView = [&](const char *name) {
-            QQuickItem *b = app.find(name);
-            if (!b)
-                return false;
-            const QPointF left = b->mapToItem(list, QPointF(0, 0));
-            return left.x() >= -0.5 && left.x() + b->width() <= list->width() + 0.5;
-        };
+        auto inView = [&](const char *name) { return wholeInList(app.find(name), list); };
         QVERIFY(inView("navBarButton0"));
         QVERIFY(!inView("navBarButton9"));
         QMetaObject::invokeMethod(shell, "open", Q_ARG(int, 9));
