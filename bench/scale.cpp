@@ -225,6 +225,46 @@ struct Repository
     PlannerRepository planner;
 };
 
+// Box open and first planner load, each the best of `rounds` over a fresh store (the page cache stays warm);
+// `each` is handed the opened repository of every round.
+struct OpenAndLoad
+{
+    double open = 1e300, load = 1e300;
+    size_t live = 0;
+};
+
+template<typename F> OpenAndLoad openAndLoad(const QTemporaryDir &dir, int rounds, F &&each)
+{
+    OpenAndLoad best;
+    for (int r = 0; r < rounds; ++r) {
+        auto store = std::make_unique<LocalStore>(dir.path());
+        auto start = Steady::now();
+        store->init();
+        best.open = std::min(best.open, std::chrono::duration<double>(Steady::now() - start).count());
+        Repository held(*store, dir.path());
+        start = Steady::now();
+        const PlannerState state = PlannerState::load(held.planner, Space::daily);
+        best.load = std::min(best.load, std::chrono::duration<double>(Steady::now() - start).count());
+        best.live = state.allTasks().size();
+        each(r, held.planner);
+    }
+    return best;
+}
+
+// Resident memory in a fresh process (the "memory" mode): before the store opens, with it open, with the planner
+// loaded, and of one more list of the tasks.
+QList<double> residentFigures(const QTemporaryDir &dir)
+{
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("memory"), dir.path()});
+    child.waitForFinished(-1);
+    QList<double> figures;
+    for (const QByteArray &figure : child.readAllStandardOutput().trimmed().split(' '))
+        figures.append(figure.toDouble());
+    figures.resize(4);
+    return figures;
+}
+
 struct Figures
 {
     double open = 0, load = 0, today = 0, prepare = 0, keystroke = 0, week = 0, plan = 0, year = 0, memory = 0, before = 0, reload = 0, opened = 0, taskList = 0, tick = 0;
@@ -238,32 +278,15 @@ Figures measure(int tasks, int rounds)
     QTemporaryDir dir;
     f.bytes = writeStore(dir, tasks);
 
-    // Open and first load: a fresh store each round (the page cache stays warm).
-    f.open = f.load = 1e300;
-    for (int r = 0; r < rounds; ++r) {
-        auto store = std::make_unique<LocalStore>(dir.path());
-        auto start = Steady::now();
-        store->init();
-        f.open = std::min(f.open, std::chrono::duration<double>(Steady::now() - start).count());
-        Repository held(*store, dir.path());
-        PlannerRepository &repository = held.planner;
-        start = Steady::now();
-        const PlannerState state = PlannerState::load(repository, Space::daily);
-        f.load = std::min(f.load, std::chrono::duration<double>(Steady::now() - start).count());
-        f.live = state.allTasks().size();
-    }
-
-    {
-        // Resident memory in a fresh process: before the store opens, and with it open and the planner loaded.
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("memory"), dir.path()});
-        child.waitForFinished(-1);
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        f.before = figures.value(0).toDouble();
-        f.opened = figures.value(1).toDouble();
-        f.memory = figures.value(2).toDouble();
-        f.taskList = figures.value(3).toDouble();
-    }
+    const OpenAndLoad first = openAndLoad(dir, rounds, [](int, PlannerRepository &) {});
+    f.open = first.open;
+    f.load = first.load;
+    f.live = first.live;
+    const QList<double> resident = residentFigures(dir);
+    f.before = resident[0];
+    f.opened = resident[1];
+    f.memory = resident[2];
+    f.taskList = resident[3];
     LocalStore store(dir.path());
     store.init();
     Repository held(store, dir.path());
@@ -346,25 +369,15 @@ StoreFigures measureStore(int tasks, int rounds)
     f.tasks = tasks;
     QTemporaryDir dir;
     f.bytes = writeStore(dir, tasks);
-    for (int r = 0; r < rounds; ++r) {
-        auto store = std::make_unique<LocalStore>(dir.path());
-        auto start = Steady::now();
-        store->init();
-        f.open = std::min(f.open, std::chrono::duration<double>(Steady::now() - start).count());
-        Repository held(*store, dir.path());
-        PlannerRepository &repository = held.planner;
-        start = Steady::now();
-        (void)PlannerState::load(repository, Space::daily);
-        f.load = std::min(f.load, std::chrono::duration<double>(Steady::now() - start).count());
+    const OpenAndLoad first = openAndLoad(dir, rounds, [&](int r, PlannerRepository &repository) {
         if (r == 0)
             f.reload = bestOf(rounds, [&] { (void)PlannerState::load(repository, Space::daily); });
-    }
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("memory"), dir.path()});
-    child.waitForFinished(-1);
-    const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-    f.opened = figures.value(1).toDouble() - figures.value(0).toDouble();
-    f.loaded = figures.value(2).toDouble() - figures.value(0).toDouble();
+    });
+    f.open = first.open;
+    f.load = first.load;
+    const QList<double> resident = residentFigures(dir);
+    f.opened = resident[1] - resident[0];
+    f.loaded = resident[2] - resident[0];
     return f;
 }
 
