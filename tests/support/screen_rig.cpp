@@ -33,8 +33,8 @@ void prepareQuickTests()
     vorela::theme::useProjectStyle();
     for (const char *weight : {"Regular", "Bold"})
         QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/Vazirmatn-%1.ttf").arg(weight));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/MaterialIcons-Filled.woff"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/MaterialIcons-Outlined.woff"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/MaterialIcons-Filled.ttf"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/MaterialIcons-Outlined.otf"));
     QGuiApplication::setFont(QFont(QStringLiteral("Vazirmatn")));
 }
 
