@@ -3,8 +3,10 @@
 #include <QAbstractEventDispatcher>
 #include <QPointer>
 #include <QQuickWindow>
+#include <QCoreApplication>
 #include <QThread>
 
+#include <atomic>
 #include <cstdio>
 #include <ctime>
 
@@ -21,9 +23,10 @@ bool marksWanted()
 struct Watch
 {
     QPointer<QQuickWindow> window;
-    bool firstFrame = false;
-    bool settled = false;      // the settled screen is in the item tree
-    bool settledDrawn = false; // ... and a frame showing it was drawn
+    // Set on the interface thread and read where frames are swapped (the render thread of a threaded loop).
+    std::atomic<bool> firstFrame{false};
+    std::atomic<bool> settled{false};      // the settled screen is in the item tree
+    std::atomic<bool> settledDrawn{false}; // ... and a frame rendered after that was swapped
     bool idle = false;
     QMetaObject::Connection frames;
     QMetaObject::Connection blocks;
@@ -72,22 +75,19 @@ void watchStartupMarks(QQuickWindow *window, bool waitForSettled)
     w.window = window;
     if (!waitForSettled)
         w.settled = true;
-    // Queued: the frame is swapped on the render thread (or at the end of the render pass); the marks are taken
-    // back on the interface thread, where the idle moment is seen.
+    // Direct: the frame is seen where it is swapped, so that only a frame rendered after the screen settled
+    // counts as showing it (a frame of the loading screen swapped meanwhile does not). The idle moment is then
+    // looked for on the interface thread.
     w.frames = QObject::connect(
         window, &QQuickWindow::frameSwapped, window,
         [] {
             Watch &w = watch();
-            if (!w.firstFrame) {
-                w.firstFrame = true;
+            if (!w.firstFrame.exchange(true))
                 startupMark("first-frame");
-            }
-            if (w.settled && !w.settledDrawn) {
-                w.settledDrawn = true;
-                waitForIdle();
-            }
+            if (w.settled && !w.settledDrawn.exchange(true))
+                QMetaObject::invokeMethod(qApp, &waitForIdle, Qt::QueuedConnection);
         },
-        Qt::QueuedConnection);
+        Qt::DirectConnection);
 }
 
 void markStartupSettled()
@@ -95,9 +95,8 @@ void markStartupSettled()
     if (!marksWanted())
         return;
     Watch &w = watch();
-    if (w.settled)
+    if (w.settled.exchange(true))
         return;
-    w.settled = true;
     startupMark("settled");
     // The settled screen may need no new frame of its own (nothing changed on screen): ask for one.
     if (w.window)
