@@ -4,8 +4,14 @@
 #include "services/media_playback.h"
 
 #include <QAudioOutput>
+#include <QFile>
 #include <QMediaPlayer>
 #include <QObject>
+
+#include <taglib/audioproperties.h>
+#include <taglib/fileref.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -97,4 +103,20 @@ extern "C" Q_DECL_EXPORT int vorela_media_playback_version()
 extern "C" Q_DECL_EXPORT vorela::MediaPlayback *vorela_make_media_playback()
 {
     return new QtMediaPlayback;
+}
+
+extern "C" Q_DECL_EXPORT qint64 vorela_media_header_length_ms(const QString &path)
+{
+    try {
+#ifdef Q_OS_WIN
+        TagLib::FileRef file(reinterpret_cast<const wchar_t *>(path.utf16()), true, TagLib::AudioProperties::Fast);
+#else
+        TagLib::FileRef file(QFile::encodeName(path).constData(), true, TagLib::AudioProperties::Fast);
+#endif
+        if (file.isNull() || !file.audioProperties())
+            return 0;
+        return std::max(0, file.audioProperties()->lengthInMilliseconds());
+    } catch (...) {
+        return 0; // nothing may cross back into the program
+    }
 }

@@ -7,6 +7,8 @@
 #include <QLoggingCategory>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace vorela {
 
 namespace {
@@ -14,6 +16,7 @@ namespace {
 Q_LOGGING_CATEGORY(lcMedia, "vorela.media")
 
 using Factory = MediaPlayback *(*)();
+using HeaderLength = qint64 (*)(const QString &path);
 using Version = int (*)();
 
 // Where the module may be, first match wins: beside the program, the installed library folder, and the build
@@ -45,6 +48,7 @@ QStringList moduleCandidates()
 struct Module
 {
     Factory factory = nullptr;
+    HeaderLength headerLength = nullptr;
     QString problem;
 };
 
@@ -64,11 +68,13 @@ const Module &module()
             }
             const auto version = reinterpret_cast<Version>(library.resolve(kMediaModuleVersion));
             const auto factory = reinterpret_cast<Factory>(library.resolve(kMediaModuleFactory));
-            if (!version || !factory || version() != kMediaPlaybackVersion) {
+            const auto headerLength = reinterpret_cast<HeaderLength>(library.resolve(kMediaModuleHeaderLength));
+            if (!version || !factory || !headerLength || version() != kMediaPlaybackVersion) {
                 tried << QStringLiteral("%1 was built for another version of the program").arg(path);
                 continue;
             }
             m.factory = factory;
+            m.headerLength = headerLength;
             return m;
         }
         m.problem = tried.isEmpty() ? QStringLiteral("the media module (vorela_media.so) is not installed")
@@ -145,6 +151,12 @@ private:
 QString mediaModuleProblem()
 {
     return module().problem;
+}
+
+qint64 mediaHeaderLengthMs(const QString &path)
+{
+    const Module &m = module();
+    return m.headerLength ? std::max<qint64>(0, m.headerLength(path)) : 0;
 }
 
 std::unique_ptr<MediaPlayback> makeMediaPlayback()

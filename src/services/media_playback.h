@@ -2,8 +2,9 @@
 
 // One sound player with its own output, as the media module gives it. Qt Multimedia (and the sound system and
 // the codecs it links) is not part of the program: it lives in a module of its own that is loaded when the first
-// player is made, since most starts play nothing. This header is the whole contract between the two sides, so
-// it holds no Qt object of its own: only values, and callbacks in place of signals.
+// player is made, since most starts play nothing; the reader of song lengths (TagLib) lives there too, loaded
+// with the first folder of songs. This header is the whole contract between the two sides, so it holds no Qt
+// object of its own: only values, and callbacks in place of signals.
 //
 // Everything runs on the interface thread. The callbacks may be called from inside the calls that cause them
 // (as Qt Multimedia emits its signals) and later from the event loop.
@@ -70,9 +71,14 @@ std::unique_ptr<MediaPlayback> makeSilentPlayback(const QString &problem);
 // Why the media module is not there ("" once it loaded); loads it on first call.
 QString mediaModuleProblem();
 
+// The length in milliseconds that the headers of the sound file at `path` give, or 0 when they give none, the
+// file is no sound file, or the media module is missing. Safe on any thread (the module loads on first call).
+qint64 mediaHeaderLengthMs(const QString &path);
+
 // What the module exports, and the version of this contract it was built against.
 inline constexpr const char *kMediaModuleFactory = "vorela_make_media_playback";
+inline constexpr const char *kMediaModuleHeaderLength = "vorela_media_header_length_ms";
 inline constexpr const char *kMediaModuleVersion = "vorela_media_playback_version";
-inline constexpr int kMediaPlaybackVersion = 1;
+inline constexpr int kMediaPlaybackVersion = 2;
 
 } // namespace vorela

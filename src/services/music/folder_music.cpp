@@ -2,6 +2,7 @@
 
 #include "data/local/local_store.h"
 #include "services/alarm/stable_id.h"
+#include "services/media_playback.h"
 #include "services/music/music_texts.h"
 
 #include <QDebug>
@@ -13,8 +14,6 @@
 #include <QUrl>
 #include <QtConcurrent>
 
-#include <taglib/fileref.h>
-#include <taglib/audioproperties.h>
 
 #include <algorithm>
 #include <numeric>
@@ -251,14 +250,7 @@ QList<Song> FolderMusicSource::scan(const QString &folder, const LengthCache &kn
 
 qint64 FolderMusicSource::headerLengthMs(const QString &path)
 {
-#ifdef Q_OS_WIN
-    TagLib::FileRef file(reinterpret_cast<const wchar_t *>(path.utf16()), true, TagLib::AudioProperties::Fast);
-#else
-    TagLib::FileRef file(QFile::encodeName(path).constData(), true, TagLib::AudioProperties::Fast);
-#endif
-    if (file.isNull() || !file.audioProperties())
-        return 0;
-    return std::max(0, file.audioProperties()->lengthInMilliseconds());
+    return mediaHeaderLengthMs(path);
 }
 
 LengthCache FolderMusicSource::readLengths(const QList<Song> &songs)
