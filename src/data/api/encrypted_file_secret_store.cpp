@@ -10,11 +10,13 @@
 #include <QLoggingCategory>
 #include <QMessageAuthenticationCode>
 #include <QSaveFile>
+#include <QThreadPool>
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <memory>
+#include <mutex>
 #include <unistd.h>
 
 namespace vorela {
@@ -129,6 +131,20 @@ std::optional<SecretMap> parseMap(const QByteArray &plain)
 EncryptedFileSecretStore::EncryptedFileSecretStore(QString filePath, QByteArray binding)
     : m_filePath(std::move(filePath)), m_binding(std::move(binding))
 {
+    // The first use of the cipher sets the crypto library up (a few milliseconds); with a file to read at start,
+    // that is done on a worker thread while the interface loads, not when the session looks for its token.
+    if (QFile::exists(m_filePath)) {
+        static std::once_flag warmed;
+        std::call_once(warmed, [] {
+            QThreadPool::globalInstance()->start([] {
+                try {
+                    unseal(seal(QByteArrayLiteral("{}"), QByteArrayLiteral("warm-up")), QByteArrayLiteral("warm-up"));
+                } catch (...) {
+                    // A failure shows again, where it matters, when the file is read.
+                }
+            });
+        });
+    }
 }
 
 QByteArray EncryptedFileSecretStore::machineBinding()
