@@ -15,16 +15,15 @@
 #include "state/music_controller.h"
 #include "state/player_controller.h"
 #include "state/session_controller.h"
+#include "wave_file.h"
 
 #include <QSignalSpy>
-#include <QtEndian>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
-#include <cmath>
 
 Q_IMPORT_QML_PLUGIN(VorelaPlugin)
 
@@ -102,16 +101,7 @@ struct Interface : testing::AppWindowRig
 // A quiet second-long tone.
 bool writeTone(const QString &path)
 {
-    constexpr int rate = 22050;
-    QByteArray pcm(rate * 2, Qt::Uninitialized);
-    for (int n = 0; n < rate; ++n)
-        qToLittleEndian(qint16(2000 * std::sin(2 * M_PI * 330.0 * n / rate)), pcm.data() + 2 * n);
-    auto u32 = [](quint32 v) { QByteArray b(4, 0); qToLittleEndian(v, b.data()); return b; };
-    auto u16 = [](quint16 v) { QByteArray b(2, 0); qToLittleEndian(v, b.data()); return b; };
-    const QByteArray wav = "RIFF" + u32(36 + pcm.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate)
-                           + u32(rate * 2) + u16(2) + u16(16) + "data" + u32(pcm.size()) + pcm;
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
+    return testing::writeWaveFile(path, testing::waveFile(1000, 22050, 330.0, 2000));
 }
 
 } // namespace

@@ -6,12 +6,11 @@
 #include "services/alarm/desktop_notifier.h"
 #include "services/alarm/ring_player.h"
 #include "services/media_playback.h"
+#include "wave_file.h"
 
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <QtTest>
 
-#include <cmath>
 
 using namespace vorela;
 
@@ -20,19 +19,7 @@ namespace {
 // A 120 ms tone, 16-bit mono PCM at 22050 Hz.
 bool writeShortWav(const QString &path)
 {
-    constexpr int rate = 22050;
-    constexpr int frames = rate * 120 / 1000;
-    QByteArray pcm(frames * 2, Qt::Uninitialized);
-    for (int n = 0; n < frames; ++n) {
-        const auto sample = qint16(8000 * std::sin(2 * M_PI * 880.0 * n / rate));
-        qToLittleEndian(sample, pcm.data() + 2 * n);
-    }
-    auto u32 = [](quint32 v) { QByteArray b(4, 0); qToLittleEndian(v, b.data()); return b; };
-    auto u16 = [](quint16 v) { QByteArray b(2, 0); qToLittleEndian(v, b.data()); return b; };
-    const QByteArray wav = "RIFF" + u32(36 + pcm.size()) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate)
-                           + u32(rate * 2) + u16(2) + u16(16) + "data" + u32(pcm.size()) + pcm;
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
+    return testing::writeWaveFile(path, testing::waveFile(120, 22050, 880.0, 8000));
 }
 
 } // namespace

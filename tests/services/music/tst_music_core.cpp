@@ -6,6 +6,7 @@
 #include "services/music/music_texts.h"
 #include "services/music/play_queue.h"
 #include "state/music_library_controller.h"
+#include "wave_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -269,39 +270,13 @@ void TestMusicCore::scanKnowsLearnedLengths()
     QCOMPARE(second[1].durationMs, 0);
 }
 
-namespace {
-
-// A PCM WAVE file of `ms` milliseconds of silence (8 kHz, mono, 16 bits).
-QByteArray waveOf(int ms)
-{
-    const quint32 dataBytes = quint32(ms) * 16;
-    QByteArray bytes;
-    auto u32 = [&bytes](quint32 v) { for (int i = 0; i < 4; ++i) bytes.append(char((v >> (8 * i)) & 0xff)); };
-    auto u16 = [&bytes](quint16 v) { bytes.append(char(v & 0xff)).append(char(v >> 8)); };
-    bytes.append("RIFF");
-    u32(36 + dataBytes);
-    bytes.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(8000);
-    u32(16000);
-    u16(2);
-    u16(16);
-    bytes.append("data");
-    u32(dataBytes);
-    bytes.append(QByteArray(int(dataBytes), '\0'));
-    return bytes;
-}
-
-} // namespace
 
 void TestMusicCore::headerLengthsAreRead_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<qint64>("lengthMs");
-    QTest::newRow("sound") << "a.wav" << waveOf(1500) << qint64(1500);
+    QTest::newRow("sound") << "a.wav" << testing::waveFile(1500, 8000) << qint64(1500);
     QTest::newRow("not a sound") << "b.mp3" << QByteArray("no sound here") << qint64(0);
     QTest::newRow("empty") << "c.ogg" << QByteArray() << qint64(0);
     QTest::newRow("missing") << "" << QByteArray() << qint64(0);
