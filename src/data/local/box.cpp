@@ -1194,7 +1194,31 @@ size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_
     QByteArray frames;
     QByteArray scratch;
     constexpr size_t kSampled = 16;
+    // The stored frames of the keys that are only in the file (a box opened since they were written) are read
+    // back kBatch keys at a time, a run of neighbouring frames per call, to tell an unchanged value without a
+    // read per key: `stored[i - from]` is where the stored frame of values[i] starts in `batch.bytes`, or -1.
+    Batch batch;
+    std::vector<qsizetype> stored;
+    size_t from = 0;
     for (size_t i = 0; i < values.size(); ++i) {
+        if (i % kBatch == 0) {
+            from = i;
+            batch.entries.clear();
+            stored.assign(std::min(kBatch, values.size() - i), -1);
+            std::vector<size_t> asked;
+            for (size_t j = i; j < i + stored.size(); ++j) {
+                const auto found = m_index.find(IndexKey{false, 0, values[j].key});
+                if (found != m_index.end() && !found->second.value) {
+                    batch.entries.push_back(&*found);
+                    asked.push_back(j - i);
+                }
+            }
+            readBatch(batch);
+            for (size_t b = 0; b < asked.size(); ++b) {
+                if (batch.at[b] >= 0)
+                    stored[asked[b]] = batch.at[b] - batch.entries[b]->second.valueAt;
+            }
+        }
         // Room for the whole batch at once, guessed from the frames so far, rather than growing (and copying) the
         // buffer step by step: a sync answer's batch runs to megabytes.
         if (i == kSampled && values.size() > 2 * kSampled && !frames.isEmpty())
@@ -1217,7 +1241,14 @@ size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_
             continue;
         }
         const qsizetype length = frames.size() - at;
-        if (present && !it->second.value && sameFrame(it->second, frames.constData() + at, length, scratch)) {
+        // The stored frame read back above is still the entry's as long as no value was put for the key since.
+        const bool unchanged = present && !it->second.value
+            && (stored[i - from] >= 0
+                    ? qsizetype(it->second.length) == length
+                        && std::memcmp(batch.bytes.constData() + stored[i - from], frames.constData() + at,
+                                       size_t(length)) == 0
+                    : sameFrame(it->second, frames.constData() + at, length, scratch));
+        if (unchanged) {
             frames.truncate(at);
             continue;
         }

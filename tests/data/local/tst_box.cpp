@@ -570,6 +570,44 @@ private slots:
         QCOMPARE(*box->find(QStringLiteral("new")), Json("تازه"));
     }
 
+    // Over a reopened box the stored frames are read back a run at a time for many keys: across those runs
+    // (and keys given out of file order) every changed value is still written, and only those.
+    void putAllOverAReopenedBoxWritesEachChange()
+    {
+        QTemporaryDir dir;
+        constexpr int count = 5000;
+        auto text = [](char letter, int i) { return QStringLiteral("%1-%2").arg(QLatin1Char(letter)).arg(i, 5, 10, QLatin1Char('0')); };
+        {
+            auto box = Box::open(dir.path(), QStringLiteral("b"));
+            std::vector<Box::KeyValue> all;
+            for (int i = 0; i < count; ++i)
+                all.push_back({text('k', i), text('v', i).toStdString()});
+            QCOMPARE(box->putAll(all), size_t(count));
+        }
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        const qint64 before = box->fileSize();
+        std::vector<Box::KeyValue> batch;
+        QStringList changed;
+        for (int n = 0; n < count; ++n) {
+            const int i = (n * 7919) % count; // out of file order
+            const bool change = i % 1000 == 999;
+            batch.push_back({text('k', i), text(change ? 'w' : 'v', i).toStdString()});
+            if (change)
+                changed << text('k', i);
+        }
+        QCOMPARE(box->putAll(batch), size_t(changed.size()));
+        qint64 grown = 0;
+        for (const QString &key : changed) {
+            const Json value = QString(key).replace(0, 1, QLatin1Char('w')).toStdString();
+            grown += vorela::boxformat::encodeFrame(key, &value).size();
+        }
+        QCOMPARE(box->fileSize(), before + grown);
+        box.reset();
+        box = Box::open(dir.path(), QStringLiteral("b"));
+        QCOMPARE(*box->find(text('k', 999)), Json(text('w', 999).toStdString()));
+        QCOMPARE(*box->find(text('k', 998)), Json(text('v', 998).toStdString()));
+    }
+
     // A batch is one append of whole frames: a crash that cuts the file anywhere inside it opens as the old state
     // with the batch's first records, each whole, and nothing half-written. The frames' places in memory are
     // right as well: a compaction right after the batch copies each value from where it was written.
