@@ -6,8 +6,8 @@
 // with the first folder of songs. This header is the whole contract between the two sides, so it holds no Qt
 // object of its own: only values, and callbacks in place of signals.
 //
-// Everything but mediaHeaderLengthMs runs on the interface thread. The callbacks may be called from inside the calls that cause them
-// (as Qt Multimedia emits its signals) and later from the event loop.
+// Everything but mediaHeaderLengthMs runs on the interface thread. The callbacks may be called from inside the
+// calls that cause them (as Qt Multimedia emits its signals) and later from the event loop.
 
 #include <QString>
 #include <QUrl>

@@ -576,7 +576,9 @@ private slots:
     {
         QTemporaryDir dir;
         constexpr int count = 5000;
-        auto text = [](char letter, int i) { return QStringLiteral("%1-%2").arg(QLatin1Char(letter)).arg(i, 5, 10, QLatin1Char('0')); };
+        auto text = [](char letter, int i) {
+            return QStringLiteral("%1-%2").arg(QLatin1Char(letter)).arg(i, 5, 10, QLatin1Char('0'));
+        };
         {
             auto box = Box::open(dir.path(), QStringLiteral("b"));
             std::vector<Box::KeyValue> all;
