@@ -144,12 +144,13 @@ void TestMusicPlayback::folderThroughLibraryAndPlayer()
     QTRY_VERIFY_WITH_TIMEOUT(!rig.player->loading(), 10'000);
     QVERIFY(!rig.player->playing());
 
-    // The same file opened again plays from its start.
+    // The same file opened again plays from its start. (Real decoding: a fresh-clone run on a loaded machine
+    // once waited here past ten seconds.)
     rig.player->jumpTo(2);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.player->playing(), 10'000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.player->playing(), 30'000);
     QCOMPARE(rig.currentId(), mp3.id);
     rig.player->jumpTo(2);
-    QTRY_VERIFY_WITH_TIMEOUT(rig.player->playing(), 10'000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.player->playing(), 30'000);
     QVERIFY(rig.player->positionMs() < 1500);
     rig.player->stop(true);
 }
