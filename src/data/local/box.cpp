@@ -967,6 +967,12 @@ void Box::readIndex()
     m_writeOffset = pos;
 }
 
+void Box::warnUnread(const Entry &entry, bool readFailed) const
+{
+    qWarning().noquote() << "Box" << m_name << "could not read back the frame at byte" << entry.offset
+                         << (readFailed ? systemText(errno) : QStringLiteral("(it changed on disk)"));
+}
+
 bool Box::frameMatches(const Entry &entry, const char *frame) const
 {
     return readU32(frame) == entry.length && readU32(frame + entry.length - 4) == entry.checksum;
@@ -978,8 +984,7 @@ bool Box::readFrame(const Entry &entry, QByteArray &out) const
     const qint64 n = m_data.isOpen() ? readAt(m_data.handle(), out.data(), entry.length, entry.offset) : -1;
     if (n == qint64(entry.length) && frameMatches(entry, out.constData()))
         return true;
-    qWarning().noquote() << "Box" << m_name << "could not read back the frame at byte" << entry.offset
-                         << (n < 0 ? systemText(errno) : QStringLiteral("(it changed on disk)"));
+    warnUnread(entry, n < 0);
     return false;
 }
 
@@ -1038,8 +1043,7 @@ void Box::readBatch(Batch &batch) const
                 && frameMatches(entry, batch.bytes.constData() + at)) {
                 frameAt[order[j]] = at;
             } else {
-                qWarning().noquote() << "Box" << m_name << "could not read back the frame at byte" << entry.offset
-                                     << (got < 0 ? systemText(errno) : QStringLiteral("(it changed on disk)"));
+                warnUnread(entry, got < 0);
             }
         }
         filled += qsizetype(length);
@@ -1192,7 +1196,6 @@ size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_
     changes.reserve(values.size());
     // Every frame is encoded in place at the end of the one buffer that is written.
     QByteArray frames;
-    QByteArray scratch;
     constexpr size_t kSampled = 16;
     // The stored frames of the keys that are only in the file (a box opened since they were written) are read
     // back kBatch keys at a time, a run of neighbouring frames per call, to tell an unchanged value without a
@@ -1241,13 +1244,11 @@ size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_
             continue;
         }
         const qsizetype length = frames.size() - at;
-        // The stored frame read back above is still the entry's as long as no value was put for the key since.
-        const bool unchanged = present && !it->second.value
-            && (stored[i - from] >= 0
-                    ? qsizetype(it->second.length) == length
-                        && std::memcmp(batch.bytes.constData() + stored[i - from], frames.constData() + at,
-                                       size_t(length)) == 0
-                    : sameFrame(it->second, frames.constData() + at, length, scratch));
+        // The stored frame read back above is still the entry's as long as no value was put for the key since;
+        // one that did not read back counts as changed.
+        const bool unchanged = present && !it->second.value && stored[i - from] >= 0
+            && qsizetype(it->second.length) == length
+            && std::memcmp(batch.bytes.constData() + stored[i - from], frames.constData() + at, size_t(length)) == 0;
         if (unchanged) {
             frames.truncate(at);
             continue;

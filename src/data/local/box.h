@@ -194,6 +194,8 @@ private:
     // be read or is no longer the frame indexed (its length and checksum differ).
     bool readFrame(const Entry &entry, QByteArray &out) const;
     bool frameMatches(const Entry &entry, const char *frame) const;
+    // The console line for a frame that did not read back: the read failed (errno tells why) or found another frame.
+    void warnUnread(const Entry &entry, bool readFailed) const;
     // Whether `frame` (of the key of `entry`) is byte for byte the frame stored for it; `scratch` holds the
     // stored frame read back.
     bool sameFrame(const Entry &entry, const char *frame, qsizetype length, QByteArray &scratch) const;

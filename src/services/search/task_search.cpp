@@ -292,46 +292,46 @@ std::optional<TaskStatus> TaskSearchResult::lastStatus() const
 
 namespace {
 
+// The comparison's steps that take one character to one or none: Persian and Arabic-Indic digits to ASCII, the
+// Arabic letter forms to the Persian ones, and -1 for the joiners, marks and tatweel it drops.
+int foldedForSearch(char16_t u)
+{
+    if (u >= 0x06F0 && u <= 0x06F9) // Persian digits
+        return u'0' + (u - 0x06F0);
+    if (u >= 0x0660 && u <= 0x0669) // Arabic-Indic digits
+        return u'0' + (u - 0x0660);
+    switch (u) {
+    case 0x064A: // Arabic yeh
+    case 0x0649: // alef maksura
+        return 0x06CC;
+    case 0x0643: // Arabic kaf
+        return 0x06A9;
+    case 0x0629: // teh marbuta
+        return 0x0647;
+    case 0x0623: // alef with hamza above
+    case 0x0625: // alef with hamza below
+    case 0x0622: // alef with madda
+        return 0x0627;
+    case 0x200C: // zero-width non-joiner
+    case 0x200E: // left-to-right mark
+    case 0x200F: // right-to-left mark
+    case 0x0640: // tatweel
+        return -1;
+    }
+    return u;
+}
+
 // normalizeForSearch on a text of its own, in place: every step keeps or shortens it, so one buffer does.
 QString normalizedInPlace(QString text)
 {
-    for (QChar &c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9) // Persian digits
-            c = QChar(char16_t(u'0' + (u - 0x06F0)));
-        else if (u >= 0x0660 && u <= 0x0669) // Arabic-Indic digits
-            c = QChar(char16_t(u'0' + (u - 0x0660)));
-    }
     text = std::move(text).toLower();
     QChar *out = text.data();
     qsizetype kept = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = out[i];
-        switch (c.unicode()) {
-        case 0x064A: // Arabic yeh
-        case 0x0649: // alef maksura
-            out[kept++] = QChar(0x06CC);
-            break;
-        case 0x0643: // Arabic kaf
-            out[kept++] = QChar(0x06A9);
-            break;
-        case 0x0629: // teh marbuta
-            out[kept++] = QChar(0x0647);
-            break;
-        case 0x0623: // alef with hamza above
-        case 0x0625: // alef with hamza below
-        case 0x0622: // alef with madda
-            out[kept++] = QChar(0x0627);
-            break;
-        case 0x200C: // zero-width non-joiner
-        case 0x200E: // left-to-right mark
-        case 0x200F: // right-to-left mark
-        case 0x0640: // tatweel
-            break;
-        default:
-            if (!c.isSpace())
-                out[kept++] = c;
-        }
+        if (out[i].isSpace())
+            continue;
+        if (const int folded = foldedForSearch(out[i].unicode()); folded >= 0)
+            out[kept++] = QChar(char16_t(folded));
     }
     text.truncate(kept);
     return text;
@@ -363,26 +363,11 @@ bool appendSimple(QStringView text, std::vector<char16_t> &out)
             out.push_back(u);
             continue;
         }
-        if (u >= 0x0600 && u <= 0x06FF) {
-            if (u >= 0x06F0 && u <= 0x06F9)
-                u = char16_t(u'0' + (u - 0x06F0));
-            else if (u >= 0x0660 && u <= 0x0669)
-                u = char16_t(u'0' + (u - 0x0660));
-            else if (u == 0x064A || u == 0x0649)
-                u = 0x06CC;
-            else if (u == 0x0643)
-                u = 0x06A9;
-            else if (u == 0x0629)
-                u = 0x0647;
-            else if (u == 0x0623 || u == 0x0625 || u == 0x0622)
-                u = 0x0627;
-            else if (u == 0x0640)
-                continue;
-            out.push_back(u);
+        if ((u >= 0x0600 && u <= 0x06FF) || u == 0x200C || u == 0x200E || u == 0x200F) {
+            if (const int folded = foldedForSearch(u); folded >= 0)
+                out.push_back(char16_t(folded));
             continue;
         }
-        if (u == 0x200C || u == 0x200E || u == 0x200F)
-            continue;
         out.resize(mark);
         return false;
     }
