@@ -83,15 +83,12 @@ Item {
 
         // Each navigation is made once the shell first has a width that shows it (a wide window makes no
         // bottom bar), then kept.
-        Loader {
+        KeptLoader {
             id: sideNav
             visible: shell.wide
-            active: false
             Layout.fillHeight: true
             Layout.preferredWidth: item ? item.implicitWidth : 0
-            readonly property bool wanted: shell.width > 0 && shell.wide
-            onWantedChanged: if (wanted) active = true
-            Component.onCompleted: if (wanted) active = true
+            wanted: shell.width > 0 && shell.wide
             sourceComponent: SideNav {
                 objectName: "sideNav"
                 items: shellState.tabs
@@ -171,27 +168,21 @@ Item {
                 Layout.fillWidth: true
                 Layout.preferredHeight: implicitHeight
                 implicitHeight: miniPlayer.item ? miniPlayer.item.implicitHeight : 0
-                Loader {
+                KeptLoader {
                     id: miniPlayer
                     anchors.left: parent.left
                     anchors.right: parent.right
-                    readonly property bool wanted: App.player.hasSong
-                    active: false
+                    wanted: App.player.hasSong
                     source: active ? Qt.resolvedUrl("../features/player/MiniPlayer.qml") : ""
-                    onWantedChanged: if (wanted) active = true
-                    Component.onCompleted: if (wanted) active = true
                 }
             }
 
-            Loader {
+            KeptLoader {
                 id: bottomBar
                 visible: !shell.wide
-                active: false
                 Layout.fillWidth: true
                 Layout.preferredHeight: item ? item.implicitHeight : 0
-                readonly property bool wanted: shell.width > 0 && !shell.wide
-                onWantedChanged: if (wanted) active = true
-                Component.onCompleted: if (wanted) active = true
+                wanted: shell.width > 0 && !shell.wide
                 sourceComponent: ScrollableNavBar {
                     objectName: "bottomBar"
                     items: shellState.tabs

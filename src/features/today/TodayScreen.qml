@@ -81,14 +81,11 @@ FocusScope {
                             onClicked: plannerActions.refresh()
                         }
                         // Made with the first refresh, then kept.
-                        Loader {
+                        KeptLoader {
                             objectName: "refreshIndicator"
                             anchors.fill: parent
                             visible: plannerActions.refreshing
-                            active: false
-                            readonly property bool wanted: plannerActions.refreshing
-                            onWantedChanged: if (wanted) active = true
-                            Component.onCompleted: if (wanted) active = true
+                            wanted: plannerActions.refreshing
                             sourceComponent: BusyIndicator {
                                 running: plannerActions.refreshing
                                 Material.accent: AppColors.accent
@@ -98,14 +95,11 @@ FocusScope {
                 }
                 Item { width: 1; height: 12 }
                 // The card (and its tree) is made with the first day that has tasks, then kept.
-                Loader {
+                KeptLoader {
                     objectName: "progressCard"
                     visible: todayModel.taskCount > 0
                     width: parent.width
-                    active: false
-                    readonly property bool wanted: todayModel.taskCount > 0
-                    onWantedChanged: if (wanted) active = true
-                    Component.onCompleted: if (wanted) active = true
+                    wanted: todayModel.taskCount > 0
                     sourceComponent: TodayProgressCard {
                         countText: todayModel.countText
                         percentText: todayModel.percentText
