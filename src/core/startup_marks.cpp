@@ -1,9 +1,9 @@
 #include "core/startup_marks.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QQuickWindow>
-#include <QCoreApplication>
 #include <QThread>
 
 #include <atomic>

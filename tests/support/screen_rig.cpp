@@ -1,5 +1,6 @@
 #include "screen_rig.h"
 
+#include "core/theme/fonts.h"
 #include "core/theme/quick_style.h"
 #include "data/repositories/planner_repository.h"
 #include "fake_alarm_services.h"
@@ -10,8 +11,6 @@
 #include "state/planner_controller.h"
 #include "state/services.h"
 
-#include <QFontDatabase>
-#include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQuickStyle>
 #include <QtTest>
@@ -31,11 +30,7 @@ void prepareQuickTests()
         return;
     done = true;
     vorela::theme::useProjectStyle();
-    for (const char *weight : {"Regular", "Bold"})
-        QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/Vazirmatn-%1.ttf").arg(weight));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/MaterialIcons-Filled.ttf"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/MaterialIcons-Outlined.otf"));
-    QGuiApplication::setFont(QFont(QStringLiteral("Vazirmatn")));
+    vorela::fonts::load();
 }
 
 ScreenRig::ScreenRig(const QDateTime &at) : m_clock(at)

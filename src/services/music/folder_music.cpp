@@ -14,7 +14,6 @@
 #include <QUrl>
 #include <QtConcurrent>
 
-
 #include <algorithm>
 #include <numeric>
 

@@ -24,7 +24,6 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
-
 Q_IMPORT_QML_PLUGIN(VorelaPlugin)
 
 using namespace vorela;
