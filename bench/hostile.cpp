@@ -3,6 +3,8 @@
 //    resident memory of the process around it;
 //  - a map of 100,000 keys (1.3 MB), refused by the bounded parser, against the library's plain ordered parse;
 //  - a normal sync answer of 5,900 tasks (about 3.9 MB), parsed plainly and with the limits and the indexed maps;
+//  - a sync answer of 1,000 tasks whose titles hold bad text (a lone surrogate escape, an invalid byte), repaired
+//    while parsed, against the same answer clean;
 //  each with its time and the resident memory it adds at its peak.
 //
 //   build/bench/hostile [rounds]      (default 5; medians)
@@ -241,6 +243,9 @@ int main(int argc, char **argv)
     const QByteArray keys = manyKeys(100000);
     const QByteArray atLimit = manyKeys(10000);
     const QByteArray normal = normalAnswer(5900);
+    const QByteArray clean = normalAnswer(1000);
+    QByteArray bad = clean;
+    bad.replace(QByteArray("\"title\":\""), QByteArray("\"title\":\"\\ud83d\xFF"));
     struct Row
     {
         QString label;
@@ -253,6 +258,9 @@ int main(int argc, char **argv)
          compare([&] { g_sink += plainParse(atLimit); }, [&] { g_sink += parseBoundedJson(atLimit).size(); }, rounds)},
         {QStringLiteral("normal sync answer, 5,900 tasks (%1 MB)").arg(normal.size() / 1e6, 0, 'f', 1),
          compare([&] { g_sink += plainParse(normal); }, [&] { g_sink += parseBoundedJson(normal).size(); }, rounds)},
+        {QStringLiteral("1,000 tasks clean (before) / bad text (after)"),
+         compare([&] { g_sink += parseBoundedJson(clean).size(); }, [&] { g_sink += parseBoundedJson(bad).size(); },
+                 rounds)},
     };
 
     std::printf("parses: medians of %d rounds; ms of CPU, and the peak resident memory each adds in MB\n", rounds);

@@ -11,6 +11,9 @@ namespace vorela {
 class CachedNetworkFactory : public QQmlNetworkAccessManagerFactory
 {
 public:
+    static constexpr qint64 kReadBufferBytes = 16 * 1024 * 1024 + 64 * 1024;
+    static constexpr int kTransferTimeoutMs = 30'000;
+
     // `folder`: where the cache lives (default: <cache location>/images).
     explicit CachedNetworkFactory(QString folder = {});
     QNetworkAccessManager *create(QObject *parent) override;

@@ -150,28 +150,36 @@ void RoundedPicture::fetch()
     request.setTransferTimeout(timeoutMs);
     QNetworkReply *reply = network->get(request);
     m_reply = reply;
+    // The toolkit reads no further ahead than this while the bytes wait here, so a picture that never ends stops
+    // near the limit instead of filling memory.
+    reply->setReadBufferSize(readBufferBytes);
     const quint64 generation = m_generation;
     // A picture larger than the limit is refused as soon as its size is known or its bytes pass the limit.
-    const auto tooLarge = [reply] {
+    connect(reply, &QNetworkReply::metaDataChanged, this, [reply] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        return (length.isValid() && length.toLongLong() > maxBytes) || reply->bytesAvailable() > maxBytes;
-    };
-    connect(reply, &QNetworkReply::metaDataChanged, this, [reply, tooLarge] {
-        if (tooLarge())
+        if (length.isValid() && length.toLongLong() > maxBytes)
             reply->abort();
     });
-    connect(reply, &QNetworkReply::readyRead, this, [reply, tooLarge] {
-        if (tooLarge())
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, generation] {
+        if (generation != m_generation)
+            return;
+        m_bytes += reply->readAll();
+        if (m_bytes.size() > maxBytes) {
+            m_bytes = QByteArray();
             reply->abort();
+        }
     });
     connect(reply, &QNetworkReply::finished, this, [this, reply, generation] {
         reply->deleteLater();
         if (generation != m_generation)
             return;
         m_reply = nullptr;
-        if (reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > maxBytes)
+        if (reply->error() == QNetworkReply::NoError)
+            m_bytes += reply->readAll();
+        if (reply->error() != QNetworkReply::NoError || m_bytes.size() > maxBytes) {
+            m_bytes = QByteArray();
             return;
-        m_bytes = reply->readAll();
+        }
         m_haveBytes = true;
         decode();
     });

@@ -29,6 +29,7 @@ class RoundedPicture : public QQuickPaintedItem
 
 public:
     static constexpr qint64 maxBytes = 16 * 1024 * 1024;
+    static constexpr qint64 readBufferBytes = 256 * 1024; // what the network may read ahead of this item
     static constexpr int timeoutMs = 30'000;
 
     explicit RoundedPicture(QQuickItem *parent = nullptr);

@@ -117,6 +117,7 @@ void AiReportController::ask()
     const Json payload = m_view->reportPayload();
 
     m_loading = true;
+    m_pendingText = nullptr;
     m_text.clear();
     m_at.reset();
     m_error.clear();
@@ -139,8 +140,21 @@ void AiReportController::ask()
             return;
         }
         if (m_key == key) {
-            m_text = *received;
-            emit stateChanged();
+            m_pendingText = [this, key, received] {
+                if (m_key == key)
+                    m_text = *received;
+            };
+            if (!m_textTimer) {
+                m_textTimer = new QTimer(this);
+                m_textTimer->setSingleShot(true);
+                m_textTimer->setInterval(16);
+                connect(m_textTimer, &QTimer::timeout, this, [this] {
+                    flushText();
+                    emit stateChanged();
+                });
+            }
+            if (!m_textTimer->isActive())
+                m_textTimer->start();
         }
     });
     connect(stream, &AssistantStream::finished, this, [this, key, generation, received] {
@@ -169,8 +183,19 @@ void AiReportController::ask()
     stream->start();
 }
 
+void AiReportController::flushText()
+{
+    if (m_textTimer)
+        m_textTimer->stop();
+    if (auto pending = std::move(m_pendingText)) {
+        m_pendingText = nullptr;
+        pending();
+    }
+}
+
 void AiReportController::endRequest()
 {
+    flushText();
     if (m_stream)
         m_stream->deleteLater();
     m_stream = nullptr;

@@ -12,12 +12,14 @@
 #include "core/json.h"
 
 #include <QDateTime>
+#include <QTimer>
 #include <QObject>
 #include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <optional>
 
 namespace vorela {
@@ -111,6 +113,10 @@ private:
     bool m_loading = false;
     QString m_error;
     QPointer<AssistantStream> m_stream;
+    // The received text reaches m_text (and the views) at most once a frame, however many deltas arrive.
+    QTimer *m_textTimer = nullptr;
+    std::function<void()> m_pendingText;
+    void flushText();
 };
 
 } // namespace vorela

@@ -12,6 +12,9 @@
 #include "state/space_controller.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+
+#include <algorithm>
 
 namespace vorela {
 
@@ -45,6 +48,8 @@ AssistantChat::AssistantChat(Backend backend, QObject *parent) : QObject(parent)
     }
     if (!m_backend.makeTimer)
         m_backend.makeTimer = qtOneShotTimer;
+    m_frame = m_backend.makeTimer(QStringLiteral("frame"));
+    m_frame->setCallback([this] { frame(); });
     m_syncWait = m_backend.makeTimer(QStringLiteral("syncWait"));
     connect(&m_bubbles, &ChatBubbles::countChanged, this, &AssistantChat::bubblesChanged);
 }
@@ -161,7 +166,7 @@ void AssistantChat::maybeLoadHistory()
             m_loaded = true;
             emit loadedChanged();
         }
-        emit scrollRequested();
+        requestScroll();
     });
 }
 
@@ -177,7 +182,7 @@ bool AssistantChat::send(const QString &input)
     m_bubbles.appendUser(text);
     m_bubbles.beginReply();
     setPending(true);
-    emit scrollRequested();
+    requestScroll();
 
     PlannerController *planner = m_planner.get();
     if (!planner) {
@@ -231,8 +236,18 @@ void AssistantChat::pump()
 bool AssistantChat::handle(Event &event)
 {
     if (auto *text = std::get_if<ChatText>(&event)) {
-        m_bubbles.appendReplyText(text->delta);
-        emit scrollRequested();
+        if (!m_bubbles.appendReplyText(text->delta)) {
+            qWarning().noquote() << "assistant: the reply passed" << ChatBubbles::kMaxReplyText
+                                 << "characters; the stream is stopped";
+            if (m_stream) {
+                disconnect(m_stream, nullptr, this, nullptr); // its own end is not this reply's failure
+                m_stream->cancel();
+            }
+            m_events.clear();
+            Event failed = Failed{true};
+            return handle(failed);
+        }
+        requestScroll();
         return true;
     }
     if (auto *change = std::get_if<ChatTaskChange>(&event)) {
@@ -248,7 +263,7 @@ bool AssistantChat::handle(Event &event)
             return false;
         }
         m_bubbles.addReplyChange(*change);
-        emit scrollRequested();
+        requestScroll();
         QFuture<void> applied;
         try {
             applied = planner->applyServerTask(change->task);
@@ -272,7 +287,8 @@ bool AssistantChat::handle(Event &event)
         return true;
     }
     // Failed: the text and the cards of what was applied stay when there are cards; the rest goes.
-    QString shown = m_stream ? m_stream->errorMessage() : QString();
+    const bool capped = std::get<Failed>(event).capped;
+    QString shown = m_stream && !capped ? m_stream->errorMessage() : QString();
     if (shown.isEmpty())
         shown = api_texts::communicationError();
     if (m_bubbles.replyChangeCount() > 0)
@@ -296,7 +312,29 @@ void AssistantChat::endSend()
         m_stream = nullptr;
     }
     setPending(false);
-    emit scrollRequested();
+    requestScroll();
+}
+
+void AssistantChat::requestScroll()
+{
+    m_scrollWanted = true;
+    if (!m_frame->isActive())
+        m_frame->start(m_frameInterval);
+}
+
+void AssistantChat::frame()
+{
+    QElapsedTimer spent;
+    spent.start();
+    m_bubbles.flushReply();
+    // The views lay the text out again as they are told; when that costs more than a frame, the next telling
+    // waits three times as long (at most a quarter of a second), so that a long reply keeps the window answering.
+    m_frameInterval = std::clamp(std::chrono::milliseconds(3 * spent.elapsed()), std::chrono::milliseconds(16),
+                                 std::chrono::milliseconds(250));
+    if (m_scrollWanted) {
+        m_scrollWanted = false;
+        emit scrollRequested();
+    }
 }
 
 // ---- A new chat

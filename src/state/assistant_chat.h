@@ -9,7 +9,13 @@
 // reloaded and the reminders planned before the next event is looked at, however many lines arrived at once.
 // When the store was cleared since the send (a sign-out), the stream is cancelled and nothing more is applied.
 // Every way a reply fails keeps the changes already applied (and their cards, with the text so far), shows the
-// failure's message and asks for a sync soon, since the service may have done more than arrived.
+// failure's message and asks for a sync soon, since the service may have done more than arrived. A reply that
+// passes ChatBubbles::kMaxReplyText is such a failure too: the stream is cancelled there.
+//
+// However fast the events come, the views hear of the growing text at most once a frame, and the list is asked
+// to scroll at most once a frame: deltas are gathered in between. Where telling the views costs more than a
+// frame (a very long reply laid out again), the next telling waits a few times as long, so that laying out
+// never takes most of the interface thread.
 
 #include "core/one_shot_timer.h"
 #include "data/repositories/chat_events.h"
@@ -110,7 +116,10 @@ signals:
 
 private:
     struct Ended {};
-    struct Failed {};
+    struct Failed
+    {
+        bool capped = false; // the reply passed its size limit
+    };
     using Event = std::variant<ChatText, ChatTaskChange, Ended, Failed>;
 
     void maybeLoadHistory();
@@ -119,6 +128,8 @@ private:
     void pump();
     bool handle(Event &event); // false while waiting for a change to be applied
     void endSend();
+    void requestScroll();
+    void frame();
     void setPending(bool pending);
     bool storeChanged() const;
     ContentRepository *content() const;
@@ -135,6 +146,9 @@ private:
     bool m_clearing = false;
     quint64 m_sends = 0;       // numbers the sends, so a late sync answer knows it is stale
     quint64 m_generation = 0;  // of the store when the running send began
+    std::unique_ptr<OneShotTimer> m_frame; // gathers text changes and scroll requests
+    bool m_scrollWanted = false;
+    std::chrono::milliseconds m_frameInterval{16};
     std::unique_ptr<OneShotTimer> m_syncWait;
     QPointer<AssistantStream> m_stream;
     std::deque<Event> m_events;

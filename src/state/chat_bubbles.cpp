@@ -5,13 +5,6 @@
 
 namespace vorela {
 
-namespace {
-
-// A reply stops growing here; what a service sends beyond it is not shown.
-constexpr qsizetype kMaxReplyText = 100000;
-
-} // namespace
-
 int ChatChanges::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_changes.size());
@@ -186,26 +179,35 @@ void ChatBubbles::changedAt(int row, const QList<int> &roles)
     emit dataChanged(at, at, roles);
 }
 
-void ChatBubbles::appendReplyText(const QString &delta)
+bool ChatBubbles::appendReplyText(const QString &delta)
 {
     if (!hasPending() || delta.isEmpty())
-        return;
+        return true;
     Bubble &reply = *m_bubbles.back();
+    // A reply stops growing here; the caller ends it.
     if (reply.text.size() >= kMaxReplyText)
-        return;
-    const bool wasThinking = reply.text.isEmpty() && reply.changes->count() == 0;
+        return false;
     qsizetype room = kMaxReplyText - reply.text.size();
     if (room < delta.size() && room > 0 && delta.at(room - 1).isHighSurrogate())
         --room; // never half a letter
     reply.text += delta.left(room);
-    changedAt(int(m_bubbles.size()) - 1,
-              wasThinking ? QList<int>{TextRole, ThinkingRole} : QList<int>{TextRole});
+    m_replyTextUnsent = true;
+    return room >= delta.size();
+}
+
+void ChatBubbles::flushReply()
+{
+    if (!m_replyTextUnsent || !hasPending())
+        return;
+    m_replyTextUnsent = false;
+    changedAt(int(m_bubbles.size()) - 1, {TextRole, ThinkingRole});
 }
 
 void ChatBubbles::addReplyChange(const ChatTaskChange &change)
 {
     if (!hasPending())
         return;
+    flushReply();
     Bubble &reply = *m_bubbles.back();
     const bool wasThinking = reply.text.isEmpty() && reply.changes->count() == 0;
     reply.changes->append(change);
@@ -222,6 +224,7 @@ void ChatBubbles::finishReply(bool trim)
 {
     if (!hasPending())
         return;
+    m_replyTextUnsent = false; // told below
     Bubble &reply = *m_bubbles.back();
     reply.pending = false;
     if (trim)
@@ -233,6 +236,7 @@ void ChatBubbles::dropReply()
 {
     if (!hasPending())
         return;
+    m_replyTextUnsent = false;
     const int row = int(m_bubbles.size()) - 1;
     beginRemoveRows({}, row, row);
     m_bubbles.back()->changes.release()->deleteLater();

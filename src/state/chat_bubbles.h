@@ -82,7 +82,12 @@ public:
 
     // The reply being received, always the last bubble.
     void beginReply();
-    void appendReplyText(const QString &delta);
+    // Adds to the reply's text without telling the views (flushReply() does, once for many deltas). False when
+    // the reply is at its size limit and the delta was cut or dropped.
+    bool appendReplyText(const QString &delta);
+    // Tells the views of the text gathered since the last flush; nothing when there is none.
+    void flushReply();
+    static constexpr qsizetype kMaxReplyText = 100000;
     void addReplyChange(const ChatTaskChange &change);
     int replyChangeCount() const;
     // Keeps the reply as an ordinary bubble, its text trimmed when asked.
@@ -97,6 +102,7 @@ private:
     void changedAt(int row, const QList<int> &roles);
 
     std::vector<std::unique_ptr<Bubble>> m_bubbles;
+    bool m_replyTextUnsent = false; // the reply's text changed since the views were last told
 };
 
 } // namespace vorela

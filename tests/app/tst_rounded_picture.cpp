@@ -10,6 +10,7 @@
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -199,6 +200,39 @@ private slots:
 
         picture->setSource(QUrl(server.url(QStringLiteral("/huge.png"))));
         QTest::qWait(500);
+        QVERIFY(!picture->ready());
+    }
+
+    void endlessAnswerStopsNearTheLimit()
+    {
+        // An address that answers without end, as fast as it is read: the transfer stops near the limit, not
+        // once the network has read far ahead of it.
+        TestHttpServer server;
+        TestHttpServer::ExchangePtr open;
+        qint64 sent = 0;
+        bool ended = false;
+        QTimer feed;
+        const QByteArray piece(64 * 1024, 'x');
+        QObject::connect(&feed, &QTimer::timeout, &feed, [&] {
+            if (!open || !open->isOpen()) {
+                ended = open != nullptr;
+                return;
+            }
+            while (open->unsentBytes() < 2 * piece.size()) {
+                open->sendChunk(piece);
+                sent += piece.size();
+            }
+        });
+        server.setHandler([&](const TestHttpServer::Request &, const TestHttpServer::ExchangePtr &exchange) {
+            open = exchange;
+            exchange->beginStream(200, "image/png");
+            feed.start(1);
+        });
+        auto picture = make("width: 40; height: 40; source: \"" + server.url(QStringLiteral("/endless.png")).toUtf8() + "\"");
+        QVERIFY(picture);
+        QTRY_VERIFY_WITH_TIMEOUT(ended, 20000);
+        const qint64 taken = sent - open->unsentBytes();
+        QVERIFY2(taken <= RoundedPicture::maxBytes + 1024 * 1024, qPrintable(QString::number(taken)));
         QVERIFY(!picture->ready());
     }
 };

@@ -51,6 +51,8 @@ public:
         // Writes raw bytes (a hand-made answer).
         void writeRaw(const QByteArray &bytes);
         bool isOpen() const { return m_socket && m_socket->state() == QAbstractSocket::ConnectedState; }
+        // Bytes written here that the connection has not taken yet.
+        qint64 unsentBytes() const { return m_socket ? m_socket->bytesToWrite() : 0; }
 
     private:
         QPointer<QTcpSocket> m_socket;

@@ -208,6 +208,7 @@ struct ApiClient::Call
     QString target;
     std::function<void(double)> progress;
     std::unique_ptr<QFile> part;
+    std::optional<qint64> expectedBytes; // a download's announced size, when known
 
     bool statusAccepted() const
     {
@@ -456,7 +457,7 @@ ApiStream *ApiClient::stream(ApiRequest request, QObject *parent)
 }
 
 QFuture<QString> ApiClient::download(const QString &pathOrUrl, const QString &targetPath,
-                                     std::function<void(double)> onProgress)
+                                     std::function<void(double)> onProgress, std::optional<qint64> expectedBytes)
 {
     const QString target = QFileInfo(targetPath).absoluteFilePath();
     if (const auto running = m_downloads.constFind(target); running != m_downloads.cend())
@@ -470,6 +471,7 @@ QFuture<QString> ApiClient::download(const QString &pathOrUrl, const QString &ta
     call->url = urlFor(pathOrUrl);
     call->target = target;
     call->progress = std::move(onProgress);
+    call->expectedBytes = expectedBytes;
     QPointer<ApiClient> self(this);
     call->onSuccess = [promise, target, self](const HttpResponse &) {
         if (self)
@@ -650,6 +652,8 @@ void ApiClient::readBody(const std::shared_ptr<Call> &call)
         const QByteArray chunk = reply->readAll();
         if (call->part->write(chunk) != chunk.size())
             call->abort(TransportError::Kind::Other, QStringLiteral("The partial file cannot be written"));
+        else if (call->expectedBytes && call->part->size() > *call->expectedBytes)
+            call->abort(TransportError::Kind::BadBody, QStringLiteral("The download is larger than announced"));
     } else {
         // Never more than one byte past the cap is taken, however much is waiting.
         const qint64 room = m_options.maxBodyBytes - call->body.size() + 1;
@@ -714,6 +718,15 @@ void ApiClient::finishCall(const std::shared_ptr<Call> &call)
             const bool flushed = call->part && call->part->flush();
             if (call->part)
                 call->part->close();
+            const qint64 size = call->part ? call->part->size() : 0;
+            if (flushed && call->expectedBytes && size != *call->expectedBytes) {
+                fail(call, TransportError(TransportError::Kind::BadBody,
+                                          QStringLiteral("The download is %1 bytes where %2 were announced")
+                                              .arg(size)
+                                              .arg(*call->expectedBytes),
+                                          response));
+                return;
+            }
             if (flushed) {
                 std::filesystem::rename(call->part->fileName().toStdString(), call->target.toStdString(), failed);
             }

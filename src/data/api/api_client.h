@@ -127,9 +127,11 @@ public:
     // GET `pathOrUrl` into `targetPath` + ".part", then moves it onto `targetPath` and answers that path.
     // `onProgress` gets received / announced total, or 0 when no total is announced (or the body is compressed).
     // A failed download leaves no partial file. A second download to a target that is still downloading answers
-    // the first one's future.
+    // the first one's future. With `expectedBytes`, a file of any other size fails (TransportError::Kind::BadBody),
+    // and the transfer stops as soon as it passes that size.
     QFuture<QString> download(const QString &pathOrUrl, const QString &targetPath,
-                              std::function<void(double)> onProgress = {});
+                              std::function<void(double)> onProgress = {},
+                              std::optional<qint64> expectedBytes = std::nullopt);
 
     // The failure of an API operation as the user is told it.
     static ApiException toApiException(const TransportError &failure);

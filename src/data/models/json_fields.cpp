@@ -83,11 +83,32 @@ QString FieldReader::text(const char *key, const QString &fallback) const
     return optionalText(key).value_or(fallback);
 }
 
+bool isDateKey(QStringView key)
+{
+    if (key.size() != 10 || key[4] != u'-' || key[7] != u'-')
+        return false;
+    int parts[3] = {0, 0, 0};
+    int part = 0;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        if (i == 4 || i == 7) {
+            ++part;
+            continue;
+        }
+        const char16_t c = key[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        parts[part] = parts[part] * 10 + (c - u'0');
+    }
+    return QDate(parts[0], parts[1], parts[2]).isValid();
+}
+
 QString FieldReader::requiredDateKey(const char *key) const
 {
     std::optional<QString> cut = leadingCharacters(requiredText(key), 10);
     if (!cut)
         refuse(key, "shorter than a date");
+    if (!isDateKey(*cut))
+        refuse(key, "not a date");
     return *std::move(cut);
 }
 
@@ -99,6 +120,8 @@ std::optional<QString> FieldReader::optionalDateKey(const char *key) const
     std::optional<QString> cut = leadingCharacters(*text, 10);
     if (!cut)
         refuse(key, "shorter than a date");
+    if (!isDateKey(*cut))
+        refuse(key, "not a date");
     return cut;
 }
 

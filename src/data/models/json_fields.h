@@ -26,6 +26,9 @@ Json toJsonUtc(const std::optional<QDateTime> &moment);         // UTC ISO-8601 
 // many; nothing for a shorter text.
 std::optional<QString> leadingCharacters(const QString &text, int count);
 
+// A date key as records hold it: "YYYY-MM-DD" of a day that exists.
+bool isDateKey(QStringView key);
+
 class FieldReader
 {
 public:
@@ -42,7 +45,8 @@ public:
     std::optional<QString> optionalText(const char *key) const;
     QString text(const char *key, const QString &fallback) const;
 
-    // A text of at least 10 characters, cut to its first 10 (a date key, possibly taken from a date-time text).
+    // A text of at least 10 characters, cut to its first 10 (a date key, possibly taken from a date-time text);
+    // refused unless those are a date key (isDateKey).
     QString requiredDateKey(const char *key) const;
     std::optional<QString> optionalDateKey(const char *key) const;
 

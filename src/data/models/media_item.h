@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace vorela {
 
 struct MediaItem
@@ -13,8 +15,11 @@ struct MediaItem
     QString id;
     QString title;
     QString url;
+    // The file's size as the list announces it; a download of another size is refused. Kept only when it is a
+    // whole number of bytes (not negative): any other number means no check.
+    std::optional<qint64> sizeBytes;
 
-    // The map's sizeBytes is not kept, but it must be a number when present.
+    // The map's sizeBytes must be a number when present.
     static MediaItem fromJson(const Json &map);
 
     friend bool operator==(const MediaItem &, const MediaItem &) = default;

@@ -5,6 +5,8 @@
 #include "core/utils/dates.h"
 #include "data/models/json_fields.h"
 
+#include <QDebug>
+
 namespace vorela {
 
 QString taskStatusName(TaskStatus status)
@@ -318,6 +320,11 @@ Task Task::fromJson(const Json &map)
     out.startTime = in.optionalText("startTime");
     out.endTime = in.optionalText("endTime");
     out.checklistTotal = in.integer("checklistTotal", 1);
+    if (out.checklistTotal < 0) {
+        qWarning().noquote() << "Task" << out.id.left(64) << "- checklistTotal" << out.checklistTotal
+                             << "is negative; read as 1";
+        out.checklistTotal = 1;
+    }
     if (const Json *days = in.find("progress")) {
         if (!days->is_object())
             in.refuse("progress", "not a map");

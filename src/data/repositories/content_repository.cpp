@@ -347,9 +347,12 @@ QFuture<QString> ContentRepository::downloadMedia(const MediaItem &item, const Q
             std::make_exception_ptr(Error(QStringLiteral("The media address cannot be fetched"))));
     }
     const QString target = QDir(m_mediaRoot).absoluteFilePath(folder + QLatin1Char('/') + mediaFileName(item));
-    if (QFileInfo(target).isFile())
-        return QtFuture::makeReadyFuture(target); // only a finished download is ever moved to that name
-    return m_api.download(item.url, target, std::move(onProgress));
+    // Only a finished download is ever moved to that name; one of another size than the list now announces (kept
+    // before sizes were checked) is fetched again.
+    const QFileInfo kept(target);
+    if (kept.isFile() && (!item.sizeBytes || kept.size() == *item.sizeBytes))
+        return QtFuture::makeReadyFuture(target);
+    return m_api.download(item.url, target, std::move(onProgress), item.sizeBytes);
 }
 
 QUrl ContentRepository::streamUrl(const MediaItem &item) const

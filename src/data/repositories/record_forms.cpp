@@ -2,6 +2,8 @@
 
 #include "data/local/box.h"
 
+#include <QDate>
+
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -84,18 +86,26 @@ bool int64(const Json *v)
     return integerIn(v, std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max());
 }
 
-// A date key the reader keeps whole: exactly ten ASCII characters (it cuts longer texts to ten).
+// A date key the reader keeps whole: "YYYY-MM-DD" of a day that exists (it cuts longer texts to ten, and
+// refuses what is not a day).
 bool dateKey(const Json *v)
 {
     if (!v || !v->is_string())
         return false;
     const std::string &s = v->get_ref<const std::string &>();
-    if (s.size() != 10)
+    if (s.size() != 10 || s[4] != '-' || s[7] != '-')
         return false;
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80)
+    int parts[3] = {0, 0, 0};
+    for (size_t i = 0, part = 0; i < s.size(); ++i) {
+        if (i == 4 || i == 7) {
+            ++part;
+            continue;
+        }
+        if (s[i] < '0' || s[i] > '9')
             return false;
-    return true;
+        parts[part] = parts[part] * 10 + (s[i] - '0');
+    }
+    return QDate(parts[0], parts[1], parts[2]).isValid(); // as isDateKey
 }
 bool dateKeyOrNull(const Json *v) { return v && (v->is_null() || dateKey(v)); }
 
@@ -173,7 +183,7 @@ bool task(const Json &map)
            && text(in.next("title")) && text(in.next("description")) && dateKey(in.next("date"))
            && oneOf(in.next("repeat"), {"none", "daily", "weekly"}) && intList(in.next("weekdays"))
            && dateKeyOrNull(in.next("repeatUntil")) && textOrNull(in.next("startTime"))
-           && textOrNull(in.next("endTime")) && int32(in.next("checklistTotal")) && progress(in.next("progress"))
+           && textOrNull(in.next("endTime")) && integerIn(in.next("checklistTotal"), 0, std::numeric_limits<int>::max()) && progress(in.next("progress"))
            && oneOf(in.next("reminderType"), {"none", "notification", "alarm"})
            && int32(in.next("reminderOffsetMinutes")) && int32(in.next("notifyBeforeMinutes"))
            && boolean(in.next("pinned")) && instantOrNull(in.next("deletedAt")) && in.done();

@@ -31,11 +31,19 @@ FocusScope {
         if (chat.send(text))
             inputBar.clear()
     }
+    // The list's content height is an estimate until the last rows are made, so the end is found by going
+    // there (which makes them), and the scroll then animates from where the list was; it settles on the end
+    // exactly once the animation is over, whatever grew meanwhile.
     function scrollToEnd() {
         if (!list.visible)
             return
-        const end = Math.max(list.originY - list.topMargin,
-                             list.originY + list.contentHeight + list.bottomMargin - list.height)
+        list.forceLayout()
+        const from = list.contentY
+        list.positionViewAtEnd()
+        const end = list.contentY
+        if (Math.abs(end - from) < 1)
+            return
+        list.contentY = from
         scrollAnimation.to = end
         scrollAnimation.restart()
     }
@@ -76,12 +84,15 @@ FocusScope {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
+            onVisibleChanged: if (visible) Qt.callLater(screen.scrollToEnd)
+
             NumberAnimation {
                 id: scrollAnimation
                 target: list
                 property: "contentY"
                 duration: 200
                 easing.type: Easing.OutCubic
+                onFinished: list.positionViewAtEnd()
             }
 
             header: ChatBubble {

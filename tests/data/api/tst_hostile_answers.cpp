@@ -1,11 +1,14 @@
 // Hostile and broken answers from the service, through the real client and the planner repository's sync against
 // the scripted loopback server: each ends as a clear error, a skipped record or a stored one, and the store keeps
-// everything else. Also the bounded parser and the indexed maps it builds.
+// everything else. Also the bounded parser and the indexed maps it builds, and media downloads whose size is not
+// the one the list announced.
 #include "core/json_parse.h"
 #include "data/api/api_client.h"
 #include "data/api/api_texts.h"
 #include "data/api/token_storage.h"
 #include "data/local/local_store.h"
+#include "data/models/media_item.h"
+#include "data/repositories/content_repository.h"
 #include "data/repositories/planner_repository.h"
 
 #include "future_wait.h"
@@ -46,6 +49,12 @@ QByteArray manyKeys(int count)
 QByteArray task(const QByteArray &id, const QByteArray &titleJson)
 {
     return R"({"id":")" + id + R"(","title":)" + titleJson + R"(,"date":"2025-03-21"})";
+}
+
+// A task map written out field by field, for answers with one odd value.
+QByteArray rawTask(const QByteArray &id, const QByteArray &fields)
+{
+    return R"({"id":")" + id + R"(",)" + fields + "}";
 }
 
 QByteArray syncAnswer(const QList<QByteArray> &tasks)
@@ -94,6 +103,9 @@ private slots:
 
     void syncAnswers_data();
     void syncAnswers();
+
+    void downloadsOfAnotherSize_data();
+    void downloadsOfAnotherSize();
 };
 
 void TestHostileAnswers::boundedParser_data()
@@ -112,6 +124,9 @@ void TestHostileAnswers::boundedParser_data()
     QTest::newRow("long lists are not limited") << "[" + QByteArray("0,").repeated(50000) + "0]" << true << QString();
     QTest::newRow("not JSON") << QByteArray("{\"a\":") << false << QStringLiteral("Not JSON");
     QTest::newRow("trailing bytes") << QByteArray("{} x") << false << QStringLiteral("Not JSON");
+    QTest::newRow("a number out of range outside any list")
+        << QByteArray(R"({"serverTime":1e999})") << false << QStringLiteral("out of range");
+    QTest::newRow("bad bytes outside a text") << QByteArray("{\"a\":1}\xFF") << false << QStringLiteral("Not JSON");
 }
 
 void TestHostileAnswers::boundedParser()
@@ -171,23 +186,53 @@ void TestHostileAnswers::syncAnswers_data()
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QStringList>("stored");
     QTest::addColumn<int>("titleLength"); // of the stored task "t", when stored
+    QTest::addColumn<QString>("badTitle");  // of the stored task "bad"; null when it must not be stored
+    QTest::addColumn<int>("badChecklist");  // its checklistTotal, when stored
 
     const QString communication = api_texts::communicationError();
     const QByteArray normal = task("t", R"("از سرویس")");
     QTest::newRow("deep nesting in a field")
-        << int(Delivery::Whole) << syncAnswer({task("t", nested(100000))}) << communication << QStringList() << 0;
-    QTest::newRow("100000 keys") << int(Delivery::Whole) << manyKeys(100000) << communication << QStringList() << 0;
+        << int(Delivery::Whole) << syncAnswer({task("t", nested(100000))}) << communication << QStringList() << 0 << QString() << 0;
+    QTest::newRow("100000 keys") << int(Delivery::Whole) << manyKeys(100000) << communication << QStringList() << 0 << QString() << 0;
     QTest::newRow("announced length over the cap")
-        << int(Delivery::HugeLength) << QByteArray() << communication << QStringList() << 0;
+        << int(Delivery::HugeLength) << QByteArray() << communication << QStringList() << 0 << QString() << 0;
     QTest::newRow("chunked body past the cap")
-        << int(Delivery::ChunkedPastCap) << QByteArray() << communication << QStringList() << 0;
-    QTest::newRow("slow drip") << int(Delivery::Drip) << QByteArray() << communication << QStringList() << 0;
+        << int(Delivery::ChunkedPastCap) << QByteArray() << communication << QStringList() << 0 << QString() << 0;
+    QTest::newRow("slow drip") << int(Delivery::Drip) << QByteArray() << communication << QStringList() << 0 << QString() << 0;
     QTest::newRow("id over 255 bytes is skipped")
         << int(Delivery::Whole) << syncAnswer({task(QByteArray(300, 'x'), R"("بلند")"), normal}) << QString()
-        << QStringList{QStringLiteral("keep"), QStringLiteral("t")} << 8;
+        << QStringList{QStringLiteral("keep"), QStringLiteral("t")} << 8 << QString() << 0;
     QTest::newRow("10 MB title is stored as sent")
         << int(Delivery::Whole) << syncAnswer({task("t", '"' + QByteArray(10 * 1000 * 1000, 'a') + '"')})
-        << QString() << QStringList{QStringLiteral("keep"), QStringLiteral("t")} << 10 * 1000 * 1000;
+        << QString() << QStringList{QStringLiteral("keep"), QStringLiteral("t")} << 10 * 1000 * 1000 << QString() << 0;
+
+    // One odd record beside a normal one: bad text is repaired and stored, a value that cannot be held skips
+    // only its record, and the normal task is stored either way.
+    const QStringList withBad{QStringLiteral("bad"), QStringLiteral("keep"), QStringLiteral("t")};
+    const QStringList withoutBad{QStringLiteral("keep"), QStringLiteral("t")};
+    const QString fffd(QChar(0xFFFD));
+    const auto row = [&](const char *name, const QByteArray &bad, const QStringList &stored, const QString &title,
+                         int checklist) {
+        QTest::newRow(name) << int(Delivery::Whole) << syncAnswer({bad, normal}) << QString() << stored << 8 << title
+                            << checklist;
+    };
+    row("half an emoji (a lone surrogate escape)", task("bad", R"("a\ud83db")"), withBad, "a" + fffd + "b", 1);
+    row("a lone low surrogate escape", task("bad", R"("\ude00z")"), withBad, fffd + "z", 1);
+    row("a whole emoji in escapes", task("bad", R"("\ud83d\ude00")"), withBad, QString::fromUtf8("\xF0\x9F\x98\x80"), 1);
+    row("an invalid byte", task("bad", "\"a\xFF\xFE" "b\""), withBad, "a" + fffd + fffd + "b", 1);
+    row("an overlong encoding", task("bad", "\"a\xC0\xAF" "b\""), withBad, "a" + fffd + fffd + "b", 1);
+    row("an emoji cut in half", task("bad", "\"a\xF0\x9F\x98\""), withBad, "a" + fffd, 1);
+    row("an encoded surrogate", task("bad", "\"\xED\xA0\xBD" "b\""), withBad, fffd + fffd + fffd + "b", 1);
+    row("a number past a double", rawTask("bad", R"("title":"x","date":"2025-03-21","checklistTotal":1e999)"),
+        withoutBad, QString(), 0);
+    row("a number past a double, deep in the record",
+        rawTask("bad", R"("title":"x","date":"2025-03-21","weekdays":[1,-2.5E+400])"), withoutBad, QString(), 0);
+    row("a negative checklist count", rawTask("bad", R"("title":"x","date":"2025-03-21","checklistTotal":-5)"),
+        withBad, "x", 1);
+    row("a date past year 9999", rawTask("bad", R"("title":"x","date":"99999-01-01")"), withoutBad, QString(), 0);
+    row("a day that does not exist", rawTask("bad", R"("title":"x","date":"2025-02-30")"), withoutBad, QString(), 0);
+    row("a date-time is cut to its day", rawTask("bad", R"("title":"x","date":"2024-02-29T23:00:00Z")"), withBad,
+        "x", 1);
 }
 
 void TestHostileAnswers::syncAnswers()
@@ -197,6 +242,8 @@ void TestHostileAnswers::syncAnswers()
     QFETCH(QString, failure);
     QFETCH(QStringList, stored);
     QFETCH(int, titleLength);
+    QFETCH(QString, badTitle);
+    QFETCH(int, badChecklist);
 
     TestHttpServer server;
     QList<TestHttpServer::ExchangePtr> open;
@@ -255,6 +302,12 @@ void TestHostileAnswers::syncAnswers()
         }
         QCOMPARE(rig.store.boxFor(RecordBox::Tasks).keys(), stored);
         QCOMPARE(int(rig.store.task(QStringLiteral("t"))->title.size()), titleLength);
+        if (!badTitle.isNull()) {
+            const auto bad = rig.store.task(QStringLiteral("bad"));
+            QVERIFY(bad);
+            QCOMPARE(bad->title, badTitle);
+            QCOMPARE(bad->checklistTotal, badChecklist);
+        }
         QCOMPARE(rig.store.get(QStringLiteral("last_sync")), Json("T2"));
         return;
     }
@@ -282,6 +335,58 @@ void TestHostileAnswers::syncAnswers()
         }
     }
     QCOMPARE(rig.store.boxFor(RecordBox::Tasks).keys(), (QStringList{QStringLiteral("after"), QStringLiteral("keep")}));
+}
+
+void TestHostileAnswers::downloadsOfAnotherSize_data()
+{
+    QTest::addColumn<int>("sent");     // bytes the first answer holds
+    QTest::addColumn<qint64>("sizeBytes"); // announced by the list; -1: none
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("shorter than announced") << 500 << qint64(1000) << false;
+    QTest::newRow("longer than announced") << 3 * 1024 * 1024 << qint64(1000) << false;
+    QTest::newRow("as announced") << 1000 << qint64(1000) << true;
+    QTest::newRow("nothing announced") << 500 << qint64(-1) << true;
+}
+
+void TestHostileAnswers::downloadsOfAnotherSize()
+{
+    QFETCH(int, sent);
+    QFETCH(qint64, sizeBytes);
+    QFETCH(bool, kept);
+
+    TestHttpServer server;
+    int requests = 0;
+    server.setHandler([&](const TestHttpServer::Request &, const TestHttpServer::ExchangePtr &exchange) {
+        // The first answer is the odd one; later ones are what the list announced.
+        const int size = requests++ == 0 ? sent : 1000;
+        exchange->reply(200, QByteArray(size, 'm'), {}, "audio/mpeg");
+    });
+    Rig rig(server.origin());
+    ContentRepository content(*rig.client, rig.store, rig.dir.filePath(QStringLiteral("media")));
+    MediaItem item{QStringLiteral("m1"), QStringLiteral("باران"), server.url(QStringLiteral("/m1.mp3"))};
+    if (sizeBytes >= 0)
+        item.sizeBytes = sizeBytes;
+    const QString folder = rig.dir.filePath(QStringLiteral("media/sounds"));
+
+    QFuture<QString> first = content.downloadSound(item);
+    if (!kept) {
+        QVERIFY(failureOf<TransportError>(first, 20000));
+        // Nothing is left to be taken for a whole file: no file, no partial file.
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        // The next request fetches it again, and gets the announced file.
+        QFuture<QString> again = content.downloadSound(item);
+        QVERIFY(waitFor(again, 20000));
+        QCOMPARE(QFileInfo(again.result()).size(), qint64(1000));
+        QCOMPARE(requests, 2);
+        return;
+    }
+    QVERIFY(waitFor(first, 20000));
+    QCOMPARE(QFileInfo(first.result()).size(), qint64(sent));
+    // A kept file is taken as it is.
+    QFuture<QString> again = content.downloadSound(item);
+    QVERIFY(waitFor(again, 20000));
+    QCOMPARE(requests, 1);
 }
 
 QTEST_GUILESS_MAIN(TestHostileAnswers)

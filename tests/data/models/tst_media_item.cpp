@@ -14,15 +14,25 @@ private slots:
     void reads_data()
     {
         QTest::addColumn<QByteArray>("map");
-        QTest::newRow("without size") << QByteArray(R"({"id":"m","title":"Rain","url":"media/r.mp3"})");
-        QTest::newRow("with size") << QByteArray(R"({"id":"m","title":"Rain","url":"media/r.mp3","sizeBytes":1048576})");
-        QTest::newRow("size null") << QByteArray(R"({"id":"m","title":"Rain","url":"media/r.mp3","sizeBytes":null})");
-        QTest::newRow("size a float") << QByteArray(R"({"id":"m","title":"Rain","url":"media/r.mp3","sizeBytes":1.5e30})");
+        QTest::addColumn<qint64>("size"); // -1: none kept
+        QTest::newRow("without size") << QByteArray(R"({"id":"m","title":"Rain","url":"media/r.mp3"})") << qint64(-1);
+        QTest::newRow("with size") << QByteArray(R"({"id":"m","title":"Rain","url":"media/r.mp3","sizeBytes":1048576})")
+                                   << qint64(1048576);
+        QTest::newRow("size null") << QByteArray(R"({"id":"m","title":"Rain","url":"media/r.mp3","sizeBytes":null})")
+                                   << qint64(-1);
+        QTest::newRow("size a float") << QByteArray(R"({"id":"m","title":"Rain","url":"media/r.mp3","sizeBytes":1.5e30})")
+                                      << qint64(-1);
+        QTest::newRow("size negative") << QByteArray(R"({"id":"m","title":"Rain","url":"media/r.mp3","sizeBytes":-4})")
+                                       << qint64(-1);
     }
     void reads()
     {
         QFETCH(QByteArray, map);
-        QVERIFY(MediaItem::fromJson(parseJson(map)) == (MediaItem{QStringLiteral("m"), QStringLiteral("Rain"), QStringLiteral("media/r.mp3")}));
+        QFETCH(qint64, size);
+        MediaItem expected{QStringLiteral("m"), QStringLiteral("Rain"), QStringLiteral("media/r.mp3")};
+        if (size >= 0)
+            expected.sizeBytes = size;
+        QVERIFY(MediaItem::fromJson(parseJson(map)) == expected);
     }
 
     void refusesHostileMaps_data()

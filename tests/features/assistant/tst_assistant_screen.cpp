@@ -1,6 +1,8 @@
 // The assistant tab in a real window (offscreen) against the development service: an example chip plans a task
 // that the today screen beside it shows at once and a second store of the account gets at its next sync; the
-// card's cancel deletes it; a new chat empties the conversation. With VORELA_SCREENSHOT_DIR set (scripts/screenshots
+// card's cancel deletes it; a new chat empties the conversation. Against the scripted server: a long history
+// opens at its end, and a flood of tiny deltas ends as one reply, told to the list at most once a frame, with
+// the list at its end. With VORELA_SCREENSHOT_DIR set (scripts/screenshots
 // runs it under Xvfb) it saves pictures of a fresh chat and of a conversation with cards, dark and light.
 
 #include "core/theme/app_colors.h"
@@ -18,6 +20,7 @@
 #include "screen_rig.h"
 
 #include <QtQml/qqmlextensionplugin.h>
+#include <QElapsedTimer>
 #include <QtTest>
 
 Q_IMPORT_QML_PLUGIN(VorelaPlugin)
@@ -105,6 +108,7 @@ class TestAssistantScreen : public QObject
 private slots:
     void initTestCase() { prepareQuickTests(); }
     void chipPlansAndCardCancels();
+    void floodOfDeltasEndsAtTheEnd();
     void screenshots();
 };
 
@@ -158,6 +162,65 @@ void TestAssistantScreen::chipPlansAndCardCancels()
     QTRY_VERIFY(!stage.chat->hasBubbles());
     QTRY_VERIFY(stage.visible(QStringLiteral("assistantExamples")));
     QVERIFY(stage.visible(QStringLiteral("greeting")));
+}
+
+void TestAssistantScreen::floodOfDeltasEndsAtTheEnd()
+{
+    constexpr int kDeltas = 100000;
+    ScreenRig rig(QDateTime(QDate(2025, 3, 21), QTime(9, 0)));
+    QByteArray history = "[";
+    for (int i = 0; i < 40; ++i)
+        history += QByteArray(i ? "," : "") + R"({"role":")" + (i % 2 ? "assistant" : "user")
+                   + R"(","content":"پیام شماره )" + QByteArray::number(i) + R"( از گفت‌وگوی پیشین"})";
+    history += "]";
+    QByteArray stream;
+    stream.reserve(kDeltas * 24);
+    for (int i = 0; i < kDeltas; ++i)
+        stream += i % 50 == 49 ? "data: {\"delta\":\"\\n\"}\n\n" : "data: {\"delta\":\"ب\"}\n\n";
+    rig.server().setHandler([&](const test::TestHttpServer::Request &request,
+                                const test::TestHttpServer::ExchangePtr &exchange) {
+        if (request.path == "/sync") {
+            exchange->reply(200, R"({"tasks":[],"categories":[],"serverTime":"2025-01-01T00:00:00.000Z"})");
+        } else if (request.path == "/ai/history" && request.method == "GET") {
+            exchange->reply(200, history);
+        } else if (request.path == "/ai/chat") {
+            exchange->beginStream();
+            exchange->sendChunk(stream);
+            exchange->endStream();
+        } else {
+            exchange->reply(404, "{}");
+        }
+    });
+    QQuickWindow *window = rig.show(R"(AssistantScreen { objectName: "assistant"; anchors.fill: parent })", 900, 700);
+    QVERIFY(window);
+    auto *chat = rig.find(QStringLiteral("assistant"))->property("chat").value<AssistantChat *>();
+    QQuickItem *list = rig.find(QStringLiteral("assistantList"));
+    QVERIFY(chat && list);
+
+    // The history opens at its newest message.
+    QTRY_COMPARE(chat->bubbles()->rowCount(), 40);
+    QTRY_VERIFY(list->property("atYEnd").toBool());
+    QVERIFY(!list->property("atYBeginning").toBool());
+
+    int changes = 0;
+    connect(chat->bubbles(), &QAbstractItemModel::dataChanged, this, [&] { ++changes; });
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(chat->send(QStringLiteral("یک پاسخ بلند بده")));
+    QTRY_VERIFY_WITH_TIMEOUT(!chat->pending(), 60000);
+    const qint64 elapsed = timer.elapsed();
+
+    const int row = chat->bubbles()->rowCount() - 1;
+    QCOMPARE(chat->bubbles()->roleAt(row), QStringLiteral("assistant"));
+    QString expected;
+    for (int i = 0; i < kDeltas; ++i)
+        expected += i % 50 == 49 ? QStringLiteral("\n") : QStringLiteral("ب");
+    QCOMPARE(chat->bubbles()->textAt(row), expected.trimmed());
+    // At most one change a frame (16 ms), and one for the end.
+    QVERIFY2(changes <= elapsed / 16 + 2, qPrintable(QStringLiteral("%1 changes in %2 ms").arg(changes).arg(elapsed)));
+    // The reply shows to its end.
+    QTRY_VERIFY(list->property("atYEnd").toBool());
+    QVERIFY(list->property("moving").toBool() == false);
 }
 
 void TestAssistantScreen::screenshots()
