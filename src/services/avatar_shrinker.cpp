@@ -17,6 +17,9 @@ namespace {
 // Pictures are decoded at most this large on their shorter side; anything the steps below need is smaller, and a
 // camera's 50-megapixel file then costs a fraction of its full size to decode.
 constexpr int kDecodeShortSide = 1024;
+// Larger pictures are not decoded at all: most formats cannot be read scaled, and the full picture would take
+// gigabytes (a 30000 x 30000 PNG can be 100 kB on disk).
+constexpr qint64 kMaxPixels = 50'000'000;
 
 QImage decode(const QByteArray &bytes)
 {
@@ -26,6 +29,8 @@ QImage decode(const QByteArray &bytes)
     QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels)
+        return {};
     if (size.isValid() && std::min(size.width(), size.height()) > kDecodeShortSide) {
         // Proportional, so it holds whatever the orientation turns afterwards.
         reader.setScaledSize(size.scaled(kDecodeShortSide, kDecodeShortSide, Qt::KeepAspectRatioByExpanding));

@@ -122,6 +122,14 @@ DeviceFile DeviceMedia::copyWallpaper(const QString &source) const
         throw DeviceMediaException(text(devicemediatexts::pictureUnreadable));
     if (qint64(size.width()) * size.height() > kPictureMaxPixels)
         throw DeviceMediaException(text(devicemediatexts::pictureTooLarge));
+    // The header alone says nothing of the data behind it (a cut file, a damaged stream): decode it the way it
+    // will be shown, with the reader's own memory limit, so that only a picture that can be drawn is chosen.
+    if (reader.read().isNull()) {
+        const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+        if (limitBytes > 0 && qint64(size.width()) * size.height() * 4 > limitBytes)
+            throw DeviceMediaException(text(devicemediatexts::pictureTooLarge));
+        throw DeviceMediaException(text(devicemediatexts::pictureUnreadable));
+    }
     return copyInto(source, Folder::Backgrounds, pictureExtension(QFileInfo(source).fileName()));
 }
 

@@ -4,8 +4,15 @@
 #include "state/appearance_controller.h"
 
 #include "future_wait.h"
+#include "huge_png.h"
 #include "media_choice_rig.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace vorela;
@@ -45,6 +52,29 @@ const QUrl kPicked = QUrl::fromLocalFile(QStringLiteral("/home/someone/song.mp3"
 const MediaItem kRain{QStringLiteral("s1"), QStringLiteral("باران"), QStringLiteral("http://x/files/rain.mp3")};
 const MediaItem kBirds{QStringLiteral("s2"), QStringLiteral("پرنده"), QStringLiteral("http://x/files/birds.mp3")};
 const MediaItem kSea{QStringLiteral("b1"), QStringLiteral("دریا"), QStringLiteral("http://x/files/sea.jpg")};
+
+QByteArray noisyPng(int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, noise.generate());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes);
+    return path;
+}
 
 } // namespace
 
@@ -193,6 +223,46 @@ private slots:
         QVERIFY(rig.controller->ownSound());
         QCOMPARE(rig.controller->soundTitle(), "song");
         QVERIFY(rig.controller->builtInBackground());
+    }
+
+    // Through the real media copies: a picture that could not be drawn is refused when it is picked, with the
+    // reason for the user, and the own picture chosen before stays, its copy included.
+    void picturesThatCannotBeShownKeepThePreviousOne_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        const QString unreadable = QString::fromUtf8("این فایل تصویر قابل خواندن نیست");
+        const QByteArray png = noisyPng(64);
+        QTest::newRow("30000 x 30000, 110 kB") << testing::hugePng(30000, 30000)
+                                               << QString::fromUtf8("این تصویر خیلی بزرگ است؛ تصویری کوچک‌تر انتخاب کن");
+        QTest::newRow("cut in half, header whole") << png.left(png.size() / 2) << unreadable;
+        QTest::newRow("not a picture") << QByteArray("<html>not found</html>") << unreadable;
+    }
+    void picturesThatCannotBeShownKeepThePreviousOne()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        testing::MediaChoiceRig rig;
+        const DeviceMedia media(rig.dir.filePath("Documents"));
+        AppearanceController::Services services;
+        services.pickWallpaper = [&media](const QUrl &picked) { return media.pickWallpaper(picked); };
+        services.deleteCopy = [&media](const QString &path) { media.deleteCopy(path); };
+        AppearanceController controller(rig.store, services);
+
+        const QString good = writeFile(rig.dir.filePath("in/good.png"), noisyPng(32));
+        QVERIFY(test::resultOf(controller.selectBackgroundFromDevice(QUrl::fromLocalFile(good))));
+        const QUrl chosen = controller.backgroundSource();
+        QVERIFY(QFileInfo::exists(chosen.toLocalFile()));
+
+        const QString bad = writeFile(rig.dir.filePath("in/bad.png"), bytes);
+        const auto refusal = test::failureOf<DeviceMediaException>(
+            controller.selectBackgroundFromDevice(QUrl::fromLocalFile(bad)));
+        QVERIFY(refusal);
+        QCOMPARE(refusal->message(), message);
+        QCOMPARE(controller.backgroundSource(), chosen);
+        QCOMPARE(AppearanceState::read(rig.store).backgroundPath, chosen.toLocalFile());
+        QCOMPARE(QDir(rig.dir.filePath("Documents/backgrounds")).entryList(QDir::Files),
+                 QStringList{QFileInfo(chosen.toLocalFile()).fileName()});
     }
 
     void notALocalFileChangesNothing()

@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "data/api/api_errors.h"
 #include "future_wait.h"
+#include "huge_png.h"
 #include "services/avatar_shrinker.h"
 
 #include <QFile>
@@ -61,6 +62,9 @@ private slots:
         QTest::newRow("not a picture") << QByteArray("plain text") << true;
         QTest::newRow("zero bytes") << QByteArray() << true;
         QTest::newRow("file gone") << QByteArray() << false;
+        // Small on disk, gigabytes decoded: refused before it is decoded.
+        QTest::newRow("30000 x 30000 PNG") << testing::hugePng(30000, 30000) << true;
+        QTest::newRow("PNG cut after its header") << testing::hugePng(600, 600, 60) << true;
     }
     void unreadablePicture()
     {
