@@ -346,6 +346,9 @@ void TestAssistantChat::failedReplies_data()
                                                    << QStringList{"user:سلام", "assistant:"};
     QTest::newRow("a cut after a change") << (change + "data: {\"delta\":\"نی") << "cut" << reset
                                           << QStringList{"user:سلام", "assistant:"};
+    // Past the reply's 100,000 characters: stopped and told, not cut without a word.
+    const QByteArray half = textLine(QString(60000, QChar(0x0628)));
+    QTest::newRow("a reply past its size limit") << (half + half) << "end" << reset << QStringList{"user:سلام"};
 }
 
 void TestAssistantChat::failedReplies()

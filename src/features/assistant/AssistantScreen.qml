@@ -34,13 +34,18 @@ FocusScope {
     // The list's content height is an estimate until the last rows are made, so the end is found by going
     // there (which makes them), and the scroll then animates from where the list was; it settles on the end
     // exactly once the animation is over, whatever grew meanwhile.
+    // Where the list ends, its bottom margin included (positionViewAtEnd stops short of the margin).
+    function listEndY() {
+        return Math.max(list.originY - list.topMargin,
+                        list.originY + list.contentHeight + list.bottomMargin - list.height)
+    }
     function scrollToEnd() {
         if (!list.visible)
             return
         list.forceLayout()
         const from = list.contentY
         list.positionViewAtEnd()
-        const end = list.contentY
+        const end = listEndY()
         if (Math.abs(end - from) < 1)
             return
         list.contentY = from
@@ -92,7 +97,10 @@ FocusScope {
                 property: "contentY"
                 duration: 200
                 easing.type: Easing.OutCubic
-                onFinished: list.positionViewAtEnd()
+                onFinished: {
+                    list.positionViewAtEnd()
+                    list.contentY = screen.listEndY()
+                }
             }
 
             header: ChatBubble {

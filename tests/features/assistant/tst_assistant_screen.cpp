@@ -199,7 +199,15 @@ void TestAssistantScreen::floodOfDeltasEndsAtTheEnd()
 
     // The history opens at its newest message.
     QTRY_COMPARE(chat->bubbles()->rowCount(), 40);
-    QTRY_VERIFY(list->property("atYEnd").toBool());
+    const auto where = [list] {
+        return QStringLiteral("contentY %1, height %2, contentHeight %3, originY %4, visible %5")
+            .arg(list->property("contentY").toDouble())
+            .arg(list->height())
+            .arg(list->property("contentHeight").toDouble())
+            .arg(list->property("originY").toDouble())
+            .arg(list->isVisible());
+    };
+    QTRY_VERIFY2(list->property("atYEnd").toBool(), qPrintable(where()));
     QVERIFY(!list->property("atYBeginning").toBool());
 
     int changes = 0;
