@@ -205,13 +205,16 @@ void TestDisplayText::persianLines()
         nameLeft = std::min(nameLeft, spans.left[size_t(i)]);
         nameRight = std::max(nameRight, spans.right[size_t(i)]);
     }
-    qreal previousLeft = 1e9;
+    // (Letters joined into one glyph, as lam and alef, share its span: edges may stay, never move right.)
+    qreal previousLeft = 1e9, previousRight = 1e9;
     for (qsizetype i = 0; i < line.size(); ++i) {
         if ((i >= nameStart && i < nameEnd) || !isArabicLetter(line.at(i)))
             continue;
         const qreal left = spans.left[size_t(i)], right = spans.right[size_t(i)];
-        QVERIFY2(right <= previousLeft + 0.5, qPrintable(QStringLiteral("letter %1 out of order").arg(i)));
+        QVERIFY2(left <= previousLeft + 0.5 && right <= previousRight + 0.5,
+                 qPrintable(QStringLiteral("letter %1 out of order").arg(i)));
         previousLeft = left;
+        previousRight = right;
         if (i < nameStart)
             QVERIFY2(left >= nameRight - 0.5, qPrintable(QStringLiteral("letter %1 before the name is not right of it").arg(i)));
         else

@@ -3,6 +3,7 @@
 // keeping their place across a save and a sync. With
 // VORELA_SCREENSHOT_DIR set it saves pictures of each tab with entries and of each sheet, dark and light.
 
+#include "core/display_text.h"
 #include "core/messages.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/palette.h"
@@ -338,7 +339,7 @@ private slots:
         click(m_rig->find("savePage"));
         QTRY_VERIFY(!pages->property("opened").toBool());
         QCOMPARE(books.state().books.front().currentPage, 300);
-        QCOMPARE(messages.last().at(0).toString(), VORELA_JT(bravoPrefix) + "ملت عشق" + VORELA_JT(bravoSuffix));
+        QCOMPARE(messages.last().at(0).toString(), VORELA_JT(bravoPrefix) + isolated(QStringLiteral("ملت عشق")) + VORELA_JT(bravoSuffix));
         QTRY_VERIFY((card = m_rig->find("book_" + book.id)) && card->property("finished").toBool());
         QVERIFY(card->property("highlighted").toBool());
 
@@ -349,7 +350,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(card, "chosen", Q_ARG(QString, QStringLiteral("delete"))));
         QObject *dialog = popup("deleteBookDialog");
         QTRY_VERIFY(dialog->property("opened").toBool());
-        QCOMPARE(dialog->property("title").toString(), QStringLiteral("«ملت عشق» حذف شود؟"));
+        QCOMPARE(dialog->property("title").toString(), "«" + isolated(QStringLiteral("ملت عشق")) + "» حذف شود؟");
         click(m_rig->find("confirmAccept"));
         QVERIFY(books.state().books.empty());
         QTRY_VERIFY(m_rig->find("noBooks")->isVisible());
