@@ -10,6 +10,13 @@ namespace vorela {
 
 bool installQtTranslations(QCoreApplication &app, const QLocale &locale, const QString &folder)
 {
+    // Our own words for Qt's Quick file dialog (its "File name" and "Filter"), which Qt's catalogues lack.
+    auto *dialogs = new QTranslator(&app);
+    if (dialogs->load(locale, QStringLiteral("qt_dialogs"), QStringLiteral("_"), QStringLiteral(":/i18n")))
+        app.installTranslator(dialogs);
+    else
+        delete dialogs;
+
     const QString where = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
     auto *translator = new QTranslator(&app);
     if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), where)) {

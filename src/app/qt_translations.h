@@ -1,7 +1,8 @@
 #pragma once
 
 // Qt's own Persian: the standard buttons of message boxes and the Quick dialogs, the file dialogs' words. Debian
-// ships them in qt6-translations-l10n (qtbase_fa and friends) under Qt's translations folder.
+// ships them in qt6-translations-l10n (qtbase_fa and friends) under Qt's translations folder; the few words of
+// the Quick file dialog that those lack come from a catalogue of our own in the resources (qt_dialogs_fa).
 
 #include <QLocale>
 #include <QString>

@@ -1,5 +1,7 @@
 #include "core/display_text.h"
 
+#include <algorithm>
+
 namespace vorela {
 
 namespace {
@@ -45,16 +47,79 @@ QString cleaned(const QString &text, qsizetype maxChars, bool oneLine)
     return out;
 }
 
+constexpr char16_t kLri = 0x2066, kRli = 0x2067, kFsi = 0x2068, kPdi = 0x2069;
+
+bool opensIsolate(char16_t c)
+{
+    return c == kLri || c == kRli || c == kFsi;
+}
+
+// The position of the PDI that closes the isolate opened at `open`, or -1.
+qsizetype closingOf(const QString &text, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (opensIsolate(c))
+            ++depth;
+        else if (c == kPdi && --depth == 0)
+            return i;
+        else if (c == u'\n')
+            return -1;
+    }
+    return -1;
+}
+
+QString balanced(const QString &text)
+{
+    const bool any = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        return opensIsolate(c.unicode()) || c.unicode() == kPdi;
+    });
+    if (!any)
+        return text;
+
+    // A line break ends every isolate (it ends the paragraph): the open ones are closed before it.
+    QString out;
+    out.reserve(text.size() + 4);
+    int depth = 0;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c == kPdi) {
+            if (depth == 0)
+                continue;
+            --depth;
+        } else if (opensIsolate(c)) {
+            ++depth;
+        } else if (c == u'\n') {
+            out.append(QString(depth, QChar(kPdi)));
+            depth = 0;
+        }
+        out.append(ch);
+    }
+    out.append(QString(depth, QChar(kPdi)));
+
+    // An isolate around the whole text hides all its letters from the direction a line takes from its first
+    // strong letter: unwrap it (and any directly inside it).
+    while (out.size() >= 2 && opensIsolate(out.front().unicode()) && closingOf(out, 0) == out.size() - 1)
+        out = out.mid(1, out.size() - 2);
+    return out;
+}
+
 } // namespace
 
 QString displayText(const QString &text, qsizetype maxChars)
 {
-    return cleaned(text, maxChars, false);
+    return balanced(cleaned(text, maxChars, false));
 }
 
 QString displayFileName(const QString &name, qsizetype maxChars)
 {
-    return cleaned(name, maxChars, true);
+    return balanced(cleaned(name, maxChars, true));
+}
+
+QString isolated(const QString &name, qsizetype maxChars)
+{
+    return QChar(kFsi) + displayFileName(name, maxChars) + QChar(kPdi);
 }
 
 } // namespace vorela

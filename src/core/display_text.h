@@ -7,10 +7,20 @@
 //  - at most maxShownChars UTF-16 units are kept, cut at a character boundary (never inside a surrogate pair),
 //    with "…" after a cut, so that no stored text, however long, costs a frame more than a few thousand
 //    characters of layout.
-// The user's own marks (ZWNJ, LRM, RLM, the embeddings and isolates) stay. The stored text is never changed:
-// this is for what a screen shows.
+//  - the isolates (U+2066 to U+2069) are balanced: a PDI that closes nothing is dropped and every isolate left
+//    open is closed at the end, so that a text can neither close an isolate it did not open nor leave the rest of
+//    a line inside one of its own; an isolate that holds the whole text is unwrapped, so that the text's own
+//    letters give its direction.
+// The user's other marks (ZWNJ, LRM, RLM, the embeddings) stay. The stored text is never changed: this is for
+// what a screen shows.
 //
-// C++: displayText(text). QML: DisplayText.shown(text) and DisplayText.fileName(name).
+// isolated(name) is the one way to put a name from outside (a file, song, playlist, device, task or book title)
+// into a composed Persian line: the shown name between FSI and PDI, so that it takes its own direction inside the
+// line while the line keeps the direction of its Persian words. A line that is only the name shows
+// displayText(name) instead, in its own direction.
+//
+// C++: displayText(text), isolated(name). QML: DisplayText.shown(text), DisplayText.fileName(name),
+// DisplayText.isolated(name).
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -22,6 +32,8 @@ inline constexpr qsizetype maxShownChars = 2000;
 QString displayText(const QString &text, qsizetype maxChars = maxShownChars);
 // A file name as shown to the user: displayText, on one line (newlines and tabs become spaces).
 QString displayFileName(const QString &name, qsizetype maxChars = 255);
+// FSI + displayText(name) on one line + PDI.
+QString isolated(const QString &name, qsizetype maxChars = maxShownChars);
 
 class DisplayText : public QObject
 {
@@ -32,6 +44,7 @@ public:
     using QObject::QObject;
     Q_INVOKABLE static QString shown(const QString &text) { return displayText(text); }
     Q_INVOKABLE static QString fileName(const QString &name) { return displayFileName(name); }
+    Q_INVOKABLE static QString isolated(const QString &name) { return vorela::isolated(name); }
 };
 
 } // namespace vorela

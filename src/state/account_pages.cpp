@@ -1,5 +1,6 @@
 #include "state/account_pages.h"
 
+#include "core/display_text.h"
 #include "core/futures.h"
 #include "core/messages.h"
 #include "core/utils/dates.h"
@@ -41,7 +42,7 @@ QVariantMap tile(const SessionInfo &session, const Clock &clock)
 {
     QStringList details;
     if (session.platform && !session.platform->trimmed().isEmpty())
-        details << session.platform->trimmed();
+        details << isolated(session.platform->trimmed());
     if (session.appVersion && !session.appVersion->trimmed().isEmpty())
         details << text(settingstexts::sessionVersion) + session.appVersion->trimmed();
     if (session.ip && !session.ip->trimmed().isEmpty())

@@ -1,5 +1,6 @@
 #include "state/books_model.h"
 
+#include "core/display_text.h"
 #include "core/messages.h"
 #include "core/utils/dates.h"
 #include "core/utils/numbers.h"
@@ -8,6 +9,7 @@
 #include "state/journal_controllers.h"
 #include "state/journal_sheets.h"
 #include "state/journal_texts.h"
+#include "state/row_changes.h"
 
 #include <cmath>
 
@@ -17,6 +19,8 @@ struct BooksModel::Row
 {
     QString label;            // a heading row when not empty
     std::optional<Book> book; // a card
+    bool unsent = false;      // the book waits to be sent
+    friend bool operator==(const Row &, const Row &) = default;
 };
 
 namespace {
@@ -87,7 +91,7 @@ QVariant BooksModel::data(const QModelIndex &index, int role) const
     case FinishedRole:
         return BooksState::isFinished(book);
     case UnsentRole:
-        return row.book && m_controller && m_controller->state().isUnsent(book);
+        return row.unsent;
     case ProgressRole:
         return book.progress();
     case PercentTextRole:
@@ -148,7 +152,7 @@ QVariantMap BooksModel::record(const QString &bookId) const
 
 QString BooksModel::deleteQuestion(const QString &bookId) const
 {
-    return VORELA_JT(quoteOpen) + record(bookId).value(QStringLiteral("title")).toString() + VORELA_JT(deleteBookSuffix);
+    return VORELA_JT(quoteOpen) + isolated(record(bookId).value(QStringLiteral("title")).toString()) + VORELA_JT(deleteBookSuffix);
 }
 
 bool BooksModel::add(const QString &title, const QString &author, const QString &totalText, const QString &currentText)
@@ -182,7 +186,7 @@ bool BooksModel::setPage(const QString &bookId, int page)
                 return std::nullopt;
             }();
             stored && BooksState::isFinished(*stored) && stored->totalPages >= 1) {
-            Messages::instance().showMessage(VORELA_JT(bravoPrefix) + stored->title + VORELA_JT(bravoSuffix));
+            Messages::instance().showMessage(VORELA_JT(bravoPrefix) + isolated(stored->title) + VORELA_JT(bravoSuffix));
         }
     }
     return outcome != Outcome::Failed;
@@ -207,18 +211,25 @@ void BooksModel::rebuild()
         if (!reading.empty()) {
             rows.push_back({VORELA_JT(readingPrefix) + persian(qint64(reading.size())) + u')', std::nullopt});
             for (const Book &book : reading)
-                rows.push_back({QString(), book});
+                rows.push_back({QString(), book, m_controller->state().isUnsent(book)});
         }
         if (!finished.empty()) {
             rows.push_back({VORELA_JT(finishedPrefix) + persian(qint64(finished.size())) + VORELA_JT(finishedSuffix),
                             std::nullopt});
             for (const Book &book : finished)
-                rows.push_back({QString(), book});
+                rows.push_back({QString(), book, m_controller->state().isUnsent(book)});
         }
     }
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    // Row by row, so that the list keeps its place across a save or a sync. A heading is the same row while its
+    // count changes.
+    const QString readingKey = VORELA_JT(readingPrefix);
+    applyRowChanges(
+        m_rows, std::move(rows),
+        [&readingKey](const Row &row) {
+            return row.book ? u'b' + row.book->id
+                            : (row.label.startsWith(readingKey) ? QStringLiteral("h:reading") : QStringLiteral("h:finished"));
+        },
+        [](const Row &a, const Row &b) { return a == b; }, VORELA_ROW_ANNOUNCE);
     emit viewChanged();
 }
 

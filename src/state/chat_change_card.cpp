@@ -1,5 +1,6 @@
 #include "state/chat_change_card.h"
 
+#include "core/display_text.h"
 #include "core/errors.h"
 #include "core/utils/dates.h"
 #include "state/assistant_texts.h"
@@ -128,7 +129,7 @@ QString ChatChangeCard::cancel()
         qWarning("assistant: the task could not be cancelled: %s", error.what());
         return {};
     }
-    return texts::kCancelledStart + title + texts::kCancelledEnd;
+    return texts::kCancelledStart + isolated(title) + texts::kCancelledEnd;
 }
 
 } // namespace vorela

@@ -2,6 +2,7 @@
 
 #include "core/column_labels.h"
 #include "core/column_texts.h"
+#include "core/display_text.h"
 #include "core/messages.h"
 #include "core/utils/dates.h"
 #include "state/planner_controller.h"
@@ -148,7 +149,7 @@ QString ColumnsModel::deleteQuestion(const QString &columnId) const
                                     [&](const Category &column) { return column.id == columnId; });
     if (found == m_rows.end())
         return {};
-    return deleteOpen + columns::label(found->title, found->startTime, found->endTime) + deleteClose;
+    return deleteOpen + isolated(columns::label(found->title, found->startTime, found->endTime)) + deleteClose;
 }
 
 void ColumnsModel::deleteColumn(const QString &columnId)

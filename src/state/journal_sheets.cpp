@@ -1,5 +1,6 @@
 #include "state/journal_sheets.h"
 
+#include "core/display_text.h"
 #include "core/utils/dates.h"
 #include "core/utils/numbers.h"
 #include "state/journal_texts.h"
@@ -157,7 +158,7 @@ QString JournalSheets::pageSuffix(int total) const
 
 QString JournalSheets::pageQuestion(const QString &title) const
 {
-    return VORELA_JT(quoteOpen) + title + VORELA_JT(pageQuestion);
+    return VORELA_JT(quoteOpen) + isolated(title) + VORELA_JT(pageQuestion);
 }
 
 } // namespace vorela

@@ -8,6 +8,7 @@
 #include "state/journal_sheets.h"
 #include "state/journal_texts.h"
 #include "state/planner_binding.h"
+#include "state/row_changes.h"
 
 namespace vorela {
 
@@ -15,6 +16,8 @@ struct MoneyModel::Row
 {
     QString heading;                      // a heading row when not empty
     std::optional<MoneyTransaction> record; // a transaction row
+    bool unsent = false;                  // the record waits to be sent
+    friend bool operator==(const Row &, const Row &) = default;
 };
 
 namespace {
@@ -67,7 +70,7 @@ QVariant MoneyModel::data(const QModelIndex &index, int role) const
     case AmountTextRole:
         return row.record ? signedAmount(record) : QString();
     case UnsentRole:
-        return row.record && m_controller && m_controller->state().isUnsent(record);
+        return row.unsent;
     default:
         return {};
     }
@@ -207,12 +210,14 @@ void MoneyModel::rebuild()
         for (size_t i = 0; i < records.size(); ++i) {
             if (i == 0 || records[i].date != records[i - 1].date)
                 rows.push_back({heading(records[i].date), std::nullopt});
-            rows.push_back({QString(), records[i]});
+            rows.push_back({QString(), records[i], m_controller->state().isUnsent(records[i])});
         }
     }
-    beginResetModel();
-    m_rows = std::move(rows);
-    endResetModel();
+    // Row by row, so that the list keeps its place across a save or a sync.
+    applyRowChanges(
+        m_rows, std::move(rows),
+        [](const Row &row) { return row.record ? u't' + row.record->id : u'h' + row.heading; },
+        [](const Row &a, const Row &b) { return a == b; }, VORELA_ROW_ANNOUNCE);
     emit viewChanged();
 }
 

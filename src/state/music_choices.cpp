@@ -1,5 +1,6 @@
 #include "state/music_choices.h"
 
+#include "core/display_text.h"
 #include "core/messages.h"
 #include "data/api/api_errors.h"
 #include "data/repositories/content_repository.h"
@@ -83,7 +84,7 @@ void MusicChoices::chooseTrack(const QString &id)
     choice.then(this, [this, item](QFuture<void> finished) {
         try {
             finished.waitForFinished();
-            Messages::instance().showMessage(QString::fromUtf8(backgroundmusictexts::playsNow).arg(item.title));
+            Messages::instance().showMessage(QString::fromUtf8(backgroundmusictexts::playsNow).arg(isolated(item.title)));
         } catch (const ApiException &e) {
             Messages::instance().showMessage(e.message());
         } catch (const std::exception &e) {

@@ -6,6 +6,7 @@
 #include "state/journal_controllers.h"
 #include "state/journal_texts.h"
 #include "state/planner_binding.h"
+#include "state/row_changes.h"
 
 namespace vorela {
 
@@ -226,15 +227,21 @@ void NoteListModel::setKind(int kind)
 void NoteListModel::rebuild()
 {
     const int before = count();
-    beginResetModel();
+    std::vector<Note> next;
+    const QSet<QString> wasUnsent = m_unsent;
     if (m_controller) {
-        m_rows = m_controller->state().on(m_dayKey, m_kind);
+        next = m_controller->state().on(m_dayKey, m_kind);
         m_unsent = m_controller->state().unsent;
     } else {
-        m_rows.clear();
         m_unsent.clear();
     }
-    endResetModel();
+    // Row by row, so that the list keeps its place across a save or a sync.
+    applyRowChanges(
+        m_rows, std::move(next), [](const Note &note) { return note.id; },
+        [&](const Note &a, const Note &b) {
+            return a == b && wasUnsent.contains(a.id) == m_unsent.contains(b.id);
+        },
+        VORELA_ROW_ANNOUNCE);
     if (count() != before)
         emit countChanged();
 }

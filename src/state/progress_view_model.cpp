@@ -4,6 +4,7 @@
 #include "core/theme/app_colors.h"
 #include "core/utils/dates.h"
 #include "core/utils/jalali.h"
+#include "services/day_watcher.h"
 #include "services/progress/column_labels.h"
 #include "services/progress/insights.h"
 #include "services/progress/percent.h"
@@ -17,6 +18,7 @@
 #include <QMetaObject>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace vorela {
 
@@ -292,9 +294,23 @@ ProgressView build(ProgressPeriod period, const DayRange &range, std::span<const
 ProgressViewModel::ProgressViewModel(QObject *parent) : ProgressViewModel(screenClock(), parent) {}
 
 ProgressViewModel::ProgressViewModel(const Clock &clock, QObject *parent)
-    : QObject(parent), m_clock(clock), m_range(DayRange::of(ProgressPeriod::week, clock.today()))
+    : QObject(parent), m_clock(clock), m_range(DayRange::of(ProgressPeriod::week, clock.today())),
+      m_today(clock.today())
 {
+    if (DayWatcher *days = DayWatcher::instance())
+        connect(days, &DayWatcher::dayChanged, this, &ProgressViewModel::followDay);
     rebuild();
+}
+
+void ProgressViewModel::followDay(QDate today)
+{
+    // The range that held today moves on with it (today's week becomes the new day's week); a range the user
+    // went back to, and a custom one, stay, and are only worked out again (yesterday is no longer today).
+    const QDate before = std::exchange(m_today, today);
+    if (m_period != ProgressPeriod::custom && m_range.contains(before) && !m_range.contains(today))
+        setRange(m_period, DayRange::of(m_period, today));
+    else
+        rebuild();
 }
 
 ProgressViewModel::~ProgressViewModel() = default;

@@ -169,6 +169,8 @@ public:
     void setRange(ProgressPeriod period, const DayRange &range);
     // Works out a pending rebuild now (tests, and before reading after a planner change).
     void flush();
+    // The local day changed (the process's DayWatcher calls it).
+    void followDay(QDate today);
 
 signals:
     void plannerChanged();
@@ -185,6 +187,7 @@ private:
     Space m_space = Space::daily;
     progress_view::ProgressView m_view;
     bool m_pending = false;
+    QDate m_today; // the day the current range was last measured against
 };
 
 } // namespace vorela

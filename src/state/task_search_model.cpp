@@ -1,7 +1,7 @@
 #include "state/task_search_model.h"
-#include "core/display_text.h"
 
 #include "core/clock.h"
+#include "core/display_text.h"
 #include "core/utils/dates.h"
 #include "services/search/search_texts.h"
 #include "state/planner_controller.h"
@@ -127,7 +127,7 @@ QString TaskSearchModel::hintText() const
     const QString q = m_query.trimmed();
     if (q.isEmpty())
         return emptyQueryHint;
-    return notFoundOpen + q + notFoundClose;
+    return notFoundOpen + isolated(q) + notFoundClose;
 }
 
 QString TaskSearchModel::countText() const

@@ -1,7 +1,6 @@
 #include "state/task_tile.h"
 
 #include "core/display_text.h"
-
 #include "core/utils/dates.h"
 #include "data/models/task.h"
 #include "state/planner_state.h"
@@ -98,12 +97,12 @@ QString pinMessage(bool wasPinned, const QString &title)
 {
     if (wasPinned)
         return VORELA_TT(unpinned);
-    return VORELA_TT(pinnedPrefix) + title + VORELA_TT(pinnedSuffix);
+    return VORELA_TT(pinnedPrefix) + isolated(title) + VORELA_TT(pinnedSuffix);
 }
 
 QString stoppedMessage(const QString &title, std::chrono::milliseconds spent)
 {
-    return VORELA_TT(stoppedPrefix) + title + VORELA_TT(stoppedJoin) + durationText(spent) + VORELA_TT(stoppedSuffix);
+    return VORELA_TT(stoppedPrefix) + isolated(title) + VORELA_TT(stoppedJoin) + durationText(spent) + VORELA_TT(stoppedSuffix);
 }
 
 } // namespace tiletexts

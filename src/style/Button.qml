@@ -5,11 +5,16 @@ import Vorela
 
 // Three kinds of button: `highlighted` is the filled one (the accent, black bold text), `flat` the text button
 // (primaryLight), and a plain button the outlined one (an accent line, primaryLight bold text); radius 12.
+// A `danger` button takes the danger colour in place of the accent: filled with white text, or its line and text.
 T.Button {
     id: control
+    property bool danger: false
+    readonly property color tone: danger ? AppColors.danger : AppColors.accent
     readonly property bool filled: highlighted && !flat
     readonly property bool outlined: !highlighted && !flat
-    readonly property color contentColor: !enabled ? AppColors.muted3 : filled ? "black" : AppColors.primaryLight
+    readonly property color contentColor: !enabled ? AppColors.muted3
+                                          : filled ? (danger ? "white" : "black")
+                                          : danger ? AppColors.danger : AppColors.primaryLight
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)
@@ -39,13 +44,13 @@ T.Button {
         implicitWidth: 64
         implicitHeight: control.flat ? 40 : 48
         radius: 12
-        readonly property color wash: Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b,
+        readonly property color wash: Qt.rgba(control.tone.r, control.tone.g, control.tone.b,
                                               control.down ? 0.18 : control.hovered ? 0.08 : 0)
-        color: control.filled ? (control.enabled ? (control.down ? Qt.darker(AppColors.accent, 1.1) : AppColors.accent)
+        color: control.filled ? (control.enabled ? (control.down ? Qt.darker(control.tone, 1.1) : control.tone)
                                                  : AppColors.border)
                               : wash
         border.width: control.outlined ? 1 : (control.visualFocus ? 1.4 : 0)
         border.color: control.outlined && !control.enabled ? AppColors.border
-                      : control.visualFocus && control.filled ? AppColors.primaryPale : AppColors.accent
+                      : control.visualFocus && control.filled ? AppColors.primaryPale : control.tone
     }
 }

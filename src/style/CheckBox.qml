@@ -2,15 +2,19 @@ import QtQuick
 import QtQuick.Templates as T
 import Vorela
 
-// A check box: the accent with a black tick when checked, a muted2 line of 1.4 when not.
+// A check box: the accent with a black tick when checked, a muted2 line of 1.4 when not. A `danger` box is
+// ticked in the danger colour, with a white tick.
 T.CheckBox {
     id: control
+    property bool danger: false
 
     // How the label takes a width narrower than its text: one elided line, or Text.Wrap for more lines.
     property int wrapMode: Text.NoWrap
 
+    // A box without a label is as wide as its indicator, so that what stands beside it does not cover it.
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
-                            implicitContentWidth + leftPadding + rightPadding)
+                            implicitContentWidth + leftPadding + rightPadding,
+                            implicitIndicatorWidth + leftPadding + rightPadding)
     implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
                              implicitContentHeight + topPadding + bottomPadding,
                              implicitIndicatorHeight + topPadding + bottomPadding)
@@ -28,7 +32,8 @@ T.CheckBox {
         implicitHeight: 20
         radius: 4
         readonly property bool on: control.checkState !== Qt.Unchecked
-        color: on ? (control.enabled ? AppColors.accent : AppColors.muted3) : "transparent"
+        color: on ? (control.enabled ? (control.danger ? AppColors.danger : AppColors.accent) : AppColors.muted3)
+                  : "transparent"
         border.width: on ? 0 : 1.4
         border.color: AppColors.muted2
         Behavior on color { ColorAnimation { duration: 120 } }
@@ -39,7 +44,7 @@ T.CheckBox {
             text: control.checkState === Qt.PartiallyChecked ? "remove" : "check"
             font.family: "Material Icons"
             font.pixelSize: 16
-            color: "black"
+            color: control.danger ? "white" : "black"
         }
     }
 

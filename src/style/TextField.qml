@@ -6,8 +6,11 @@ import Vorela
 // A filled field: surfaceRaised, radius 12, a `border` line that turns to a 1.4 accent line with focus. The hint
 // is in muted2. An empty field's caret and hint stand at its start: explicit left alignment is mirrored in a
 // right-to-left layout, while a field laid out left to right (phone, code, amounts) turns mirroring off.
+// A `danger` field draws its focus line (and caret) in the danger colour.
 T.TextField {
     id: control
+    property bool danger: false
+    readonly property color tone: danger ? AppColors.danger : AppColors.accent
 
     implicitWidth: implicitBackgroundWidth + leftInset + rightInset
                    || Math.max(contentWidth, placeholder.implicitWidth) + leftPadding + rightPadding
@@ -17,7 +20,7 @@ T.TextField {
 
     padding: 14
     color: enabled ? AppColors.text : AppColors.muted2
-    selectionColor: AppColors.accent
+    selectionColor: tone
     selectedTextColor: "black"
     placeholderTextColor: AppColors.muted2
     verticalAlignment: TextInput.AlignVCenter
@@ -25,7 +28,7 @@ T.TextField {
 
     cursorDelegate: Rectangle {
         width: 2
-        color: AppColors.accent
+        color: control.tone
         visible: control.activeFocus && !control.readOnly && control.selectionStart === control.selectionEnd
         SequentialAnimation on opacity {
             running: control.activeFocus
@@ -61,6 +64,6 @@ T.TextField {
         radius: 12
         color: AppColors.surfaceRaised
         border.width: control.activeFocus ? 1.4 : 1
-        border.color: control.activeFocus ? AppColors.accent : AppColors.border
+        border.color: control.activeFocus ? control.tone : AppColors.border
     }
 }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Vorela
 
@@ -129,7 +128,7 @@ Item {
             }
         }
     }
-    FileDialog {
+    OwnFileDialog {
         id: picker
         title: AvatarTexts.pickTitle
         nameFilters: [AvatarTexts.pictureFiles + " (*.jpg *.jpeg *.png *.webp *.bmp *.gif *.heic *.heif)"]

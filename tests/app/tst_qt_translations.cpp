@@ -1,5 +1,6 @@
 // Qt's own words in Persian: the standard buttons of a message box (the damaged-store question, the Quick
 // dialogs' buttons) come from the system's qtbase catalogue; without it they stay English and start-up goes on.
+// The Quick file dialog's few words that catalogue lacks come from our own.
 
 #include "app/qt_translations.h"
 
@@ -55,6 +56,9 @@ private slots:
         QCOMPARE(buttonText(box, QMessageBox::No), QString::fromUtf8("نه"));
         QVERIFY(buttonText(box, QMessageBox::Cancel) != QStringLiteral("Cancel"));
         QVERIFY(buttonText(box, QMessageBox::Open) != QStringLiteral("Open"));
+        // The Quick file dialog's own words, from our catalogue.
+        QCOMPARE(QCoreApplication::translate("FileDialog", "File name"), QString::fromUtf8("نام فایل"));
+        QCOMPARE(QCoreApplication::translate("FileDialog", "Filter"), QString::fromUtf8("نوع فایل"));
     }
 };
 

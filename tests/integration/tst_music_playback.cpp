@@ -6,6 +6,7 @@
 #include "data/local/local_store.h"
 #include "fake_alarm_services.h"
 #include "services/alarm/alarm_engine.h"
+#include "services/music/music_texts.h"
 #include "services/music/song_player.h"
 #include "state/music_library_controller.h"
 #include "state/player_controller.h"
@@ -114,7 +115,7 @@ void TestMusicPlayback::folderThroughLibraryAndPlayer()
     QTRY_VERIFY_WITH_TIMEOUT(rig.player->playing(), 15'000);
     QCOMPARE(rig.currentId(), shortWav.id);
     QCOMPARE(failed.size(), 1);
-    QCOMPARE(failed.first().first().toString(), QStringLiteral("«broken» باز نشد"));
+    QCOMPARE(failed.first().first().toString(), musictexts::cannotOpen(QStringLiteral("broken")));
 
     // The WAV plays to its end and the MP3 follows; its length is the player's report.
     QTRY_COMPARE_WITH_TIMEOUT(rig.currentId(), mp3.id, 15'000);

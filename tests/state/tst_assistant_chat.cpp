@@ -2,6 +2,7 @@
 // and task changes handled one at a time, however the lines arrive; every way a reply fails; a sign-out in the
 // middle of one; the history around a send; the service's switch; and the change cards with their schedule line.
 
+#include "core/display_text.h"
 #include "data/api/api_texts.h"
 #include "data/repositories/content_repository.h"
 #include "data/repositories/planner_repository.h"
@@ -275,7 +276,7 @@ void TestAssistantChat::cardFollowsThePlanner()
     QVERIFY(!moved.canCancel()); // only what the assistant created can be cancelled
     QVERIFY(moved.detail().endsWith(QStringLiteral(" — به\u200Cروز شد")));
 
-    QCOMPARE(created.cancel(), QStringLiteral("«نان تازه» لغو شد"));
+    QCOMPARE(created.cancel(), "«" + isolated(QStringLiteral("نان تازه")) + "» لغو شد");
     QVERIFY(!created.live());
     QVERIFY(!moved.live());
     QCOMPARE(created.title(), QStringLiteral("نان")); // the reply's copy once gone

@@ -4,6 +4,7 @@
 
 #include "core/utils/dates.h"
 #include "core/utils/jalali.h"
+#include "services/day_watcher.h"
 #include "services/tree/tree_stage.h"
 #include "state/planner_controller.h"
 #include "state/progress_screen_texts.h"
@@ -295,6 +296,31 @@ private slots:
         QCOMPARE(model.range().length(), 1);
         model.next(); // a custom range moves by its own length
         QCOMPARE(model.firstDayKey(), QStringLiteral("2025-05-02"));
+    }
+
+    // Left open past midnight: a range that held today moves on with it (Friday's week becomes Saturday's new
+    // week, the day becomes the new day); a range the user went back to stays where it was.
+    void followsTheDay()
+    {
+        ScreenRig rig(QDateTime(QDate(2025, 10, 17), QTime(23, 59)));
+        DayWatcher days(rig.clock());
+        DayWatcher::setInstance(&days);
+        ProgressViewModel week(rig.clock());
+        ProgressViewModel day(rig.clock());
+        day.choose("day");
+        ProgressViewModel past(rig.clock());
+        past.previous();
+        DayWatcher::setInstance(nullptr);
+        QSignalSpy changed(&week, &ProgressViewModel::viewChanged);
+
+        rig.clock().set(QDateTime(QDate(2025, 10, 18), QTime(0, 0, 5)));
+        days.check();
+        QCOMPARE(week.firstDayKey(), QStringLiteral("2025-10-18"));
+        QVERIFY(week.isCurrent());
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(day.firstDayKey(), QStringLiteral("2025-10-18"));
+        QCOMPARE(day.lastDayKey(), QStringLiteral("2025-10-18"));
+        QCOMPARE(past.firstDayKey(), QStringLiteral("2025-10-04"));
     }
 
     // A sync brings many changes: the report is worked out once, on the next turn of the event loop.

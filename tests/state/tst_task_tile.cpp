@@ -1,6 +1,7 @@
 // What a task tile shows and does: the status styles in both palettes, the time column, the marks, the chip and
 // the menu on today and other days, the completion it reports, and the snack bar's "done" after a stop, which
 // works on the task as stored (by id), not on the tile's copy.
+#include "core/display_text.h"
 #include "core/theme/app_colors.h"
 #include "core/utils/dates.h"
 #include "state/task_texts.h"
@@ -238,7 +239,7 @@ void TestTaskTile::stopThenDoneFromTheSnackBar()
     fixture.rig.clock.advanceSeconds(600);
     const QVariantMap stopped = fixture.tile.stopTimer();
     QCOMPARE(stopped.value("message").toString(),
-             VORELA_TT(stoppedPrefix) + "<b>ورزش</b>" + VORELA_TT(stoppedJoin) + "۱۰ دقیقه" + VORELA_TT(stoppedSuffix));
+             VORELA_TT(stoppedPrefix) + isolated(QStringLiteral("<b>ورزش</b>")) + VORELA_TT(stoppedJoin) + "۱۰ دقیقه" + VORELA_TT(stoppedSuffix));
     QVERIFY(stopped.value("offerDone").toBool());
 
     fixture.rig.clock.advanceSeconds(600);
@@ -273,7 +274,7 @@ void TestTaskTile::doneFromTheSnackBarAfterADelete()
 void TestTaskTile::pinMessages()
 {
     Tile fixture(task("t1"));
-    QCOMPARE(fixture.tile.togglePin(), VORELA_TT(pinnedPrefix) + "ورزش" + VORELA_TT(pinnedSuffix));
+    QCOMPARE(fixture.tile.togglePin(), VORELA_TT(pinnedPrefix) + isolated(QStringLiteral("ورزش")) + VORELA_TT(pinnedSuffix));
     QVERIFY(fixture.tile.pinned());
     QCOMPARE(fixture.tile.togglePin(), VORELA_TT(unpinned));
     QVERIFY(!fixture.tile.pinned());

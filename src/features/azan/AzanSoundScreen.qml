@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Vorela
 
@@ -165,10 +164,10 @@ FocusScope {
         }
     }
 
-    FileDialog {
+    OwnFileDialog {
         id: picker
-        title: MediaTexts.pickSoundTitle
-        nameFilters: [MediaTexts.soundFiles + " (*.mp3 *.wav *.ogg *.oga *.m4a *.aac *.flac *.opus)"]
+        title: SettingsTexts.pickSoundTitle
+        nameFilters: [SettingsTexts.soundFiles + " (*.mp3 *.wav *.ogg *.oga *.m4a *.aac *.flac *.opus)"]
         onAccepted: sounds.selectOwn(selectedFile)
     }
 }

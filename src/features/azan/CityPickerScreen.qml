@@ -119,8 +119,8 @@ FocusScope {
             Layout.bottomMargin: 4
             placeholderText: cities.texts.searchHint
             // Room for the search icon at the start side.
-            leftPadding: mirrored ? 12 : 40
-            rightPadding: mirrored ? 40 : 12
+            leftPadding: LayoutMirroring.enabled ? 12 : 40
+            rightPadding: LayoutMirroring.enabled ? 40 : 12
             maximumLength: 100
             Material.accent: AppColors.accent
             onTextChanged: cities.query = text

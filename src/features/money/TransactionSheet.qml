@@ -104,7 +104,7 @@ BottomSheet {
             font.pixelSize: 22
             font.bold: true
             color: sheet.tint
-            Material.accent: sheet.tint
+            danger: !sheet.deposit
             // The suffix stands at the end of the field (the left, right to left).
             leftPadding: amountSuffix.implicitWidth + 24
             Accessible.name: JournalTexts.amountLabel
@@ -181,7 +181,7 @@ BottomSheet {
             id: saveButton
             objectName: "saveTransaction"
             Layout.fillWidth: true
-            Material.accent: sheet.tint
+            danger: !sheet.deposit
             iconName: "check"
             text: sheet.isNew ? JournalTexts.recordPrefix + (sheet.deposit ? JournalTexts.depositKind : JournalTexts.withdrawKind)
                               : JournalTexts.save

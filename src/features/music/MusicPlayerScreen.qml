@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import QtQuick.Dialogs
 import Vorela
 
 // The music library: the folder choice, the eight library tabs, search and sort. In the shell it is the music
@@ -49,13 +48,14 @@ FocusScope {
         }
         // Answered elsewhere (or no longer waited for): the dialog has nothing left to answer.
         function onPickingChanged() {
-            if (!screen.library.picking && folderDialog.visible)
+            if (!screen.library.picking && folderDialog.showing)
                 folderDialog.close()
         }
     }
-    FolderDialog {
+    OwnFileDialog {
         id: folderDialog
         objectName: "musicFolderDialog"
+        selectFolder: true
         onAccepted: screen.library.answerFolderPick(selectedFolder)
         onRejected: screen.library.answerFolderPick("")
     }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Vorela
 
@@ -53,6 +52,7 @@ FocusScope {
                     Layout.fillWidth: true
                     text: tile.title
                     textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignLeft
                     elide: Text.ElideRight
                     color: AppColors.text
                 }
@@ -128,6 +128,8 @@ FocusScope {
                                     Layout.fillWidth: true
                                     text: screen.music.hasTrack ? screen.music.title : BackgroundMusicTexts.chooseFirst
                                     textFormat: Text.PlainText
+                                    // At the start of the line (the right), a Latin file name as well.
+                                    horizontalAlignment: Text.AlignLeft
                                     elide: Text.ElideRight
                                     font.pixelSize: 13
                                     color: screen.music.hasTrack ? AppColors.primaryPale : AppColors.muted
@@ -239,7 +241,7 @@ FocusScope {
         }
     }
 
-    FileDialog {
+    OwnFileDialog {
         id: ownPicker
         title: BackgroundMusicTexts.pickTitle
         nameFilters: [BackgroundMusicTexts.audioFiles + " (*.mp3 *.wav *.ogg *.oga *.m4a *.aac *.flac *.opus *.wma)"]

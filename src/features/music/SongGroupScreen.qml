@@ -215,7 +215,7 @@ FocusScope {
         id: deleteDialog
         objectName: "deletePlaylistDialog"
         title: MusicTexts.deletePlaylist
-        text: screen.playlist ? MusicTexts.deleteQuestionPrefix + screen.playlist.name + MusicTexts.deleteQuestionSuffix : ""
+        text: screen.playlist ? MusicTexts.deleteQuestionPrefix + DisplayText.isolated(screen.playlist.name) + MusicTexts.deleteQuestionSuffix : ""
         cancelText: MusicTexts.cancel
         confirmText: MusicTexts.remove
         danger: true

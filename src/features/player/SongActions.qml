@@ -41,7 +41,7 @@ Item {
         // Told only when the playlist holds the song (a refused write has its own message).
         const now = App.musicLibrary.playlists.find(p => p.id === list.id)
         if (now && now.songIds.indexOf(actions.song.id) >= 0)
-            say(MusicTexts.addedPrefix + list.name + MusicTexts.addedSuffix)
+            say(MusicTexts.addedPrefix + DisplayText.isolated(list.name) + MusicTexts.addedSuffix)
     }
     function openGroup(kind, name) {
         const w = ApplicationWindow.window
@@ -152,7 +152,7 @@ Item {
                     sheet.close()
                     const list = actions.playlist
                     App.musicLibrary.removeFromPlaylist(list.id, actions.song)
-                    actions.say(MusicTexts.removedPrefix + list.name + MusicTexts.removedSuffix)
+                    actions.say(MusicTexts.removedPrefix + DisplayText.isolated(list.name) + MusicTexts.removedSuffix)
                 }
             }
             ActionRow {

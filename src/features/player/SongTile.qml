@@ -62,7 +62,9 @@ ItemDelegate {
                 elide: Text.ElideRight
                 horizontalAlignment: Text.AlignLeft
                 maximumLineCount: 1
-                text: (tile.rank > 0 ? MusicFormat.persianDigits(String(tile.rank)) + ". " : "") + tile.song.title
+                // A ranked line is Persian (its number first, at the right) around the song's own title.
+                text: tile.rank > 0 ? "\u200F" + MusicFormat.persianDigits(String(tile.rank)) + ". " + DisplayText.isolated(tile.song.title)
+                                    : tile.song.title
                 color: tile.current ? AppColors.accent : AppColors.text
                 font.weight: tile.current ? Font.Bold : Font.Normal
             }

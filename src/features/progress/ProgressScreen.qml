@@ -48,14 +48,18 @@ FocusScope {
 
             // Period chips.
             Flickable {
+                id: chipsFlick
                 Layout.fillWidth: true
                 implicitHeight: chips.implicitHeight
-                contentWidth: chips.implicitWidth
+                contentWidth: chips.width
                 flickableDirection: Flickable.HorizontalFlick
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
                 Row {
                     id: chips
+                    objectName: "periodChips"
+                    // At least as wide as the strip, so that the chips start at its start (the right).
+                    width: Math.max(implicitWidth, chipsFlick.width)
                     spacing: 8
                     Repeater {
                         model: stats.periods

@@ -100,7 +100,7 @@ FocusScope {
                             checked: deletionState.understood
                             enabled: !deletionState.codeSent
                             text: SettingsTexts.understood
-                            Material.accent: AppColors.danger
+                            danger: true
                             onToggled: deletionState.understood = checked
                             wrapMode: Text.Wrap
                         }
@@ -171,7 +171,7 @@ FocusScope {
                             implicitHeight: 50
                             enabled: !deletionState.busy
                             highlighted: true
-                            Material.accent: AppColors.danger
+                            danger: true
                             text: SettingsTexts.deleteForever
                             contentItem: RowLayout {
                                 spacing: 8

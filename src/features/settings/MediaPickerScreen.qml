@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Vorela
 
@@ -317,13 +316,13 @@ FocusScope {
         }
     }
 
-    FileDialog {
+    OwnFileDialog {
         id: soundPicker
         title: SettingsTexts.pickSoundTitle
         nameFilters: [SettingsTexts.soundFiles + " (*.mp3 *.wav *.ogg *.oga *.m4a *.aac *.flac *.opus)"]
         onAccepted: media.chooseOwnSound(selectedFile)
     }
-    FileDialog {
+    OwnFileDialog {
         id: picturePicker
         title: SettingsTexts.pickPictureTitle
         nameFilters: [SettingsTexts.pictureFiles + " (*.jpg *.jpeg *.png *.webp *.bmp)"]

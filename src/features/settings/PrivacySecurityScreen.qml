@@ -46,7 +46,7 @@ FocusScope {
     }
     function closeSession(id) {
         ask(SettingsTexts.closeOneTitle,
-            SettingsTexts.closeOneOpen + sessionState.titleOf(id) + SettingsTexts.closeOneClose + "\n"
+            SettingsTexts.closeOneOpen + DisplayText.isolated(sessionState.titleOf(id)) + SettingsTexts.closeOneClose + "\n"
             + SettingsTexts.closeOneDetail,
             () => sessionState.close(id))
     }

@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Vorela
 
-// One dense row of a settings card: the label, then the value in the pale primary colour and, when the row
-// leads somewhere, a forward chevron.
+// One dense row of a settings card: the label at its start, the value in the pale primary colour at its end and,
+// when the row leads somewhere, a forward chevron.
 ItemDelegate {
     id: row
     property string label
@@ -31,7 +31,8 @@ ItemDelegate {
         Label {
             objectName: "rowValue"
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignLeft
+            // At the row's end (the left, mirrored), whatever the value's own direction.
+            horizontalAlignment: Text.AlignRight
             text: row.value
             textFormat: Text.PlainText
             elide: Text.ElideRight

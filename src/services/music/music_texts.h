@@ -2,6 +2,8 @@
 
 // The music player's Persian texts.
 
+#include "core/display_text.h"
+
 #include <QString>
 
 namespace vorela::musictexts {
@@ -14,7 +16,7 @@ inline const QString folderDialogTitle = QStringLiteral("پوشه آهنگ‌ه�
 // "«title» باز نشد"
 inline QString cannotOpen(const QString &title)
 {
-    return QStringLiteral("«%1» باز نشد").arg(title);
+    return QStringLiteral("«%1» باز نشد").arg(isolated(title));
 }
 
 } // namespace vorela::musictexts

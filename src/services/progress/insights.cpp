@@ -1,5 +1,6 @@
 #include "services/progress/insights.h"
 
+#include "core/display_text.h"
 #include "core/utils/dates.h"
 #include "services/progress/percent.h"
 #include "services/progress/progress_texts.h"
@@ -81,7 +82,7 @@ void bestColumn(std::vector<Insight> &out, const ProgressReport &report, const C
         || percent::gapMicros(columns.front().percent, columns.back().percent) < percent::micros(kRemarkableGap))
         return;
     out.push_back({InsightIcon::clock,
-        t::columnOpen + columns.front().label + t::columnMiddle
+        t::columnOpen + isolated(columns.front().label) + t::columnMiddle
             + persianPercent(percent::rounded(columns.front().percent)) + t::columnClose,
         std::nullopt});
 }
@@ -98,10 +99,10 @@ void steadyAndLagging(std::vector<Insight> &out, const ProgressReport &report)
         [](const Ranked &a, const Ranked &b) { return percent::higher(a.percent, b.percent); });
     if (!ranked.empty() && percent::atLeast(ranked.front().percent, kSteadyPercent))
         out.push_back({InsightIcon::star,
-            t::quoteOpen + report.tasks[size_t(ranked.front().index)].task.title + t::steadyClose, true});
+            t::quoteOpen + isolated(report.tasks[size_t(ranked.front().index)].task.title) + t::steadyClose, true});
     if (ranked.size() > 1 && !percent::atLeast(ranked.back().percent, kLaggingPercent))
         out.push_back({InsightIcon::flag,
-            t::quoteOpen + report.tasks[size_t(ranked.back().index)].task.title + t::laggingMiddle
+            t::quoteOpen + isolated(report.tasks[size_t(ranked.back().index)].task.title) + t::laggingMiddle
                 + persianPercent(percent::rounded(ranked.back().percent)) + t::laggingClose,
             false});
 }

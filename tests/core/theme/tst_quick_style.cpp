@@ -33,6 +33,11 @@ const QByteArray kSheet = R"(
         Button { objectName: "filled"; text: "ذخیره"; highlighted: true }
         Button { objectName: "outlined"; text: "ویرایش" }
         Button { objectName: "textButton"; text: "انصراف"; flat: true }
+        Button { objectName: "dangerButton"; text: "حذف همیشگی حساب"; highlighted: true; danger: true }
+        Button { objectName: "dangerOutlined"; text: "برداشت"; danger: true }
+        CheckBox { objectName: "dangerCheck"; checked: true; danger: true }
+        TextField { objectName: "dangerField"; width: 240; danger: true }
+        CheckBox { objectName: "bareCheck" }
         CheckBox { objectName: "check"; checked: true; text: "انجام شد" }
         RadioButton { objectName: "radio"; checked: true; text: "روشن" }
         RadioButton { objectName: "radioOff"; text: "تیره" }
@@ -65,6 +70,11 @@ const QByteArray kSheet = R"(
         ToolTip { objectName: "tip"; text: "راهنما" }
         Popup { objectName: "popup" }
         Menu { objectName: "menu" }
+        Menu {
+            objectName: "itemsMenu"
+            MenuItem { objectName: "editItem"; text: "ویرایش" }
+            MenuItem { objectName: "latinItem"; text: "Edit" }
+        }
         Dialog { objectName: "dialog"; title: "پرسش"; width: 700; modal: true; parent: Overlay.overlay; anchors.centerIn: parent }
         Dialog { objectName: "second"; width: 300; modal: true; parent: Overlay.overlay }
         Dialog { id: ask; objectName: "ask"; standardButtons: Dialog.Yes | Dialog.No; parent: Overlay.overlay }
@@ -132,6 +142,13 @@ private slots:
         value("filled text", "filled", "", "contentColor", QColor(Qt::black));
         value("filled bold", "filled", "", "font.bold", true);
         value("filled radius", "filled", "background", "radius", 12.0);
+        value("danger fill", "dangerButton", "background", "color", QColor(fixedcolors::danger));
+        value("danger text", "dangerButton", "", "contentColor", QColor(Qt::white));
+        value("danger outline", "dangerOutlined", "background", "border.color", QColor(fixedcolors::danger));
+        value("danger outlined text", "dangerOutlined", "", "contentColor", QColor(fixedcolors::danger));
+        value("danger tick", "dangerCheck", "indicator", "color", QColor(fixedcolors::danger));
+        value("danger field focus", "dangerField", "", "tone", QColor(fixedcolors::danger));
+        value("bare check box width", "bareCheck", "", "implicitWidth", 36.0);
         value("outlined line", "outlined", "background", "border.width", 1.0);
         value("outlined line colour", "outlined", "background", "border.color", QColor(fixedcolors::accent));
         colour("outlined text", "outlined", "", "contentColor", &AppPalette::primaryLight);
@@ -238,6 +255,38 @@ private slots:
             AppColors::instance().setPalette(palette);
             QCOMPARE(text->property("color").value<QColor>(), palette.text);
         }
+    }
+
+    // A menu is a popup, outside the mirrored window content: its items still read from the right, a Latin one
+    // too, their text at the item's right edge.
+    void menuItemsStandAtTheRight()
+    {
+        QObject *menu = m_rig->find("sheet")->findChild<QObject *>(QStringLiteral("itemsMenu"));
+        QVERIFY(menu);
+        QMetaObject::invokeMethod(menu, "open");
+        QTRY_VERIFY(menu->property("opened").toBool());
+        for (const char *name : {"editItem", "latinItem"}) {
+            auto *item = menu->findChild<QQuickItem *>(QString::fromLatin1(name));
+            QVERIFY(item);
+            QVERIFY(item->property("mirrored").toBool());
+            auto *content = item->property("contentItem").value<QQuickItem *>();
+            QVERIFY(content);
+            // The label's letters: the rightmost text child of the content, within a few pixels of its edge.
+            const auto texts = content->findChildren<QQuickItem *>();
+            QQuickItem *label = nullptr;
+            for (QQuickItem *child : texts) {
+                if (child->property("text").toString() == item->property("text").toString())
+                    label = child;
+            }
+            QVERIFY2(label, name);
+            const QRectF ink = label->mapRectToItem(item, QRectF(0, 0, label->width(), label->height()));
+            QVERIFY2(ink.right() >= item->width() - item->property("rightPadding").toDouble() - 2,
+                     qPrintable(QStringLiteral("%1 ends at %2 of %3").arg(QLatin1String(name)).arg(ink.right()).arg(item->width())));
+            QVERIFY2(ink.left() > item->width() / 2,
+                     qPrintable(QStringLiteral("%1 starts at %2 of %3").arg(QLatin1String(name)).arg(ink.left()).arg(item->width())));
+        }
+        QMetaObject::invokeMethod(menu, "close");
+        QTRY_VERIFY(!menu->property("visible").toBool());
     }
 
     // The page under a dialog, and under a dialog over it, gets darker in both palettes; a palette change while

@@ -1,7 +1,9 @@
 // The notes, money and books tabs in a right-to-left window over a real store: adding through each sheet,
-// editing, deleting after the confirmation, the sheets' limits and the sign of a negative balance. With
+// editing, deleting after the confirmation, the sheets' limits, the sign of a negative balance, and the lists
+// keeping their place across a save and a sync. With
 // VORELA_SCREENSHOT_DIR set it saves pictures of each tab with entries and of each sheet, dark and light.
 
+#include "core/display_text.h"
 #include "core/messages.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/palette.h"
@@ -11,8 +13,10 @@
 #include "state/journal_texts.h"
 #include "state/money_model.h"
 #include "state/notes_model.h"
+#include "state/planner_controller.h"
 #include "state/services.h"
 
+#include "future_wait.h"
 #include "screen_rig.h"
 
 #include <QStyleHints>
@@ -335,7 +339,7 @@ private slots:
         click(m_rig->find("savePage"));
         QTRY_VERIFY(!pages->property("opened").toBool());
         QCOMPARE(books.state().books.front().currentPage, 300);
-        QCOMPARE(messages.last().at(0).toString(), VORELA_JT(bravoPrefix) + "ملت عشق" + VORELA_JT(bravoSuffix));
+        QCOMPARE(messages.last().at(0).toString(), VORELA_JT(bravoPrefix) + isolated(QStringLiteral("ملت عشق")) + VORELA_JT(bravoSuffix));
         QTRY_VERIFY((card = m_rig->find("book_" + book.id)) && card->property("finished").toBool());
         QVERIFY(card->property("highlighted").toBool());
 
@@ -346,7 +350,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(card, "chosen", Q_ARG(QString, QStringLiteral("delete"))));
         QObject *dialog = popup("deleteBookDialog");
         QTRY_VERIFY(dialog->property("opened").toBool());
-        QCOMPARE(dialog->property("title").toString(), QStringLiteral("«ملت عشق» حذف شود؟"));
+        QCOMPARE(dialog->property("title").toString(), "«" + isolated(QStringLiteral("ملت عشق")) + "» حذف شود؟");
         click(m_rig->find("confirmAccept"));
         QVERIFY(books.state().books.empty());
         QTRY_VERIFY(m_rig->find("noBooks")->isVisible());
@@ -372,6 +376,48 @@ private slots:
     }
 
     // Set VORELA_SCREENSHOT_DIR to keep pictures of the three tabs and their sheets in both palettes.
+    // A save and a sync change one row and reload the rest: the list stays where the user scrolled it.
+    void listsKeepTheirPlace_data()
+    {
+        QTest::addColumn<QByteArray>("screen");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("notes") << QByteArray("NotesScreen") << QStringLiteral("noteList");
+        QTest::newRow("money") << QByteArray("MoneyScreen") << QStringLiteral("moneyList");
+        QTest::newRow("books") << QByteArray("BooksScreen") << QStringLiteral("booksList");
+    }
+    void listsKeepTheirPlace()
+    {
+        QFETCH(QByteArray, screen);
+        QFETCH(QString, list);
+        Services &services = m_rig->services();
+        for (int i = 0; i < 30; ++i) {
+            const QString text = QStringLiteral("یادداشت شماره ") + QString::number(i);
+            services.notes().add("2025-10-15", NoteKind::note, text);
+            services.money().add({MoneyKind::deposit, 1000 + i, text, QDate(2025, 10, 1 + i % 14).toString(Qt::ISODate)});
+            services.books().add({text, QStringLiteral("نویسنده"), 300, i});
+        }
+        QVERIFY(m_rig->show(screen + R"( { objectName: "screen"; anchors.fill: parent })", 800, 600));
+        QQuickItem *view = nullptr;
+        QTRY_VERIFY((view = m_rig->find(list)) && view->property("contentHeight").toReal() > 2 * view->height());
+        QMetaObject::invokeMethod(view, "positionViewAtIndex", Q_ARG(int, 20), Q_ARG(int, 1 /* ListView.Beginning */));
+        const qreal scrolled = view->property("contentY").toReal();
+        QVERIFY(scrolled > 100);
+
+        // A save of a row further down, then a sync that reloads every journal.
+        if (list == u"noteList")
+            QCOMPARE(services.notes().edit(services.notes().state().notes.back().id, QStringLiteral("ویرایش شد")),
+                     JournalController::Outcome::Saved);
+        else if (list == u"moneyList")
+            services.money().add({MoneyKind::withdraw, 5, QStringLiteral("خرج تازه"), "2025-10-01"});
+        else
+            services.books().add({QStringLiteral("کتاب تازه"), QString(), 100, 100});
+        QCoreApplication::processEvents();
+        QCOMPARE(view->property("contentY").toReal(), scrolled);
+        QVERIFY(test::waitFor(m_rig->planner().sync()));
+        QCoreApplication::processEvents();
+        QCOMPARE(view->property("contentY").toReal(), scrolled);
+    }
+
     void screenshots()
     {
         const QString dir = qEnvironmentVariable("VORELA_SCREENSHOT_DIR");

@@ -7,6 +7,7 @@
 #include "core/theme/app_colors.h"
 #include "core/theme/fonts.h"
 #include "core/theme/system_color_scheme.h"
+#include "services/music/music_texts.h"
 #include "state/theme_controller.h"
 #include "data/local/local_store.h"
 #include "data/repositories/planner_repository.h"
@@ -334,7 +335,7 @@ void TestMusicScreens::playlistsRenameDeleteAndPick()
     }
     QVERIFY(broken >= 0);
     app.click(app.find(QStringLiteral("songTile_%1").arg(broken)));
-    QTRY_COMPARE_WITH_TIMEOUT(app.find("snackBarText")->property("text").toString(), QStringLiteral("«broken» باز نشد"), 10'000);
+    QTRY_COMPARE_WITH_TIMEOUT(app.find("snackBarText")->property("text").toString(), musictexts::cannotOpen(QStringLiteral("broken")), 10'000);
     app.rig.services->player().stop(true);
 
     // The playlists tab: the hint while there are none, then a new playlist by name (trimmed).

@@ -1,3 +1,4 @@
+#include "core/display_text.h"
 #include "services/progress/insights.h"
 
 #include <QtTest>
@@ -96,9 +97,9 @@ private slots:
                 QStringLiteral("قوی\u200Cترین روزت شنبه\u200Cهاست (۹۰٪) و یکشنبه\u200Cها بیشتر جا می\u200Cمانی (۷۵٪)."),
                 std::nullopt},
             // The column without an id and the one with a single task-day take no part; the label keeps its digits.
-            {InsightIcon::clock, QStringLiteral("بهترین بازده\u200Cات در «عصر 2» است (۸۵٪)."), std::nullopt},
-            {InsightIcon::star, QStringLiteral("«ورزش» را هر بار انجام دادی؛ عالی است 🌟"), true},
-            {InsightIcon::flag, QStringLiteral("«کتاب» بیشتر از بقیه جا ماند (۴۰٪)؛ شاید زمان بهتری برایش پیدا کنی."),
+            {InsightIcon::clock, QStringLiteral("بهترین بازده\u200Cات در «") + vorela::isolated(QStringLiteral("عصر 2")) + "» است (۸۵٪).", std::nullopt},
+            {InsightIcon::star, "«" + vorela::isolated(QStringLiteral("ورزش")) + "» را هر بار انجام دادی؛ عالی است 🌟", true},
+            {InsightIcon::flag, "«" + vorela::isolated(QStringLiteral("کتاب")) + "» بیشتر از بقیه جا ماند (۴۰٪)؛ شاید زمان بهتری برایش پیدا کنی.",
                 false},
             {InsightIcon::tap, QStringLiteral("۵ کار بدون وضعیت مانده؛ با تیک زدنشان درختت رشد می\u200Cکند 🌱"),
                 std::nullopt},

@@ -45,8 +45,8 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.rightMargin: LayoutMirroring.enabled ? 0 : 26
-        anchors.leftMargin: LayoutMirroring.enabled ? 26 : 0
+        // Room for the guide labels at the end of the lines (anchors mirror by themselves: the left, right to left).
+        anchors.rightMargin: 26
         readonly property real columnWidth: chart.bars.length > 0 ? width / chart.bars.length : width
 
         Repeater {
