@@ -80,6 +80,14 @@ int main(int argc, char **argv)
         floorSeconds = std::min(floorSeconds, t.nsecsElapsed() / 1e9);
     }
 
+    // Where the open's time goes (timed frame by frame, so the phases add up to a little more than the open).
+    vorela::boxtesting::OpenProfile profile;
+    {
+        vorela::boxtesting::setOpenProfile(&profile);
+        auto box = Box::open(dir.path(), QStringLiteral("tasks"));
+        vorela::boxtesting::setOpenProfile(nullptr);
+    }
+
     double compactSeconds = 0;
     {
         auto box = Box::open(dir.path(), QStringLiteral("tasks"));
@@ -95,5 +103,10 @@ int main(int argc, char **argv)
     std::printf("%-34s %10.1f ms\n", "floor (raw read + CRC-32)", floorSeconds * 1e3);
     std::printf("%-34s %11.2fx\n", "open / floor", openSeconds / floorSeconds);
     std::printf("%-34s %10.1f ms\n", "compaction", compactSeconds * 1e3);
+    std::printf("open, by phase (one profiled open, %lld frames):\n", static_cast<long long>(profile.frames));
+    std::printf("%-34s %10.1f ms\n", "  reading the file", profile.readNs / 1e6);
+    std::printf("%-34s %10.1f ms\n", "  CRC-32 of each frame", profile.crcNs / 1e6);
+    std::printf("%-34s %10.1f ms\n", "  checking key and value decode", profile.checkNs / 1e6);
+    std::printf("%-34s %10.1f ms\n", "  index inserts", profile.indexNs / 1e6);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <cerrno>
 
 #include <fcntl.h>
+#include <time.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -455,13 +456,14 @@ public:
 
     [[noreturn]] static void fail(const QString &why) { throw StoreError(StoreError::Kind::Decode, why); }
 
-private:
     void advance(qsizetype n)
     {
         need(n);
         m_p += n;
         m_left -= n;
     }
+
+private:
     void skipText()
     {
         const quint32 n = count(1);
@@ -564,6 +566,33 @@ QString damagedSuffix()
 constexpr auto kPrivate = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
 std::atomic<qint64> g_spaceLeft{-1}; // the tests' stand-in for a full disk; negative: off
+std::atomic<boxtesting::OpenProfile *> g_openProfile{nullptr};
+
+// Adds the time from its start to its end to `into` when profiling; costs a branch otherwise.
+class PhaseTimer
+{
+public:
+    PhaseTimer(boxtesting::OpenProfile *profile, qint64 boxtesting::OpenProfile::*into)
+        : m_profile(profile), m_into(into), m_start(profile ? now() : 0)
+    {
+    }
+    ~PhaseTimer()
+    {
+        if (m_profile)
+            m_profile->*m_into += now() - m_start;
+    }
+
+private:
+    static qint64 now()
+    {
+        timespec t;
+        ::clock_gettime(CLOCK_MONOTONIC, &t);
+        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+    }
+    boxtesting::OpenProfile *m_profile;
+    qint64 boxtesting::OpenProfile::*m_into;
+    qint64 m_start;
+};
 
 // Writes all of `data` at `offset` without a buffer in between: what this answers as written is in the file,
 // and nothing of a failed write is left behind to be flushed later. Answers 0 or the errno of the failure.
@@ -656,6 +685,10 @@ void setSpaceLeft(qint64 bytes)
 {
     g_spaceLeft.store(bytes < 0 ? -1 : bytes);
 }
+void setOpenProfile(OpenProfile *profile)
+{
+    g_openProfile.store(profile);
+}
 } // namespace boxtesting
 
 namespace boxformat {
@@ -721,8 +754,7 @@ qsizetype Box::checkFrame(const char *frame, qsizetype length, IndexKey &key)
         if (!validUtf8(reinterpret_cast<const unsigned char *>(start), n))
             Reader::fail(QStringLiteral("A key is not valid UTF-8."));
         key.text = QString::fromUtf8(start, n);
-        for (int i = 0; i < n; ++i)
-            r.u8();
+        r.advance(n);
     } else {
         Reader::fail(QStringLiteral("Unsupported key type. Frame might be corrupted."));
     }
@@ -798,8 +830,18 @@ void Box::takeLock()
                          lockPath());
     }
     static constexpr char content[] = "{\"isolated\":false}";
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, content, sizeof content - 1, 0) != ssize_t(sizeof content - 1)) {
-        const int error = errno;
+    int error = ::ftruncate(fd, 0) != 0 ? errno : 0;
+    if (error == 0)
+        error = writeAt(fd, content, qsizetype(sizeof content - 1), 0);
+    if (error == ENOSPC || error == EDQUOT) {
+        // The lock is what keeps a second process out, and it is held; the content only says how the box was
+        // opened. Without room for it the file stays empty (which a later open reads as nothing to report) and
+        // gets its content at the next open with room.
+        qWarning().noquote() << "Box" << m_name << "holds its lock, but there is no room to write the lock file's"
+                             << "content; it is written at the next open";
+        error = 0;
+    }
+    if (error != 0) {
         ::close(fd);
         throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not write the lock file."), lockPath(), error);
     }
@@ -833,7 +875,7 @@ void Box::openDataFile()
     }
 }
 
-bool Box::keepTail(qint64 from, qint64 size, const QString &why)
+bool Box::keepTail(int source, qint64 from, qint64 size, const QString &why)
 {
     // Only the damaged tail is kept: the part before it stays in the box, so this needs room for the tail alone.
     const QString target = dataPath() + damagedSuffix();
@@ -844,7 +886,7 @@ bool Box::keepTail(qint64 from, qint64 size, const QString &why)
         // Copied through a bounded buffer: the tail may be most of a large file.
         QByteArray chunk(qsizetype(std::min<qint64>(kChunk * 16, std::max<qint64>(size - from, 1))), Qt::Uninitialized);
         for (qint64 at = from; error == 0 && at < size;) {
-            const qint64 n = readAt(m_data.handle(), chunk.data(), std::min<qint64>(chunk.size(), size - at), at);
+            const qint64 n = readAt(source, chunk.data(), std::min<qint64>(chunk.size(), size - at), at);
             if (n <= 0) {
                 error = n < 0 ? errno : EIO;
                 break;
@@ -874,17 +916,13 @@ void Box::refuseWhileReadOnly() const
                          ENOSPC);
 }
 
-void Box::readIndex()
+Box::ScanEnd Box::scan(int fd, qint64 size, Index &index, int &superseded) const
 {
     // The file is read through a window of a few megabytes rather than whole: only the index stays in memory, and
     // the values are read back from the file when asked for.
-    const int fd = m_data.handle();
-    struct stat info;
-    if (::fstat(fd, &info) != 0)
-        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not read the box file."), dataPath(), errno);
-    const qint64 size = info.st_size;
     QByteArray window;
     qint64 windowStart = 0;
+    boxtesting::OpenProfile *const profile = g_openProfile.load();
     // The `n` bytes from `at` (at + n <= size), read into the window when it does not hold them yet. A read that
     // fails is no damage of the file: the open fails and nothing is cut.
     auto bytesAt = [&](qint64 at, qint64 n) -> const char * {
@@ -892,6 +930,7 @@ void Box::readIndex()
             return window.constData() + (at - windowStart);
         const qint64 want = std::min(size - at, std::max<qint64>(n, 4 * 1024 * 1024));
         window.resize(qsizetype(want));
+        PhaseTimer timer(profile, &boxtesting::OpenProfile::readNs);
         const qint64 got = readAt(fd, window.data(), want, at);
         if (got < 0)
             throw StoreError(StoreError::Kind::Io,
@@ -903,59 +942,79 @@ void Box::readIndex()
         windowStart = at;
         return window.constData();
     };
-    qint64 pos = 0;
-    quint32 statedLength = 0;
-    bool bad = false;
+    ScanEnd end;
+    qint64 &pos = end.pos;
     while (pos < size) {
         if (size - pos < 4) {
-            bad = true;
+            end.bad = true;
             break;
         }
-        statedLength = readU32(bytesAt(pos, 4));
+        end.statedLength = readU32(bytesAt(pos, 4));
+        const quint32 statedLength = end.statedLength;
         if (statedLength < 8 || qint64(statedLength) > size - pos) {
-            bad = true;
+            end.bad = true;
             break;
         }
         const char *frame = bytesAt(pos, statedLength);
         const quint32 checksum = readU32(frame + statedLength - 4);
-        if (crc(frame, statedLength - 4) != checksum) {
-            bad = true;
+        bool crcMatches;
+        {
+            PhaseTimer timer(profile, &boxtesting::OpenProfile::crcNs);
+            crcMatches = crc(frame, statedLength - 4) == checksum;
+        }
+        if (!crcMatches) {
+            end.bad = true;
             break;
         }
         IndexKey key;
         qsizetype valueAt = 0;
         try {
+            PhaseTimer timer(profile, &boxtesting::OpenProfile::checkNs);
             valueAt = checkFrame(frame, statedLength, key);
         } catch (const StoreError &e) {
             throw StoreError(StoreError::Kind::Decode, e.message(), dataPath());
         }
+        PhaseTimer timer(profile, &boxtesting::OpenProfile::indexNs);
+        if (profile)
+            ++profile->frames;
         // Keys written in ascending order (a compacted or synced box, mostly) go at the end without a search.
-        const bool last = !m_index.empty() && std::prev(m_index.end())->first < key;
-        auto it = last ? m_index.end() : m_index.find(key);
+        const bool last = !index.empty() && std::prev(index.end())->first < key;
+        auto it = last ? index.end() : index.find(key);
         if (valueAt < 0) { // deletion
-            if (it != m_index.end()) {
-                m_index.erase(it);
-                ++m_superseded;
+            if (it != index.end()) {
+                index.erase(it);
+                ++superseded;
             }
         } else {
             Entry entry{std::nullopt, pos, statedLength, checksum, quint16(valueAt)};
-            if (it != m_index.end()) {
-                ++m_superseded;
+            if (it != index.end()) {
+                ++superseded;
                 it->second = std::move(entry);
             } else {
-                m_index.emplace_hint(m_index.end(), std::move(key), std::move(entry));
+                index.emplace_hint(index.end(), std::move(key), std::move(entry));
             }
         }
         pos += statedLength;
     }
-    window = QByteArray();
-    if (bad) {
-        if (pos == 0 && size >= 4 && qint64(statedLength) <= size)
+    return end;
+}
+
+void Box::readIndex()
+{
+    const int fd = m_data.handle();
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not read the box file."), dataPath(), errno);
+    const qint64 size = info.st_size;
+    const ScanEnd end = scan(fd, size, m_index, m_superseded);
+    const qint64 pos = end.pos;
+    if (end.bad) {
+        if (pos == 0 && size >= 4 && qint64(end.statedLength) <= size)
             throw StoreError(StoreError::Kind::Corrupted,
                              QStringLiteral("Could not read the box. The encryption cipher may be wrong or the box "
                                             "may be corrupted."),
                              dataPath());
-        if (keepTail(pos, size, QStringLiteral("had a damaged frame at byte %1 of %2").arg(pos).arg(size))) {
+        if (keepTail(fd, pos, size, QStringLiteral("had a damaged frame at byte %1 of %2").arg(pos).arg(size))) {
             qDebug("Recovering corrupted box.");
             if (::ftruncate(m_data.handle(), off_t(pos)) != 0)
                 throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not cut the damaged box back."),
@@ -965,21 +1024,252 @@ void Box::readIndex()
         }
     }
     m_writeOffset = pos;
+    noteFile();
+}
+
+void Box::noteFile()
+{
+    struct stat info;
+    if (!m_data.isOpen() || ::fstat(m_data.handle(), &info) != 0) {
+        m_file = FileIdentity{}; // unknown: the next write checks the file whole
+        return;
+    }
+    m_file = FileIdentity{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                          qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)};
+}
+
+bool Box::fileAsNoted() const
+{
+    struct stat info;
+    if (m_file.size < 0 || !m_data.isOpen() || ::stat(QFile::encodeName(dataPath()).constData(), &info) != 0)
+        return false;
+    // The change time moves with every write to the file, its own included, and no program can set it back:
+    // a file changed in place at the same length differs there.
+    return quint64(info.st_dev) == m_file.device && quint64(info.st_ino) == m_file.inode
+           && qint64(info.st_size) == m_file.size && qint64(info.st_ctim.tv_sec) == m_file.changedSec
+           && qint64(info.st_ctim.tv_nsec) == m_file.changedNsec;
+}
+
+void Box::ensureFile()
+{
+    if (!m_fileSuspect && fileAsNoted())
+        return;
+    reopenChanged();
+}
+
+void Box::reopenChanged()
+{
+    const QString path = dataPath();
+    const QByteArray encoded = QFile::encodeName(path);
+    // What is at the path now; an empty file when it is gone.
+    int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not open the box file again."), path, errno);
+    struct Closer
+    {
+        int &fd;
+        ~Closer()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } closer{fd};
+    struct stat info;
+    if (::fstat(fd, &info) != 0)
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not read the box file."), path, errno);
+    const qint64 size = info.st_size;
+
+    // The new file by the open's rules: frames up to the first bad one, a decoding failure or a damaged first
+    // frame makes the whole file go aside.
+    Index found;
+    int superseded = 0;
+    ScanEnd end;
+    QString refusal;
+    try {
+        end = scan(fd, size, found, superseded);
+        if (end.bad && end.pos == 0 && size >= 4 && qint64(end.statedLength) <= size)
+            refusal = QStringLiteral("its first frame is damaged");
+    } catch (const StoreError &e) {
+        if (e.kind() != StoreError::Kind::Decode)
+            throw;
+        refusal = e.message();
+    }
+    if (!refusal.isEmpty()) {
+        found.clear();
+        superseded = 0;
+    }
+    const qint64 base = refusal.isEmpty() ? end.pos : 0;
+
+    // Every record the box holds that the new file lacks or holds with another value is written again, from
+    // memory or from the old file (read before anything is cut: it may be the same file).
+    struct Plan
+    {
+        Entry *entry;
+        Entry *inFile;      // the new file's frame of the key, if any
+        qsizetype at = -1;  // in `frames` of a frame written again; -1: none
+        bool fromFile = false;
+    };
+    std::vector<Plan> plans;
+    plans.reserve(m_index.size());
+    QByteArray frames;
+    const int oldFd = m_data.isOpen() ? m_data.handle() : -1;
+    int lost = 0, rewritten = 0, deleted = 0, adopted = 0;
+    for (auto &[key, entry] : m_index) {
+        auto f = found.find(key);
+        Plan plan{&entry, f == found.end() ? nullptr : &f->second};
+        if (entry.unreadable
+            || (plan.inFile && entry.length == plan.inFile->length && entry.checksum == plan.inFile->checksum)) {
+            plans.push_back(plan);
+            continue;
+        }
+        const qsizetype at = frames.size();
+        bool have = false;
+        if (entry.value && !key.isInt) {
+            try {
+                boxformat::appendFrame(frames, key.text, &*entry.value);
+                have = true;
+            } catch (const StoreError &) {
+            }
+        } else if (oldFd >= 0 && entry.length >= 8) {
+            frames.resize(at + qsizetype(entry.length));
+            have = readAt(oldFd, frames.data() + at, entry.length, entry.offset) == qint64(entry.length)
+                   && frameMatches(entry, frames.constData() + at);
+            if (!have)
+                frames.truncate(at);
+            plan.fromFile = have;
+        }
+        if (have) {
+            plan.at = at;
+            ++rewritten;
+            if (plan.inFile)
+                ++superseded;
+        } else {
+            ++lost;
+        }
+        plans.push_back(plan);
+    }
+    // Keys of the new file that the box does not hold: deleted here since the open (deleted again), or another
+    // program's records (kept).
+    std::vector<Index::iterator> foreign;
+    for (auto f = found.begin(); f != found.end(); ++f) {
+        if (m_index.count(f->first))
+            continue;
+        if (!f->first.isInt && (m_cleared || m_removed.count(f->first.text))) {
+            boxformat::appendFrame(frames, f->first.text, nullptr);
+            ++deleted;
+            ++superseded;
+        } else {
+            foreign.push_back(f);
+            ++adopted;
+        }
+    }
+
+    // Now the file: put a file that does not open aside whole, or keep a damaged tail aside and cut it.
+    if (!refusal.isEmpty()) {
+        const QString aside = path + damagedSuffix();
+        if (::rename(encoded.constData(), QFile::encodeName(aside).constData()) != 0)
+            throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not move the changed box file aside."), path,
+                             errno);
+        qWarning().noquote() << "Box" << m_name << "- the file put in its place does not open (" << refusal
+                             << "); it was kept at" << aside;
+        ::close(fd);
+        fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not create the box file."), path, errno);
+        syncFolder(m_folder);
+    } else if (end.bad) {
+        if (!keepTail(fd, end.pos, size,
+                      QStringLiteral("changed behind it, with a damaged frame at byte %1 of %2").arg(end.pos).arg(size)))
+            throw StoreError(StoreError::Kind::Io,
+                             QStringLiteral("The box file changed and its damaged tail could not be kept aside."), path,
+                             ENOSPC);
+        if (::ftruncate(fd, off_t(end.pos)) != 0)
+            throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not cut the damaged box back."), path, errno);
+    }
+    if (const int error = writeAt(fd, frames.constData(), frames.size(), base)) {
+        [[maybe_unused]] const int cut = ::ftruncate(fd, off_t(base));
+        // The old file may be the one just cut: what was read from it is kept in memory for the next try.
+        for (const Plan &plan : plans) {
+            if (!plan.fromFile)
+                continue;
+            try {
+                Reader r(frames.constData() + plan.at + plan.entry->valueAt,
+                         qsizetype(plan.entry->length) - 4 - plan.entry->valueAt);
+                plan.entry->value = r.value(0);
+            } catch (const StoreError &) {
+            }
+        }
+        m_fileSuspect = true;
+        throw StoreError(StoreError::Kind::Io,
+                         QStringLiteral("Could not write the box file again after it changed: ") + systemText(error),
+                         path, error);
+    }
+
+    // Written: the box now holds the new file.
+    for (const Plan &plan : plans) {
+        Entry &entry = *plan.entry;
+        if (plan.at >= 0) {
+            const char *frame = frames.constData() + plan.at;
+            entry.offset = base + plan.at;
+            entry.length = readU32(frame);
+            entry.checksum = readU32(frame + entry.length - 4);
+            entry.valueAt = valueStart(frame);
+        } else if (!entry.unreadable && plan.inFile
+                   && entry.length == plan.inFile->length && entry.checksum == plan.inFile->checksum) {
+            entry.offset = plan.inFile->offset;
+            entry.valueAt = plan.inFile->valueAt;
+        } else {
+            // Destroyed by the other program (or unreadable before): never answered with another value. A frame
+            // the file holds for it stays there, untouched.
+            entry.unreadable = true;
+            entry.value.reset();
+            entry.offset = plan.inFile ? plan.inFile->offset : 0;
+            entry.length = plan.inFile ? plan.inFile->length : 0;
+            entry.checksum = plan.inFile ? plan.inFile->checksum : 0;
+            entry.valueAt = plan.inFile ? plan.inFile->valueAt : 0;
+        }
+    }
+    for (auto f : foreign)
+        m_index.emplace(f->first, std::move(f->second));
+    m_data.close();
+    m_data.setFileName(path);
+    if (!m_data.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        const int error = errno;
+        m_fileSuspect = true;
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not open the box file again."), path, error);
+    }
+    fd = -1; // the QFile owns it now
+    m_writeOffset = base + frames.size();
+    m_superseded = superseded;
+    m_fileSuspect = false;
+    m_readOnly = false;
+    ++m_changes;
+    noteFile();
+    qWarning().noquote() << "Box" << m_name << "- its file changed behind it; reopened:" << rewritten
+                         << "records written again," << deleted << "deleted again," << adopted
+                         << "found in the new file kept," << lost << "lost to the change (unreadable)";
 }
 
 void Box::warnUnread(const Entry &entry, bool readFailed) const
 {
     qWarning().noquote() << "Box" << m_name << "could not read back the frame at byte" << entry.offset
-                         << (readFailed ? systemText(errno) : QStringLiteral("(it changed on disk)"));
+                         << (readFailed ? systemText(errno) : QStringLiteral("(it changed on disk)"))
+                         << "- the record reads as unreadable";
+    // The next write checks the file whole before it appends anything.
+    m_fileSuspect = true;
 }
 
-bool Box::frameMatches(const Entry &entry, const char *frame) const
+bool Box::frameMatches(const Entry &entry, const char *frame)
 {
-    return readU32(frame) == entry.length && readU32(frame + entry.length - 4) == entry.checksum;
+    // The CRC over the bytes read, not only the stored field: a value changed in place keeps both fields.
+    return entry.length >= 8 && readU32(frame) == entry.length && readU32(frame + entry.length - 4) == entry.checksum
+           && crc(frame, qsizetype(entry.length) - 4) == entry.checksum;
 }
 
 bool Box::readFrame(const Entry &entry, QByteArray &out) const
 {
+    if (entry.unreadable || entry.length < 8)
+        return false;
     out.resize(qsizetype(entry.length));
     const qint64 n = m_data.isOpen() ? readAt(m_data.handle(), out.data(), entry.length, entry.offset) : -1;
     if (n == qint64(entry.length) && frameMatches(entry, out.constData()))
@@ -998,6 +1288,7 @@ std::optional<Json> Box::decoded(const Entry &entry) const
         Reader r(frame.constData() + entry.valueAt, qsizetype(entry.length) - 4 - entry.valueAt);
         return r.value(0);
     } catch (const StoreError &) {
+        warnUnread(entry, false);
         return std::nullopt;
     }
 }
@@ -1011,7 +1302,7 @@ void Box::readBatch(Batch &batch) const
     order.reserve(n);
     qsizetype total = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (!batch.entries[i]->second.value) {
+        if (!batch.entries[i]->second.value && !batch.entries[i]->second.unreadable) {
             order.push_back(i);
             total += qsizetype(batch.entries[i]->second.length);
         }
@@ -1053,37 +1344,49 @@ void Box::readBatch(Batch &batch) const
         batch.at[i] = frameAt[i] < 0 ? -1 : frameAt[i] + batch.entries[i]->second.valueAt;
 }
 
-Json Box::decodedFrom(const Batch &batch, size_t i) const
+std::optional<Json> Box::decodedFrom(const Batch &batch, size_t i) const
 {
     const Entry &entry = batch.entries[i]->second;
     if (batch.at[i] < 0)
-        return Json();
+        return std::nullopt;
     try {
         Reader r(batch.bytes.constData() + batch.at[i], qsizetype(entry.length) - 4 - entry.valueAt);
         return r.value(0);
     } catch (const StoreError &) {
-        return Json();
+        warnUnread(entry, false);
+        return std::nullopt;
     }
 }
 
-const Json &Box::valueOf(const Entry &entry) const
+const Json *Box::valueOf(const Entry &entry) const
 {
+    if (entry.unreadable)
+        return nullptr;
     if (!entry.value) {
-        // A frame that does not read back answers null this time and is read again when next asked for.
+        // A frame that does not read back is unreadable this time and is read again when next asked for.
         std::optional<Json> value = decoded(entry);
-        if (!value) {
-            static const Json null;
-            return null;
-        }
+        if (!value)
+            return nullptr;
         entry.value = std::move(value);
     }
-    return *entry.value;
+    return &*entry.value;
 }
 
 const Json *Box::find(const QString &key) const
 {
     auto it = m_index.find(IndexKey{false, 0, key});
-    return it == m_index.end() ? nullptr : &valueOf(it->second);
+    return it == m_index.end() ? nullptr : valueOf(it->second);
+}
+
+bool Box::unreadable(const QString &key) const
+{
+    auto it = m_index.find(IndexKey{false, 0, key});
+    return it != m_index.end() && valueOf(it->second) == nullptr;
+}
+
+bool Box::contains(const QString &key) const
+{
+    return m_index.find(IndexKey{false, 0, key}) != m_index.end();
 }
 
 QStringList Box::keys() const
@@ -1113,16 +1416,20 @@ void Box::appendFrames(const QByteArray &frames)
             if (!spoiled)
                 qWarning().noquote() << "Box" << m_name << "could not take back a failed write at byte" << m_writeOffset;
         }
+        noteFile(); // the box's own change: not one made behind it
         throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not write the box file: ") + systemText(error),
                          dataPath(), error);
     }
     m_writeOffset += frames.size();
     ++m_changes;
+    noteFile();
 }
 
 void Box::put(const QString &key, const Json &value)
 {
     const QByteArray frame = boxformat::encodeFrame(key, &value); // refuses before anything changes
+    refuseWhileReadOnly();
+    ensureFile();
     IndexKey k{false, 0, key};
     auto it = m_index.find(k);
     std::optional<Entry> previous;
@@ -1147,6 +1454,7 @@ void Box::put(const QString &key, const Json &value)
         }
         throw;
     }
+    m_removed.erase(key);
     compactAfterWrite();
 }
 
@@ -1164,6 +1472,8 @@ bool Box::sameFrame(const Entry &entry, const char *frame, qsizetype length, QBy
 
 bool Box::holdsValue(const Entry &entry, const QString &key, const Json &value, QByteArray &scratch) const
 {
+    if (entry.unreadable)
+        return false;
     if (entry.value)
         return sameStoredValue(value, *entry.value);
     scratch.clear();
@@ -1192,6 +1502,8 @@ size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_
         std::map<IndexKey, Entry>::iterator it;
         std::optional<Entry> previous; // none: the key was new
     };
+    refuseWhileReadOnly();
+    ensureFile();
     std::vector<Change> changes;
     changes.reserve(values.size());
     // Every frame is encoded in place at the end of the one buffer that is written.
@@ -1211,7 +1523,7 @@ size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_
             std::vector<size_t> asked;
             for (size_t j = i; j < i + stored.size(); ++j) {
                 const auto found = m_index.find(IndexKey{false, 0, values[j].key});
-                if (found != m_index.end() && !found->second.value) {
+                if (found != m_index.end() && !found->second.value && !found->second.unreadable) {
                     batch.entries.push_back(&*found);
                     asked.push_back(j - i);
                 }
@@ -1246,7 +1558,7 @@ size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_
         const qsizetype length = frames.size() - at;
         // The stored frame read back above is still the entry's as long as no value was put for the key since;
         // one that did not read back counts as changed.
-        const bool unchanged = present && !it->second.value && stored[i - from] >= 0
+        const bool unchanged = present && !it->second.value && !it->second.unreadable && stored[i - from] >= 0
             && qsizetype(it->second.length) == length
             && std::memcmp(batch.bytes.constData() + stored[i - from], frames.constData() + at, size_t(length)) == 0;
         if (unchanged) {
@@ -1280,12 +1592,19 @@ size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_
         }
         throw;
     }
+    if (!m_removed.empty())
+        for (const Change &change : changes)
+            m_removed.erase(change.it->first.text);
     compactAfterWrite();
     return changes.size();
 }
 
 void Box::remove(const QStringList &keys)
 {
+    if (std::none_of(keys.begin(), keys.end(), [&](const QString &key) { return contains(key); }))
+        return;
+    refuseWhileReadOnly();
+    ensureFile();
     QByteArray frames;
     std::vector<std::pair<IndexKey, Entry>> removed;
     for (const QString &key : keys) {
@@ -1308,19 +1627,25 @@ void Box::remove(const QStringList &keys)
         }
         throw;
     }
+    for (const auto &[k, e] : removed)
+        m_removed.insert(k.text);
     compactAfterWrite();
 }
 
 void Box::clear()
 {
     refuseWhileReadOnly();
+    ensureFile(); // the file now at the path is the one emptied
     if (!m_data.isOpen() || ::ftruncate(m_data.handle(), 0) != 0)
         throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not clear the box file."), dataPath(), errno);
     m_writeOffset = 0;
     ++m_changes;
     m_index.clear();
+    m_removed.clear();
+    m_cleared = true;
     m_superseded = 0;
     m_compactionPending = false;
+    noteFile();
 }
 
 void Box::flush()
@@ -1351,20 +1676,38 @@ void Box::compactAfterWrite()
 
 void Box::compact()
 {
+    refuseWhileReadOnly();
+    ensureFile();
+    if (copyCompacted())
+        return;
+    // A frame no longer read back as indexed: the file changed behind the box since the check above. Nothing is
+    // dropped: the box reopens what is at the path, writes again what it lacks, and compacts that.
+    m_fileSuspect = true;
+    ensureFile();
+    if (!copyCompacted())
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not compact box: the file keeps changing."),
+                         dataPath());
+}
+
+bool Box::copyCompacted()
+{
     std::vector<Entry *> live;
     live.reserve(m_index.size());
     for (auto &[key, entry] : m_index)
-        live.push_back(&entry);
+        if (entry.length > 0) // an unreadable record with no frame has nothing to copy
+            live.push_back(&entry);
     std::sort(live.begin(), live.end(), [](const Entry *a, const Entry *b) { return a->offset < b->offset; });
 
-    refuseWhileReadOnly();
     QFile out(compactionPath());
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered, kPrivate))
         throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not compact box: ") + out.errorString(),
                          compactionPath(), errno);
-    auto abandon = [&](const QString &why, int error) {
+    auto drop = [&] {
         out.close();
         QFile::remove(compactionPath());
+    };
+    auto abandon = [&](const QString &why, int error) {
+        drop();
         throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not compact box: ") + why, dataPath(), error);
     };
     qint64 written = 0;
@@ -1380,18 +1723,27 @@ void Box::compact()
     qint64 windowStart = -1;
     QByteArray pending;
     pending.reserve(2 * kChunk);
+    const int fd = m_data.isOpen() ? m_data.handle() : -1;
     for (const Entry *e : live) {
         const bool inWindow = windowStart >= 0 && e->offset >= windowStart
                               && e->offset + e->length <= windowStart + window.size();
         if (!inWindow) {
-            if (!m_data.seek(e->offset))
-                abandon(m_data.errorString(), 0);
-            window = m_data.read(std::max<qint64>(kChunk, e->length));
+            window.resize(qsizetype(std::max<qint64>(kChunk, e->length)));
+            const qint64 got = fd >= 0 ? readAt(fd, window.data(), window.size(), e->offset) : -1;
+            if (got < 0)
+                abandon(systemText(errno), errno);
+            window.resize(qsizetype(got));
             windowStart = e->offset;
-            if (window.size() < qsizetype(e->length))
-                abandon(QStringLiteral("Unexpected EOF."), 0);
         }
-        pending.append(window.constData() + (e->offset - windowStart), e->length);
+        // Each frame is checked as it is copied: one that ends early or fails its CRC means the file changed.
+        const char *frame = window.constData() + (e->offset - windowStart);
+        if (window.size() < qsizetype(e->offset - windowStart) + qsizetype(e->length) || !frameMatches(*e, frame)) {
+            qWarning().noquote() << "Box" << m_name << "compaction stopped: the frame at byte" << e->offset
+                                 << "no longer reads back";
+            drop();
+            return false;
+        }
+        pending.append(frame, e->length);
         newOffsets.push_back(written + pending.size() - e->length);
         if (pending.size() >= kChunk) {
             writeOut(pending);
@@ -1408,6 +1760,7 @@ void Box::compact()
     if (::rename(QFile::encodeName(compactionPath()).constData(), QFile::encodeName(dataPath()).constData()) != 0) {
         QFile::remove(compactionPath());
         openDataFile();
+        noteFile();
         throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not compact box: the rename failed."), dataPath());
     }
     syncFolder(m_folder);
@@ -1417,6 +1770,8 @@ void Box::compact()
     m_writeOffset = written;
     m_superseded = 0;
     m_compactionPending = false;
+    noteFile();
+    return true;
 }
 
 } // namespace vorela

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -90,15 +91,19 @@ public:
     QString compactionPath() const;
     QString lockPath() const;
 
-    // Reads, served from memory.
+    // Reads, served from memory or read back from the data file (each frame read back is checked against its
+    // CRC-32 over the bytes read). find() answers nullptr when the key is absent and also when its frame no longer
+    // reads back (another program changed the file): such a key is unreadable(), never answered with another value
+    // or a null; one console line tells it.
     const Json *find(const QString &key) const;
-    bool contains(const QString &key) const { return find(key) != nullptr; }
+    bool unreadable(const QString &key) const;
+    bool contains(const QString &key) const; // present in the index, readable or not
     qsizetype size() const { return qsizetype(m_index.size()); }
     QStringList keys() const;                                  // integer keys first, then texts in UTF-16 order
     // A value not built yet is built for the visit alone, not kept: a pass over every record (a planner load)
     // then holds one built value at a time instead of all of them. Such values are read back from the data file
     // a batch of keys at a time, each batch in file order. `visit` must not change the box. A frame that no
-    // longer reads back as the one indexed at open is visited as null, with one console line.
+    // longer reads back is not visited (it is unreadable(), with one console line).
     template<typename F> void forEach(F &&visit) const          // visit(const QString &key, const Json &value)
     {
         Batch batch;
@@ -106,7 +111,7 @@ public:
         while (it != m_index.end()) {
             batch.entries.clear();
             for (; it != m_index.end() && batch.entries.size() < kBatch; ++it) {
-                if (!it->first.isInt)
+                if (!it->first.isInt && !it->second.unreadable)
                     batch.entries.push_back(&*it);
             }
             readBatch(batch);
@@ -114,15 +119,21 @@ public:
                 const auto &[key, entry] = *batch.entries[i];
                 if (entry.value) {
                     visit(key.text, *entry.value);
-                } else {
-                    const Json value = decodedFrom(batch, i);
-                    visit(key.text, value);
+                } else if (const std::optional<Json> value = decodedFrom(batch, i)) {
+                    visit(key.text, *value);
                 }
             }
         }
     }
 
     // Writes. Each reaches the file before it returns; on failure nothing changes and StoreError is thrown.
+    // Before each write, clear and compaction the box checks that its path still names the file it holds open,
+    // as long and as last changed as its own last write left it (device, inode, size, change time), and that no
+    // read found a frame changed. When not, it never writes blindly: it reopens what is now at the path (a
+    // damaged tail or a file that does not open is kept aside, as at open), then writes again every record it
+    // holds that the new file lacks or holds with another value (from memory or from the old file, still open
+    // after a rename or a delete), and deletion frames for keys deleted since the box was opened. A record whose
+    // frame could be read neither from the new file nor from the old one stays unreadable().
     void put(const QString &key, const Json &value);
     // Several values in one append, for a burst such as a sync answer. A value the reader would refuse is left
     // out and named to `refused` (its index in `values`, the refusal); a value whose frame is byte for byte the
@@ -175,10 +186,14 @@ private:
     {
         mutable std::optional<Json> value;
         qint64 offset = 0;     // of the frame in the data file
-        quint32 length = 0;    // of the frame
+        quint32 length = 0;    // of the frame; 0 for an unreadable record that has no frame in the file
         quint32 checksum = 0;  // the frame's CRC-32, to tell an unchanged rewrite apart cheaply
         quint16 valueAt = 0;   // where the value starts within the frame
+        // Lost to another program's change of the file: never read, never written again; a frame the file holds
+        // for the key (length > 0) is kept by compaction, as it is not known to be wrong.
+        bool unreadable = false;
     };
+    using Index = std::map<IndexKey, Entry>;
     // The frames of one forEach batch read back from the file: `at[i]` is where the value of entry i starts in
     // `bytes`, -1 for a built value or a frame that did not read back.
     static constexpr size_t kBatch = 2048;
@@ -189,11 +204,12 @@ private:
         std::vector<qsizetype> at;
     };
     void readBatch(Batch &batch) const;
-    Json decodedFrom(const Batch &batch, size_t i) const;
+    std::optional<Json> decodedFrom(const Batch &batch, size_t i) const;
     // Reads the frame of `entry` back from the data file into `out`; false (with one console line) when it cannot
-    // be read or is no longer the frame indexed (its length and checksum differ).
+    // be read or is no longer the frame indexed (its length, checksum field or CRC over its bytes differ). A frame
+    // that does not read back makes the next write check the file whole.
     bool readFrame(const Entry &entry, QByteArray &out) const;
-    bool frameMatches(const Entry &entry, const char *frame) const;
+    static bool frameMatches(const Entry &entry, const char *frame);
     // The console line for a frame that did not read back: the read failed (errno tells why) or found another frame.
     void warnUnread(const Entry &entry, bool readFailed) const;
     // Whether `frame` (of the key of `entry`) is byte for byte the frame stored for it; `scratch` holds the
@@ -203,7 +219,7 @@ private:
     // sameStoredValue in box.cpp), else with the stored frame, encoding `value` into `scratch`. A value the
     // store would refuse is never held.
     bool holdsValue(const Entry &entry, const QString &key, const Json &value, QByteArray &scratch) const;
-    const Json &valueOf(const Entry &entry) const;
+    const Json *valueOf(const Entry &entry) const; // nullptr: unreadable
     // The stored value, built from its frame read back from the file; nothing when the frame does not read back.
     std::optional<Json> decoded(const Entry &entry) const;
 
@@ -212,22 +228,56 @@ private:
     void recoverCompaction();
     void openDataFile();
     void readIndex();
+    // Reads the frames of the file open at `fd` (`size` bytes) into `index` until the first bad one; answers
+    // where parsing stopped. Throws StoreError(Decode) for a frame that does not decode, StoreError(Io) when the
+    // file cannot be read.
+    struct ScanEnd
+    {
+        qint64 pos = 0;
+        bool bad = false;
+        quint32 statedLength = 0; // of the bad frame
+    };
+    ScanEnd scan(int fd, qint64 size, Index &index, int &superseded) const;
     // Checks the key and value of a frame whose length and checksum are good; answers where the value starts
     // within the frame, or -1 for a deletion frame. Throws StoreError(Decode).
     static qsizetype checkFrame(const char *frame, qsizetype length, IndexKey &key);
+    // The file's identity as the box's own last change left it.
+    void noteFile();
+    bool fileAsNoted() const;
+    // Makes sure the path names the file the box last wrote, reopening and writing again what the file lacks
+    // when not (see put()). Throws StoreError when that cannot be done; the box then stays as it was.
+    void ensureFile();
+    void reopenChanged();
+    // Copies the live frames into the compaction file and puts it in place; false (nothing changed) when a
+    // frame no longer reads back.
+    bool copyCompacted();
     void appendFrames(const QByteArray &frames);
     bool compactionDue() const;
     void compactAfterWrite();
-    // Keeps the bytes from `from` to `size` of the data file beside it; false when they could not be read or
-    // written.
-    bool keepTail(qint64 from, qint64 size, const QString &why);
+    // Keeps the bytes from `from` to `size` of the data file open at `source` beside it; false when they could
+    // not be read or written.
+    bool keepTail(int source, qint64 from, qint64 size, const QString &why);
     void refuseWhileReadOnly() const;
 
     QString m_folder;
     QString m_name;
     QFile m_data;
     int m_lockFd = -1;
-    std::map<IndexKey, Entry> m_index;
+    Index m_index;
+    // Keys deleted since the open (and not put again), and whether the box was cleared since: what a file put
+    // in place behind the box must not bring back.
+    std::set<QString> m_removed;
+    bool m_cleared = false;
+    struct FileIdentity
+    {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = -1;
+        qint64 changedSec = 0;
+        qint64 changedNsec = 0;
+    };
+    FileIdentity m_file;
+    mutable bool m_fileSuspect = false; // a read found a frame changed
     qint64 m_writeOffset = 0;
     int m_superseded = 0;
     quint64 m_changes = 0;
@@ -239,6 +289,17 @@ namespace boxtesting {
 // Makes the box's own file writes behave as on a file system with only `bytes` left (ENOSPC past them), or as
 // usual again with a negative value. For the tests of a full disk; process-wide.
 void setSpaceLeft(qint64 bytes);
+// Where an open's time goes, for the benchmark: while set, every open adds its nanoseconds here, phase by phase
+// (timing each frame costs a little, so the figures are for the breakdown, not the total). nullptr: off.
+struct OpenProfile
+{
+    qint64 readNs = 0;   // reading the file into the window
+    qint64 crcNs = 0;    // the CRC-32 of every frame
+    qint64 checkNs = 0;  // checking that key and value decode
+    qint64 indexNs = 0;  // putting the key into the index
+    qint64 frames = 0;
+};
+void setOpenProfile(OpenProfile *profile);
 } // namespace boxtesting
 
 } // namespace vorela

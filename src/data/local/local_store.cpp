@@ -176,6 +176,11 @@ const Json *LocalStore::record(RecordBox box, const QString &id) const
     return boxFor(box).find(id);
 }
 
+bool LocalStore::recordUnreadable(RecordBox box, const QString &id) const
+{
+    return boxFor(box).unreadable(id);
+}
+
 void LocalStore::saveTask(const Task &t, bool dirty) { saveRecord(RecordBox::Tasks, t.id, t.toJson(), dirty); }
 void LocalStore::saveCategory(const Category &c, bool dirty) { saveRecord(RecordBox::Categories, c.id, c.toJson(), dirty); }
 void LocalStore::saveNote(const Note &n, bool dirty) { saveRecord(RecordBox::Notes, n.id, n.toJson(), dirty); }
@@ -235,6 +240,17 @@ QStringList LocalStore::dirtyIds(const QString &key) const
 {
     QStringList ids;
     const Json *list = meta().find(key);
+    if (!list && meta().unreadable(key)) {
+        for (RecordBox box : {RecordBox::Tasks, RecordBox::Categories, RecordBox::Notes, RecordBox::Money,
+                              RecordBox::Books}) {
+            if (key == QLatin1String(dirtyKey(box))) {
+                ids = boxFor(box).keys();
+                qWarning().noquote() << "LocalStore: the dirty list" << key << "is unreadable; every record of"
+                                     << boxFor(box).name() << "counts as changed";
+            }
+        }
+        return ids;
+    }
     if (!list || !list->is_array())
         return ids;
     QSet<QString> seen;
@@ -254,7 +270,7 @@ QStringList LocalStore::dirtyIds(const QString &key) const
 void LocalStore::markDirty(const QString &key, const QString &id)
 {
     QStringList ids = dirtyIds(key);
-    if (ids.contains(id))
+    if (ids.contains(id) && !meta().unreadable(key))
         return; // already marked, in its first place
     ids.append(id);
     meta().put(key, textList(ids));

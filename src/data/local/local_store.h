@@ -88,7 +88,10 @@ public:
     // Records, as their writers' maps. A save replaces the stored map whole, then (with markDirty) adds the
     // id to the box's dirty list; when the record write fails the dirty list is not touched.
     void saveRecord(RecordBox box, const QString &id, const Json &map, bool markDirty = true);
+    // nullptr when there is none and when its stored frame no longer reads back (recordUnreadable): a record
+    // another program damaged in the file is not there for reading, and is never taken for another value.
     const Json *record(RecordBox box, const QString &id) const;
+    bool recordUnreadable(RecordBox box, const QString &id) const;
     // Records from the service, unmarked, in one write (Box::putAll: unchanged ones are not written again, a
     // refused one is named to `refused` and left out). Answers how many were written.
     size_t saveRecords(RecordBox box, std::vector<Box::KeyValue> &records,
@@ -116,6 +119,8 @@ public:
     std::vector<Book> allBooks() const;
 
     static const char *dirtyKey(RecordBox box);
+    // A dirty list that no longer reads back answers every id of its box (ids already dirty stay dirty, and the
+    // rest is sent once more), and the next mark or clear stores that list in its place.
     QStringList dirtyIds(const QString &key) const;
     void clearDirty(const QString &key, const QStringList &ids);
     // Adds every stored record of every record box to its dirty list (after `meta` had to start empty).

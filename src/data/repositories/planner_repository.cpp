@@ -72,6 +72,8 @@ QStringList orderedIds(const LocalStore &store, const char *dirtyKey)
 {
     QStringList ids;
     const Json *list = store.meta().find(key(dirtyKey));
+    if (!list && store.meta().unreadable(key(dirtyKey)))
+        return store.dirtyIds(key(dirtyKey)); // every id of the box: nothing unsent is left behind
     if (!list || !list->is_array())
         return ids;
     QSet<QString> seen;
@@ -226,6 +228,8 @@ bool PlannerRepository::hasUnsentChanges() const
 {
     for (const Kind &kind : kKinds) {
         const Json *list = m_store.meta().find(key(kind.dirtyKey));
+        if (!list && m_store.meta().unreadable(key(kind.dirtyKey)) && m_store.boxFor(kind.box).size() > 0)
+            return true;
         if (list && list->is_array()) {
             for (const Json &id : *list) {
                 if (id.is_string())
@@ -281,6 +285,12 @@ QFuture<void> PlannerRepository::sync()
             QSet<QString> dropped;
             for (const QString &id : orderedIds(m_store, kind.dirtyKey)) {
                 const Json *stored = m_store.record(kind.box, id);
+                if (!stored && m_store.recordUnreadable(kind.box, id)) {
+                    // Damaged in the file by another program: not sent as anything (a later save marks it again),
+                    // and nothing is written over it.
+                    qWarning().noquote() << "PlannerRepository: not sending unreadable" << kind.wireKey << "record"
+                                         << id << "- its stored copy no longer reads back";
+                }
                 if (!stored) { // gone: nothing to send, and it would keep the retry armed for ever
                     dropped.insert(id);
                     continue;

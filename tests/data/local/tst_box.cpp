@@ -813,9 +813,9 @@ private slots:
     }
 
     // Another program rewrote the file behind the open box (the lock only binds those who take it): what is no
-    // longer at its indexed place reads as null, nothing is read past the file's end, and a later read that finds
-    // the frame again answers its value.
-    void frameChangedOnDiskReadsAsNull()
+    // longer at its indexed place is unreadable (neither null nor another value), nothing is read past the
+    // file's end, and a later read that finds the frame again answers its value.
+    void frameChangedOnDiskIsUnreadable()
     {
         QTemporaryDir dir;
         {
@@ -834,14 +834,153 @@ private slots:
         writeFile(data, first + vorela::boxformat::encodeFrame(QStringLiteral("b"), &longer));
         QMap<QString, Json> seen;
         box->forEach([&](const QString &key, const Json &value) { seen.insert(key, value); });
-        QCOMPARE(seen.size(), 3);
+        QCOMPARE(seen.keys(), QStringList{QStringLiteral("a")});
         QCOMPARE(seen.value(QStringLiteral("a")), one);
-        QCOMPARE(seen.value(QStringLiteral("b")), Json());
-        QCOMPARE(seen.value(QStringLiteral("c")), Json());
-        QVERIFY(box->find(QStringLiteral("c")) && box->find(QStringLiteral("c"))->is_null());
+        QVERIFY(!box->find(QStringLiteral("c")));
+        QVERIFY(box->unreadable(QStringLiteral("c")) && box->contains(QStringLiteral("c")));
+        QVERIFY(!box->unreadable(QStringLiteral("a")) && !box->unreadable(QStringLiteral("nothing")));
         writeFile(data, original);
         QCOMPARE(*box->find(QStringLiteral("c")), Json("three"));
         QCOMPARE(*box->find(QStringLiteral("b")), Json("two"));
+    }
+
+    // Another process changes the file of an open box. Every read afterwards answers the acknowledged value or
+    // "unreadable", never another value; every write acknowledged after the change survives a reopen, with the
+    // file sound (the reopen keeps nothing new aside); a compaction right after the change loses nothing.
+    void fileChangedBehindTheBox_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("lost"); // records the change may destroy (read as unreadable meanwhile)
+        QTest::addColumn<bool>("compactFirst");
+        const QStringList tail{"f", "g", "h", "i", "j"};
+        const QStringList allButB{"a", "c", "d", "e", "f", "g", "h", "i", "j"};
+        const struct
+        {
+            const char *name;
+            const char *change;
+            QStringList lost;
+        } rows[] = {
+            {"value bytes changed in place", "flip", {"c"}},
+            {"truncated in the middle", "truncate-middle", tail},
+            {"truncated to zero", "truncate-zero", allButB},
+            {"rewritten in place with another box", "copy-other", allButB},
+            {"rewritten in place with an older copy", "copy-older", allButB},
+            {"replaced by rename", "rename-other", {}},
+            {"deleted", "delete", {}},
+            {"garbage appended", "append-garbage", {}},
+        };
+        for (const auto &row : rows) {
+            QTest::newRow(row.name) << QString::fromLatin1(row.change) << row.lost << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1, then a compaction").arg(QLatin1String(row.name))))
+                << QString::fromLatin1(row.change) << row.lost << true;
+        }
+    }
+
+    void fileChangedBehindTheBox()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, lost);
+        QFETCH(bool, compactFirst);
+        QTemporaryDir dir, elsewhere;
+        const QString data = dir.filePath(QStringLiteral("b.vbox"));
+        const QString older = elsewhere.filePath(QStringLiteral("older.vbox"));
+        const QStringList keys{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+        {
+            // a..e twice (the first values also in an older copy of the file), f..j once.
+            auto box = Box::open(dir.path(), QStringLiteral("b"));
+            for (const QString &k : keys.mid(0, 5))
+                box->put(k, (k + QLatin1Char('0')).toStdString());
+            QVERIFY(QFile::copy(data, older));
+            for (const QString &k : keys)
+                box->put(k, (k + QLatin1Char('1')).toStdString());
+            // Another box, whose file another program may put in this one's place.
+            auto other = Box::open(elsewhere.path(), QStringLiteral("other"));
+            other->put(QStringLiteral("a"), "theirs");
+            other->put(QStringLiteral("o"), "theirs too");
+        }
+        const QString otherFile = elsewhere.filePath(QStringLiteral("other.vbox"));
+        const QByteArray before = readFile(data);
+        const Json c1 = "c1";
+        const qsizetype cFrame = before.indexOf(vorela::boxformat::encodeFrame(QStringLiteral("c"), &c1));
+        const Json f1 = "f1";
+        const qsizetype fFrame = before.indexOf(vorela::boxformat::encodeFrame(QStringLiteral("f"), &f1));
+        QVERIFY(cFrame > 0 && fFrame > cFrame);
+
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        QCOMPARE(*box->find(QStringLiteral("b")), Json("b1")); // built: now in memory as well as in the file
+        std::map<QString, Json> acknowledged;
+        for (const QString &k : keys)
+            acknowledged[k] = (k + QLatin1Char('1')).toStdString();
+
+        // The change, made by another process.
+        QStringList command;
+        if (change == QLatin1String("flip")) // one byte of the text "c1" in place: "X1", length and CRC kept
+            command = {"sh", "-c", QStringLiteral("printf X | dd of='%1' bs=1 seek=%2 conv=notrunc status=none")
+                                       .arg(data).arg(before.indexOf("c1", cFrame))};
+        else if (change == QLatin1String("truncate-middle"))
+            command = {"truncate", "-s", QString::number(fFrame), data};
+        else if (change == QLatin1String("truncate-zero"))
+            command = {"truncate", "-s", "0", data};
+        else if (change == QLatin1String("copy-other"))
+            command = {"cp", otherFile, data};
+        else if (change == QLatin1String("copy-older"))
+            command = {"cp", older, data};
+        else if (change == QLatin1String("rename-other"))
+            command = {"mv", otherFile, data};
+        else if (change == QLatin1String("delete"))
+            command = {"rm", data};
+        else if (change == QLatin1String("append-garbage"))
+            command = {"sh", "-c", QStringLiteral("head -c 3000 /dev/urandom >> '%1'").arg(data)};
+        QCOMPARE(QProcess::execute(command.first(), command.mid(1)), 0);
+        const bool foreign = change.endsWith(QLatin1String("-other"));
+
+        // No read answers another value than the acknowledged one.
+        auto checkReads = [&](const char *when) {
+            for (const auto &[k, value] : acknowledged) {
+                const Json *found = box->find(k);
+                if (!found) {
+                    QVERIFY2(box->unreadable(k) && lost.contains(k), qPrintable(k + QLatin1Char(' ') + when));
+                } else {
+                    QVERIFY2(*found == value, qPrintable(k + QLatin1Char(' ') + when));
+                }
+            }
+        };
+        checkReads("after the change");
+        if (lost.contains(QLatin1String("c")) && change == QLatin1String("flip"))
+            QVERIFY(!box->find(QStringLiteral("c")) && box->unreadable(QStringLiteral("c")));
+        if (compactFirst) {
+            box->compact();
+            checkReads("after the compaction");
+        }
+
+        // Writes after the change: a changed record, a new one, a deletion, and one over a lost record.
+        box->put(QStringLiteral("a"), "after");
+        acknowledged[QStringLiteral("a")] = "after";
+        box->put(QStringLiteral("z"), "new");
+        acknowledged[QStringLiteral("z")] = "new";
+        box->remove({QStringLiteral("d")});
+        acknowledged.erase(QStringLiteral("d"));
+        box->put(QStringLiteral("j"), "j2");
+        acknowledged[QStringLiteral("j")] = "j2";
+        QVERIFY(!box->contains(QStringLiteral("d")));
+        checkReads("after the writes");
+        if (foreign)
+            QCOMPARE(*box->find(QStringLiteral("o")), Json("theirs too")); // the other program's record is kept
+
+        const int asideBefore = damagedCopies(dir.path());
+        box.reset();
+        box = Box::open(dir.path(), QStringLiteral("b"));
+        QCOMPARE(damagedCopies(dir.path()), asideBefore); // the file the box left is sound
+        for (const auto &[k, value] : acknowledged) {
+            const Json *found = box->find(k);
+            if (lost.contains(k) && k != QLatin1String("j") && k != QLatin1String("a"))
+                QVERIFY2(!found || *found != Json("X1"), qPrintable(k));
+            else
+                QVERIFY2(found && *found == value, qPrintable(k + QStringLiteral(" after the reopen")));
+        }
+        QVERIFY(!box->contains(QStringLiteral("d")));
+        if (foreign)
+            QCOMPARE(*box->find(QStringLiteral("o")), Json("theirs too"));
     }
 
     void clearEmptiesTheFile()

@@ -44,7 +44,39 @@ private slots:
     void tornTailWithoutRoomOpensReadOnly();
     void tornTailWithRoomKeepsOnlyTheTail();
     void readOnlyFolderIsToldInPersian();
+    void lockFileWithoutRoomStillLocks();
 };
+
+// No room for the lock file's content: the box opens all the same and holds its lock; the content is written at
+// the next open with room.
+void TestBoxFullDisk::lockFileWithoutRoomStillLocks()
+{
+    QTemporaryDir dir;
+    {
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        box->put(QStringLiteral("kept"), "yes");
+    }
+    const QString lock = dir.filePath(QStringLiteral("b.lock"));
+    QFile::remove(lock); // a closed box leaves none, as a rule
+    QVERIFY(!QFileInfo::exists(lock));
+    {
+        SpaceLeft full(0);
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        QCOMPARE(*box->find(QStringLiteral("kept")), Json("yes"));
+        QVERIFY(QFileInfo::exists(lock));
+        QCOMPARE(QFileInfo(lock).size(), 0);
+        try {
+            Box::open(dir.path(), QStringLiteral("b"));
+            QFAIL("a second open took the lock");
+        } catch (const StoreError &e) {
+            QCOMPARE(e.kind(), StoreError::Kind::Locked);
+        }
+    }
+    auto box = Box::open(dir.path(), QStringLiteral("b"));
+    QFile f(lock);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray(R"({"isolated":false})"));
+}
 
 void TestBoxFullDisk::failedWritesLeaveNothing_data()
 {

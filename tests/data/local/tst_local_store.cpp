@@ -1,6 +1,7 @@
 #include "data/local/local_store.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -83,6 +84,43 @@ private slots:
         QCOMPARE(*store.record(RecordBox::Tasks, QStringLiteral("b")), (Json{{"id", "b"}, {"title", "x"}}));
         store.markEverythingDirty();
         QCOMPARE(store.dirtyIds(key), (QStringList{"a", "b", "c"}));
+    }
+
+    // Another process changes bytes of a stored record and of the dirty list in place (lengths and CRCs kept).
+    // The record reads as not there (never as another value) and the dirty list as naming every record of its
+    // box, so no unsent change is left behind when the next mark stores the list again.
+    void recordsChangedBehindTheStore()
+    {
+        QTemporaryDir dir;
+        {
+            LocalStore store(dir.path());
+            store.init();
+            store.saveRecord(RecordBox::Notes, QStringLiteral("n1"), Json{{"text", "hello"}});
+            store.saveRecord(RecordBox::Notes, QStringLiteral("n2"), Json{{"text", "other"}}, false);
+        }
+        LocalStore store(dir.path());
+        store.init();
+        auto flip = [&](const char *file, const QByteArray &from, char to) {
+            const QString path = dir.filePath(QString::fromLatin1(file));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const qsizetype at = f.readAll().indexOf(from);
+            QVERIFY(at > 0);
+            QCOMPARE(QProcess::execute(QStringLiteral("sh"),
+                                       {QStringLiteral("-c"),
+                                        QStringLiteral("printf %1 | dd of='%2' bs=1 seek=%3 conv=notrunc status=none")
+                                            .arg(QLatin1Char(to)).arg(path).arg(at)}),
+                     0);
+        };
+        flip("notes.vbox", "hello", 'j');
+        flip("meta.vbox", "n1", 'x');
+        QVERIFY(!store.record(RecordBox::Notes, QStringLiteral("n1")));
+        QVERIFY(store.recordUnreadable(RecordBox::Notes, QStringLiteral("n1")));
+        QCOMPARE(*store.record(RecordBox::Notes, QStringLiteral("n2")), Json({{"text", "other"}}));
+        const QStringList every{QStringLiteral("n1"), QStringLiteral("n2")};
+        QCOMPARE(store.dirtyIds(QStringLiteral("dirty_notes")), every);
+        store.saveRecord(RecordBox::Notes, QStringLiteral("n3"), Json{{"text", "new"}});
+        QCOMPARE(store.dirtyIds(QStringLiteral("dirty_notes")), every + QStringList{QStringLiteral("n3")});
     }
 
     void failedRecordWriteLeavesDirtyListAlone()
