@@ -21,6 +21,7 @@
 #include <QAudioSink>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMediaDevices>
@@ -256,7 +257,6 @@ public:
         m_source = source;
         m_error = noError;
         m_errorString.clear();
-        m_position = 0;
         m_mode = modeFor(source);
         if (m_mode == Mode::Player) {
             m_restarting = false;
@@ -304,6 +304,10 @@ public:
             m_sinkSuspended = true;
             onSink([](SinkSide *side) { side->suspend(); });
         }
+        if (m_silentRunning) {
+            m_pendingOffset = silentOffset();
+            m_silentRunning = false;
+        }
         setState(State::Paused);
     }
     void stop() override
@@ -319,6 +323,7 @@ public:
             m_sinkSuspended = false;
             onSink([](SinkSide *side) { side->stop(); });
         }
+        m_silentRunning = false;
         seekLoop(0);
         setState(State::Stopped);
         if (m_decoded)
@@ -328,9 +333,10 @@ public:
     {
         if (m_mode == Mode::Player)
             return m_player ? m_player->position() : 0;
-        if (!m_side || m_format.bytesPerFrame() == 0 || soundThread().closed)
-            return m_position;
-        return m_format.durationForBytes(qint32(std::min<qint64>(m_side->device()->offset(), INT_MAX))) / 1000;
+        if (m_format.bytesPerFrame() == 0)
+            return 0;
+        const qint64 offset = m_side && !soundThread().closed ? m_side->device()->offset() : silentOffset();
+        return m_format.durationForBytes(qint32(std::min<qint64>(offset, INT_MAX))) / 1000;
     }
     void setPosition(qint64 ms) override
     {
@@ -607,8 +613,10 @@ private:
         }
         setStatus(Status::Buffered);
         SoundThread &thread = soundThread();
-        if (thread.closed)
+        if (thread.closed) {
+            playSilently();
             return;
+        }
         if (m_sinkRunning) {
             m_sinkSuspended = false;
             onSink([](SinkSide *side) { side->resume(); });
@@ -617,6 +625,7 @@ private:
         const QAudioDevice output = QMediaDevices::defaultAudioOutput();
         if (output.isNull()) {
             reportSilenceOnce(QStringLiteral("there is no audio output device"));
+            playSilently();
             return;
         }
         if (!m_side) {
@@ -643,11 +652,29 @@ private:
 
     void seekLoop(qint64 ms)
     {
-        m_position = ms;
         const qint64 offset = m_format.bytesPerFrame() ? m_format.bytesForDuration(ms * 1000) : 0;
-        m_pendingOffset = offset;
+        m_pendingOffset = m_pcm.isEmpty() ? offset : offset % m_pcm.size();
+        if (m_silentRunning)
+            m_silentSince.start();
         if (m_side)
             m_side->device()->setOffset(offset);
+    }
+
+    // Without an output the loop still keeps its time, as a player without a sound server does: its position
+    // moves on while it plays and stands still while it is paused.
+    void playSilently()
+    {
+        if (m_silentRunning)
+            return;
+        m_silentRunning = true;
+        m_silentSince.start();
+    }
+    qint64 silentOffset() const
+    {
+        if (!m_silentRunning || m_pcm.isEmpty())
+            return m_pendingOffset;
+        const qint64 moved = m_format.bytesForDuration(m_silentSince.elapsed() * 1000);
+        return (m_pendingOffset + moved - moved % std::max(1, m_format.bytesPerFrame())) % m_pcm.size();
     }
 
     float sinkVolume() const { return m_muted ? 0.0f : std::clamp(m_volume, 0.0f, 1.0f); }
@@ -685,6 +712,7 @@ private:
         }
         m_sinkRunning = false;
         m_sinkSuspended = false;
+        m_silentRunning = false;
         m_decoded = false;
         m_pcm.clear();
         m_format = QAudioFormat();
@@ -740,7 +768,6 @@ private:
     Status m_status = Status::NoMedia;
     int m_error = noError;
     QString m_errorString;
-    qint64 m_position = 0;
 
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_output = nullptr;
@@ -753,7 +780,9 @@ private:
     SinkSide *m_side = nullptr; // lives on the sound thread: reached only through onSink and deleteLater
     bool m_sinkRunning = false;
     bool m_sinkSuspended = false;
-    qint64 m_pendingOffset = 0;
+    qint64 m_pendingOffset = 0; // where the sink starts, or the silent loop stands
+    bool m_silentRunning = false;
+    QElapsedTimer m_silentSince;
     QSet<QUrl> m_tooLong;
 };
 
