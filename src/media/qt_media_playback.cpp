@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -56,9 +57,10 @@ QAudioFormat loopFormat()
 
 // The most decoded sound a loop keeps (about six minutes at that format).
 constexpr qint64 kMaxLoopBytes = qint64(64) << 20;
-// What the sink asks the sound server to keep queued: how long the sound thread may be held up without a gap,
-// and about how late a change of volume is heard.
-constexpr int kSinkBufferMs = 400;
+// What the sink asks the sound server to keep queued (it grants about half): how long the sound thread may be
+// held up without a gap, and about how late a change of volume is heard. A pause or a stop is not late by it:
+// the loop is held at once, and the sink's stop drops what is queued.
+constexpr int kSinkBufferMs = 800;
 
 // Said once per process: the reason no sound can be heard (no output device, or none that opens).
 void reportSilenceOnce(const QString &why)
@@ -108,7 +110,9 @@ void closeSoundThread()
 }
 
 // The decoded samples, served round and round from an offset that either thread may move. The samples are never
-// changed once the device is made.
+// changed once the device is made. Held, it serves silence and stands still: the interface thread holds it at
+// once on a pause or a stop, so that what the sink has not yet read is never heard, however late the sound
+// thread gets to its own pause or stop.
 class LoopDevice final : public QIODevice
 {
 public:
@@ -120,6 +124,7 @@ public:
     bool isSequential() const override { return true; }
     qint64 bytesAvailable() const override { return std::numeric_limits<int>::max(); }
     qint64 offset() const { return m_offset.load(); }
+    void hold(bool held) { m_held.store(held); }
     void setOffset(qint64 offset) { m_offset.store(m_pcm.isEmpty() ? 0 : (offset - offset % m_frameBytes) % m_pcm.size()); }
 
 protected:
@@ -128,6 +133,10 @@ protected:
         const qint64 size = m_pcm.size();
         if (size == 0)
             return 0;
+        if (m_held.load()) {
+            memset(data, 0, size_t(wanted));
+            return wanted;
+        }
         qint64 done = 0;
         qint64 at = m_offset.load() % size;
         while (done < wanted) {
@@ -145,6 +154,7 @@ private:
     const QByteArray m_pcm;
     const int m_frameBytes;
     std::atomic<qint64> m_offset{0};
+    std::atomic<bool> m_held{false};
 };
 
 // The sink's half of a loop: lives on the sound thread, and every call on it runs there.
@@ -302,6 +312,7 @@ public:
             return;
         if (m_sinkRunning && !m_sinkSuspended) {
             m_sinkSuspended = true;
+            m_side->device()->hold(true);
             onSink([](SinkSide *side) { side->suspend(); });
         }
         if (m_silentRunning) {
@@ -321,6 +332,7 @@ public:
         if (m_sinkRunning) {
             m_sinkRunning = false;
             m_sinkSuspended = false;
+            m_side->device()->hold(true);
             onSink([](SinkSide *side) { side->stop(); });
         }
         m_silentRunning = false;
@@ -619,6 +631,7 @@ private:
         }
         if (m_sinkRunning) {
             m_sinkSuspended = false;
+            m_side->device()->hold(false);
             onSink([](SinkSide *side) { side->resume(); });
             return;
         }
@@ -646,6 +659,7 @@ private:
         }
         m_sinkRunning = true;
         m_sinkSuspended = false;
+        m_side->device()->hold(false);
         const float volume = sinkVolume();
         onSink([output, volume](SinkSide *side) { side->start(output, volume); });
     }
@@ -705,6 +719,7 @@ private:
         }
         if (m_side) {
             if (!soundThread().closed) {
+                m_side->device()->hold(true);
                 onSink([](SinkSide *side) { side->stop(); });
                 m_side->deleteLater();
             }
