@@ -23,7 +23,7 @@ struct NullNotifier final : DesktopNotifier
 };
 struct NullPlayer final : RingPlayer
 {
-    void play(int, const QString &, bool) override {}
+    void play(int, const QString &, bool, const QString &) override {}
     void stop(int) override {}
 };
 

@@ -1,72 +1,423 @@
 // The media module: the one place that links Qt Multimedia. The program loads it on the first player it makes
 // (services/media_playback.cpp) and reaches it only through the MediaPlayback contract.
+//
+// Endless loops are not left to Qt's loop count. On Qt 6.4 neither backend keeps one: the GStreamer backend (the
+// default here) loops with a flushing seek to 0 at each end of the media, after which PulseAudio's sink element
+// reports a clock gone backwards (an internal time wrapped to millions of hours), "corrects" that skew, and writes
+// its samples where the sound server refuses them ("Failed to push data into queue"): the player reports that it
+// plays while nothing is heard after one to a few passes. The FFmpeg backend ignores the loop count and stops after
+// one pass. So a player asked for endless loops decodes its sound once (QAudioDecoder) and feeds the decoded
+// samples round and round to an audio sink of its own, on a thread of its own: gapless, and no repeat depends on
+// the interface thread or on an end-of-media event. A sound too long to keep decoded loops by opening its file
+// again at each end (a gap of a few hundred milliseconds there). Everything else plays on a QMediaPlayer as it is.
 
 #include "services/media_playback.h"
 
+#include <QAudioBuffer>
+#include <QAudioDecoder>
+#include <QAudioDevice>
+#include <QAudioFormat>
 #include <QAudioOutput>
+#include <QAudioSink>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QObject>
+#include <QSet>
+#include <QThread>
 
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+extern "C" Q_DECL_EXPORT qint64 vorela_media_header_length_ms(const QString &path);
 
 namespace {
 
 using vorela::MediaPlayback;
 
+// What a looping sound is decoded to.
+QAudioFormat loopFormat()
+{
+    QAudioFormat format;
+    format.setSampleRate(44100);
+    format.setChannelCount(2);
+    format.setSampleFormat(QAudioFormat::Int16);
+    return format;
+}
+
+// The most decoded sound a loop keeps (about six minutes at that format).
+constexpr qint64 kMaxLoopBytes = qint64(64) << 20;
+// What the sink asks the sound server to keep queued (it grants about half): how long the sound thread may be
+// held up without a gap, and about how late a change of volume is heard. A pause or a stop is not late by it:
+// the loop is held at once, and the sink's stop drops what is queued.
+constexpr int kSinkBufferMs = 800;
+
+// Said once per process: the reason no sound can be heard (no output device, or none that opens).
+void reportSilenceOnce(const QString &why)
+{
+    static bool told = false;
+    if (std::exchange(told, true))
+        return;
+    qWarning().noquote() << QStringLiteral("Sound: nothing can be heard (%1); alarms still ring without sound").arg(why);
+}
+
+// The thread every loop's sink runs on, with one object that parents their sink sides. It is closed from the
+// application's destruction, before the sound system's own globals go.
+struct SoundThread
+{
+    QThread *thread = nullptr;
+    QObject *home = nullptr;
+    bool closed = false;
+};
+
+void closeSoundThread();
+
+SoundThread &soundThread()
+{
+    static SoundThread sound = [] {
+        SoundThread made;
+        made.thread = new QThread;
+        made.thread->setObjectName(QStringLiteral("vorela-sound"));
+        made.home = new QObject;
+        made.home->moveToThread(made.thread);
+        made.thread->start(QThread::HighPriority);
+        qAddPostRoutine(closeSoundThread);
+        return made;
+    }();
+    return sound;
+}
+
+void closeSoundThread()
+{
+    SoundThread &sound = soundThread();
+    if (std::exchange(sound.closed, true))
+        return;
+    QObject *home = sound.home;
+    QMetaObject::invokeMethod(home, [home] { delete home; }, Qt::BlockingQueuedConnection);
+    sound.thread->quit();
+    sound.thread->wait();
+    delete sound.thread;
+}
+
+// The decoded samples, served round and round from an offset that either thread may move. The samples are never
+// changed once the device is made. Held, it serves silence and stands still: the interface thread holds it at
+// once on a pause or a stop, so that what the sink has not yet read is never heard, however late the sound
+// thread gets to its own pause or stop.
+class LoopDevice final : public QIODevice
+{
+public:
+    LoopDevice(QByteArray pcm, int frameBytes, QObject *parent)
+        : QIODevice(parent), m_pcm(std::move(pcm)), m_frameBytes(std::max(1, frameBytes))
+    {
+    }
+
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return std::numeric_limits<int>::max(); }
+    qint64 offset() const { return m_offset.load(); }
+    void hold(bool held) { m_held.store(held); }
+    void setOffset(qint64 offset) { m_offset.store(m_pcm.isEmpty() ? 0 : (offset - offset % m_frameBytes) % m_pcm.size()); }
+
+protected:
+    qint64 readData(char *data, qint64 wanted) override
+    {
+        const qint64 size = m_pcm.size();
+        if (size == 0)
+            return 0;
+        if (m_held.load()) {
+            memset(data, 0, size_t(wanted));
+            return wanted;
+        }
+        qint64 done = 0;
+        qint64 at = m_offset.load() % size;
+        while (done < wanted) {
+            const qint64 part = std::min(wanted - done, size - at);
+            memcpy(data + done, m_pcm.constData() + at, size_t(part));
+            done += part;
+            at = (at + part) % size;
+        }
+        m_offset.store(at);
+        return done;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray m_pcm;
+    const int m_frameBytes;
+    std::atomic<qint64> m_offset{0};
+    std::atomic<bool> m_held{false};
+};
+
+// The sink's half of a loop: lives on the sound thread, and every call on it runs there.
+class SinkSide final : public QObject
+{
+public:
+    using Failure = std::function<void(const QString &why)>;
+
+    SinkSide(const QByteArray &pcm, const QAudioFormat &format, Failure failed)
+        : m_device(new LoopDevice(pcm, format.bytesPerFrame(), this)), m_format(format), m_failed(std::move(failed))
+    {
+        m_device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    ~SinkSide() override
+    {
+        if (m_sink) {
+            m_sink->disconnect();
+            m_sink->stop();
+        }
+    }
+
+    LoopDevice *device() const { return m_device; }
+
+    void start(const QAudioDevice &output, float volume)
+    {
+        if (!m_sink) {
+            m_sink = new QAudioSink(output, m_format, this);
+            m_sink->setBufferSize(int(m_format.bytesForDuration(qint64(kSinkBufferMs) * 1000)));
+            QObject::connect(m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
+                if (state == QAudio::StoppedState && m_sink->error() != QAudio::NoError
+                    && m_sink->error() != QAudio::UnderrunError)
+                    fail();
+            });
+        }
+        m_sink->setVolume(volume);
+        m_sink->start(m_device);
+        if (m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError)
+            fail();
+    }
+    void suspend()
+    {
+        if (m_sink)
+            m_sink->suspend();
+    }
+    void resume()
+    {
+        if (m_sink)
+            m_sink->resume();
+    }
+    void stop()
+    {
+        if (m_sink)
+            m_sink->stop();
+    }
+    void setVolume(float volume)
+    {
+        if (m_sink)
+            m_sink->setVolume(volume);
+    }
+
+private:
+    void fail()
+    {
+        static const char *const names[] = {"no error", "the audio output did not open", "an input/output error",
+                                            "an underrun", "the sound server failed"};
+        const int code = int(m_sink->error());
+        m_failed(QString::fromLatin1(code >= 0 && code < 5 ? names[code] : "an audio output error"));
+    }
+
+    LoopDevice *m_device;
+    QAudioFormat m_format;
+    Failure m_failed;
+    QAudioSink *m_sink = nullptr;
+};
+
+// QAudioDecoder's errors as QMediaPlayer numbers them (the contract's codes).
+int playerErrorOf(QAudioDecoder::Error error)
+{
+    switch (error) {
+    case QAudioDecoder::NoError:
+        return int(QMediaPlayer::NoError);
+    case QAudioDecoder::ResourceError:
+        return int(QMediaPlayer::ResourceError);
+    case QAudioDecoder::AccessDeniedError:
+        return int(QMediaPlayer::AccessDeniedError);
+    case QAudioDecoder::FormatError:
+    case QAudioDecoder::NotSupportedError:
+        break;
+    }
+    return int(QMediaPlayer::FormatError);
+}
+
 class QtMediaPlayback final : public MediaPlayback
 {
 public:
-    QtMediaPlayback() : m_player(new QMediaPlayer), m_output(new QAudioOutput(m_player))
-    {
-        m_player->setAudioOutput(m_output);
-        QObject::connect(m_player, &QMediaPlayer::playbackStateChanged, m_player, [this](QMediaPlayer::PlaybackState s) {
-            if (onStateChanged)
-                onStateChanged(State(int(s)));
-        });
-        QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, m_player, [this](QMediaPlayer::MediaStatus s) {
-            if (onStatusChanged)
-                onStatusChanged(Status(int(s)));
-        });
-        QObject::connect(m_player, &QMediaPlayer::errorOccurred, m_player,
-                         [this](QMediaPlayer::Error e, const QString &text) {
-                             if (onError)
-                                 onError(int(e), text);
-                         });
-        QObject::connect(m_player, &QMediaPlayer::durationChanged, m_player, [this](qint64 ms) {
-            if (onDurationChanged)
-                onDurationChanged(ms);
-        });
-    }
+    QtMediaPlayback() : m_link(std::make_shared<Link>(Link{this})) {}
     ~QtMediaPlayback() override
     {
+        m_link.reset();
+        dropLoop();
         if (m_player) {
             m_player->disconnect();
             delete m_player; // with its output
         }
     }
 
-    void setSource(const QUrl &source) override { m_player->setSource(source); }
-    QUrl source() const override { return m_player->source(); }
-    void play() override { m_player->play(); }
-    void pause() override { m_player->pause(); }
-    void stop() override { m_player->stop(); }
-    qint64 position() const override { return m_player->position(); }
-    void setPosition(qint64 ms) override { m_player->setPosition(ms); }
-    qint64 duration() const override { return m_player->duration(); }
-    void setLoops(int loops) override { m_player->setLoops(loops); }
-    int loops() const override { return m_player->loops(); }
-    void setPlaybackRate(double rate) override { m_player->setPlaybackRate(rate); }
-    float volume() const override { return m_output->volume(); }
-    void setVolume(float volume) override { m_output->setVolume(volume); }
-    void setMuted(bool muted) override { m_output->setMuted(muted); }
-    State state() const override { return State(int(m_player->playbackState())); }
-    Status status() const override { return Status(int(m_player->mediaStatus())); }
-    int error() const override { return int(m_player->error()); }
-    QString errorString() const override { return m_player->errorString(); }
+    void setSource(const QUrl &source) override
+    {
+        dropLoop();
+        m_source = source;
+        m_error = noError;
+        m_errorString.clear();
+        m_mode = modeFor(source);
+        if (m_mode == Mode::Player) {
+            m_restarting = false;
+            player()->setLoops(m_loops == infiniteLoops ? 1 : m_loops);
+            m_player->setSource(source);
+            setState(State(int(m_player->playbackState())));
+            setStatus(Status(int(m_player->mediaStatus())));
+            return;
+        }
+        if (m_player)
+            m_player->setSource(QUrl());
+        setState(State::Stopped);
+        if (source.isEmpty()) {
+            setStatus(Status::NoMedia);
+            return;
+        }
+        setStatus(Status::Loading);
+        startDecoding();
+    }
+    QUrl source() const override { return m_source; }
+
+    void play() override
+    {
+        if (m_mode == Mode::Player) {
+            if (!m_source.isEmpty() && QMediaDevices::defaultAudioOutput().isNull())
+                reportSilenceOnce(QStringLiteral("there is no audio output device"));
+            player()->play();
+            return;
+        }
+        if (m_source.isEmpty() || m_status == Status::Invalid)
+            return;
+        setState(State::Playing);
+        if (m_decoded)
+            sound();
+    }
+    void pause() override
+    {
+        if (m_mode == Mode::Player) {
+            player()->pause();
+            return;
+        }
+        if (m_source.isEmpty() || m_status == Status::Invalid)
+            return;
+        if (m_sinkRunning && !m_sinkSuspended) {
+            m_sinkSuspended = true;
+            m_side->device()->hold(true);
+            onSink([](SinkSide *side) { side->suspend(); });
+        }
+        if (m_silentRunning) {
+            m_pendingOffset = silentOffset();
+            m_silentRunning = false;
+        }
+        setState(State::Paused);
+    }
+    void stop() override
+    {
+        if (m_mode == Mode::Player) {
+            m_restarting = false;
+            player()->stop();
+            setState(State::Stopped);
+            return;
+        }
+        if (m_sinkRunning) {
+            m_sinkRunning = false;
+            m_sinkSuspended = false;
+            m_side->device()->hold(true);
+            onSink([](SinkSide *side) { side->stop(); });
+        }
+        m_silentRunning = false;
+        seekLoop(0);
+        setState(State::Stopped);
+        if (m_decoded)
+            setStatus(Status::Loaded);
+    }
+    qint64 position() const override
+    {
+        if (m_mode == Mode::Player)
+            return m_player ? m_player->position() : 0;
+        if (m_format.bytesPerFrame() == 0)
+            return 0;
+        const qint64 offset = m_side && !soundThread().closed ? m_side->device()->offset() : silentOffset();
+        return m_format.durationForBytes(qint32(std::min<qint64>(offset, INT_MAX))) / 1000;
+    }
+    void setPosition(qint64 ms) override
+    {
+        if (m_mode == Mode::Player) {
+            player()->setPosition(ms);
+            return;
+        }
+        seekLoop(std::max<qint64>(0, ms));
+    }
+    qint64 duration() const override
+    {
+        if (m_mode == Mode::Player)
+            return m_player ? m_player->duration() : 0;
+        return m_decoded ? m_format.durationForBytes(qint32(std::min<qint64>(m_pcm.size(), INT_MAX))) / 1000 : 0;
+    }
+    void setLoops(int loops) override
+    {
+        if (loops == 0 || loops == m_loops)
+            return;
+        const bool wasEndless = m_loops == infiniteLoops;
+        m_loops = loops;
+        if (wasEndless != (loops == infiniteLoops) && !m_source.isEmpty()) {
+            // Another way of playing: the source again, in the state it was in.
+            const State before = m_state;
+            setSource(m_source);
+            if (before == State::Playing)
+                play();
+            return;
+        }
+        if (m_mode == Mode::Player)
+            player()->setLoops(loops == infiniteLoops ? 1 : loops);
+    }
+    int loops() const override { return m_loops; }
+    // A decoded loop plays at its own rate; the players that set one (songs) never loop endlessly.
+    void setPlaybackRate(double rate) override
+    {
+        m_rate = rate;
+        if (m_player)
+            m_player->setPlaybackRate(rate);
+    }
+    float volume() const override { return m_volume; }
+    void setVolume(float volume) override
+    {
+        m_volume = volume;
+        if (m_output)
+            m_output->setVolume(volume);
+        applySinkVolume();
+    }
+    void setMuted(bool muted) override
+    {
+        m_muted = muted;
+        if (m_output)
+            m_output->setMuted(muted);
+        applySinkVolume();
+    }
+    // A player that is not looping endlessly tells its own; the others what this wrapper made of it.
+    State state() const override
+    {
+        return m_mode == Mode::Player && m_player && !endlessOnPlayer() ? State(int(m_player->playbackState())) : m_state;
+    }
+    Status status() const override
+    {
+        return m_mode == Mode::Player && m_player && !endlessOnPlayer() ? Status(int(m_player->mediaStatus())) : m_status;
+    }
+    int error() const override { return m_mode == Mode::Player && m_player ? int(m_player->error()) : m_error; }
+    QString errorString() const override
+    {
+        return m_mode == Mode::Player && m_player ? m_player->errorString() : m_errorString;
+    }
 
     void dispose() override
     {
@@ -74,7 +425,15 @@ public:
         onStatusChanged = nullptr;
         onError = nullptr;
         onDurationChanged = nullptr;
+        m_link.reset();
+        dropLoop();
         QMediaPlayer *player = std::exchange(m_player, nullptr);
+        if (!player) {
+            auto *later = new QObject;
+            QObject::connect(later, &QObject::destroyed, [this] { delete this; });
+            later->deleteLater();
+            return;
+        }
         player->disconnect();
         m_output->setMuted(true);
         // The player goes from the event loop (its output with it), and this wrapper with it.
@@ -83,8 +442,363 @@ public:
     }
 
 private:
-    QMediaPlayer *m_player;
-    QAudioOutput *m_output;
+    enum class Mode { Player, Loop };
+    struct Link
+    {
+        QtMediaPlayback *owner;
+    };
+
+    Mode modeFor(const QUrl &source) const
+    {
+        if (m_loops != infiniteLoops || m_tooLong.contains(source))
+            return Mode::Player;
+        // A file whose headers tell a length longer than a loop keeps plays again from its file at each end.
+        if (source.isLocalFile()) {
+            const qint64 ms = vorela_media_header_length_ms(source.toLocalFile());
+            if (ms > 0 && loopFormat().bytesForDuration(ms * 1000) > kMaxLoopBytes)
+                return Mode::Player;
+        }
+        return Mode::Loop;
+    }
+
+    // ---- the QMediaPlayer way -----------------------------------------------------------------------------
+
+    QMediaPlayer *player()
+    {
+        if (m_player)
+            return m_player;
+        m_player = new QMediaPlayer;
+        m_output = new QAudioOutput(m_player);
+        m_output->setVolume(m_volume);
+        m_output->setMuted(m_muted);
+        m_player->setAudioOutput(m_output);
+        m_player->setPlaybackRate(m_rate);
+        QObject::connect(m_player, &QMediaPlayer::playbackStateChanged, m_player, [this](QMediaPlayer::PlaybackState s) {
+            if (m_mode != Mode::Player)
+                return;
+            if (m_restarting) {
+                if (s == QMediaPlayer::PlayingState) {
+                    m_restarting = false;
+                    setState(State::Playing);
+                }
+                return;
+            }
+            // An endless loop stops only when told to (stop, a new source, an error): the stop at the end of a
+            // pass, before the player tells the end of the media, is not told.
+            if (s == QMediaPlayer::StoppedState && endlessOnPlayer())
+                return;
+            setState(State(int(s)));
+        });
+        QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, m_player, [this](QMediaPlayer::MediaStatus s) {
+            if (m_mode != Mode::Player)
+                return;
+            if (s == QMediaPlayer::EndOfMedia && endlessOnPlayer()) {
+                restartPlayer();
+                return;
+            }
+            if (m_restarting && s != QMediaPlayer::InvalidMedia)
+                return;
+            setStatus(Status(int(s)));
+        });
+        QObject::connect(m_player, &QMediaPlayer::errorOccurred, m_player,
+                         [this](QMediaPlayer::Error e, const QString &text) {
+                             if (e == QMediaPlayer::NoError || m_mode != Mode::Player)
+                                 return;
+                             m_restarting = false;
+                             m_error = int(e);
+                             m_errorString = text;
+                             if (endlessOnPlayer())
+                                 setState(State::Stopped);
+                             if (onError)
+                                 onError(int(e), text);
+                         });
+        QObject::connect(m_player, &QMediaPlayer::durationChanged, m_player, [this](qint64 ms) {
+            if (onDurationChanged && !m_restarting && m_mode == Mode::Player)
+                onDurationChanged(ms);
+        });
+        return m_player;
+    }
+    bool endlessOnPlayer() const { return m_loops == infiniteLoops && m_mode == Mode::Player && !m_source.isEmpty(); }
+
+    // The end of a pass of an endless loop on the player: the same file opened again and played from its start.
+    // Seeking back instead is what loses the sound (see the top of this file).
+    void restartPlayer()
+    {
+        m_restarting = true;
+        m_player->setSource(QUrl());
+        m_player->setSource(m_source);
+        m_player->play();
+    }
+
+    // ---- the decoded loop ---------------------------------------------------------------------------------
+
+    void startDecoding()
+    {
+        m_decoder = new QAudioDecoder;
+        m_decoder->setAudioFormat(loopFormat());
+        if (m_source.scheme() == QLatin1String("qrc")) {
+            auto *file = new QFile(QLatin1Char(':') + m_source.path(), m_decoder);
+            if (!file->open(QIODevice::ReadOnly)) {
+                failLater(int(QMediaPlayer::ResourceError), QStringLiteral("the sound is not in the program"));
+                return;
+            }
+            m_decoder->setSourceDevice(file);
+        } else if (m_source.isLocalFile()) {
+            const QFileInfo file(m_source.toLocalFile());
+            if (!file.isFile()) {
+                failLater(int(QMediaPlayer::ResourceError), QStringLiteral("the file is missing"));
+                return;
+            }
+            if (!file.isReadable()) {
+                failLater(int(QMediaPlayer::AccessDeniedError), QStringLiteral("the file cannot be read"));
+                return;
+            }
+            m_decoder->setSource(m_source);
+        } else {
+            m_decoder->setSource(m_source);
+        }
+        QAudioDecoder *decoder = m_decoder;
+        QObject::connect(decoder, &QAudioDecoder::bufferReady, decoder, [this, decoder] {
+            while (decoder == m_decoder && decoder->bufferAvailable()) {
+                const QAudioBuffer buffer = decoder->read();
+                if (!buffer.isValid())
+                    continue;
+                if (m_pcm.isEmpty())
+                    m_format = buffer.format();
+                else if (buffer.format() != m_format)
+                    continue; // the decoder keeps one format; a stray buffer is not worth a wrong sound
+                m_pcm.append(buffer.constData<char>(), buffer.byteCount());
+                if (m_pcm.size() > kMaxLoopBytes) {
+                    tooLongForLoop();
+                    return;
+                }
+            }
+        });
+        QObject::connect(decoder, &QAudioDecoder::finished, decoder, [this, decoder] {
+            if (decoder == m_decoder)
+                decoded();
+        });
+        QObject::connect(decoder, qOverload<QAudioDecoder::Error>(&QAudioDecoder::error), decoder,
+                         [this, decoder](QAudioDecoder::Error e) {
+                             if (decoder != m_decoder || e == QAudioDecoder::NoError)
+                                 return;
+                             const QString text = decoder->errorString();
+                             dropLoop();
+                             fail(playerErrorOf(e), text);
+                         });
+        decoder->start();
+    }
+
+    void decoded()
+    {
+        m_decoder->deleteLater();
+        m_decoder = nullptr;
+        if (m_pcm.isEmpty() || m_format.bytesPerFrame() == 0) {
+            fail(int(QMediaPlayer::FormatError), QStringLiteral("the file holds no sound"));
+            return;
+        }
+        m_decoded = true;
+        m_pcm.truncate(m_pcm.size() - m_pcm.size() % m_format.bytesPerFrame());
+        setStatus(Status::Loaded);
+        if (onDurationChanged)
+            onDurationChanged(duration());
+        if (m_state == State::Playing)
+            sound();
+    }
+
+    // A sound too long to keep decoded: it loops on the player instead, from where things stand.
+    void tooLongForLoop()
+    {
+        const State before = m_state;
+        m_tooLong.insert(m_source);
+        setSource(m_source);
+        if (before == State::Playing)
+            play();
+    }
+
+    // Starts or resumes the sink of a decoded loop that is to play.
+    void sound()
+    {
+        if (m_sinkRunning && !m_sinkSuspended) {
+            setStatus(Status::Buffered);
+            return;
+        }
+        setStatus(Status::Buffered);
+        SoundThread &thread = soundThread();
+        if (thread.closed) {
+            playSilently();
+            return;
+        }
+        if (m_sinkRunning) {
+            m_sinkSuspended = false;
+            m_side->device()->hold(false);
+            onSink([](SinkSide *side) { side->resume(); });
+            return;
+        }
+        const QAudioDevice output = QMediaDevices::defaultAudioOutput();
+        if (output.isNull()) {
+            reportSilenceOnce(QStringLiteral("there is no audio output device"));
+            playSilently();
+            return;
+        }
+        if (!m_side) {
+            std::weak_ptr<Link> link = m_link;
+            m_side = new SinkSide(m_pcm, m_format, [link](const QString &why) {
+                // From the sound thread to the interface thread, where the player may be gone by then.
+                if (QCoreApplication *app = QCoreApplication::instance()) {
+                    QMetaObject::invokeMethod(app, [link, why] {
+                        if (link.lock())
+                            reportSilenceOnce(why);
+                    });
+                }
+            });
+            m_side->device()->setOffset(m_pendingOffset);
+            m_side->moveToThread(thread.thread);
+            QObject *home = thread.home;
+            onSink([home](SinkSide *side) { side->setParent(home); });
+        }
+        m_sinkRunning = true;
+        m_sinkSuspended = false;
+        m_side->device()->hold(false);
+        const float volume = sinkVolume();
+        onSink([output, volume](SinkSide *side) { side->start(output, volume); });
+    }
+
+    void seekLoop(qint64 ms)
+    {
+        const qint64 offset = m_format.bytesPerFrame() ? m_format.bytesForDuration(ms * 1000) : 0;
+        m_pendingOffset = m_pcm.isEmpty() ? offset : offset % m_pcm.size();
+        if (m_silentRunning)
+            m_silentSince.start();
+        if (m_side)
+            m_side->device()->setOffset(offset);
+    }
+
+    // Without an output the loop still keeps its time, as a player without a sound server does: its position
+    // moves on while it plays and stands still while it is paused.
+    void playSilently()
+    {
+        if (m_silentRunning)
+            return;
+        m_silentRunning = true;
+        m_silentSince.start();
+    }
+    qint64 silentOffset() const
+    {
+        if (!m_silentRunning || m_pcm.isEmpty())
+            return m_pendingOffset;
+        const qint64 moved = m_format.bytesForDuration(m_silentSince.elapsed() * 1000);
+        return (m_pendingOffset + moved - moved % std::max(1, m_format.bytesPerFrame())) % m_pcm.size();
+    }
+
+    float sinkVolume() const { return m_muted ? 0.0f : std::clamp(m_volume, 0.0f, 1.0f); }
+    void applySinkVolume()
+    {
+        if (!m_side)
+            return;
+        const float volume = sinkVolume();
+        onSink([volume](SinkSide *side) { side->setVolume(volume); });
+    }
+
+    template<typename F>
+    void onSink(F &&call)
+    {
+        if (!m_side || soundThread().closed)
+            return;
+        SinkSide *side = m_side;
+        QMetaObject::invokeMethod(side, [side, call = std::forward<F>(call)] { call(side); }, Qt::QueuedConnection);
+    }
+
+    // Silences and lets go of the decoded loop, its decoder and its sink.
+    void dropLoop()
+    {
+        if (m_decoder) {
+            m_decoder->disconnect();
+            m_decoder->deleteLater();
+            m_decoder = nullptr;
+        }
+        if (m_side) {
+            if (!soundThread().closed) {
+                m_side->device()->hold(true);
+                onSink([](SinkSide *side) { side->stop(); });
+                m_side->deleteLater();
+            }
+            m_side = nullptr;
+        }
+        m_sinkRunning = false;
+        m_sinkSuspended = false;
+        m_silentRunning = false;
+        m_decoded = false;
+        m_pcm.clear();
+        m_format = QAudioFormat();
+        m_pendingOffset = 0;
+    }
+
+    // ---- both ----------------------------------------------------------------------------------------------
+
+    void setState(State state)
+    {
+        if (std::exchange(m_state, state) != state && onStateChanged)
+            onStateChanged(state);
+    }
+    void setStatus(Status status)
+    {
+        if (std::exchange(m_status, status) != status && onStatusChanged)
+            onStatusChanged(status);
+    }
+    void fail(int code, const QString &text)
+    {
+        m_error = code;
+        m_errorString = text;
+        setStatus(Status::Invalid);
+        setState(State::Stopped);
+        if (onError)
+            onError(code, text);
+    }
+    // A failure found inside setSource is told from the event loop, as the player tells its own.
+    void failLater(int code, const QString &text)
+    {
+        std::weak_ptr<Link> link = m_link;
+        const QUrl source = m_source;
+        QMetaObject::invokeMethod(
+            m_decoder,
+            [link, source, code, text] {
+                const auto alive = link.lock();
+                if (!alive || alive->owner->m_source != source)
+                    return;
+                alive->owner->dropLoop();
+                alive->owner->fail(code, text);
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::shared_ptr<Link> m_link;
+    Mode m_mode = Mode::Player;
+    QUrl m_source;
+    int m_loops = 1;
+    double m_rate = 1.0;
+    float m_volume = 1.0f;
+    bool m_muted = false;
+    State m_state = State::Stopped;
+    Status m_status = Status::NoMedia;
+    int m_error = noError;
+    QString m_errorString;
+
+    QMediaPlayer *m_player = nullptr;
+    QAudioOutput *m_output = nullptr;
+    bool m_restarting = false;
+
+    QAudioDecoder *m_decoder = nullptr;
+    QByteArray m_pcm;
+    QAudioFormat m_format;
+    bool m_decoded = false;
+    SinkSide *m_side = nullptr; // lives on the sound thread: reached only through onSink and deleteLater
+    bool m_sinkRunning = false;
+    bool m_sinkSuspended = false;
+    qint64 m_pendingOffset = 0; // where the sink starts, or the silent loop stands
+    bool m_silentRunning = false;
+    QElapsedTimer m_silentSince;
+    QSet<QUrl> m_tooLong;
 };
 
 static_assert(int(QMediaPlayer::PausedState) == int(MediaPlayback::State::Paused));

@@ -36,6 +36,8 @@ public:
     virtual qint64 position() const = 0;
     virtual void setPosition(qint64 ms) = 0;
     virtual qint64 duration() const = 0;
+    // infiniteLoops repeats the sound until stop, pause or a new source, by the module's own means (Qt 6.4's
+    // loop count does not hold on either backend: see media/qt_media_playback.cpp); other counts are Qt's.
     virtual void setLoops(int loops) = 0;
     virtual int loops() const = 0;
     virtual void setPlaybackRate(double rate) = 0;

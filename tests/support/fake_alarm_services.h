@@ -45,15 +45,17 @@ public:
         int id;
         QString path;
         bool loop;
+        QString fallback;
     };
 
-    void play(int id, const QString &path, bool loop) override
+    using RingPlayer::play;
+    void play(int id, const QString &path, bool loop, const QString &fallback) override
     {
         if (failingPlays > 0) {
             --failingPlays;
             throw std::runtime_error("no audio device");
         }
-        plays.append({id, path, loop});
+        plays.append({id, path, loop, fallback});
         sounding.insert(id);
     }
     void stop(int id) override

@@ -21,6 +21,22 @@ std::chrono::microseconds lateness(const QDateTime &now, const QDateTime &at)
     return std::chrono::milliseconds(at.msecsTo(now));
 }
 
+// The built-in sound that stands in for an alarm's own when that one cannot be played: a task alarm rings the
+// built-in alarm sound (looped, as it was asked), an azan the built-in azan (once). The birthday's sound is
+// built in already.
+QString fallbackSound(const AlarmRequest &request)
+{
+    switch (ringScreenFor(request.payload)) {
+    case RingScreen::Task:
+        return kDefaultAlarmSound;
+    case RingScreen::Azan:
+        return kDefaultAzanSound;
+    case RingScreen::Birthday:
+        break;
+    }
+    return QString();
+}
+
 // The toast and the sound are the two calls a ring makes into the platform; neither may end a check or keep
 // the other from happening.
 template <typename Call>
@@ -160,7 +176,7 @@ void DesktopAlarmEngine::ring(const AlarmRequest &request)
         return;
     showToast(id, request.notice.title, request.notice.body);
     if (request.soundPath && !request.soundPath->isEmpty())
-        guarded("playing a sound", [&] { m_player->play(id, *request.soundPath, request.loop); });
+        guarded("playing a sound", [&] { m_player->play(id, *request.soundPath, request.loop, fallbackSound(request)); });
 }
 
 void DesktopAlarmEngine::publish()

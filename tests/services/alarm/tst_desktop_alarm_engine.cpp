@@ -10,6 +10,7 @@ using testing::FakeNotifier;
 using testing::FakeRingPlayer;
 
 Q_DECLARE_METATYPE(std::optional<std::chrono::microseconds>)
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -98,6 +99,32 @@ private slots:
             QCOMPARE(rig.player->plays[0].path, *alarm.soundPath);
             QVERIFY(rig.player->plays[0].loop);
         }
+    }
+
+    // A sound that cannot be played is replaced by the built-in sound of its kind: the alarm's for a task
+    // alarm (and any payload the ring screens take for one), the azan's for an azan; the birthday's is built in.
+    void fallbackSoundByKind_data()
+    {
+        QTest::addColumn<std::optional<QString>>("payload");
+        QTest::addColumn<QString>("fallback");
+        QTest::newRow("task") << std::optional<QString>(R"({"taskId":"t1","day":"2025-03-21"})") << kDefaultAlarmSound;
+        QTest::newRow("no payload") << std::optional<QString>() << kDefaultAlarmSound;
+        QTest::newRow("azan") << std::optional<QString>(R"({"type":"azan","prayer":"fajr"})") << kDefaultAzanSound;
+        QTest::newRow("birthday") << std::optional<QString>(R"({"type":"birthday","age":30})") << QString();
+    }
+    void fallbackSoundByKind()
+    {
+        QFETCH(std::optional<QString>, payload);
+        QFETCH(QString, fallback);
+        Rig rig;
+        AlarmRequest alarm = request(1, kNow);
+        alarm.soundPath = QStringLiteral("/home/me/own.mp3");
+        alarm.payload = payload;
+        rig.engine.set(alarm);
+        rig.engine.check();
+        QCOMPARE(rig.player->plays.size(), 1);
+        QCOMPARE(rig.player->plays[0].path, QStringLiteral("/home/me/own.mp3"));
+        QCOMPARE(rig.player->plays[0].fallback, fallback);
     }
 
     void notificationWindow_data()

@@ -19,12 +19,21 @@ struct PlaybackLog
 class RecordingPlayback final : public MediaPlayback
 {
 public:
-    explicit RecordingPlayback(std::shared_ptr<PlaybackLog> log) : m_log(std::move(log)) {}
+    // `failing`: play() reports a failure at once, from inside the call.
+    explicit RecordingPlayback(std::shared_ptr<PlaybackLog> log, bool failing = false)
+        : m_log(std::move(log)), m_failing(failing)
+    {
+    }
     ~RecordingPlayback() override { ++m_log->deleted; }
 
     void setSource(const QUrl &source) override { m_source = source; m_log->calls << "source " + source.toString(); }
     QUrl source() const override { return m_source; }
-    void play() override { m_log->calls << QStringLiteral("play"); }
+    void play() override
+    {
+        m_log->calls << QStringLiteral("play");
+        if (m_failing && onError)
+            onError(2, QStringLiteral("no sound"));
+    }
     void pause() override { m_log->calls << QStringLiteral("pause"); }
     void stop() override { m_log->calls << QStringLiteral("stop"); }
     qint64 position() const override { return 0; }
@@ -48,6 +57,7 @@ public:
 
 private:
     std::shared_ptr<PlaybackLog> m_log;
+    bool m_failing;
     QUrl m_source;
     int m_loops = 1;
 };
@@ -147,6 +157,70 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         player.stop(3);  // twice: nothing left to stop
         player.stop(99); // never played
+    }
+
+    // A sound that cannot be played gives way to the fallback, played the same way (a silent alarm is a missed
+    // one); the failed player is released.
+    void failedSoundPlaysTheFallback()
+    {
+        auto log = std::make_shared<PlaybackLog>();
+        int made = 0;
+        MediaRingPlayer player(nullptr, [log, &made]() -> std::unique_ptr<MediaPlayback> {
+            if (made++ == 0)
+                return makeSilentPlayback(QStringLiteral("not audio"));
+            return std::make_unique<RecordingPlayback>(log);
+        });
+        QTest::ignoreMessage(QtWarningMsg, "RingPlayer: could not play /own/ring.txt (not audio); playing "
+                                           "assets/sounds/default_alarm.wav instead");
+        player.play(7, QStringLiteral("/own/ring.txt"), true, kDefaultAlarmSound);
+        QCOMPARE(player.pathOf(7), QStringLiteral("/own/ring.txt"));
+        QTRY_COMPARE(player.pathOf(7), kDefaultAlarmSound);
+        QCOMPARE(made, 2);
+        QCOMPARE(player.playerCount(), 1);
+        QCOMPARE(player.playerOf(7)->loops(), MediaPlayback::infiniteLoops);
+        QCOMPARE(log->calls, (QStringList{"source qrc:/assets/sounds/default_alarm.wav", "play"}));
+        player.stop(7);
+        QCOMPARE(log->disposed, 1);
+    }
+
+    // A fallback that fails too is the end of it: one line each, no third try, and stop still releases it.
+    void failedFallbackGoesNoFurther()
+    {
+        int made = 0;
+        MediaRingPlayer player(nullptr, [&made] {
+            ++made;
+            return makeSilentPlayback(QStringLiteral("no sound"));
+        });
+        QTest::ignoreMessage(QtWarningMsg, "RingPlayer: could not play /own/azan.mp3 (no sound); playing "
+                                           "assets/sounds/azan_tavaran.mp3 instead");
+        QTest::ignoreMessage(QtWarningMsg, "RingPlayer: could not play assets/sounds/azan_tavaran.mp3 (no sound)");
+        player.play(8, QStringLiteral("/own/azan.mp3"), false, kDefaultAzanSound);
+        QTRY_VERIFY(player.pathOf(8) == kDefaultAzanSound && player.playerOf(8)->error() != MediaPlayback::noError);
+        QTest::qWait(20);
+        QCOMPARE(made, 2);
+        QCOMPARE(player.playerOf(8)->loops(), 1);
+        player.stop(8);
+        QCOMPARE(player.playerCount(), 0);
+    }
+
+    // The built-in sound failing is not replaced by itself; a ring stopped before its fallback starts stays
+    // stopped.
+    void noFallbackForItselfOrAfterStop()
+    {
+        auto log = std::make_shared<PlaybackLog>();
+        MediaRingPlayer player(nullptr, [log] { return std::make_unique<RecordingPlayback>(log, true); });
+        QTest::ignoreMessage(QtWarningMsg, "RingPlayer: could not play assets/sounds/default_alarm.wav (no sound)");
+        player.play(1, kDefaultAlarmSound, true, kDefaultAlarmSound);
+        QTest::qWait(20);
+        QCOMPARE(log->calls.count(QStringLiteral("play")), 1);
+
+        QTest::ignoreMessage(QtWarningMsg, "RingPlayer: could not play /own/b.wav (no sound); playing "
+                                           "assets/sounds/default_alarm.wav instead");
+        player.play(2, QStringLiteral("/own/b.wav"), true, kDefaultAlarmSound);
+        player.stop(2); // before the fallback's turn in the event loop
+        QTest::qWait(20);
+        QCOMPARE(log->calls.count(QStringLiteral("play")), 2);
+        QVERIFY(!player.playerOf(2));
     }
 
     // Stop releases the player through dispose (which silences it at once), never through the player's own
