@@ -251,6 +251,8 @@ int main(int argc, char **argv)
         QString label;
         std::pair<Figure, Figure> figures;
     };
+    JsonLimits serviceAnswer;
+    serviceAnswer.repairServiceText = true;
     const std::vector<Row> rows{
         {QStringLiteral("100,000 keys (%1 MB), refused").arg(keys.size() / 1e6, 0, 'f', 1),
          compare([&] { g_sink += plainParse(keys); }, [&] { g_sink += parseBoundedJson(keys).size(); }, 1)},
@@ -259,8 +261,8 @@ int main(int argc, char **argv)
         {QStringLiteral("normal sync answer, 5,900 tasks (%1 MB)").arg(normal.size() / 1e6, 0, 'f', 1),
          compare([&] { g_sink += plainParse(normal); }, [&] { g_sink += parseBoundedJson(normal).size(); }, rounds)},
         {QStringLiteral("1,000 tasks clean (before) / bad text (after)"),
-         compare([&] { g_sink += parseBoundedJson(clean).size(); }, [&] { g_sink += parseBoundedJson(bad).size(); },
-                 rounds)},
+         compare([&] { g_sink += parseBoundedJson(clean, serviceAnswer).size(); },
+                 [&] { g_sink += parseBoundedJson(bad, serviceAnswer).size(); }, rounds)},
     };
 
     std::printf("parses: medians of %d rounds; ms of CPU, and the peak resident memory each adds in MB\n", rounds);

@@ -331,6 +331,8 @@ Json parseRepaired(const char *first, const char *last, const JsonLimits &limits
 
 Json parseBoundedJson(const char *first, const char *last, const JsonLimits &limits, QString *why)
 {
+    if (!limits.repairServiceText)
+        return parseRepaired(first, last, limits, why);
     Repair repaired;
     try {
         repaired = repairText(first, last);

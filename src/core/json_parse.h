@@ -16,6 +16,10 @@ struct JsonLimits
 {
     int maxNesting = 64;            // lists and maps inside each other; the box refuses deeper values anyway
     std::size_t maxMembers = 10000; // entries of one map (lists are bounded by the text's own size cap)
+    // The service's answers only: text that is not UTF-8 (and lone surrogate escapes) inside strings reads as
+    // U+FFFD, and a number past a double drops the list element (the record) that holds it. Texts the program
+    // wrote itself (the token file, the keyring, alarm payloads, the lock file) stay strict: damage refuses them.
+    bool repairServiceText = false;
 };
 
 // The value, or a discarded value (is_discarded()) when the text is not JSON or passes a limit; `why` then says

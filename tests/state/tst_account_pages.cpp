@@ -99,7 +99,7 @@ private slots:
                                           [](const QVariant &t) { return t.toMap().value("current").toBool(); });
         QVERIFY(current != tiles.cend());
         QCOMPARE(current->toMap().value("activity").toString(), u("همین گوشی — فعال"));
-        QVERIFY(current->toMap().value("details").toString().startsWith(u("Linux • نسخه ")));
+        QVERIFY(current->toMap().value("details").toString().startsWith(u("\u2068Linux\u2069 • نسخه ")));
         QVERIFY(current->toMap().value("signedIn").toString().startsWith(u("ورود: ")));
 
         const auto other = std::find_if(list.list().cbegin(), list.list().cend(),

@@ -352,7 +352,8 @@ private slots:
         MoneyModel model(rig.clock);
         model.setController(rig.money.get());
         const auto cell = [&](int row, int role) { return model.data(model.index(row), role); };
-        QCOMPARE(model.rowCount(), 5);
+        // A stored transaction whose date is no real day does not read: it is left out, not shown.
+        QCOMPARE(model.rowCount(), 3);
         QCOMPARE(cell(0, MoneyModel::KindRole).toString(), QStringLiteral("heading"));
         QCOMPARE(cell(0, MoneyModel::HeadingRole).toString(), VORELA_JT(todayHeadingPrefix) + jalaliFull(QDate(2025, 3, 21)));
         // One date, one heading; the later written first.
@@ -362,10 +363,7 @@ private slots:
         QCOMPARE(cell(2, MoneyModel::TitleRole).toString(), QStringLiteral("برداشت"));
         QCOMPARE(cell(2, MoneyModel::KindLabelRole).toString(), QStringLiteral("برداشت"));
         QCOMPARE(cell(2, MoneyModel::AmountTextRole).toString(), QStringLiteral("−۲۵۰"));
-        // A date that is no real date is headed by its key as stored; a negative amount is listed as it is.
-        QCOMPARE(cell(3, MoneyModel::HeadingRole).toString(), QStringLiteral("2025-02-30"));
-        QCOMPARE(cell(4, MoneyModel::AmountTextRole).toString(), QStringLiteral("+−۴۰"));
-        QCOMPARE(model.balanceText(), QStringLiteral("−۱۹۰"));
+        QCOMPARE(model.balanceText(), QStringLiteral("−۱۵۰"));
         QVERIFY(model.isNegative());
         QCOMPARE(model.unsentCount(), 2);
     }

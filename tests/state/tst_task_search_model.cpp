@@ -45,7 +45,7 @@ private slots:
         QCOMPARE(model.view(), QStringLiteral("hint"));
         model.setQuery(QStringLiteral(" \u200c "));
         QCOMPARE(model.view(), QStringLiteral("none"));
-        QCOMPARE(model.hintText(), QStringLiteral("کاری با «\u200c» پیدا نشد."));
+        QCOMPARE(model.hintText(), QStringLiteral("کاری با «\u2068\u200c\u2069» پیدا نشد."));
         model.setQuery(QStringLiteral(" مطال "));
         QCOMPARE(model.view(), QStringLiteral("results"));
         QCOMPARE(model.countText(), QStringLiteral("۱ کار پیدا شد"));

@@ -118,7 +118,9 @@ std::optional<int> waitSecondsOf(const Json &body)
 
 Json parseJson(const QByteArray &bytes)
 {
-    return parseBoundedJson(bytes);
+    JsonLimits limits;
+    limits.repairServiceText = true;
+    return parseBoundedJson(bytes, limits);
 }
 
 QByteArray randomBoundary()

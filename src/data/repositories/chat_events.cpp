@@ -19,7 +19,9 @@ EventLine readEventLine(const QByteArray &line)
     if (!line.startsWith("data:"))
         return out;
     const QByteArray rest = line.mid(5);
-    const Json event = parseBoundedJson(rest);
+    JsonLimits limits;
+    limits.repairServiceText = true;
+    const Json event = parseBoundedJson(rest, limits);
     if (event.is_discarded() || !event.is_object())
         throw FormatError(QStringLiteral("A \"data:\" line does not hold a JSON object"));
 

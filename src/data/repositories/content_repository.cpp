@@ -168,7 +168,9 @@ void AssistantStream::onInnerFailed()
     const std::optional<HttpResponse> &response = failure.response();
     if (failure.kind() == TransportError::Kind::Status && response) {
         // An error answer before the reply started: its body must be a JSON object.
-        const Json body = parseBoundedJson(response->body);
+        JsonLimits limits;
+        limits.repairServiceText = true;
+        const Json body = parseBoundedJson(response->body, limits);
         if (body.is_discarded() || !body.is_object()) {
             fail(std::make_exception_ptr(FormatError(QStringLiteral("The error answer is not a JSON object"))));
             return;

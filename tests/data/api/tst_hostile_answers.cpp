@@ -135,7 +135,9 @@ void TestHostileAnswers::boundedParser()
     QFETCH(bool, accepted);
     QFETCH(QString, why);
     QString reason;
-    const Json value = parseBoundedJson(text, {}, &reason);
+    JsonLimits serviceAnswer;
+    serviceAnswer.repairServiceText = true;
+    const Json value = parseBoundedJson(text, serviceAnswer, &reason);
     QCOMPARE(!value.is_discarded(), accepted);
     if (!accepted)
         QVERIFY2(reason.contains(why), qPrintable(reason));

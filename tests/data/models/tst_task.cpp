@@ -112,14 +112,10 @@ private slots:
                 "reminderOffsetMinutes":-2.5,"notifyBeforeMinutes":1e2})")
             << QByteArray(R"({"checklistTotal":2,"weekdays":[1,0,6],"reminderOffsetMinutes":-2,"notifyBeforeMinutes":100})");
         QTest::newRow("empty and blank texts")
-            << QByteArray(R"({"id":"","title":"  ","date":"          ","description":""})")
-            << QByteArray(R"({"id":"","title":"  ","date":"          "})");
-        QTest::newRow("date cut by characters, not bytes")
-            << QByteArray(R"({"id":"t","title":"x","date":"۱۴۰۳-۱۲-۲۸-extra"})")
-            << QByteArray(R"({"date":"۱۴۰۳-۱۲-۲۸"})");
-        QTest::newRow("date of surrogate pairs")
-            << QByteArray(R"({"id":"t","title":"x","date":"😀😀😀😀😀😀😀😀😀😀😀"})")
-            << QByteArray(R"({"date":"😀😀😀😀😀😀😀😀😀😀"})");
+            << QByteArray(R"({"id":"","title":"  ","date":"2025-03-01","description":""})")
+            << QByteArray(R"({"id":"","title":"  "})");
+        QTest::newRow("date cut to its first ten characters")
+            << QByteArray(R"({"id":"t","title":"x","date":"2025-03-01-extra"})") << QByteArray("{}");
         QTest::newRow("progress under a key that is no date")
             << QByteArray(R"({"id":"t","title":"x","date":"2025-03-01","progress":{"someday":{"status":"done","checks":1}}})")
             << QByteArray(R"({"progress":{"someday":{"status":"done","checks":1}}})");
@@ -149,6 +145,12 @@ private slots:
         QTest::newRow("no date") << QByteArray(R"({"id":"t","title":"x"})");
         QTest::newRow("short date") << QByteArray(R"({"id":"t","title":"x","date":"2025-3-1"})");
         QTest::newRow("short date of surrogates") << QByteArray(R"({"id":"t","title":"x","date":"😀😀😀😀😀"})");
+        // A date key, once cut to ten characters, is a day that exists.
+        QTest::newRow("blank date") << QByteArray(R"({"id":"t","title":"x","date":"          "})");
+        QTest::newRow("date in Persian digits") << QByteArray(R"({"id":"t","title":"x","date":"۱۴۰۳-۱۲-۲۸-extra"})");
+        QTest::newRow("date of surrogate pairs") << QByteArray(R"({"id":"t","title":"x","date":"😀😀😀😀😀😀😀😀😀😀😀"})");
+        QTest::newRow("no such day") << QByteArray(R"({"id":"t","title":"x","date":"2025-02-30"})");
+        QTest::newRow("five-digit year") << QByteArray(R"({"id":"t","title":"x","date":"99999-01-01"})");
         QTest::newRow("date a number") << QByteArray(R"({"id":"t","title":"x","date":20250301})");
         QTest::newRow("monthly") << QByteArray(R"({"id":"t","title":"x","date":"2025-03-01","repeat":"monthly"})");
         QTest::newRow("repeat a number") << QByteArray(R"({"id":"t","title":"x","date":"2025-03-01","repeat":1})");

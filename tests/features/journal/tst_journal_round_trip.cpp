@@ -246,6 +246,7 @@ private slots:
         for (const Book &book : ui.services().books().state().books)
             if (book.id != novel)
                 wrongBook = book.id;
+        QTRY_VERIFY(ui.find("book_" + wrongBook)); // the list shows the new card once its model has the row
         QVERIFY(QMetaObject::invokeMethod(ui.find("book_" + wrongBook), "chosen", Q_ARG(QString, QStringLiteral("delete"))));
         ui.confirm("deleteBookDialog");
         QTRY_COMPARE(ui.services().books().state().books.size(), size_t(1));

@@ -361,7 +361,7 @@ void TestMusicScreens::playlistsRenameDeleteAndPick()
     QTRY_VERIFY(app.inWindow(app.findAnywhere("pickPlaylist_0")));
     app.click(app.findAnywhere("pickPlaylist_0"));
     QTRY_COMPARE(library.state().playlists.first().songIds.size(), 1);
-    QTRY_COMPARE(app.find("snackBarText")->property("text").toString(), QStringLiteral("به «صبح» اضافه شد"));
+    QTRY_COMPARE(app.find("snackBarText")->property("text").toString(), QStringLiteral("به «\u2068صبح\u2069» اضافه شد"));
 
     // Its page: the name, one song; renamed with blanks around the new name, the title follows at once.
     tabs->setProperty("currentIndex", 2);
