@@ -13,6 +13,8 @@
 #include "screen_rig.h"
 #include "test_http_server.h"
 
+#include "process_figures.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -35,44 +37,9 @@ Q_IMPORT_QML_PLUGIN(VorelaPlugin)
 using namespace vorela;
 using vorela::test::TestHttpServer;
 
+using namespace benchfigures;
+
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double threadMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-std::pair<double, double> residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    double now = 0, peak = 0;
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray &line : status.readAll().split('\n')) {
-            const auto value = [&] { return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0; };
-            if (line.startsWith("VmRSS:"))
-                now = value();
-            else if (line.startsWith("VmHWM:"))
-                peak = value();
-        }
-    }
-    return {now, peak};
-}
-
-void resetPeak()
-{
-    malloc_trim(0);
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 void waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
