@@ -20,8 +20,8 @@ public:
     // Starts the sound at `path` for alarm `id`, repeating until `stop` when `loop` is set, once otherwise.
     // Whatever was playing for `id` is stopped and released first. Returns at once. A sound that cannot be
     // played (missing, unreadable, not audio) prints one line and, when `fallback` names another sound, plays
-    // that one in its place, the same way: a silent alarm is a missed one (this replaces Part 3.103's rule that
-    // the alarm rings silently). Without a fallback, or when it fails too, it goes no further.
+    // that one in its place, the same way: a silent alarm is a missed one, so an alarm never rings without
+    // sound while another sound can be heard. Without a fallback, or when it fails too, it goes no further.
     virtual void play(int id, const QString &path, bool loop, const QString &fallback) = 0;
     void play(int id, const QString &path, bool loop) { play(id, path, loop, QString()); }
     // Stops and releases the player of `id`; an id without a player does nothing.
