@@ -50,7 +50,7 @@ Item {
     Connections {
         target: shellState
         function onBirthdayScreenRequested() {
-            const window = ApplicationWindow.window
+            const window = shell.ApplicationWindow.window
             if (window && window.pushFullScreen)
                 window.pushFullScreen("greeting", {})
         }

@@ -19,7 +19,7 @@ FocusScope {
         spaces: App.space
         available: App.remoteConfig.aiEnabled
         onMessage: (text) => {
-            const window = ApplicationWindow.window
+            const window = screen.ApplicationWindow.window
             if (window && window.showMessage)
                 window.showMessage(text)
         }

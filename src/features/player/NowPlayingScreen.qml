@@ -158,7 +158,7 @@ FocusScope {
                     horizontalAlignment: Text.AlignLeft
                     color: AppColors.primaryLight
                     TapHandler {
-                        onTapped: ApplicationWindow.window.pushPageAt(Qt.resolvedUrl("../music/SongGroupScreen.qml"),
+                        onTapped: screen.ApplicationWindow.window.pushPageAt(Qt.resolvedUrl("../music/SongGroupScreen.qml"),
                                       { kind: "artist", key: parent.text, title: parent.text })
                     }
                 }

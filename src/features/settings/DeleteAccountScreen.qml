@@ -22,7 +22,7 @@ FocusScope {
     AccountDeletion {
         id: deletionState
         onAccountDeleted: {
-            const window = ApplicationWindow.window
+            const window = page.ApplicationWindow.window
             if (!window)
                 return
             window.popToFirstPage()
