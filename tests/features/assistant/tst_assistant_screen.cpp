@@ -207,8 +207,8 @@ void TestAssistantScreen::floodOfDeltasEndsAtTheEnd()
             .arg(list->property("originY").toDouble())
             .arg(list->isVisible());
     };
-    QTRY_VERIFY2(list->property("atYEnd").toBool(), qPrintable(where()));
-    QVERIFY(!list->property("atYBeginning").toBool());
+    // Both at once: until the delegates have their heights the short list is at its beginning and its end alike.
+    QTRY_VERIFY2(list->property("atYEnd").toBool() && !list->property("atYBeginning").toBool(), qPrintable(where()));
 
     int changes = 0;
     connect(chat->bubbles(), &QAbstractItemModel::dataChanged, this, [&] { ++changes; });
