@@ -237,11 +237,6 @@ QString JournalSheets::bookEditProblem(const QVariantMap &opened, const QString 
         .value_or(QString());
 }
 
-QString JournalSheets::digits(const QString &text, int maxDigits) const
-{
-    return filterDigitInput(text, maxDigits);
-}
-
 QString JournalSheets::persianNumber(int value) const
 {
     return toPersianDigits(QString::number(value));

@@ -120,11 +120,9 @@ public:
     int pageDigits() const { return journalsheets::kPageDigits; }
 
     Q_INVOKABLE int codePoints(const QString &text) const { return journalsheets::codePoints(text); }
-    Q_INVOKABLE QString cut(const QString &text, int limit) const { return journalsheets::cutToCodePoints(text, limit); }
     // fitEdit for QML: {text, caret}.
     Q_INVOKABLE QVariantMap fit(const QString &before, const QString &after, int limit, bool digitsOnly) const;
     Q_INVOKABLE QString counter(const QString &text, int limit) const;
-    Q_INVOKABLE QString digits(const QString &text, int maxDigits) const;
     Q_INVOKABLE QString persianNumber(int value) const;
 
     // "" when there is no problem.
