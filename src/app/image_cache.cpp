@@ -1,9 +1,10 @@
 #include "app/image_cache.h"
 
+#include "services/account_files.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
-#include <QStandardPaths>
 
 namespace vorela {
 
@@ -32,7 +33,7 @@ protected:
 CachedNetworkFactory::CachedNetworkFactory(QString folder) : m_folder(std::move(folder))
 {
     if (m_folder.isEmpty())
-        m_folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
+        m_folder = defaultImageCacheFolder();
 }
 
 QNetworkAccessManager *CachedNetworkFactory::create(QObject *parent)

@@ -14,7 +14,8 @@ public:
     static constexpr qint64 kReadBufferBytes = 16 * 1024 * 1024 + 64 * 1024;
     static constexpr int kTransferTimeoutMs = 30'000;
 
-    // `folder`: where the cache lives (default: <cache location>/images).
+    // `folder`: where the cache lives (default: defaultImageCacheFolder(), <cache location>/images). An account
+    // deletion empties it (eraseAccountFiles).
     explicit CachedNetworkFactory(QString folder = {});
     QNetworkAccessManager *create(QObject *parent) override;
 

@@ -192,7 +192,7 @@ int runApplication(int argc, char *argv[])
 
         // 6. The interface (its window is prepared hidden, so step 5 can set it up before anything is drawn).
         vorela::theme::useProjectStyle();
-        CachedNetworkFactory images; // outlives the engine that uses it
+        CachedNetworkFactory images(services->imageCacheFolder()); // outlives the engine that uses it
         QQmlApplicationEngine engine;
         engine.setNetworkAccessManagerFactory(&images);
         engine.addImportPath(QStringLiteral("qrc:/"));

@@ -163,13 +163,18 @@ bool BooksModel::add(const QString &title, const QString &author, const QString 
     return m_controller->add(*fields) != Outcome::Failed;
 }
 
-bool BooksModel::save(const QString &bookId, const QString &title, const QString &author, const QString &totalText,
-                      const QString &currentText)
+bool BooksModel::save(const QString &bookId, const QVariantMap &opened, const QString &title, const QString &author,
+                      const QString &totalText, const QString &currentText)
 {
-    const auto fields = fieldsOf(title, author, totalText, currentText);
-    if (!fields || !m_controller)
+    const journalsheets::OpenedBook from = journalsheets::openedBook(opened);
+    if (!m_controller || journalsheets::bookEditProblem(from, title, author, totalText, currentText))
         return false;
-    return m_controller->save(bookId, *fields) != Outcome::Failed;
+    const journalsheets::BookEdit edit = journalsheets::bookEdit(from, title, author, totalText, currentText);
+    return m_controller->save(bookId, {.title = edit.title,
+                                       .author = edit.author,
+                                       .totalPages = edit.totalPages,
+                                       .currentPage = edit.currentPage})
+        != Outcome::Failed;
 }
 
 bool BooksModel::setPage(const QString &bookId, int page)

@@ -62,8 +62,9 @@ public:
     // the sheet's fields have a problem or the store refused.
     Q_INVOKABLE bool add(const QString &title, const QString &author, const QString &totalText,
                          const QString &currentText);
-    Q_INVOKABLE bool save(const QString &bookId, const QString &title, const QString &author,
-                          const QString &totalText, const QString &currentText);
+    // `opened` is the record the sheet opened with: only the fields that differ from it are written.
+    Q_INVOKABLE bool save(const QString &bookId, const QVariantMap &opened, const QString &title,
+                          const QString &author, const QString &totalText, const QString &currentText);
     // A page that reaches the end congratulates the user.
     Q_INVOKABLE bool setPage(const QString &bookId, int page);
     Q_INVOKABLE bool readAgain(const QString &bookId);

@@ -94,13 +94,14 @@ JournalController::Outcome NotesController::add(const QString &date, NoteKind ki
     return write("saving a note", [&] { m_links.repository.saveNote(note); });
 }
 
-JournalController::Outcome NotesController::edit(const QString &id, const QString &text)
+JournalController::Outcome NotesController::edit(const QString &id, const QString &text,
+                                                 const std::optional<QString> &opened)
 {
-    const QString trimmed = js::cutToCodePoints(text.trimmed(), js::kNoteLimit).trimmed();
+    const QString trimmed = text.trimmed();
     const std::optional<Note> stored = m_links.store.note(id);
     if (!stored || stored->isDeleted())
         return gone();
-    if (trimmed.isEmpty() || trimmed == stored->text)
+    if (trimmed.isEmpty() || trimmed == stored->text || (opened && trimmed == opened->trimmed()))
         return Outcome::Unchanged;
     const Note changed = stored->copyWith({.text = trimmed});
     return write("saving a note", [&] { m_links.repository.saveNote(changed); });
@@ -142,17 +143,16 @@ JournalController::Outcome MoneyController::add(const Fields &fields)
     return write("saving a money record", [&] { m_links.repository.saveTransaction(record); });
 }
 
-JournalController::Outcome MoneyController::edit(const QString &id, const Fields &fields)
+JournalController::Outcome MoneyController::edit(const QString &id, const MoneyTransaction::Changes &changes)
 {
     const std::optional<MoneyTransaction> stored = m_links.store.transaction(id);
     if (!stored || stored->isDeleted())
         return gone();
-    const MoneyTransaction changed = stored->copyWith({
-        .kind = fields.kind,
-        .amount = fields.amount,
-        .note = js::cutToCodePoints(fields.note.trimmed(), js::kMoneyNoteLimit).trimmed(),
-        .date = fields.date,
-    });
+    MoneyTransaction::Changes applied = changes;
+    applied.deletedAt.reset();
+    if (applied.note)
+        applied.note = applied.note->trimmed();
+    const MoneyTransaction changed = stored->copyWith(applied);
     return write("saving a money record", [&] { m_links.repository.saveTransaction(changed); });
 }
 
@@ -192,17 +192,19 @@ JournalController::Outcome BooksController::add(const Fields &fields)
     return write("saving a book", [&] { m_links.repository.saveBook(book); });
 }
 
-JournalController::Outcome BooksController::save(const QString &id, const Fields &fields)
+JournalController::Outcome BooksController::save(const QString &id, const Book::Changes &changes)
 {
     const std::optional<Book> stored = m_links.store.book(id);
     if (!stored || stored->isDeleted())
         return gone();
-    const Book changed = stored->copyWith({
-        .title = js::cutToCodePoints(fields.title.trimmed(), js::kBookTitleLimit).trimmed(),
-        .author = js::cutToCodePoints(fields.author.trimmed(), js::kAuthorLimit).trimmed(),
-        .totalPages = fields.totalPages,
-        .currentPage = fields.currentPage,
-    });
+    Book changed = *stored;
+    if (changes.title)
+        changed.title = changes.title->trimmed();
+    if (changes.author)
+        changed.author = changes.author->trimmed();
+    // The page is held to the count only when one of them changed: an untouched pair from the service stays.
+    if (changes.totalPages || changes.currentPage)
+        changed = changed.copyWith({.totalPages = changes.totalPages, .currentPage = changes.currentPage});
     return write("saving a book", [&] { m_links.repository.saveBook(changed); });
 }
 

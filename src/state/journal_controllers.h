@@ -7,9 +7,11 @@
 // through the repository, which marks it unsent; then the state is reloaded and the planner's 2-second sync
 // debounce is restarted, so the journals ride on the planner's one sync and never talk to the service.
 //
-// Changes to an existing record take its id and apply the sheet's fields to the record as stored at that
-// moment: a sync that arrived while the sheet was open is kept, and a record gone or deleted meanwhile is not
-// brought back (nothing is stored and the user is told). A failed write is reported to the user; the state
+// Changes to an existing record take its id and apply only the fields the user changed to the record as stored
+// at that moment: a sync that arrived while the sheet was open keeps every other field, a field both changed
+// takes the user's value, and a record gone or deleted meanwhile is not brought back (nothing is stored and the
+// user is told). Edits never cut a text: one longer than its field's limit (from the service) is stored as the
+// user left it. A failed write is reported to the user; the state
 // stays and no sync is asked for. The controllers belong to the signed-in account and are made again after
 // every session change.
 
@@ -19,6 +21,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 namespace vorela {
 
@@ -77,8 +80,10 @@ public:
 
     // The text is trimmed and cut to the editor's limit; an empty one stores nothing.
     Outcome add(const QString &date, NoteKind kind, const QString &text);
-    // The same text as stored stores nothing and asks for no sync.
-    Outcome edit(const QString &id, const QString &text);
+    // The text trimmed, not cut. The same text as stored stores nothing and asks for no sync, and so does the
+    // text the editor opened with (`opened`, when given): the user changed nothing, and a sync's newer text
+    // stays.
+    Outcome edit(const QString &id, const QString &text, const std::optional<QString> &opened = std::nullopt);
     Outcome remove(const QString &id);
 
 private:
@@ -104,8 +109,9 @@ public:
 
     // The note is trimmed and cut to its limit.
     Outcome add(const Fields &fields);
-    // Stored (and marked unsent) even when nothing differs from the stored record.
-    Outcome edit(const QString &id, const Fields &fields);
+    // The given fields onto the stored record (the note trimmed, not cut); stored (and marked unsent) even when
+    // none is given.
+    Outcome edit(const QString &id, const MoneyTransaction::Changes &changes);
     Outcome remove(const QString &id);
 
 private:
@@ -131,8 +137,9 @@ public:
 
     // Title and author trimmed and cut to their limits; the page held to 0..total.
     Outcome add(const Fields &fields);
-    // Stored (and marked unsent) even when nothing differs from the stored book.
-    Outcome save(const QString &id, const Fields &fields);
+    // The given fields onto the stored book (title and author trimmed, not cut); the page is held to 0..total
+    // only when a page field is given. Stored (and marked unsent) even when none is given.
+    Outcome save(const QString &id, const Book::Changes &changes);
     // The page held to 0..total of the stored book; the page already stored stores nothing.
     Outcome setPage(const QString &id, int page);
     Outcome remove(const QString &id);

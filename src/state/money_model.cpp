@@ -188,13 +188,25 @@ bool MoneyModel::add(const QString &kind, const QString &amountText, const QStri
     return m_controller->add(*fields) != JournalController::Outcome::Failed;
 }
 
-bool MoneyModel::edit(const QString &transactionId, const QString &kind, const QString &amountText,
-                      const QString &dateKey, const QString &note)
+bool MoneyModel::edit(const QString &transactionId, const QVariantMap &opened, const QString &kind,
+                      const QString &amountText, const QString &dateKey, const QString &note)
 {
-    const auto fields = fieldsOf(kind, amountText, dateKey, note);
-    if (!fields || !m_controller)
+    if (!m_controller)
         return false;
-    return m_controller->edit(transactionId, *fields) != JournalController::Outcome::Failed;
+    MoneyTransaction::Changes changes;
+    if (kind != opened.value(QStringLiteral("kind")).toString())
+        changes.kind = kind == QLatin1String("withdraw") ? MoneyKind::withdraw : MoneyKind::deposit;
+    if (!journalsheets::sameDigits(amountText, opened.value(QStringLiteral("amount")).toString())) {
+        const std::optional<qint64> amount = journalsheets::savableAmount(amountText);
+        if (!amount)
+            return false;
+        changes.amount = *amount;
+    }
+    if (note.trimmed() != opened.value(QStringLiteral("note")).toString().trimmed())
+        changes.note = note;
+    if (dateKey != opened.value(QStringLiteral("date")).toString())
+        changes.date = dateKey;
+    return m_controller->edit(transactionId, changes) != JournalController::Outcome::Failed;
 }
 
 bool MoneyModel::remove(const QString &transactionId)

@@ -79,8 +79,10 @@ public:
     // True when the sheet may close (stored, or gone meanwhile and the user told); false when the amount cannot
     // be saved or the store refused.
     Q_INVOKABLE bool add(const QString &kind, const QString &amountText, const QString &dateKey, const QString &note);
-    Q_INVOKABLE bool edit(const QString &transactionId, const QString &kind, const QString &amountText,
-                          const QString &dateKey, const QString &note);
+    // `opened` is the record the sheet opened with: only the fields that differ from it are written, so an
+    // amount the sheet cannot type (past 10^15, negative) stays as stored unless the user changed it.
+    Q_INVOKABLE bool edit(const QString &transactionId, const QVariantMap &opened, const QString &kind,
+                          const QString &amountText, const QString &dateKey, const QString &note);
     Q_INVOKABLE bool remove(const QString &transactionId);
 
 signals:

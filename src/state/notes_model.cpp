@@ -140,9 +140,9 @@ bool NotesModel::add(int kind, const QString &text)
     return !m_controller || closes(m_controller->add(shownDayKey(), kindOf(kind), text));
 }
 
-bool NotesModel::edit(const QString &noteId, const QString &text)
+bool NotesModel::edit(const QString &noteId, const QString &opened, const QString &text)
 {
-    return !m_controller || closes(m_controller->edit(noteId, text));
+    return !m_controller || closes(m_controller->edit(noteId, text, opened));
 }
 
 bool NotesModel::remove(const QString &noteId)

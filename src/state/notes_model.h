@@ -79,7 +79,8 @@ public:
     // True when the editor may close: stored, nothing to store, or the entry gone meanwhile (the user is told);
     // false when the store refused (the user is told and the editor keeps the text).
     Q_INVOKABLE bool add(int kind, const QString &text);
-    Q_INVOKABLE bool edit(const QString &noteId, const QString &text);
+    // `opened` is the text the editor opened with: saving it unchanged stores nothing.
+    Q_INVOKABLE bool edit(const QString &noteId, const QString &opened, const QString &text);
     Q_INVOKABLE bool remove(const QString &noteId);
 
 signals:

@@ -16,6 +16,7 @@
 #include "data/repositories/content_repository.h"
 #include "data/repositories/planner_repository.h"
 #include "data/repositories/unsent_archive.h"
+#include "services/account_files.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/azan_scheduler.h"
 #include "services/birthday_scheduler.h"
@@ -256,6 +257,9 @@ SessionController &Services::session()
                 qWarning("Session: could not keep the unsent changes aside (%s)", e.what());
             }
         };
+        hooks.eraseAccountFiles = [this](const QString &accountId) {
+            vorela::eraseAccountFiles({m_store.folder(), imageCacheFolder()}, accountId);
+        };
         m_session = std::make_unique<SessionController>(auth(), hooks);
     }
     return *m_session;
@@ -273,6 +277,11 @@ CatalogController &Services::catalog()
     if (!m_catalog)
         m_catalog = std::make_unique<CatalogController>(content());
     return *m_catalog;
+}
+
+QString Services::imageCacheFolder() const
+{
+    return m_imageCacheFolder.isEmpty() ? defaultImageCacheFolder() : m_imageCacheFolder;
 }
 
 DeviceMedia &Services::deviceMedia()

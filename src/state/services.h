@@ -121,6 +121,9 @@ public:
     CatalogController &catalog();
     // The user's own pictures and sounds, copied into the Documents folder (the store's folder).
     DeviceMedia &deviceMedia();
+    // Where the interface's picture cache lives; an account deletion empties it.
+    QString imageCacheFolder() const;
+    void setImageCacheFolder(const QString &folder) { m_imageCacheFolder = folder; }
     // The music player; it stops and forgets its queue as the account signs out.
     PlayerController &player();
     // The player on the desktop's media controls over `bus`, its name held while signed in; `raise` brings the
@@ -189,6 +192,7 @@ private:
     std::unique_ptr<RemoteConfigController> m_remoteConfig;
     std::unique_ptr<CatalogController> m_catalog;
     std::unique_ptr<DeviceMedia> m_deviceMedia;
+    QString m_imageCacheFolder;
     std::unique_ptr<PlayerController> m_player;
     std::unique_ptr<MprisService> m_mpris;
     bool m_musicFollowsSession = false;

@@ -174,6 +174,17 @@ void SessionController::keepUnsent(const QString &reason)
     }
 }
 
+void SessionController::eraseAccountFiles(const QString &accountId)
+{
+    if (!m_hooks.eraseAccountFiles)
+        return;
+    try {
+        m_hooks.eraseAccountFiles(accountId);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "The deleted account's files could not all be deleted:" << e.what();
+    }
+}
+
 QFuture<void> SessionController::logout()
 {
     if (m_leaving)
@@ -213,11 +224,13 @@ QFuture<void> SessionController::onAccountDeleted()
     if (m_leaving)
         return m_leavingDone;
     setLeaving(true);
+    const QString accountId = m_state.profile ? m_state.profile->id : QString();
     m_leavingDone = stopPlanner(false)
                         .then(this, [this] { return cancelReminders(); })
                         .unwrap()
                         .then(this, [this] { return settle(m_auth.forgetLocally(), "forgetting the account"); })
                         .unwrap()
+                        .then(this, [this, accountId] { eraseAccountFiles(accountId); })
                         .then(this, [this] { return cancelReminders(); })
                         .unwrap()
                         .then(this, [this] {

@@ -39,6 +39,9 @@ struct SessionHooks
     // Keeps what is still unsent before the local data is cleared (writeUnsentAside over the store); `reason`
     // says why ("sign-out", "session expired").
     std::function<void(const QString &reason)> writeUnsentAside;
+    // After an account deletion has forgotten the store: deletes what else the account left on this machine
+    // (eraseAccountFiles); `accountId` is the deleted account's id, empty when no profile was known.
+    std::function<void(const QString &accountId)> eraseAccountFiles;
 };
 
 // The one way in and out of the signed-in state. At start it decides from this machine alone: a stored refresh
@@ -103,8 +106,9 @@ public:
 
     // The user signs out. Cannot fail; a call while leaving answers the running sign-out.
     QFuture<void> logout();
-    // The service deleted the account: everything here is forgotten; the service is not told again. Unsent work
-    // is not kept: it belonged to the account that was deleted.
+    // The service deleted the account: everything here is forgotten, and so are the account's own media copies,
+    // the picture cache and its unsent archives; the service is not told again. Unsent work is not kept: it
+    // belonged to the account that was deleted.
     QFuture<void> onAccountDeleted();
     // The service refused the session (connected to ApiClient::sessionExpired). Only while signed in and not
     // leaving: signed out at once, then the clean-up with all unsent work kept aside. Repeated calls act once.
@@ -122,6 +126,7 @@ private:
     QFuture<void> stopPlanner(bool lastSync);
     QFuture<void> cancelReminders();
     void keepUnsent(const QString &reason);
+    void eraseAccountFiles(const QString &accountId);
     QFuture<void> settle(QFuture<void> step, const char *what);
 
     AuthRepository &m_auth;

@@ -1,9 +1,9 @@
 #include "state/space_controller.h"
 
 #include "core/json.h"
+#include "core/messages.h"
 #include "data/local/local_store.h"
 
-#include <QDebug>
 
 namespace vorela {
 
@@ -34,11 +34,8 @@ QVariantList SpaceController::options()
 
 void SpaceController::selectByName(const QString &name)
 {
-    try {
-        select(parseSpace(name));
-    } catch (const Error &e) {
-        qWarning().noquote() << "SpaceController: the active space was not stored -" << e.message();
-    }
+    // The space stays in force for this run; the user is told that it was not kept (the store's own text).
+    guarded("storing the active space", [&] { select(parseSpace(name)); });
 }
 
 } // namespace vorela

@@ -35,7 +35,7 @@ public:
     // stored; a failed write throws StoreError with the new space still in force.
     void select(Space space);
     // For the switch: `name` as a record's space field reads ("study", or daily for anything else). A failed
-    // write is logged, not thrown.
+    // write is not thrown: one console line, and the store's message on the snack bar.
     Q_INVOKABLE void selectByName(const QString &name);
 
 signals:

@@ -11,6 +11,7 @@
 #include "core/theme/system_color_scheme.h"
 #include "state/theme_controller.h"
 #include "data/local/local_store.h"
+#include "data/local/store_texts.h"
 #include "services/desktop_window.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/permission_service.h"
@@ -23,6 +24,7 @@
 #include "data/repositories/planner_repository.h"
 #include "planner_records.h"
 
+#include "broken_box.h"
 #include "fake_alarm_services.h"
 #include "memory_secret_store.h"
 #include "quick_items.h"
@@ -373,6 +375,22 @@ private slots:
         QQuickItem *text = app.find("snackBarText");
         QCOMPARE(text->property("text").toString(), QStringLiteral("<b>second</b>"));
         QCOMPARE(text->property("textFormat").toInt(), int(Qt::PlainText));
+    }
+
+    // The space switch over a store that refuses the write: the new space is in force for this run, and the
+    // store's own message is on the window's snack bar.
+    void refusedSpaceWriteIsShown()
+    {
+        App app;
+        app.signIn();
+        app.show(1280, 800);
+        QQuickItem *study = nullptr;
+        QTRY_VERIFY((study = app.find("spaceOption_study")));
+        QVERIFY(testing::breakWritesOf(app.store->meta()));
+        QVERIFY(QMetaObject::invokeMethod(study, "clicked"));
+        QCOMPARE(app.services->space().space(), Space::study);
+        QTRY_VERIFY(app.find("snackBarBox")->isVisible());
+        QCOMPARE(app.find("snackBarText")->property("text").toString(), QString::fromUtf8(storetexts::ioFailure));
     }
 
     void ringScreensComeOneAfterAnother()

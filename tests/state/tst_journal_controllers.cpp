@@ -113,13 +113,19 @@ private slots:
         QCOMPARE(bread.note, QStringLiteral("نان"));
         // An edit stores even without a change (the record is marked unsent again).
         rig.store.clearDirty(storekeys::dirtyMoney, {bread.id});
-        QCOMPARE(rig.money->edit(bread.id, {MoneyKind::withdraw, 250, QStringLiteral("نان"), "2025-03-21"}), Outcome::Saved);
+        QCOMPARE(rig.money->edit(bread.id, {}), Outcome::Saved);
         QVERIFY(rig.dirty(storekeys::dirtyMoney).contains(bread.id));
-        QCOMPARE(rig.money->edit(bread.id, {MoneyKind::deposit, 300, QStringLiteral("پس گرفتم"), "2025-03-19"}), Outcome::Saved);
+        QCOMPARE(*rig.store.transaction(bread.id), bread);
+        QCOMPARE(rig.money->edit(bread.id, {.kind = MoneyKind::deposit,
+                                            .amount = 300,
+                                            .note = QStringLiteral(" پس گرفتم "),
+                                            .date = QStringLiteral("2025-03-19")}),
+                 Outcome::Saved);
         const MoneyTransaction edited = *rig.store.transaction(bread.id);
         QCOMPARE(edited.kind, MoneyKind::deposit);
         QCOMPARE(edited.amount, 300);
         QCOMPARE(edited.date, QStringLiteral("2025-03-19"));
+        QCOMPARE(edited.note, QStringLiteral("پس گرفتم"));
         QCOMPARE(edited.writtenAt, bread.writtenAt);
         QCOMPARE(rig.money->state().transactions.back().id, bread.id); // now the oldest date
         QCOMPARE(rig.money->remove(bread.id), Outcome::Saved);
@@ -136,8 +142,9 @@ private slots:
         QCOMPARE(rig.store.book(book.id)->currentPage, 0);
         QCOMPARE(rig.books->setPage(book.id, 500), Outcome::Saved);
         QCOMPARE(rig.store.book(book.id)->currentPage, 300);
-        QCOMPARE(rig.books->save(book.id, {QStringLiteral("ملت عشق"), QString(), 100, 250}), Outcome::Saved);
+        QCOMPARE(rig.books->save(book.id, {.totalPages = 100, .currentPage = 250}), Outcome::Saved);
         QCOMPARE(rig.store.book(book.id)->currentPage, 100);
+        QCOMPARE(rig.store.book(book.id)->author, QStringLiteral("شافاک"));
         QCOMPARE(rig.books->remove(book.id), Outcome::Saved);
         QVERIFY(rig.books->state().books.empty());
         QVERIFY(rig.books->state().unsent.contains(book.id));
@@ -196,9 +203,9 @@ private slots:
         const int starts = rig.debounce().starts();
 
         QCOMPARE(rig.notes->edit(note.id, QStringLiteral("تغییر")), Outcome::Gone);
-        QCOMPARE(rig.money->edit(record.id, {MoneyKind::withdraw, 9, QString(), "2025-03-21"}), Outcome::Gone);
+        QCOMPARE(rig.money->edit(record.id, {.amount = 9}), Outcome::Gone);
         QCOMPARE(rig.books->setPage(book.id, 3), Outcome::Gone);
-        QCOMPARE(rig.books->save(book.id, {QStringLiteral("x"), QString(), 10, 0}), Outcome::Gone);
+        QCOMPARE(rig.books->save(book.id, {.title = QStringLiteral("x")}), Outcome::Gone);
         QCOMPARE(rig.messages.count(), 4);
         QCOMPARE(rig.lastMessage(), VORELA_JT(goneMeanwhile));
         // Nothing came back and nothing waits to be sent.
@@ -238,7 +245,7 @@ private slots:
         NotesModel notes(rig.clock);
         notes.setController(rig.notes.get());
         QVERIFY(!notes.add(0, QStringLiteral("تازه")));
-        QVERIFY(notes.edit(QStringLiteral("no-such-note"), QStringLiteral("x"))); // gone: the sheet closes
+        QVERIFY(notes.edit(QStringLiteral("no-such-note"), QString(), QStringLiteral("x"))); // gone: the sheet closes
     }
 
     void plannerSyncReloads()

@@ -240,6 +240,47 @@ private slots:
         QCOMPARE(js::amountLine(typed), line);
     }
 
+    // One edit of a limited field (limit 5 here): what was there stays, of what came in only what fits.
+    void editsAtTheLimit_data()
+    {
+        const QString face = QStringLiteral("😀");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after"); // the field's text after the key or the paste
+        QTest::addColumn<bool>("digits");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("room left") << "abc" << "abXc" << false << "abXc" << 3;
+        QTest::newRow("full, key at the start") << "abcde" << "Xabcde" << false << "abcde" << 0;
+        QTest::newRow("full, key in the middle") << "abcde" << "abXcde" << false << "abcde" << 2;
+        QTest::newRow("full, key at the end") << "abcde" << "abcdeX" << false << "abcde" << 5;
+        QTest::newRow("paste, the part that fits") << "abc" << "aXYZbc" << false << "aXYbc" << 3;
+        QTest::newRow("paste over a selection") << "abcde" << "aXYZWe" << false << "aXYZe" << 4;
+        QTest::newRow("pair not split") << "abcd" << QString("ab" + face + face + "cd") << false
+                                        << QString("ab" + face + "cd") << 4;
+        QTest::newRow("same letters typed again") << "aaaaa" << "aaaaaa" << false << "aaaaa" << 5;
+        // A longer stored text: kept whole, never lengthened, shortened at will.
+        QTest::newRow("longer, a key") << "abcdefg" << "abcXdefg" << false << "abcdefg" << 3;
+        QTest::newRow("longer, a deletion") << "abcdefg" << "abdefg" << false << "abdefg" << 2;
+        QTest::newRow("longer, a shorter replacement") << "abcdefg" << "aXYefg" << false << "aXYefg" << 3;
+        QTest::newRow("digits only") << "12" << "1x۳2" << true << "1۳2" << 2;
+        QTest::newRow("digits, a letter alone") << "12" << "1x2" << true << "12" << 1;
+        QTest::newRow("digits, a pasted number cut") << "" << "12,345,678" << true << "12345" << 5;
+        QTest::newRow("stored sign kept, digits refused") << "-123456" << "-1234567" << true << "-123456" << 7;
+        QTest::newRow("stored sign kept, a deletion") << "-123456" << "-12346" << true << "-12346" << 5;
+    }
+    void editsAtTheLimit()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QFETCH(bool, digits);
+        QFETCH(QString, kept);
+        QFETCH(int, caret);
+        const js::FittedEdit fitted = js::fitEdit(before, after, 5, digits);
+        QCOMPARE(fitted.text, kept);
+        if (fitted.text != after)
+            QCOMPARE(fitted.caret, caret);
+    }
+
     void noteLimitCountsCodePoints()
     {
         const QString face = QStringLiteral("😀"); // one code point, two UTF-16 units

@@ -42,7 +42,7 @@ ScreenRig::ScreenRig(const QDateTime &at) : m_clock(at)
         else if (m_hold)
             m_held << exchange;
         else
-            exchange->reply(200, kEmptySync);
+            exchange->reply(200, m_syncAnswer.isEmpty() ? QByteArray(kEmptySync) : m_syncAnswer);
     });
     m_previousApiBase = qgetenv("VORELA_API_BASE_URL");
     qputenv("VORELA_API_BASE_URL", m_server.origin().toUtf8());
@@ -54,6 +54,7 @@ ScreenRig::ScreenRig(const QDateTime &at) : m_clock(at)
     m_services = std::make_unique<Services>(*m_store, *m_reminders, *m_engine, m_clock);
     // No tokens: the session stays signed out and asks the service nothing; a sync is sent all the same.
     m_services->setSecretStoreForTesting(std::make_unique<test::MemorySecretStore>());
+    m_services->setImageCacheFolder(m_dir.filePath(QStringLiteral("cache/images")));
     Services::setInstance(m_services.get());
 }
 

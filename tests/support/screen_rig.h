@@ -44,6 +44,8 @@ public:
     PlannerRepository &repository();
     ManualClock &clock() { return m_clock; }
     test::TestHttpServer &server() { return m_server; }
+    // What every later sync is answered with (the whole body); empty: nothing changed on the service.
+    void setSyncAnswer(const QByteArray &body) { m_syncAnswer = body; }
     // Syncs wait for release() while held.
     void holdSyncs(bool hold) { m_hold = hold; }
     void release();
@@ -64,6 +66,7 @@ private:
     test::TestHttpServer m_server;
     QByteArray m_previousApiBase;
     bool m_hold = false;
+    QByteArray m_syncAnswer;
     QList<test::TestHttpServer::ExchangePtr> m_held;
     std::unique_ptr<LocalStore> m_store;
     std::unique_ptr<DesktopAlarmEngine> m_engine;

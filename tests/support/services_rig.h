@@ -42,6 +42,8 @@ struct ServicesRig
         reminders = std::make_unique<ReminderScheduler>(*store, engine, clock);
         services = std::make_unique<Services>(*store, *reminders, engine, clock);
         services->setSecretStoreForTesting(std::make_unique<MemorySecretStore>());
+        // The picture cache an account deletion empties stays inside the rig's folder.
+        services->setImageCacheFolder(dir.filePath(QStringLiteral("cache/images")));
         Services::setInstance(services.get());
     }
     ~ServicesRig()

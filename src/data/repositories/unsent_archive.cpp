@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/json.h"
+#include "core/json_parse.h"
 #include "core/utils/iso_time.h"
 #include "data/local/local_store.h"
 
@@ -64,6 +65,39 @@ std::optional<QString> writeUnsentAside(const LocalStore &store, const QDateTime
                                 .arg(count)
                                 .arg(QDir::toNativeSeparators(path));
     return path;
+}
+
+QStringList unsentArchives(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("vorela-unsent-*.json")}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+int removeUnsentArchives(const QString &folder, const QString &accountId)
+{
+    constexpr qint64 kMaxArchiveBytes = 64 * 1024 * 1024;
+    if (accountId.isEmpty())
+        return 0;
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QString &name : unsentArchives(folder)) {
+        const QString path = dir.absoluteFilePath(name);
+        QFile file(path);
+        if (file.size() > kMaxArchiveBytes || !file.open(QIODevice::ReadOnly))
+            continue;
+        const Json archive = parseBoundedJson(file.readAll());
+        file.close();
+        if (!archive.is_object())
+            continue;
+        const auto account = archive.find("account");
+        if (account == archive.end() || !account->is_string()
+            || QString::fromStdString(account->get<std::string>()) != accountId)
+            continue;
+        if (QFile::remove(path))
+            ++removed;
+        else
+            qWarning().noquote() << "The unsent changes in" << QDir::toNativeSeparators(path) << "cannot be deleted.";
+    }
+    return removed;
 }
 
 } // namespace vorela

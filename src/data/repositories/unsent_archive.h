@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -19,5 +20,12 @@ class LocalStore;
 // Answers the file's path, or none when nothing is unsent (no file is written then). Throws Error when the file
 // cannot be written.
 std::optional<QString> writeUnsentAside(const LocalStore &store, const QDateTime &now, const QString &reason);
+
+// The archives in `folder` (vorela-unsent-*.json), by name.
+QStringList unsentArchives(const QString &folder);
+// Deletes the archives in `folder` that name `accountId` as theirs (their text member `account`); an archive
+// of another account, one that names none or one that does not read (or is past 64 MiB) stays. Answers how
+// many were deleted; never throws (a file that cannot be deleted gets one console line).
+int removeUnsentArchives(const QString &folder, const QString &accountId);
 
 } // namespace vorela

@@ -5,20 +5,27 @@ import Vorela
 
 // A new book or one being changed: title, optional author, the page reached and the page count. Saving needs a
 // title, 1 to 100,000 pages and a page reached not above them; the first problem is named once the title and
-// the page count hold some text. The sheet closes only once the book is stored.
+// the page count hold some text. An edit checks and writes only the fields the user changed, so what the
+// service stored beyond the sheet's limits (a longer title, an odd page count) stays unless changed. The sheet
+// closes only once the book is stored.
 BottomSheet {
     id: sheet
     property BooksModel model
     property string bookId
+    // The stored book the sheet opened with (BooksModel.record), for an edit.
+    property var openedRecord: ({})
     readonly property bool isNew: bookId.length === 0
-    readonly property string problem: JournalSheets.bookProblem(titleField.text, totalField.text, currentField.text)
+    readonly property string problem: isNew
+        ? JournalSheets.bookProblem(titleField.text, totalField.text, currentField.text)
+        : JournalSheets.bookEditProblem(openedRecord, titleField.text, authorField.text, totalField.text, currentField.text)
 
     function openNew() {
         bookId = ""
-        titleField.text = ""
-        authorField.text = ""
-        currentField.text = ""
-        totalField.text = ""
+        openedRecord = ({})
+        titleLimit.load("")
+        authorLimit.load("")
+        currentField.load("")
+        totalField.load("")
         open()
     }
     function openEdit(bookId) {
@@ -26,17 +33,18 @@ BottomSheet {
         if (stored.title === undefined)
             return
         sheet.bookId = bookId
-        titleField.text = stored.title
-        authorField.text = stored.author
-        currentField.text = stored.current
-        totalField.text = stored.total
+        openedRecord = stored
+        titleLimit.load(stored.title)
+        authorLimit.load(stored.author)
+        currentField.load(stored.current)
+        totalField.load(stored.total)
         open()
     }
     function save() {
         if (!saveButton.enabled)
             return
         const stored = isNew ? model.add(titleField.text, authorField.text, totalField.text, currentField.text)
-                             : model.save(bookId, titleField.text, authorField.text, totalField.text, currentField.text)
+                             : model.save(bookId, openedRecord, titleField.text, authorField.text, totalField.text, currentField.text)
         if (stored)
             close()
     }
@@ -65,9 +73,12 @@ BottomSheet {
             objectName: "bookTitleField"
             Layout.fillWidth: true
             placeholderText: JournalTexts.bookTitleHint
-            maximumLength: JournalSheets.bookTitleLimit
             Accessible.name: JournalTexts.bookTitleLabel
             onAccepted: authorField.forceActiveFocus()
+            InputLimit {
+                id: titleLimit
+                limit: JournalSheets.bookTitleLimit
+            }
         }
         Label {
             text: JournalTexts.authorLabel
@@ -79,9 +90,12 @@ BottomSheet {
             id: authorField
             objectName: "authorField"
             Layout.fillWidth: true
-            maximumLength: JournalSheets.authorLimit
             Accessible.name: JournalTexts.authorLabel
             onAccepted: currentField.forceActiveFocus()
+            InputLimit {
+                id: authorLimit
+                limit: JournalSheets.authorLimit
+            }
         }
         RowLayout {
             Layout.fillWidth: true

@@ -26,7 +26,7 @@ BottomSheet {
     }
     function set(value) {
         page = JournalSheets.clampPage(value, total)
-        pageField.text = JournalSheets.persianNumber(page)
+        pageField.load(JournalSheets.persianNumber(page))
     }
     function save() {
         if (model.setPage(bookId, page))

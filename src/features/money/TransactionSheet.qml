@@ -4,15 +4,19 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vorela
 
-// A new transaction or one being changed: the kind, the amount (digits only, at most 15), an optional note and
-// the date; and, when editing, the delete button with its confirmation. A new one starts on today's date,
-// which follows midnight until a date is picked. The sheet closes only once the change is stored.
+// A new transaction or one being changed: the kind, the amount (digits only, at most 15 typed), an optional note
+// and the date; and, when editing, the delete button with its confirmation. A new one starts on today's date,
+// which follows midnight until a date is picked. An edit writes only the fields the user changed: a stored
+// amount the field could not take (a negative one, or one past 10^15, from the service) and a stored note past
+// the limit open whole and stay as stored unless changed. The sheet closes only once the change is stored.
 BottomSheet {
     id: sheet
     property MoneyModel model
     property string transactionId
     property string kind: "deposit"
     property string pickedDate
+    // The stored record the sheet opened with (MoneyModel.record), for an edit.
+    property var openedRecord: ({})
     readonly property bool isNew: transactionId.length === 0
     readonly property bool deposit: kind === "deposit"
     readonly property color tint: deposit ? AppColors.accent : AppColors.danger
@@ -22,8 +26,9 @@ BottomSheet {
         transactionId = ""
         sheet.kind = kind
         pickedDate = ""
-        amountField.text = ""
-        noteField.text = ""
+        openedRecord = ({})
+        amountLimit.load("")
+        noteLimit.load("")
         dateField.shownKey = date
         open()
     }
@@ -32,10 +37,11 @@ BottomSheet {
         if (!stored.kind)
             return
         sheet.transactionId = transactionId
+        openedRecord = stored
         kind = stored.kind
         pickedDate = stored.date
-        amountField.text = stored.amount
-        noteField.text = stored.note
+        amountLimit.load(stored.amount)
+        noteLimit.load(stored.note)
         dateField.shownKey = date
         open()
     }
@@ -43,7 +49,7 @@ BottomSheet {
         if (!saveButton.enabled)
             return
         const stored = isNew ? model.add(kind, amountField.text, date, noteField.text)
-                             : model.edit(transactionId, kind, amountField.text, date, noteField.text)
+                             : model.edit(transactionId, openedRecord, kind, amountField.text, date, noteField.text)
         if (stored)
             close()
     }
@@ -109,10 +115,10 @@ BottomSheet {
             leftPadding: amountSuffix.implicitWidth + 24
             Accessible.name: JournalTexts.amountLabel
             // Only 0-9 and ۰-۹, at most 15 of them, also when pasted.
-            onTextChanged: {
-                const kept = JournalSheets.digits(text, 15)
-                if (kept !== text)
-                    text = kept
+            InputLimit {
+                id: amountLimit
+                limit: 15
+                digits: true
             }
             onAccepted: sheet.save()
             Label {
@@ -146,14 +152,17 @@ BottomSheet {
             objectName: "moneyNoteField"
             Layout.fillWidth: true
             placeholderText: sheet.deposit ? JournalTexts.depositNoteHint : JournalTexts.withdrawNoteHint
-            maximumLength: JournalSheets.moneyNoteLimit
             Accessible.name: JournalTexts.moneyNoteLabel
             onAccepted: focus = false
+            InputLimit {
+                id: noteLimit
+                limit: JournalSheets.moneyNoteLimit
+            }
         }
         Label {
             Layout.alignment: Qt.AlignLeft
             visible: noteField.activeFocus
-            text: JournalSheets.persianNumber(noteField.length) + " / " + JournalSheets.persianNumber(JournalSheets.moneyNoteLimit)
+            text: JournalSheets.counter(noteField.text, JournalSheets.moneyNoteLimit)
             textFormat: Text.PlainText
             font.pixelSize: 12
             color: AppColors.muted
@@ -185,7 +194,8 @@ BottomSheet {
             iconName: "check"
             text: sheet.isNew ? JournalTexts.recordPrefix + (sheet.deposit ? JournalTexts.depositKind : JournalTexts.withdrawKind)
                               : JournalTexts.save
-            enabled: JournalSheets.canSaveAmount(amountField.text)
+            enabled: sheet.isNew ? JournalSheets.canSaveAmount(amountField.text)
+                                 : JournalSheets.canSaveEditedAmount(sheet.openedRecord.amount || "", amountField.text)
             onClicked: sheet.save()
         }
     }

@@ -4,31 +4,37 @@ import QtQuick.Layouts
 import Vorela
 
 // The note editor: a new entry of a kind on the shown day, or an entry's new text. The text is plain, at most
-// 2000 code points (pasted text is cut there, as the counter counts); saving needs some text besides blanks
-// and closes the sheet only once the entry is stored.
+// 2000 code points as the counter counts: typing past the limit is refused and a paste keeps what fits, while
+// a longer stored entry (from the service) opens whole and stays so until the user shortens it. Saving needs
+// some text besides blanks, stores nothing when the text is the one the editor opened with, and closes the
+// sheet only once the entry is stored.
 BottomSheet {
     id: sheet
     property NotesModel model
     property int kind: 0
     property string noteId
+    // The text the editor opened with.
+    property string openedText
     readonly property bool isNew: noteId.length === 0
 
     function openNew(kind) {
         sheet.kind = kind
         noteId = ""
-        field.text = ""
+        openedText = ""
+        textLimit.load("")
         open()
     }
     function openEdit(noteId, kind, text) {
         sheet.kind = kind
         sheet.noteId = noteId
-        field.text = text
+        openedText = text
+        textLimit.load(text)
         open()
     }
     function save() {
         if (!saveButton.enabled)
             return
-        const stored = isNew ? model.add(kind, field.text) : model.edit(noteId, field.text)
+        const stored = isNew ? model.add(kind, field.text) : model.edit(noteId, openedText, field.text)
         if (stored)
             close()
     }
@@ -61,12 +67,9 @@ BottomSheet {
                 placeholderText: sheet.model ? sheet.model.editorHint(sheet.kind) : ""
                 color: AppColors.text
                 // A TextArea has no length limit of its own.
-                onTextChanged: {
-                    if (JournalSheets.codePoints(text) > JournalSheets.noteLimit) {
-                        const at = cursorPosition
-                        text = JournalSheets.cut(text, JournalSheets.noteLimit)
-                        cursorPosition = Math.min(at, length)
-                    }
+                InputLimit {
+                    id: textLimit
+                    limit: JournalSheets.noteLimit
                 }
             }
         }

@@ -4,6 +4,7 @@
 // VORELA_SCREENSHOT_DIR set it saves pictures of each tab with entries and of each sheet, dark and light.
 
 #include "core/display_text.h"
+#include "core/utils/dates.h"
 #include "core/messages.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/palette.h"
@@ -17,6 +18,7 @@
 #include "state/services.h"
 
 #include "future_wait.h"
+#include "json_support.h"
 #include "screen_rig.h"
 
 #include <QStyleHints>
@@ -27,6 +29,7 @@ Q_IMPORT_QML_PLUGIN(VorelaPlugin)
 
 using namespace vorela;
 using namespace vorela::testing;
+using vorela::testing::parseJson;
 
 namespace {
 const QDate kToday(2025, 10, 15);
@@ -373,6 +376,183 @@ private slots:
         for (const char *name : {"stepBack", "stepOne", "stepTen", "pageSlider"})
             QVERIFY2(!m_rig->find(name)->isEnabled(), name);
         QCOMPARE(pages->property("page").toInt(), 0);
+    }
+
+    // A note at the editor's limit, typed into where the caret stands: the key is refused, the caret stays and
+    // nothing of the note is dropped; once shortened it takes a key again. A longer note from the service opens
+    // whole and is saved whole, as long as the user left it.
+    void noteTypedIntoAtItsLimit_data()
+    {
+        QTest::addColumn<int>("length"); // of the stored note
+        QTest::addColumn<int>("caret");
+        QTest::newRow("full, at the start") << 2000 << 0;
+        QTest::newRow("full, in the middle") << 2000 << 1000;
+        QTest::newRow("full, at the end") << 2000 << 2000;
+        QTest::newRow("longer, from the service") << 2500 << 1200;
+    }
+    void noteTypedIntoAtItsLimit()
+    {
+        QFETCH(int, length);
+        QFETCH(int, caret);
+        // Letters that change along the note, so that a dropped or shifted part shows.
+        QString text;
+        for (int i = 0; text.size() < length; ++i)
+            text += QChar(char16_t(u'ا' + i % 20));
+        Note note;
+        note.id = QStringLiteral("long");
+        note.date = QStringLiteral("2025-10-15");
+        note.text = text;
+        note.writtenAt = QDateTime(kToday, QTime(8, 0));
+        m_rig->services().store().saveNote(note, false);
+        QQuickWindow *window = m_rig->show(R"(NotesScreen { objectName: "screen"; anchors.fill: parent })", 800, 800);
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = m_rig->find("note_long")));
+        QVERIFY(QMetaObject::invokeMethod(card, "editRequested"));
+        QObject *editor = m_rig->find("screen")->property("editor").value<QObject *>();
+        QTRY_VERIFY(editor->property("opened").toBool());
+        QQuickItem *field = m_rig->find("noteField");
+        QCOMPARE(field->property("text").toString(), text);
+
+        QTRY_VERIFY(field->hasActiveFocus());
+        field->setProperty("cursorPosition", caret);
+        QTest::keyClick(window, Qt::Key_X);
+        QCOMPARE(field->property("text").toString(), text);
+        QCOMPARE(field->property("cursorPosition").toInt(), caret);
+
+        // One letter out, then the key again: it fits only when the note was at the limit.
+        const bool back = caret > 0;
+        QTest::keyClick(window, back ? Qt::Key_Backspace : Qt::Key_Delete);
+        QString expected = text;
+        expected.remove(back ? caret - 1 : caret, 1);
+        QCOMPARE(field->property("text").toString(), expected);
+        QTest::keyClick(window, Qt::Key_X);
+        if (length == 2000)
+            expected.insert(back ? caret - 1 : caret, u'x');
+        QCOMPARE(field->property("text").toString(), expected);
+
+        click(m_rig->find("saveNote"));
+        QTRY_VERIFY(!editor->property("opened").toBool());
+        QCOMPARE(m_rig->services().store().note(QStringLiteral("long"))->text, expected);
+    }
+
+    // A transaction from the service with an amount the field could not take, edited in its note only: the
+    // amount opens whole with its sign, takes no typed digit, and is stored as it was.
+    void serviceAmountEditedInItsNoteOnly_data()
+    {
+        QTest::addColumn<qint64>("amount");
+        QTest::newRow("minus nine quintillion") << qint64(-9'000'000'000'000'000'000);
+        QTest::newRow("seventeen digits") << qint64(12'345'678'901'234'567);
+    }
+    void serviceAmountEditedInItsNoteOnly()
+    {
+        QFETCH(qint64, amount);
+        MoneyTransaction record;
+        record.id = QStringLiteral("big");
+        record.kind = MoneyKind::withdraw;
+        record.amount = amount;
+        record.note = QStringLiteral("از سرویس");
+        record.date = QStringLiteral("2025-10-14");
+        record.writtenAt = QDateTime(kToday, QTime(8, 0));
+        m_rig->services().store().saveTransaction(record, false);
+        QQuickWindow *window = m_rig->show(R"(MoneyScreen { objectName: "screen"; anchors.fill: parent })", 800, 900);
+        QVERIFY(window);
+        window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = m_rig->find("transaction_big")));
+        QVERIFY(QMetaObject::invokeMethod(row, "tapped"));
+        QObject *sheet = m_rig->find("screen")->property("sheet").value<QObject *>();
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QQuickItem *amountField = m_rig->find("amountField");
+        const QString shown = toPersianDigits(QString::number(amount));
+        QCOMPARE(amountField->property("text").toString(), shown);
+
+        amountField->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_End);
+        QTest::keyClick(window, Qt::Key_5);
+        QCOMPARE(amountField->property("text").toString(), shown);
+
+        m_rig->find("moneyNoteField")->forceActiveFocus();
+        QTest::keyClick(window, Qt::Key_End);
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_O, Qt::Key_K})
+            QTest::keyClick(window, key);
+        QQuickItem *save = m_rig->find("saveTransaction");
+        QVERIFY(save->isEnabled());
+        click(save);
+        QTRY_VERIFY(!sheet->property("opened").toBool());
+        MoneyTransaction expected = record;
+        expected.note = QStringLiteral("از سرویس ok");
+        QCOMPARE(*m_rig->services().store().transaction(QStringLiteral("big")), expected);
+    }
+
+    // A money or book sheet left open while a sync brings a change of the same record: saved afterwards, the
+    // user's field and the sync's other field both stay; when both changed the same field, the user's value wins.
+    void sheetSavedOverASync_data()
+    {
+        QTest::addColumn<bool>("book");
+        QTest::addColumn<bool>("sameField");
+        QTest::newRow("money, another field") << false << false;
+        QTest::newRow("money, the same field") << false << true;
+        QTest::newRow("book, another field") << true << false;
+        QTest::newRow("book, the same field") << true << true;
+    }
+    void sheetSavedOverASync()
+    {
+        QFETCH(bool, book);
+        QFETCH(bool, sameField);
+        LocalStore &store = m_rig->services().store();
+        const QDateTime written(kToday, QTime(8, 0));
+        MoneyTransaction record{.id = QStringLiteral("m1"), .kind = MoneyKind::withdraw, .amount = 5000,
+                                .note = QStringLiteral("نان"), .date = QStringLiteral("2025-10-15"), .writtenAt = written};
+        Book shelf{.id = QStringLiteral("b1"), .title = QStringLiteral("ملت عشق"), .author = QStringLiteral("شافاک"),
+                   .totalPages = 300, .currentPage = 10, .writtenAt = written};
+        store.saveTransaction(record, false);
+        store.saveBook(shelf, false);
+        QVERIFY(m_rig->show(book ? R"(BooksScreen { objectName: "screen"; anchors.fill: parent })"
+                                 : R"(MoneyScreen { objectName: "screen"; anchors.fill: parent })",
+                            800, 900));
+        QObject *sheet = m_rig->find("screen")->property(book ? "bookSheet" : "sheet").value<QObject *>();
+        QQuickItem *item = nullptr;
+        QTRY_VERIFY((item = m_rig->find(book ? "book_b1" : "transaction_m1")));
+        if (book)
+            QVERIFY(QMetaObject::invokeMethod(item, "chosen", Q_ARG(QString, QStringLiteral("edit"))));
+        else
+            QVERIFY(QMetaObject::invokeMethod(item, "tapped"));
+        QTRY_VERIFY(sheet->property("opened").toBool());
+
+        // The user's change, then the sync's, while the sheet is open.
+        const QString mine = book ? QStringLiteral("ملت عشق، جلد دوم") : QStringLiteral("نان و پنیر");
+        m_rig->find(book ? "bookTitleField" : "moneyNoteField")->setProperty("text", mine);
+        MoneyTransaction syncedRecord = record;
+        Book syncedBook = shelf;
+        if (book && sameField)
+            syncedBook.title = QStringLiteral("عنوان دیگر");
+        else if (book)
+            syncedBook.author = QStringLiteral("الیف شافاک");
+        else if (sameField)
+            syncedRecord.note = QStringLiteral("شیر");
+        else
+            syncedRecord.amount = 7000;
+        Json answer = parseJson(R"({"tasks":[],"categories":[],"notes":[],"serverTime":"2025-10-15T07:00:00.000Z"})");
+        answer["transactions"] = Json::array({syncedRecord.toJson()});
+        answer["books"] = Json::array({syncedBook.toJson()});
+        m_rig->setSyncAnswer(QByteArray::fromStdString(answer.dump()));
+        QVERIFY(test::waitFor(m_rig->planner().sync()));
+        QCOMPARE(*store.transaction(QStringLiteral("m1")), syncedRecord);
+        QCOMPARE(*store.book(QStringLiteral("b1")), syncedBook);
+
+        click(m_rig->find(book ? "saveBook" : "saveTransaction"));
+        QTRY_VERIFY(!sheet->property("opened").toBool());
+        if (book) {
+            syncedBook.title = mine;
+            QCOMPARE(*store.book(QStringLiteral("b1")), syncedBook);
+        } else {
+            syncedRecord.note = mine;
+            QCOMPARE(*store.transaction(QStringLiteral("m1")), syncedRecord);
+        }
     }
 
     // Set VORELA_SCREENSHOT_DIR to keep pictures of the three tabs and their sheets in both palettes.
