@@ -25,6 +25,7 @@
 
 #include "fake_alarm_services.h"
 #include "memory_secret_store.h"
+#include "qml_warning_guard.h"
 #include "quick_items.h"
 
 #include <QQmlApplicationEngine>
@@ -287,6 +288,7 @@ class TestAppView : public QObject
 private slots:
     void initTestCase()
     {
+        testing::installQmlWarningGuard();
         vorela::theme::useProjectStyle();
         fonts::load();
     }

@@ -97,7 +97,7 @@ private slots:
     {
         qputenv("VORELA_API_BASE_URL", m_service.origin().toUtf8());
         // Every QML warning is a fault here.
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/")));
+        testing::installQmlWarningGuard();
     }
 
     void settingsTabMainPath()
