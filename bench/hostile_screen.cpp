@@ -5,7 +5,11 @@
 //    up, and the resident memory the process added at its peak.
 // The scripted server runs on the interface thread too, so its writing is in the figure.
 //
-//   QT_QPA_PLATFORM=offscreen build/bench/hostile_screen [rounds]      (default 3; medians)
+// The picture goes through the network access the application gives its QML engine (bounded read buffer, disk
+// cache in a temporary folder).
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/hostile_screen [rounds] [chat|avatar]      (default 3; medians; both)
+#include "app/image_cache.h"
 #include "app/rounded_picture.h"
 #include "state/assistant_chat.h"
 #include "state/chat_bubbles.h"
@@ -22,6 +26,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -160,23 +165,31 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     testing::prepareQuickTests();
 
-    std::vector<double> cpu, wall, changes;
-    bool whole = true;
-    for (int r = 0; r < rounds; ++r) {
-        const FloodFigures f = chatFlood();
-        cpu.push_back(f.threadMs);
-        wall.push_back(f.wallMs);
-        changes.push_back(f.changes);
-        whole = whole && f.whole;
+    if (only.isEmpty() || only == "chat") {
+        std::vector<double> cpu, wall, changes;
+        bool whole = true;
+        for (int r = 0; r < rounds; ++r) {
+            const FloodFigures f = chatFlood();
+            cpu.push_back(f.threadMs);
+            wall.push_back(f.wallMs);
+            changes.push_back(f.changes);
+            whole = whole && f.whole;
+        }
+        std::printf("100,000 chat deltas, assistant screen shown: interface thread %.0f ms CPU, %.0f ms wall, "
+                    "%.0f model changes, reply %s (median of %d)\n",
+                    median(cpu), median(wall), median(changes), whole ? "whole" : "NOT WHOLE", rounds);
     }
-    std::printf("100,000 chat deltas, assistant screen shown: interface thread %.0f ms CPU, %.0f ms wall, "
-                "%.0f model changes, reply %s (median of %d)\n",
-                median(cpu), median(wall), median(changes), whole ? "whole" : "NOT WHOLE", rounds);
+    if (!only.isEmpty() && only != "avatar")
+        return 0;
 
+    QTemporaryDir cache;
+    CachedNetworkFactory network(cache.path());
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
+    engine.setNetworkAccessManagerFactory(&network);
     QQuickWindow window;
     std::vector<double> sent, peak, ms;
     for (int r = 0; r < rounds; ++r) {

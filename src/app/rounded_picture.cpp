@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vorela {
@@ -22,6 +23,21 @@ bool isNetworkAddress(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+// Moves what the reply holds to the end of `bytes`, never more than one byte past `cap`. The bytes are read in
+// place into room reserved for the whole cap at the start, so the buffer never grows by copying: a growth by
+// doubling would hold the old and the new buffer at once, three times the cap at its peak.
+void takeAvailable(QNetworkReply *reply, QByteArray &bytes, qint64 cap)
+{
+    const qint64 room = cap + 1 - bytes.size();
+    const qint64 take = std::min(std::max<qint64>(room, 0), reply->bytesAvailable());
+    if (take <= 0)
+        return;
+    const qint64 at = bytes.size();
+    bytes.resize(at + take);
+    const qint64 got = reply->read(bytes.data() + at, take);
+    bytes.resize(at + std::max<qint64>(got, 0));
 }
 
 // Reads a picture from a file or from bytes at the size that covers box; a null image when it cannot.
@@ -160,10 +176,12 @@ void RoundedPicture::fetch()
         if (length.isValid() && length.toLongLong() > maxBytes)
             reply->abort();
     });
+    // Reserved, not touched: only what arrives becomes resident.
+    m_bytes.reserve(maxBytes + 1);
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, generation] {
         if (generation != m_generation)
             return;
-        m_bytes += reply->readAll();
+        takeAvailable(reply, m_bytes, maxBytes);
         if (m_bytes.size() > maxBytes) {
             m_bytes = QByteArray();
             reply->abort();
@@ -175,11 +193,12 @@ void RoundedPicture::fetch()
             return;
         m_reply = nullptr;
         if (reply->error() == QNetworkReply::NoError)
-            m_bytes += reply->readAll();
+            takeAvailable(reply, m_bytes, maxBytes);
         if (reply->error() != QNetworkReply::NoError || m_bytes.size() > maxBytes) {
             m_bytes = QByteArray();
             return;
         }
+        m_bytes.squeeze(); // kept for a later decode: no more than the picture
         m_haveBytes = true;
         decode();
     });

@@ -4,6 +4,7 @@
 
 #include "services/device_media_texts.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -114,13 +115,14 @@ DeviceFile DeviceMedia::copyInto(const QString &source, Folder folder, const QSt
     throw Error(QStringLiteral("The file %1 could not be copied.").arg(source));
 }
 
-DeviceFile DeviceMedia::copyWallpaper(const QString &source) const
+namespace {
+
+void checkReadable(QImageReader &reader)
 {
-    QImageReader reader(source);
     const QSize size = reader.size();
     if (!reader.canRead() || !size.isValid() || size.isEmpty())
         throw DeviceMediaException(text(devicemediatexts::pictureUnreadable));
-    if (qint64(size.width()) * size.height() > kPictureMaxPixels)
+    if (qint64(size.width()) * size.height() > DeviceMedia::kPictureMaxPixels)
         throw DeviceMediaException(text(devicemediatexts::pictureTooLarge));
     // The header alone says nothing of the data behind it (a cut file, a damaged stream): decode it the way it
     // will be shown, with the reader's own memory limit, so that only a picture that can be drawn is chosen.
@@ -130,6 +132,25 @@ DeviceFile DeviceMedia::copyWallpaper(const QString &source) const
             throw DeviceMediaException(text(devicemediatexts::pictureTooLarge));
         throw DeviceMediaException(text(devicemediatexts::pictureUnreadable));
     }
+}
+
+} // namespace
+
+void DeviceMedia::checkPicture(const QByteArray &bytes)
+{
+    if (bytes.size() > kPictureMaxBytes)
+        throw DeviceMediaException(text(devicemediatexts::pictureTooLarge));
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    checkReadable(reader);
+}
+
+DeviceFile DeviceMedia::copyWallpaper(const QString &source) const
+{
+    QImageReader reader(source);
+    checkReadable(reader);
     return copyInto(source, Folder::Backgrounds, pictureExtension(QFileInfo(source).fileName()));
 }
 

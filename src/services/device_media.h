@@ -44,6 +44,8 @@ public:
     // Pictures larger than this many pixels are refused: they would not decode within the image reader's
     // memory limit and could not be shown.
     static constexpr qint64 kPictureMaxPixels = 50'000'000;
+    // A picture fetched from the network is at most this large: the interface's picture loaders take no more.
+    static constexpr qint64 kPictureMaxBytes = 16 * 1024 * 1024;
 
     // `documents` is the Documents folder; `nowMs` the clock of the copy names (the system clock by default).
     explicit DeviceMedia(QString documents, std::function<qint64()> nowMs = {});
@@ -65,6 +67,11 @@ public:
     // nothing, and with Error when the copy cannot be made.
     QFuture<std::optional<DeviceFile>> pickSound(const QUrl &picked, Folder folder,
                                                  std::optional<qint64> maxBytes = kSoundLimit) const;
+
+    // Fails with DeviceMediaException when `bytes` are not a picture that can be drawn: not a picture, cut short,
+    // over kPictureMaxBytes or kPictureMaxPixels, or not decodable within the image reader's memory limit. It
+    // decodes the picture whole: run it off the interface thread.
+    static void checkPicture(const QByteArray &bytes);
 
     // The same work done at once, on the calling thread (the pickers run these on a worker).
     DeviceFile copyWallpaper(const QString &source) const;

@@ -1,7 +1,9 @@
 #include "state/appearance_controller.h"
 
 #include "core/futures.h"
+#include "data/api/api_errors.h"
 #include "data/local/local_store.h"
+#include "services/device_media_texts.h"
 #include "state/own_copy.h"
 
 #include <QDebug>
@@ -165,16 +167,58 @@ QFuture<void> AppearanceController::setSound(const Value &id, const Value &path,
 
 QFuture<void> AppearanceController::selectBackground(const std::optional<MediaItem> &item)
 {
-    ++m_backgroundChoice;
-    try {
-        if (item)
-            setBackground(item->id, std::nullopt, item->url);
-        else
+    const quint64 choice = ++m_backgroundChoice;
+    if (!item) {
+        try {
             setBackground(std::nullopt, std::nullopt, std::nullopt);
+        } catch (...) {
+            return failedFuture<void>(std::current_exception());
+        }
+        return done();
+    }
+    // The picture is checked where it will be drawn from; an address it would not be drawn from is no choice.
+    AppearanceState candidate;
+    candidate.backgroundId = item->id;
+    candidate.backgroundUrl = item->url;
+    const QUrl address = appearanceImage(candidate);
+    if (address == kBuiltInBackground)
+        return failedFuture<void>(std::make_exception_ptr(Error(QStringLiteral("The background address is not on the web"))));
+    if (!m_services.fetchPicture)
+        return failedFuture<void>(std::make_exception_ptr(Error(QStringLiteral("no picture service"))));
+    QFuture<QByteArray> fetched;
+    try {
+        fetched = m_services.fetchPicture(address, DeviceMedia::kPictureMaxBytes);
     } catch (...) {
         return failedFuture<void>(std::current_exception());
     }
-    return done();
+    // Decoded whole on a worker, as the drawing will decode it.
+    QFuture<void> checked = fetched.then(QtFuture::Launch::Async, [](QFuture<QByteArray> answer) {
+        QByteArray bytes;
+        try {
+            bytes = answer.result();
+        } catch (const TransportError &failure) {
+            if (failure.kind() == TransportError::Kind::TooLarge)
+                throw DeviceMediaException(QString::fromUtf8(devicemediatexts::pictureTooLarge));
+            throw;
+        }
+        DeviceMedia::checkPicture(bytes);
+    });
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    const MediaItem chosen = *item;
+    whenFinished(this, checked, [this, promise, chosen, choice](QFuture<void> finished) {
+        if (std::exception_ptr failure = failureOf(finished)) {
+            promise->setException(failure);
+        } else if (choice == m_backgroundChoice) { // else a later choice decides
+            try {
+                setBackground(chosen.id, std::nullopt, chosen.url);
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+        }
+        promise->finish();
+    });
+    return promise->future();
 }
 
 QFuture<void> AppearanceController::selectSound(const std::optional<MediaItem> &item,

@@ -4,8 +4,8 @@
 // of the user's own (copied into the Documents folder). Kept under six `meta` keys; a new sound sets every task
 // alarm again. Account-bound: the registry makes it afresh for each account.
 //
-// Each choice supersedes every earlier choice of the same kind (a generation counter): a download or a copy that
-// ends after a later choice changes nothing (a downloaded file stays as a cache, a fresh own copy is deleted).
+// Each choice supersedes every earlier choice of the same kind (a generation counter): a download, a picture check
+// or a copy that ends after a later choice changes nothing (a downloaded file stays as a cache, a fresh own copy is deleted).
 // The new keys are written before the copy they replace is deleted, so the store never names a deleted file.
 
 #include "core/json.h"
@@ -65,6 +65,8 @@ public:
     {
         // ContentRepository::downloadSound: the item's file in `sounds`, downloaded once.
         std::function<QFuture<QString>(const MediaItem &item, std::function<void(double)> onProgress)> downloadSound;
+        // ContentRepository::fetchPicture: the bytes at a service background's address, at most `maxBytes`.
+        std::function<QFuture<QByteArray>(const QUrl &address, qint64 maxBytes)> fetchPicture;
         // DeviceMedia's copies of a picked picture and a picked sound (none: not a local file).
         std::function<QFuture<std::optional<DeviceFile>>(const QUrl &picked)> pickWallpaper;
         std::function<QFuture<std::optional<DeviceFile>>(const QUrl &picked)> pickSound;
@@ -81,7 +83,10 @@ public:
 
     const AppearanceState &state() const { return m_state; }
 
-    // A service background, or the built-in one for none. Fails (StoreError) when a key cannot be written.
+    // A service background, or the built-in one for none. The picture is fetched and decoded first (off the
+    // interface thread), and only one that can be drawn is chosen: it fails with DeviceMediaException for one that
+    // is not a picture, is cut short or is too large, with the transport's failure when it does not come, and with
+    // StoreError when a key cannot be written; the previous choice stays in each case.
     QFuture<void> selectBackground(const std::optional<MediaItem> &item);
     // A service sound (downloaded first), or the built-in one for none; every alarm is then set again. Fails with
     // the download's or the write's failure, changing nothing that was not written.

@@ -333,6 +333,9 @@ AppearanceController &Services::appearance()
         media.downloadSound = [this](const MediaItem &item, std::function<void(double)> onProgress) {
             return content().downloadSound(item, std::move(onProgress));
         };
+        media.fetchPicture = [this](const QUrl &address, qint64 maxBytes) {
+            return content().fetchPicture(address.toString(), maxBytes);
+        };
         media.pickWallpaper = [this](const QUrl &picked) { return deviceMedia().pickWallpaper(picked); };
         media.pickSound = [this](const QUrl &picked) {
             return deviceMedia().pickSound(picked, DeviceMedia::Folder::Sounds);

@@ -27,6 +27,7 @@
 #include "broken_box.h"
 #include "fake_alarm_services.h"
 #include "memory_secret_store.h"
+#include "qml_warning_guard.h"
 #include "quick_items.h"
 
 #include <QQmlApplicationEngine>
@@ -289,6 +290,7 @@ class TestAppView : public QObject
 private slots:
     void initTestCase()
     {
+        testing::installQmlWarningGuard();
         vorela::theme::useProjectStyle();
         fonts::load();
     }

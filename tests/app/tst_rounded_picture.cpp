@@ -1,5 +1,6 @@
 #include "app/rounded_picture.h"
 
+#include "qml_warning_guard.h"
 #include "test_http_server.h"
 
 #include <QBuffer>
@@ -71,7 +72,11 @@ class TestRoundedPicture : public QObject
     }
 
 private slots:
-    void initTestCase() { m_engine.addImportPath(QStringLiteral("qrc:/")); }
+    void initTestCase()
+    {
+        vorela::testing::installQmlWarningGuard();
+        m_engine.addImportPath(QStringLiteral("qrc:/"));
+    }
 
     void init()
     {

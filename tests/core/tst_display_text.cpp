@@ -13,6 +13,8 @@
 #include "state/task_texts.h"
 #include "state/task_tile.h"
 
+#include "qml_warning_guard.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -82,6 +84,7 @@ private slots:
 
 void TestDisplayText::initTestCase()
 {
+    testing::installQmlWarningGuard();
     fonts::load();
 }
 

@@ -3,9 +3,14 @@
 // and alarms set again only for a new sound.
 #include "state/appearance_controller.h"
 
+#include "data/api/api_errors.h"
+#include "data/repositories/content_repository.h"
+
+#include "client_rig.h"
 #include "future_wait.h"
 #include "huge_png.h"
 #include "media_choice_rig.h"
+#include "test_http_server.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -19,9 +24,13 @@ using namespace vorela;
 
 namespace {
 
+QByteArray noisyPng(int side);
+
 struct Rig : testing::MediaChoiceRig
 {
     QString failWriteOf; // the key whose write fails next
+    bool holdFetches = false; // service pictures wait in `fetches` instead of answering a small picture at once
+    QList<testing::HeldFuture<QByteArray>> fetches;
     std::unique_ptr<AppearanceController> controller;
 
     Rig() { make(); }
@@ -30,6 +39,13 @@ struct Rig : testing::MediaChoiceRig
         AppearanceController::Services services;
         services.downloadSound = [this](const MediaItem &item, std::function<void(double)>) { return download(item); };
         services.pickWallpaper = services.pickSound = [this](const QUrl &) { return pick(); };
+        services.fetchPicture = [this](const QUrl &address, qint64) {
+            if (!holdFetches)
+                return QtFuture::makeReadyFuture(noisyPng(8));
+            log << "fetch " + address.toString();
+            fetches.append(testing::HeldFuture<QByteArray>());
+            return fetches.last().start();
+        };
         services.deleteCopy = [this](const QString &path) { deleteCopy(path); };
         services.rescheduleReminders = [this] {
             log << "reschedule sound=" + QString::fromStdString(store.get("sound_path").dump());
@@ -263,6 +279,82 @@ private slots:
         QCOMPARE(AppearanceState::read(rig.store).backgroundPath, chosen.toLocalFile());
         QCOMPARE(QDir(rig.dir.filePath("Documents/backgrounds")).entryList(QDir::Files),
                  QStringList{QFileInfo(chosen.toLocalFile()).fileName()});
+    }
+
+    // A service background is fetched and decoded before it is chosen, through the real client and the real
+    // picture check: one that could not be drawn is refused with the reason for the user (or the transport's
+    // failure), and the background chosen before stays.
+    void serviceBackgroundsThatCannotBeShownKeepThePreviousOne_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("message"); // none: a transport failure
+        const QString unreadable = QString::fromUtf8("این فایل تصویر قابل خواندن نیست");
+        const QString tooLarge = QString::fromUtf8("این تصویر خیلی بزرگ است؛ تصویری کوچک‌تر انتخاب کن");
+        const QByteArray png = noisyPng(64);
+        QTest::newRow("30000 x 30000, 110 kB") << 200 << testing::hugePng(30000, 30000) << tooLarge;
+        QTest::newRow("cut in half, header whole") << 200 << png.left(png.size() / 2) << unreadable;
+        QTest::newRow("not a picture") << 200 << QByteArray("<html>not found</html>") << unreadable;
+        QTest::newRow("empty") << 200 << QByteArray() << unreadable;
+        QTest::newRow("past 16 MiB") << 200 << QByteArray(16 * 1024 * 1024 + 1, '\xff') << tooLarge;
+        QTest::newRow("not found") << 404 << QByteArray("{}") << QString();
+    }
+    void serviceBackgroundsThatCannotBeShownKeepThePreviousOne()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, message);
+        test::TestHttpServer server;
+        server.setHandler([&](const test::TestHttpServer::Request &request, const test::TestHttpServer::ExchangePtr &exchange) {
+            if (request.path == "/files/good.png")
+                exchange->reply(200, noisyPng(32), {}, "image/png");
+            else
+                exchange->reply(status, body, {}, "image/png");
+        });
+        test::ClientRig client(server.origin());
+        ContentRepository content(client.api, client.store);
+        AppearanceController::Services services;
+        services.fetchPicture = [&content](const QUrl &address, qint64 maxBytes) {
+            return content.fetchPicture(address.toString(), maxBytes);
+        };
+        AppearanceController controller(client.store, services);
+        const MediaItem good{QStringLiteral("good"), QStringLiteral("جنگل"), server.url(QStringLiteral("/files/good.png"))};
+        const MediaItem bad{QStringLiteral("bad"), QStringLiteral("دریا"), server.url(QStringLiteral("/files/bad.png"))};
+        test::resultOf(controller.selectBackground(good));
+        QCOMPARE(controller.backgroundId(), QStringLiteral("good"));
+
+        QFuture<void> refused = controller.selectBackground(bad);
+        if (message.isEmpty()) {
+            QVERIFY(test::failureOf<TransportError>(refused));
+        } else {
+            const auto refusal = test::failureOf<DeviceMediaException>(refused);
+            QVERIFY(refusal);
+            QCOMPARE(refusal->message(), message);
+        }
+        QCOMPARE(controller.backgroundId(), QStringLiteral("good"));
+        QCOMPARE(controller.backgroundSource(), QUrl(good.url));
+        QCOMPARE(AppearanceState::read(client.store).backgroundUrl, std::optional<QString>(good.url));
+    }
+
+    // A picture still being fetched when the built-in one is chosen changes nothing when it comes; an address the
+    // background would not be drawn from is refused without a fetch.
+    void laterBackgroundChoiceWinsOverAFetch()
+    {
+        Rig rig;
+        rig.holdFetches = true;
+        QFuture<void> sea = rig.controller->selectBackground(kSea);
+        QCOMPARE(rig.take(), QStringList{"fetch http://x/files/sea.jpg"});
+        test::resultOf(rig.controller->selectBackground(std::nullopt));
+        rig.take();
+        rig.fetches[0].answer(noisyPng(8));
+        test::resultOf(sea);
+        QCOMPARE(rig.take(), QStringList());
+        QVERIFY(rig.controller->builtInBackground());
+
+        const MediaItem relative{QStringLiteral("b2"), QStringLiteral("کوه"), QStringLiteral("/files/hill.jpg")};
+        QVERIFY(test::failureOf<Error>(rig.controller->selectBackground(relative)));
+        QVERIFY(rig.fetches.size() == 1 && rig.take().isEmpty());
+        QVERIFY(rig.controller->builtInBackground());
     }
 
     void notALocalFileChangesNothing()

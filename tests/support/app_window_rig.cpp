@@ -7,6 +7,7 @@ namespace vorela::testing {
 
 AppWindowRig::AppWindowRig(const QDateTime &now, const char *themeChoice, QSize size) : rig(now)
 {
+    installQmlWarningGuard();
     rig.store->set(QStringLiteral("theme_choice"), themeChoice);
     rig.store->set(QStringLiteral("welcome_done"), true);
     theme = std::make_unique<ThemeController>(*rig.store, system, AppColors::instance());
@@ -24,6 +25,7 @@ AppWindowRig::AppWindowRig(const QDateTime &now, const char *themeChoice, QSize 
 
 AppWindowRig::AppWindowRig(bool systemPrefersDark) : system(systemPrefersDark)
 {
+    installQmlWarningGuard();
     theme = std::make_unique<ThemeController>(*rig.store, system, AppColors::instance());
     router = std::make_unique<GateRouter>(*rig.store, permissions);
 }

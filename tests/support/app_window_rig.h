@@ -11,6 +11,7 @@
 #include "state/planner_controller.h"
 #include "state/services.h"
 #include "state/theme_controller.h"
+#include "qml_warning_guard.h"
 #include "quick_items.h"
 #include "services_rig.h"
 

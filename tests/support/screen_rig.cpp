@@ -25,6 +25,7 @@ const char *kEmptySync = R"({"tasks":[],"categories":[],"notes":[],"transactions
 
 void prepareQuickTests()
 {
+    installQmlWarningGuard();
     static bool done = false;
     if (done)
         return;
@@ -35,6 +36,7 @@ void prepareQuickTests()
 
 ScreenRig::ScreenRig(const QDateTime &at) : m_clock(at)
 {
+    installQmlWarningGuard();
     m_server.setHandler([this](const test::TestHttpServer::Request &request,
                                const test::TestHttpServer::ExchangePtr &exchange) {
         if (request.path != "/sync")

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "data/local/local_store.h"
 
+#include "qml_warning_guard.h"
 #include "test_http_server.h"
 
 #include <QQmlEngine>
@@ -76,7 +77,8 @@ private:
     std::unique_ptr<QQuickWindow> m_window;
 };
 
-// Sets up the Material style and the fonts once per process; call before the first window.
+// Sets up the Material style and the fonts once per process, and installs the QML warning guard; call before the
+// first window.
 void prepareQuickTests();
 
 } // namespace vorela::testing

@@ -596,7 +596,7 @@ void ApiClient::issue(const std::shared_ptr<Call> &call, const std::optional<QSt
         if (call->mode == Call::Mode::Buffer && call->reply) {
             bool known = false;
             const qint64 announced = call->reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-            if (known && announced > m_options.maxBodyBytes)
+            if (known && announced > bodyCap(*call))
                 call->abort(TransportError::Kind::TooLarge, QStringLiteral("The announced answer is too large"));
         }
     });
@@ -619,6 +619,12 @@ void ApiClient::issue(const std::shared_ptr<Call> &call, const std::optional<QSt
             finishCall(call);
         reply->deleteLater();
     });
+}
+
+qint64 ApiClient::bodyCap(const Call &call) const
+{
+    const std::optional<qint64> own = call.request.maxBodyBytes;
+    return own && *own >= 0 ? std::min(*own, m_options.maxBodyBytes) : m_options.maxBodyBytes;
 }
 
 void ApiClient::readBody(const std::shared_ptr<Call> &call)
@@ -658,19 +664,20 @@ void ApiClient::readBody(const std::shared_ptr<Call> &call)
             call->abort(TransportError::Kind::BadBody, QStringLiteral("The download is larger than announced"));
     } else {
         // Never more than one byte past the cap is taken, however much is waiting.
-        const qint64 room = m_options.maxBodyBytes - call->body.size() + 1;
+        const qint64 cap = bodyCap(*call);
+        const qint64 room = cap - call->body.size() + 1;
         const qint64 take = std::min(std::max<qint64>(room, 1), reply->bytesAvailable());
         if (take > 0) {
             // Read in place. The buffer doubles, but never past the cap and one byte, so that a refused answer
             // never holds more than that.
             const qint64 at = call->body.size();
             if (at + take > call->body.capacity())
-                call->body.reserve(std::min(std::max(at + take, 2 * call->body.capacity()), m_options.maxBodyBytes + 1));
+                call->body.reserve(std::min(std::max(at + take, 2 * call->body.capacity()), cap + 1));
             call->body.resize(at + take);
             const qint64 got = reply->read(call->body.data() + at, take);
             call->body.resize(at + std::max<qint64>(got, 0));
         }
-        if (call->body.size() > m_options.maxBodyBytes) {
+        if (call->body.size() > cap) {
             // Dropped before the abort, which ends the reply at once: the refusal carries none of the bytes.
             call->body = QByteArray();
             call->abort(TransportError::Kind::TooLarge, QStringLiteral("The answer is too large"));

@@ -43,6 +43,7 @@ struct ApiRequest
     std::optional<QByteArray> body; // none: no body at all
     QByteArray contentType;
     QList<int> acceptedStatuses; // answers counted as success besides 200..299 (the catalog's 304)
+    std::optional<qint64> maxBodyBytes; // a lower cap than the client's for this buffered answer (a picture)
 
     static ApiRequest withJson(QByteArray method, QString path, const Json &body);
     static ApiRequest withForm(QByteArray method, QString path, const QList<MultipartPart> &parts);
@@ -81,7 +82,7 @@ struct ApiRequest
 //   for streamed calls) may pass without data. A slow answer is never cut by the connect time-out. Besides, a
 //   JSON or raw call must end within its deadline (120 s) and a download within its own (15 min), however
 //   steadily data trickles in; a streamed call has no deadline (a reply may run long).
-// - Sizes: a buffered answer over maxBodyBytes fails (TooLarge) as soon as that is known: an announced
+// - Sizes: a buffered answer over maxBodyBytes (or its request's lower cap) fails (TooLarge) as soon as that is known: an announced
 //   Content-Length over it before the body, a body passing it at once. The toolkit's own read buffer holds at most
 //   readBufferBytes, so memory stays near the cap whatever the peer sends. A streamed line over maxLineBytes fails
 //   the stream the same way. Answers are parsed with the nesting and member limits of core/json_parse.h.
@@ -153,6 +154,7 @@ private:
     void start(const std::shared_ptr<Call> &call);
     void issue(const std::shared_ptr<Call> &call, const std::optional<QString> &accessToken);
     void readBody(const std::shared_ptr<Call> &call);
+    qint64 bodyCap(const Call &call) const;
     void finishCall(const std::shared_ptr<Call> &call);
     void succeed(const std::shared_ptr<Call> &call, const HttpResponse &response);
     void fail(const std::shared_ptr<Call> &call, const TransportError &failure);

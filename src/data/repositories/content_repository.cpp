@@ -357,6 +357,18 @@ QFuture<QString> ContentRepository::downloadMedia(const MediaItem &item, const Q
     return m_api.download(item.url, target, std::move(onProgress), item.sizeBytes);
 }
 
+QFuture<QByteArray> ContentRepository::fetchPicture(const QString &url, qint64 maxBytes)
+{
+    if (!isFetchable(url)) {
+        return QtFuture::makeExceptionalFuture<QByteArray>(
+            std::make_exception_ptr(Error(QStringLiteral("The picture address cannot be fetched"))));
+    }
+    ApiRequest request;
+    request.path = url;
+    request.maxBodyBytes = maxBytes;
+    return m_api.send(std::move(request)).then([](const HttpResponse &response) { return response.body; });
+}
+
 QUrl ContentRepository::streamUrl(const MediaItem &item) const
 {
     if (!isFetchable(item.url))

@@ -102,6 +102,9 @@ public:
     QFuture<QString> downloadMedia(const MediaItem &item, const QString &folder,
                                    std::function<void(double)> onProgress = {});
     QFuture<QString> downloadSound(const MediaItem &item, std::function<void(double)> onProgress = {});
+    // The bytes at a picture's address (as a download takes it), kept in memory: at most `maxBytes`, else a
+    // TransportError of kind TooLarge, as soon as the answer announces or passes that size.
+    QFuture<QByteArray> fetchPicture(const QString &url, qint64 maxBytes);
     // Where an item's address may be played from (a preview streams it): the same addresses a download takes,
     // an absolute path resolved against the API base; an empty address for any other.
     QUrl streamUrl(const MediaItem &item) const;

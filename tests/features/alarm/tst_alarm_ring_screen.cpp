@@ -25,6 +25,7 @@
 #include "fake_alarm_services.h"
 #include "memory_secret_store.h"
 #include "planner_records.h"
+#include "qml_warning_guard.h"
 #include "quick_items.h"
 
 #include <QQmlApplicationEngine>
@@ -150,7 +151,7 @@ private slots:
     {
         vorela::theme::useProjectStyle();
         fonts::load();
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/")));
+        testing::installQmlWarningGuard();
     }
 
     void doneIsOfferedOnlyForARealTask_data()

@@ -79,7 +79,7 @@ private slots:
     void init()
     {
         // Every QML warning is a fault here.
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/")));
+        testing::installQmlWarningGuard();
     }
 
     void newUserReachesTheShell()

@@ -24,6 +24,7 @@
 
 #include "fake_alarm_services.h"
 #include "memory_secret_store.h"
+#include "qml_warning_guard.h"
 #include "quick_items.h"
 #include "test_http_server.h"
 
@@ -159,7 +160,7 @@ private slots:
     {
         QQuickStyle::setStyle(QStringLiteral("Material"));
         fonts::load();
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/")));
+        testing::installQmlWarningGuard();
     }
 
     // The main path: a city picked from the azan settings switches the azan on and shows today's table; the

@@ -1,6 +1,8 @@
 #include "core/theme/quick_style.h"
 #include "state/calendar_month_model.h"
 
+#include "qml_warning_guard.h"
+
 #include <QFontDatabase>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -46,7 +48,7 @@ private slots:
         }
         QGuiApplication::setFont(QFont(QStringLiteral("Vazirmatn")));
         m_engine.addImportPath(QStringLiteral("qrc:/"));
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/")));
+        vorela::testing::installQmlWarningGuard();
 
         QQmlComponent component(&m_engine);
         component.setData(R"(

@@ -120,7 +120,7 @@ private slots:
     void init()
     {
         // Every QML warning is a fault here.
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/")));
+        testing::installQmlWarningGuard();
     }
 
     void aChosenTrackPlaysInTheShell()

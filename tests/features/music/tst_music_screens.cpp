@@ -117,7 +117,7 @@ private slots:
         QQuickStyle::setStyle(QStringLiteral("Material"));
         fonts::load();
     }
-    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/"))); }
+    void init() { testing::installQmlWarningGuard(); }
     void chooseFolderPlayAndNowPlaying();
     void screenshots();
 

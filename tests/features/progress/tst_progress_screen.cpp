@@ -45,7 +45,7 @@ private slots:
     }
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/")));
+        testing::installQmlWarningGuard();
         m_rig = std::make_unique<ScreenRig>(QDateTime(kToday, QTime(10, 20)));
         // The report comes from the development service, signed in as a test user.
         qputenv("VORELA_API_BASE_URL", m_service.origin().toUtf8());

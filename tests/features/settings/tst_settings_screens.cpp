@@ -97,7 +97,7 @@ private slots:
     {
         qputenv("VORELA_API_BASE_URL", m_service.origin().toUtf8());
         // Every QML warning is a fault here.
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/")));
+        testing::installQmlWarningGuard();
     }
 
     void settingsTabMainPath()
@@ -338,6 +338,33 @@ private slots:
         QCOMPARE(messages.at(0).at(0).toString(), u("دانلود انجام نشد: خطا در ارتباط با سرور"));
         QVERIFY(ui.rig.services->appearance().builtInSound());
         QTRY_VERIFY(media->property("downloadingId").toString().isEmpty());
+    }
+
+    // A service background that is not a picture is fetched when it is tapped and refused with the reason, and the
+    // background drawn behind the screens stays the built-in one.
+    void brokenServiceBackgroundIsRefused()
+    {
+        test::TestHttpServer server;
+        server.setHandler([&](const test::TestHttpServer::Request &request, const test::TestHttpServer::ExchangePtr &exchange) {
+            if (request.path == "/media/backgrounds")
+                exchange->reply(200, R"([{"id":"x","title":"خراب","url":")" + server.url("/files/x.jpg").toUtf8() + R"("}])");
+            else
+                exchange->reply(200, "<html>not a picture</html>", {}, "image/jpeg");
+        });
+        qputenv("VORELA_API_BASE_URL", server.origin().toUtf8());
+        Interface ui;
+        QVERIFY(ui.window);
+        ui.push(QStringLiteral("MediaPickerScreen.qml"), {{QStringLiteral("kind"), QStringLiteral("background")}});
+        QTRY_VERIFY(ui.find("backgroundGrid"));
+        QObject *media = ui.find("mediaPicker")->property("choices").value<QObject *>();
+        QTRY_COMPARE(media->property("items").toList().size(), 1);
+        QSignalSpy messages(&Messages::instance(), &Messages::messageRequested);
+        QMetaObject::invokeMethod(media, "choose", Q_ARG(QString, QStringLiteral("x")));
+        QTRY_COMPARE(messages.size(), 1);
+        QCOMPARE(messages.at(0).at(0).toString(), u("دانلود انجام نشد: این فایل تصویر قابل خواندن نیست"));
+        AppearanceController &appearance = ui.rig.services->appearance();
+        QVERIFY(appearance.builtInBackground());
+        QCOMPARE(ui.find("backgroundPicture")->property("source").toUrl(), AppearanceController::kBuiltInBackground);
     }
 
     // A list that does not come: the failure line over the built-in and own entries, which still work.

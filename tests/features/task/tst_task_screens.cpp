@@ -66,7 +66,7 @@ private slots:
         vorela::theme::useProjectStyle();
         fonts::load();
     }
-    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/"))); }
+    void init() { testing::installQmlWarningGuard(); }
 
     void createTickTimeEditAndDeleteThroughTheScreens();
     void catalogPickFillsTheTitle();

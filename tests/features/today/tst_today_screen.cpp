@@ -35,7 +35,7 @@ class TestTodayScreen : public QObject
 private slots:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/")));
+        testing::installQmlWarningGuard();
         m_rig = std::make_unique<ScreenRig>(QDateTime(kToday, QTime(10, 20)));
         const PlannerWeek week = realisticWeek(kSaturday, kToday);
         m_rig->seed(week.tasks, week.columns);

@@ -35,7 +35,7 @@ class TestWeekScreen : public QObject
 private slots:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/")));
+        testing::installQmlWarningGuard();
         m_rig = std::make_unique<ScreenRig>(QDateTime(kToday, QTime(10, 20)));
         const PlannerWeek week = realisticWeek(kSaturday, kToday);
         m_rig->seed(week.tasks, week.columns);
@@ -280,6 +280,59 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("startButton")), "clicked"));
         QTRY_VERIFY(picker->property("opened").toBool());
         m_rig.reset();
+    }
+
+    // The floating "new task" button stands over the screen's corner: scrolled to the end, the grid's last row,
+    // with its cells' counts, ends above it, in a narrow and a wide window and with columns beyond the width.
+    void newTaskButtonLeavesTheLastRowClear_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("extraColumns");
+        QTest::newRow("narrowest") << QSize(420, 640) << 0;
+        QTest::newRow("wide") << QSize(1400, 900) << 0;
+        QTest::newRow("wide and short") << QSize(1400, 640) << 0;
+        QTest::newRow("tall: nothing to scroll") << QSize(1000, 1200) << 0;
+        QTest::newRow("narrowest, 13 columns") << QSize(420, 640) << 7;
+        QTest::newRow("wide, 13 columns") << QSize(1400, 900) << 7;
+    }
+    void newTaskButtonLeavesTheLastRowClear()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, extraColumns);
+        m_model = nullptr;
+        m_rig.reset(); // first: a rig going away takes the registry with it
+        m_rig = std::make_unique<ScreenRig>(QDateTime(kToday, QTime(10, 20)));
+        PlannerWeek week = realisticWeek(kSaturday, kToday);
+        for (int i = 0; i < extraColumns; ++i)
+            week.columns.push_back(makeColumn(QStringLiteral("c-extra%1").arg(i), QStringLiteral("ستون %1").arg(i),
+                                              QTime(0, i * 5).toString(u"HH:mm"), QTime(0, i * 5 + 4).toString(u"HH:mm")));
+        m_rig->seed(week.tasks, week.columns);
+        QQuickWindow *window = m_rig->show(R"(WeekScreen { objectName: "screen"; anchors.fill: parent })",
+                                           size.width(), size.height());
+        QVERIFY(window);
+        QQuickItem *screen = m_rig->find(QStringLiteral("screen"));
+        QQuickItem *grid = m_rig->find(QStringLiteral("weekGrid"));
+        QQuickItem *button = m_rig->find(QStringLiteral("newTaskButton"));
+        QVERIFY(screen && grid && button);
+        QQuickItem *scroller = nullptr;
+        for (QQuickItem *child : screen->childItems()) {
+            if (child->inherits("QQuickFlickable"))
+                scroller = child;
+        }
+        QVERIFY(scroller);
+        auto *model = screen->property("model").value<WeekGridModel *>();
+        QVERIFY(model);
+        QTRY_COMPARE(model->gridColumnCount(), 6 + extraColumns);
+        window->grabWindow(); // lays the layouts out
+        const qreal end = std::max(0.0, scroller->property("contentHeight").toReal() - scroller->height());
+        scroller->setProperty("contentY", end);
+        window->grabWindow();
+        const QRectF gridRect = grid->mapRectToScene(QRectF(0, 0, grid->width(), grid->height()));
+        const QRectF buttonRect = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        // The grid clips its cells, so a grid that ends above the button leaves every cell in view clear.
+        QVERIFY2(gridRect.bottom() <= buttonRect.top() - 8,
+                 qPrintable(QStringLiteral("the grid ends at %1, the button starts at %2")
+                                .arg(gridRect.bottom()).arg(buttonRect.top())));
     }
 
     // Set VORELA_SCREENSHOT_DIR to keep pictures of the week grid, a cell's sheet and the columns screen.

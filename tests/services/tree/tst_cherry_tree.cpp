@@ -1,6 +1,8 @@
 #include "services/motion/motion_preference.h"
 #include "services/tree/cherry_tree.h"
 
+#include "qml_warning_guard.h"
+
 #include <QImage>
 #include <QPainter>
 #include <QQmlComponent>
@@ -60,6 +62,7 @@ class TestCherryTree : public QObject
 private slots:
     void initTestCase()
     {
+        vorela::testing::installQmlWarningGuard();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(400, 400);
