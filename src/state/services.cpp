@@ -371,7 +371,8 @@ PlayerController &Services::player()
         deps.library = [this] { return &musicLibrary(); };
         m_player = std::make_unique<PlayerController>(std::move(deps));
         // A song that cannot be opened is named once in the snack bar, wherever the user is.
-        connect(m_player.get(), &PlayerController::openFailed, &Messages::instance(), &Messages::showMessage);
+        connect(m_player.get(), &PlayerController::openFailed, &Messages::instance(),
+                [](const QString &text) { Messages::instance().showMessage(text); });
         followSessionForMusic();
     }
     return *m_player;
