@@ -2,6 +2,7 @@
 #include "core/json_parse.h"
 
 #include "data/api/api_texts.h"
+#include "data/api/stream_reply.h"
 #include "data/api/token_storage.h"
 #include "deployment.h"
 
@@ -546,9 +547,17 @@ void ApiClient::issue(const std::shared_ptr<Call> &call, const std::optional<QSt
                          apiOrigin ? QNetworkRequest::SameOriginRedirectPolicy
                                    : QNetworkRequest::NoLessSafeRedirectPolicy);
 
-    QNetworkReply *reply = call->request.body
-        ? m_network.sendCustomRequest(request, call->request.method, *call->request.body)
-        : m_network.sendCustomRequest(request, call->request.method, static_cast<QIODevice *>(nullptr));
+    QNetworkReply *reply = nullptr;
+    if (call->mode == Call::Mode::Stream) {
+        // Read off a connection of its own, so that a body cut before its end is a failure, never a finished
+        // answer; asked for uncompressed, so that each piece arrives as it is written.
+        request.setRawHeader("Accept-Encoding", "identity");
+        reply = new StreamReply(request, call->request.method, call->request.body.value_or(QByteArray()), this);
+    } else if (call->request.body) {
+        reply = m_network.sendCustomRequest(request, call->request.method, *call->request.body);
+    } else {
+        reply = m_network.sendCustomRequest(request, call->request.method, static_cast<QIODevice *>(nullptr));
+    }
     call->reply = reply;
     // Bounded, so that a peer sending faster than the answer is taken cannot fill memory: the toolkit stops
     // reading the socket once this much is waiting.

@@ -85,6 +85,9 @@ struct ApiRequest
 //   Content-Length over it before the body, a body passing it at once. The toolkit's own read buffer holds at most
 //   readBufferBytes, so memory stays near the cap whatever the peer sends. A streamed line over maxLineBytes fails
 //   the stream the same way. Answers are parsed with the nesting and member limits of core/json_parse.h.
+// - Streams are read off a connection of their own (StreamReply), asked for uncompressed: a body that stops
+//   before its end (a chunked body without its last chunk, fewer bytes than its Content-Length, a reset) fails
+//   the stream, wherever the cut falls, and never ends it as if it were whole.
 // - JSON calls fail with ApiException (toApiException); the transport calls (send, stream, download) fail with
 //   the TransportError itself.
 class ApiClient : public QObject
