@@ -294,6 +294,23 @@ ApiClient::Options ApiClient::defaultOptions()
     return options;
 }
 
+QUrl ApiClient::serviceAddress(const QString &configured)
+{
+    QUrl address(configured);
+    const QUrl built(QString::fromUtf8(deployment::apiBaseUrl));
+    const QUrl effective = defaultOptions().baseUrl;
+    const auto sameOrigin = [](const QUrl &a, const QUrl &b) {
+        return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+            && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(80) == b.port(80);
+    };
+    if (!address.isValid() || !sameOrigin(address, built) || sameOrigin(effective, built))
+        return address;
+    address.setScheme(effective.scheme());
+    address.setHost(effective.host());
+    address.setPort(effective.port());
+    return address;
+}
+
 ApiClient::ApiClient(TokenStorage &tokens, Options options, QObject *parent)
     : QObject(parent), m_tokens(tokens), m_options(std::move(options))
 {

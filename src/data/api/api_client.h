@@ -109,6 +109,10 @@ public:
     // The deployment's base address with the standard time-outs. When that base is a loopback http address (a
     // development build), the environment variable VORELA_API_BASE_URL may name another loopback http origin.
     static Options defaultOptions();
+    // A deployment address of the service's own web pages (the privacy page, the installer). When it lies on the
+    // built-in service origin and that origin was moved by VORELA_API_BASE_URL (a development build), it follows
+    // to the moved origin, keeping its path; any other address is answered as configured.
+    static QUrl serviceAddress(const QString &configured);
 
     explicit ApiClient(TokenStorage &tokens, Options options = defaultOptions(), QObject *parent = nullptr);
     ~ApiClient() override;

@@ -1,6 +1,7 @@
 #include "data/api/api_client.h"
 #include "data/api/api_texts.h"
 #include "data/api/token_storage.h"
+#include "deployment.h"
 
 #include "future_wait.h"
 #include "memory_secret_store.h"
@@ -777,6 +778,24 @@ void TestApiClient::queryAndPaths()
              QString("https://api.example.com/catalog?spaces=daily%2Cstudy"));
     QCOMPARE(rig.client->urlFor("https://cdn.example.com/a.mp3?x=1", {{"k", "a b"}}).toString(QUrl::FullyEncoded),
              QString("https://cdn.example.com/a.mp3?x=1&k=a%20b"));
+}
+
+// The service's own pages (privacy, installer) follow a development service moved to another port; an address of
+// any other origin stays as the deployment set it.
+void TestApiClient::serviceAddressesFollowAMovedOrigin()
+{
+    const QUrl built(QString::fromUtf8(deployment::apiBaseUrl));
+    if (built.scheme() != QLatin1String("http"))
+        QSKIP("a release build: its addresses are never moved");
+    const QByteArray saved = qgetenv("VORELA_API_BASE_URL");
+    QUrl page = built;
+    page.setPath(QStringLiteral("/privacy"));
+    qputenv("VORELA_API_BASE_URL", "http://127.0.0.1:9555");
+    QCOMPARE(ApiClient::serviceAddress(page.toString()), QUrl(QStringLiteral("http://127.0.0.1:9555/privacy")));
+    QCOMPARE(ApiClient::serviceAddress(QStringLiteral("https://example.org/privacy")), QUrl("https://example.org/privacy"));
+    qputenv("VORELA_API_BASE_URL", built.toString().toUtf8());
+    QCOMPARE(ApiClient::serviceAddress(page.toString()), page);
+    qputenv("VORELA_API_BASE_URL", saved);
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)
