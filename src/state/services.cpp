@@ -249,12 +249,31 @@ SessionController &Services::session()
                 m_birthday->cancelAll();
             return doneFuture();
         };
-        hooks.writeUnsentAside = [this](const QString &reason) {
+        // The account whose data the store holds: the cached profile's id (still there before the clearing).
+        auto storedAccount = [this] {
+            const Json profile = m_store.get(QString::fromLatin1(storekeys::profile));
+            const auto id = profile.is_object() ? profile.find("id") : profile.end();
+            return profile.is_object() && id != profile.end() && id->is_string()
+                ? QString::fromStdString(id->get<std::string>())
+                : QString();
+        };
+        hooks.writeUnsentAside = [this, storedAccount](const QString &reason) {
             try {
-                writeUnsentAside(m_store, m_clock.now(), reason);
+                writeUnsentAside(m_store, m_clock.now(), reason, storedAccount());
             } catch (const std::exception &e) {
                 qWarning("Session: could not keep the unsent changes aside (%s)", e.what());
             }
+        };
+        hooks.afterSignIn = [this](const UserProfile &profile) {
+            if (profile.id.isEmpty() || unsentArchivesOf(m_store, profile.id).isEmpty())
+                return;
+            if (mergeUnsentBack(m_store, profile.id) > 0)
+                planner().syncSoon();
+        };
+        hooks.dropUnsentArchives = [this, storedAccount] {
+            const QString account = storedAccount();
+            if (!account.isEmpty())
+                removeUnsentArchives(m_store, account);
         };
         m_session = std::make_unique<SessionController>(auth(), hooks);
     }

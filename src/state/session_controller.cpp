@@ -2,6 +2,7 @@
 
 #include "data/repositories/auth_repository.h"
 #include "services/avatar_shrinker.h"
+#include "state/login_texts.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -90,7 +91,15 @@ QString SessionController::initial() const
 
 void SessionController::onLoggedIn(const std::optional<UserProfile> &profile)
 {
+    m_endedNotice.clear();
     setState(SessionStatus::loggedIn, profile);
+    if (profile && m_hooks.afterSignIn) {
+        try {
+            m_hooks.afterSignIn(*profile);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "Signing in: the archived unsent changes could not come back:" << e.what();
+        }
+    }
 }
 
 QFuture<void> SessionController::refreshProfile()
@@ -216,7 +225,17 @@ QFuture<void> SessionController::onAccountDeleted()
     m_leavingDone = stopPlanner(false)
                         .then(this, [this] { return cancelReminders(); })
                         .unwrap()
-                        .then(this, [this] { return settle(m_auth.forgetLocally(), "forgetting the account"); })
+                        .then(this,
+                              [this] {
+                                  if (m_hooks.dropUnsentArchives) {
+                                      try {
+                                          m_hooks.dropUnsentArchives();
+                                      } catch (const std::exception &e) {
+                                          qWarning().noquote() << "Account deletion: archives stay:" << e.what();
+                                      }
+                                  }
+                                  return settle(m_auth.forgetLocally(), "forgetting the account");
+                              })
                         .unwrap()
                         .then(this, [this] { return cancelReminders(); })
                         .unwrap()
@@ -237,8 +256,10 @@ QFuture<void> SessionController::onSessionExpired()
 QFuture<void> SessionController::endExpiredSession()
 {
     setLeaving(true);
-    // The planner is stopped while it still exists; the login screen replaces the app at once after that.
+    // The planner is stopped while it still exists; the login screen replaces the app at once after that, and
+    // says why.
     QFuture<void> stopped = stopPlanner(false);
+    m_endedNotice = QString::fromUtf8(logintexts::sessionEnded);
     setState(SessionStatus::loggedOut);
     m_leavingDone = stopped.then(this, [this] { return cancelReminders(); })
                         .unwrap()
