@@ -463,17 +463,22 @@ void Services::discardAccountState()
         && !m_account->musicLibrary && !m_account->notes && !m_account->money && !m_account->books
         && !m_account->music)
         return;
-    // The journals follow the planner, and the planner the space controller: they go first.
-    m_account->music.reset();
-    m_account->musicLibrary.reset();
-    m_account->books.reset();
-    m_account->money.reset();
-    m_account->notes.reset();
-    m_account->appearance.reset();
-    m_account->azan.reset();
-    m_account->planner.reset();
-    m_account->space.reset();
+    // The screens are told first and read their controllers anew, so that none of them is left holding one
+    // that is about to go (a binding over a deleted controller reads null and says so on the console); the
+    // old ones are destroyed only then. The journals follow the planner, and the planner the space controller:
+    // they go first.
+    std::unique_ptr<Account> old = std::move(m_account);
+    m_account = std::make_unique<Account>();
     emit accountStateReset();
+    old->music.reset();
+    old->musicLibrary.reset();
+    old->books.reset();
+    old->money.reset();
+    old->notes.reset();
+    old->appearance.reset();
+    old->azan.reset();
+    old->planner.reset();
+    old->space.reset();
 }
 
 } // namespace vorela
