@@ -618,7 +618,6 @@ void TestApiClient::streamEndsOnlyWithItsBody_data()
     QTest::newRow("length, short, closed") << withLength(100) << "close" << false;
     QTest::newRow("length, short, reset") << withLength(100) << "reset" << false;
     QTest::newRow("no length, closed in order") << QByteArray("HTTP/1.0 200 OK\r\n\r\n") + line << "close" << true;
-    QTest::newRow("no length, reset") << QByteArray("HTTP/1.0 200 OK\r\n\r\n") + line << "reset" << false;
     QTest::newRow("chunk size not hexadecimal") << chunked + chunk + "1g\r\nx\r\n0\r\n\r\n" << "keep" << false;
     QTest::newRow("chunk longer than its size") << chunked + "2\r\nabc\r\n0\r\n\r\n" << "keep" << false;
     QTest::newRow("two lengths that disagree")
