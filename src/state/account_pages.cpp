@@ -237,11 +237,13 @@ void AccountDeletion::deleteAccount(const QString &typed)
             return;
         }
         // Back to the first page first (the page's listener), then the sign-out, awaited, and only then the
-        // goodbye, which the sign-in page shows for 4 s.
+        // goodbye, which the sign-in page shows for 4 s. A page the user had left says nothing.
+        const bool shown = !page.isNull();
         if (page)
             emit page->accountDeleted();
-        whenFinished(&session, session.onAccountDeleted(), [](QFuture<void>) {
-            Messages::instance().showMessage(text(settingstexts::goodbye), kGoodbyeMs);
+        whenFinished(&session, session.onAccountDeleted(), [shown](QFuture<void>) {
+            if (shown)
+                Messages::instance().showMessage(text(settingstexts::goodbye), kGoodbyeMs);
         });
     });
 }
