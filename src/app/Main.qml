@@ -50,15 +50,15 @@ ApplicationWindow {
     function pushFullScreen(kind, properties, onClosed) {
         return fullScreen.push(kind, properties || {}, onClosed)
     }
+    // The snack bar listens to Messages, the one route of every message; these only pass on to it.
     function showMessage(text, durationMs) {
-        snackBar.show(text, durationMs || 0)
+        Messages.showMessage(text, durationMs || 0)
     }
-    // A message with an action; it stays until the user acts on it (`onAction` is called) or closes it.
     function showActionMessage(text, actionLabel, onAction) {
-        snackBar.showAction(text, actionLabel, onAction)
+        Messages.showActionMessage(text, actionLabel, onAction)
     }
     function hideMessage() {
-        snackBar.hide()
+        Messages.hideMessage()
     }
 
     // The task editor as a full page: a new task on a day (a date key; today when empty), in a column when one

@@ -5,6 +5,7 @@
 
 #include <QJSEngine>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vorela {
@@ -22,9 +23,19 @@ Messages *Messages::create(QQmlEngine *, QJSEngine *)
     return m;
 }
 
-void Messages::showMessage(const QString &text)
+void Messages::showMessage(const QString &text, int durationMs)
 {
-    emit messageRequested(text);
+    emit messageRequested(text, std::max(durationMs, 0));
+}
+
+void Messages::showActionMessage(const QString &text, const QString &actionLabel, const QJSValue &action)
+{
+    emit actionMessageRequested(text, actionLabel, action);
+}
+
+void Messages::hideMessage()
+{
+    emit hideRequested();
 }
 
 namespace boundary {

@@ -3,6 +3,7 @@
 // The one-line messages at the bottom of the window (the snack bar), and the guard that every C++ call made
 // from QML runs inside, so that no failure reaches the event loop.
 
+#include <QJSValue>
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -23,11 +24,18 @@ public:
     static Messages &instance();
     static Messages *create(QQmlEngine *, QJSEngine *);
 
-    // Replaces any message that is showing with `text`, shown as plain text.
-    Q_INVOKABLE void showMessage(const QString &text);
+    // Replaces any message that is showing with `text`, shown as plain text, for `durationMs` (the snack bar's
+    // standard time when 0). Every controller and every screen shows its messages here, never through a window
+    // it would have to find first.
+    Q_INVOKABLE void showMessage(const QString &text, int durationMs = 0);
+    // A message with an action: it stays until the user taps `actionLabel` (then `action` is called) or closes it.
+    Q_INVOKABLE void showActionMessage(const QString &text, const QString &actionLabel, const QJSValue &action);
+    Q_INVOKABLE void hideMessage();
 
 signals:
-    void messageRequested(const QString &text);
+    void messageRequested(const QString &text, int durationMs);
+    void actionMessageRequested(const QString &text, const QString &actionLabel, const QJSValue &action);
+    void hideRequested();
 
 private:
     // Only the process-wide instance exists (a default-constructible singleton would be made anew by QML).

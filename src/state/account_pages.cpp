@@ -236,9 +236,15 @@ void AccountDeletion::deleteAccount(const QString &typed)
             }
             return;
         }
+        // Back to the first page first (the page's listener), then the sign-out, awaited, and only then the
+        // goodbye, which the sign-in page shows for 4 s. A page the user had left says nothing.
+        const bool shown = !page.isNull();
         if (page)
             emit page->accountDeleted();
-        session.onAccountDeleted();
+        whenFinished(&session, session.onAccountDeleted(), [shown](QFuture<void>) {
+            if (shown)
+                Messages::instance().showMessage(text(settingstexts::goodbye), kGoodbyeMs);
+        });
     });
 }
 

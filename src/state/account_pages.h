@@ -75,6 +75,8 @@ class AccountDeletion : public QObject
 public:
     // The longest code the page takes; an answer outside 1..this is refused.
     static constexpr int kMaxCodeLength = 12;
+    // How long the goodbye stays.
+    static constexpr int kGoodbyeMs = 4000;
 
     explicit AccountDeletion(QObject *parent = nullptr);
     explicit AccountDeletion(Services &services, QObject *parent = nullptr);
@@ -96,8 +98,8 @@ public:
 
 signals:
     void changed();
-    // The service deleted the account: the page hands over to the root (pops, says goodbye). The sign-out on
-    // this device runs whether or not anyone is listening.
+    // The service deleted the account: the page goes back to the navigator's first page. The sign-out on this
+    // device runs next, whether or not anyone is listening, and the goodbye follows once it is done.
     void accountDeleted();
 
 private:

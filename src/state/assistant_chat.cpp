@@ -1,6 +1,7 @@
 #include "state/assistant_chat.h"
 
 #include "core/futures.h"
+#include "core/messages.h"
 #include "data/api/api_errors.h"
 #include "data/api/api_texts.h"
 #include "data/local/local_store.h"
@@ -298,8 +299,14 @@ bool AssistantChat::handle(Event &event)
     if (PlannerController *planner = m_planner.get())
         planner->syncSoon();
     endSend();
-    emit message(shown);
+    say(shown);
     return true;
+}
+
+void AssistantChat::say(const QString &text)
+{
+    Messages::instance().showMessage(text);
+    emit message(text);
 }
 
 void AssistantChat::endSend()
@@ -348,11 +355,11 @@ void AssistantChat::newChat()
         m_clearing = false;
         if (const std::exception_ptr failure = failureOf(future)) {
             qInfo().noquote() << "assistant: the chat was not deleted:" << describeFailure(failure);
-            emit message(failureMessage(failure));
+            say(failureMessage(failure));
             return;
         }
         m_bubbles.clear();
-        emit message(texts::kNewChatStarted);
+        say(texts::kNewChatStarted);
     });
 }
 

@@ -109,7 +109,7 @@ signals:
     void pendingChanged();
     void loadedChanged();
     void spaceChanged();
-    // A text for the snack bar.
+    // A text that was just shown in the snack bar (through Messages).
     void message(const QString &text);
     // The list should scroll to its end.
     void scrollRequested();
@@ -128,6 +128,7 @@ private:
     void pump();
     bool handle(Event &event); // false while waiting for a change to be applied
     void endSend();
+    void say(const QString &text);
     void requestScroll();
     void frame();
     void setPending(bool pending);

@@ -2,6 +2,7 @@
 
 #include "core/display_text.h"
 #include "core/errors.h"
+#include "core/messages.h"
 #include "core/utils/dates.h"
 #include "state/assistant_texts.h"
 #include "state/planner_controller.h"
@@ -125,8 +126,9 @@ QString ChatChangeCard::cancel()
     const QString title = m_shown.title;
     try {
         planner->deleteTask(m_change.task.id);
-    } catch (const Error &error) {
-        qWarning("assistant: the task could not be cancelled: %s", error.what());
+    } catch (const std::exception &error) {
+        // The store refused (a full disk): the user is told why, in the store's own words.
+        boundary::report("Cancelling the assistant's task", error);
         return {};
     }
     return texts::kCancelledStart + isolated(title) + texts::kCancelledEnd;

@@ -66,7 +66,8 @@ public:
     bool canCancel() const;
 
     // Deletes the task the assistant created (a local, soft deletion that the next sync sends) and answers the
-    // message to show: "«", the title and "» لغو شد". Empty when there was nothing to cancel.
+    // message to show: "«", the title and "» لغو شد". Empty when there was nothing to cancel, or when the store
+    // refused the deletion: its reason is shown in the snack bar then (a full disk must not pass in silence).
     Q_INVOKABLE QString cancel();
 
 signals:

@@ -17,6 +17,8 @@ inline constexpr const char *resendNow = "ارسال دوباره کد";
 // "ارسال دوباره (" + the countdown + ")"
 inline constexpr const char *resendWaitStart = "ارسال دوباره (";
 inline constexpr const char *resendWaitEnd = ")";
+// Shown on the login page when the service ended the session (a refused refresh, a 401 after a refresh).
+inline constexpr const char *sessionEnded = "ورودت از طرف سرور به پایان رسید؛ لطفاً دوباره وارد شو.";
 // A failure that is not the service's own refusal.
 inline constexpr const char *otherFailure = "خطا در ارتباط با سرور";
 } // namespace vorela::logintexts

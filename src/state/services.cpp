@@ -250,12 +250,26 @@ SessionController &Services::session()
                 m_birthday->cancelAll();
             return doneFuture();
         };
-        hooks.writeUnsentAside = [this](const QString &reason) {
+        // The account whose data the store holds: the cached profile's id (still there before the clearing).
+        auto storedAccount = [this] {
+            const Json profile = m_store.get(QString::fromLatin1(storekeys::profile));
+            const auto id = profile.is_object() ? profile.find("id") : profile.end();
+            return profile.is_object() && id != profile.end() && id->is_string()
+                ? QString::fromStdString(id->get<std::string>())
+                : QString();
+        };
+        hooks.writeUnsentAside = [this, storedAccount](const QString &reason) {
             try {
-                writeUnsentAside(m_store, m_clock.now(), reason);
+                writeUnsentAside(m_store, m_clock.now(), reason, storedAccount());
             } catch (const std::exception &e) {
                 qWarning("Session: could not keep the unsent changes aside (%s)", e.what());
             }
+        };
+        hooks.afterSignIn = [this](const UserProfile &profile) {
+            if (profile.id.isEmpty() || unsentArchivesOf(m_store, profile.id).isEmpty())
+                return;
+            if (mergeUnsentBack(m_store, profile.id) > 0)
+                planner().syncSoon();
         };
         hooks.eraseAccountFiles = [this](const QString &accountId) {
             vorela::eraseAccountFiles({m_store.folder(), imageCacheFolder()}, accountId);
@@ -383,7 +397,8 @@ PlayerController &Services::player()
         deps.library = [this] { return &musicLibrary(); };
         m_player = std::make_unique<PlayerController>(std::move(deps));
         // A song that cannot be opened is named once in the snack bar, wherever the user is.
-        connect(m_player.get(), &PlayerController::openFailed, &Messages::instance(), &Messages::showMessage);
+        connect(m_player.get(), &PlayerController::openFailed, &Messages::instance(),
+                [](const QString &text) { Messages::instance().showMessage(text); });
         followSessionForMusic();
     }
     return *m_player;
@@ -455,17 +470,22 @@ void Services::discardAccountState()
         && !m_account->musicLibrary && !m_account->notes && !m_account->money && !m_account->books
         && !m_account->music)
         return;
-    // The journals follow the planner, and the planner the space controller: they go first.
-    m_account->music.reset();
-    m_account->musicLibrary.reset();
-    m_account->books.reset();
-    m_account->money.reset();
-    m_account->notes.reset();
-    m_account->appearance.reset();
-    m_account->azan.reset();
-    m_account->planner.reset();
-    m_account->space.reset();
+    // The screens are told first and read their controllers anew, so that none of them is left holding one
+    // that is about to go (a binding over a deleted controller reads null and says so on the console); the
+    // old ones are destroyed only then. The journals follow the planner, and the planner the space controller:
+    // they go first.
+    std::unique_ptr<Account> old = std::move(m_account);
+    m_account = std::make_unique<Account>();
     emit accountStateReset();
+    old->music.reset();
+    old->musicLibrary.reset();
+    old->books.reset();
+    old->money.reset();
+    old->notes.reset();
+    old->appearance.reset();
+    old->azan.reset();
+    old->planner.reset();
+    old->space.reset();
 }
 
 } // namespace vorela

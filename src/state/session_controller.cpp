@@ -2,6 +2,7 @@
 
 #include "data/repositories/auth_repository.h"
 #include "services/avatar_shrinker.h"
+#include "state/login_texts.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -90,7 +91,15 @@ QString SessionController::initial() const
 
 void SessionController::onLoggedIn(const std::optional<UserProfile> &profile)
 {
+    m_endedNotice.clear();
     setState(SessionStatus::loggedIn, profile);
+    if (profile && m_hooks.afterSignIn) {
+        try {
+            m_hooks.afterSignIn(*profile);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "Signing in: the archived unsent changes could not come back:" << e.what();
+        }
+    }
 }
 
 QFuture<void> SessionController::refreshProfile()
@@ -250,8 +259,10 @@ QFuture<void> SessionController::onSessionExpired()
 QFuture<void> SessionController::endExpiredSession()
 {
     setLeaving(true);
-    // The planner is stopped while it still exists; the login screen replaces the app at once after that.
+    // The planner is stopped while it still exists; the login screen replaces the app at once after that, and
+    // says why.
     QFuture<void> stopped = stopPlanner(false);
+    m_endedNotice = QString::fromUtf8(logintexts::sessionEnded);
     setState(SessionStatus::loggedOut);
     m_leavingDone = stopped.then(this, [this] { return cancelReminders(); })
                         .unwrap()

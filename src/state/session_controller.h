@@ -42,6 +42,8 @@ struct SessionHooks
     // After an account deletion has forgotten the store: deletes what else the account left on this machine
     // (eraseAccountFiles); `accountId` is the deleted account's id, empty when no profile was known.
     std::function<void(const QString &accountId)> eraseAccountFiles;
+    // A sign-in of `profile`'s account: its archived unsent work comes back (and is synced).
+    std::function<void(const UserProfile &profile)> afterSignIn;
 };
 
 // The one way in and out of the signed-in state. At start it decides from this machine alone: a stored refresh
@@ -70,6 +72,9 @@ class SessionController : public QObject
     // What the round picture shows without a picture: the name's first character, or a leaf.
     Q_PROPERTY(QString initial READ initial NOTIFY stateChanged)
     Q_PROPERTY(bool signingOut READ isSigningOut NOTIFY signingOutChanged)
+    // Why the user is signed out, when it was not their own doing (the service ended the session); empty
+    // otherwise. The login page shows it until the next sign-in.
+    Q_PROPERTY(QString endedNotice READ endedNotice NOTIFY stateChanged)
 
 public:
     // Starts in `loading`; the restore runs right after, from the event loop.
@@ -95,6 +100,7 @@ public:
     QString avatarUrl() const { return m_state.profile ? m_state.profile->avatarUrl.value_or(QString()) : QString(); }
     QString initial() const;
     bool isSigningOut() const { return m_leaving; }
+    QString endedNotice() const { return m_endedNotice; }
 
     // After a code was accepted (AuthRepository::verifyOtp): signed in, with the profile when it was fetched.
     void onLoggedIn(const std::optional<UserProfile> &profile);
@@ -133,6 +139,7 @@ private:
     SessionHooks m_hooks;
     SessionState m_state;
     bool m_leaving = false;
+    QString m_endedNotice;
     QFuture<void> m_leavingDone;
 };
 

@@ -2,9 +2,11 @@
 
 #include "core/messages.h"
 #include "core/utils/dates.h"
+#include "data/api/api_client.h"
 #include "data/models/prayer.h"
 #include "deployment.h"
 #include "services/reminder_scheduler.h"
+#include "services/scheme_handlers.h"
 #include "state/appearance_controller.h"
 #include "state/azan_controller.h"
 #include "state/remote_config_controller.h"
@@ -227,7 +229,10 @@ QUrl SettingsModel::supportUrl(const QString &scheme, const QString &number)
 
 bool SettingsModel::openSupport(const QString &scheme)
 {
-    const bool opened = QDesktopServices::openUrl(supportUrl(scheme, supportNumber()));
+    // The system's opener answers "opened" once its helper has started, even where nothing handles the link:
+    // where the desktop can tell, a link nobody handles is not handed over at all.
+    const bool handled = desktopHandlesScheme(scheme).value_or(true);
+    const bool opened = handled && QDesktopServices::openUrl(supportUrl(scheme, supportNumber()));
     if (!opened)
         Messages::instance().showMessage(text(settingstexts::openFailed));
     return opened;
@@ -254,7 +259,7 @@ void SettingsModel::copySupport()
 void SettingsModel::openPrivacyPage()
 {
     // A system that opens nothing for it is not told: the page is an extra.
-    QDesktopServices::openUrl(QUrl(QString::fromUtf8(deployment::privacyUrl)));
+    QDesktopServices::openUrl(ApiClient::serviceAddress(QString::fromUtf8(deployment::privacyUrl)));
 }
 
 void SettingsModel::testAlarm()

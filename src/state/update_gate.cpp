@@ -1,6 +1,7 @@
 #include "state/update_gate.h"
 
 #include "core/utils/dates.h"
+#include "data/api/api_client.h"
 #include "deployment.h"
 #include "state/update_texts.h"
 
@@ -56,7 +57,7 @@ QString UpdateGate::currentVersionText() const
 
 QStringList UpdateGate::downloadTargets()
 {
-    return {QString::fromUtf8(deployment::downloadUrl)};
+    return {ApiClient::serviceAddress(QString::fromUtf8(deployment::downloadUrl)).toString()};
 }
 
 bool UpdateGate::openDownload() const

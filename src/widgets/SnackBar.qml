@@ -48,13 +48,15 @@ Item {
     function act() {
         const action = bar.pendingAction
         hide()
-        if (action)
+        if (typeof action === "function")
             action()
     }
 
     Connections {
         target: Messages
-        function onMessageRequested(text) { bar.show(text) }
+        function onMessageRequested(text, durationMs) { bar.show(text, durationMs) }
+        function onActionMessageRequested(text, actionLabel, action) { bar.showAction(text, actionLabel, action) }
+        function onHideRequested() { bar.hide() }
     }
     Timer {
         id: timer

@@ -340,6 +340,12 @@ std::vector<ReplyStep> assistantReply(const std::string &message, const std::str
         broken.kind = ReplyStep::Kind::malformed;
         return {textStep("این پاسخ یک رویداد خراب دارد: "), broken};
     }
+    if (message == "/bad-task") {
+        ReplyStep broken;
+        broken.kind = ReplyStep::Kind::malformed;
+        broken.text = "data: {\"action\":\"created\",\"task\":{\"id\":7,\"title\":[]}}\n\n";
+        return {textStep("این پاسخ کاری دارد که خوانده نمی\u200Cشود: "), broken};
+    }
     if (message == "/error") {
         ReplyStep error;
         error.kind = ReplyStep::Kind::error;

@@ -28,7 +28,7 @@ struct ReplyStep
 {
     enum class Kind { text, change, malformed, error, cut };
     Kind kind = Kind::text;
-    std::string text;   // the delta, the error's message, or the half line sent before the cut
+    std::string text;   // the delta, the error's message, the half line sent before the cut, or a malformed line
     std::string action; // for a change: "created", "updated" or "deleted"
     Json task;          // for a change
 };

@@ -212,6 +212,14 @@ std::string sseLine(const Json &event)
     return "data: " + event.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n\n";
 }
 
+// The HTTP library compresses an answer whenever the client accepts it, and its compressor holds the pieces
+// back until its buffer fills, so a streamed answer would arrive all at once. Streams therefore go out
+// uncompressed, whatever the client accepts. (The request is the library's own object, handed over as const.)
+void sendUncompressed(const Request &request)
+{
+    const_cast<Request &>(request).headers.erase("Accept-Encoding");
+}
+
 // Streams `events` as "data:" lines, one piece after another.
 void streamEvents(Response &response, std::vector<std::string> events, int delayMs)
 {
@@ -975,6 +983,7 @@ void DevService::clearHistory(const Request &request, Response &response)
 
 void DevService::chat(const Request &request, Response &response)
 {
+    sendUncompressed(request);
     const auto caller = authenticate(request, response);
     if (!caller)
         return;
@@ -1003,7 +1012,7 @@ void DevService::chat(const Request &request, Response &response)
             pieces.push_back({sseLine({{"action", step.action}, {"task", step.task}}), false});
             break;
         case ReplyStep::Kind::malformed:
-            pieces.push_back({"data: [\"not an object\"]\n\n", false});
+            pieces.push_back({step.text.empty() ? std::string("data: [\"not an object\"]\n\n") : step.text, false});
             break;
         case ReplyStep::Kind::error:
             pieces.push_back({sseLine({{"error", step.text}}), false});
@@ -1123,6 +1132,7 @@ std::vector<std::string> pieces(const std::string &text, std::size_t size)
 
 void DevService::report(const Request &request, Response &response)
 {
+    sendUncompressed(request);
     const auto caller = authenticate(request, response);
     if (!caller)
         return;

@@ -48,7 +48,8 @@ both messages in the history. It understands:
   - moving a task by its title: "<title> را به ساعت ۶ عصر ببر";
   - deleting a task by its title: "<title> را حذف کن";
   - "/task <title>": a task for today with that title;
-  - "/bad-event", "/error", "/cut": a malformed event, an error event, a connection cut in the middle of a line.
+  - "/bad-event", "/bad-task", "/error", "/cut": a malformed event, a task event whose task does not read, an
+    error event, a connection cut in the middle of a line.
 Anything else gets a text-only reply.
 )";
 

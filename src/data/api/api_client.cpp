@@ -2,6 +2,7 @@
 #include "core/json_parse.h"
 
 #include "data/api/api_texts.h"
+#include "data/api/stream_reply.h"
 #include "data/api/token_storage.h"
 #include "deployment.h"
 
@@ -293,6 +294,23 @@ ApiClient::Options ApiClient::defaultOptions()
     return options;
 }
 
+QUrl ApiClient::serviceAddress(const QString &configured)
+{
+    QUrl address(configured);
+    const QUrl built(QString::fromUtf8(deployment::apiBaseUrl));
+    const QUrl effective = defaultOptions().baseUrl;
+    const auto sameOrigin = [](const QUrl &a, const QUrl &b) {
+        return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+            && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(80) == b.port(80);
+    };
+    if (!address.isValid() || !sameOrigin(address, built) || sameOrigin(effective, built))
+        return address;
+    address.setScheme(effective.scheme());
+    address.setHost(effective.host());
+    address.setPort(effective.port());
+    return address;
+}
+
 ApiClient::ApiClient(TokenStorage &tokens, Options options, QObject *parent)
     : QObject(parent), m_tokens(tokens), m_options(std::move(options))
 {
@@ -546,9 +564,17 @@ void ApiClient::issue(const std::shared_ptr<Call> &call, const std::optional<QSt
                          apiOrigin ? QNetworkRequest::SameOriginRedirectPolicy
                                    : QNetworkRequest::NoLessSafeRedirectPolicy);
 
-    QNetworkReply *reply = call->request.body
-        ? m_network.sendCustomRequest(request, call->request.method, *call->request.body)
-        : m_network.sendCustomRequest(request, call->request.method, static_cast<QIODevice *>(nullptr));
+    QNetworkReply *reply = nullptr;
+    if (call->mode == Call::Mode::Stream) {
+        // Read off a connection of its own, so that a body cut before its end is a failure, never a finished
+        // answer; asked for uncompressed, so that each piece arrives as it is written.
+        request.setRawHeader("Accept-Encoding", "identity");
+        reply = new StreamReply(request, call->request.method, call->request.body.value_or(QByteArray()), this);
+    } else if (call->request.body) {
+        reply = m_network.sendCustomRequest(request, call->request.method, *call->request.body);
+    } else {
+        reply = m_network.sendCustomRequest(request, call->request.method, static_cast<QIODevice *>(nullptr));
+    }
     call->reply = reply;
     // Bounded, so that a peer sending faster than the answer is taken cannot fill memory: the toolkit stops
     // reading the socket once this much is waiting.

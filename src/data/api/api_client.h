@@ -86,6 +86,9 @@ struct ApiRequest
 //   Content-Length over it before the body, a body passing it at once. The toolkit's own read buffer holds at most
 //   readBufferBytes, so memory stays near the cap whatever the peer sends. A streamed line over maxLineBytes fails
 //   the stream the same way. Answers are parsed with the nesting and member limits of core/json_parse.h.
+// - Streams are read off a connection of their own (StreamReply), asked for uncompressed: a body that stops
+//   before its end (a chunked body without its last chunk, fewer bytes than its Content-Length, a reset) fails
+//   the stream, wherever the cut falls, and never ends it as if it were whole.
 // - JSON calls fail with ApiException (toApiException); the transport calls (send, stream, download) fail with
 //   the TransportError itself.
 class ApiClient : public QObject
@@ -107,6 +110,10 @@ public:
     // The deployment's base address with the standard time-outs. When that base is a loopback http address (a
     // development build), the environment variable VORELA_API_BASE_URL may name another loopback http origin.
     static Options defaultOptions();
+    // A deployment address of the service's own web pages (the privacy page, the installer). When it lies on the
+    // built-in service origin and that origin was moved by VORELA_API_BASE_URL (a development build), it follows
+    // to the moved origin, keeping its path; any other address is answered as configured.
+    static QUrl serviceAddress(const QString &configured);
 
     explicit ApiClient(TokenStorage &tokens, Options options = defaultOptions(), QObject *parent = nullptr);
     ~ApiClient() override;

@@ -18,11 +18,6 @@ FocusScope {
         planner: App.planner
         spaces: App.space
         available: App.remoteConfig.aiEnabled
-        onMessage: (text) => {
-            const window = screen.ApplicationWindow.window
-            if (window && window.showMessage)
-                window.showMessage(text)
-        }
         onScrollRequested: Qt.callLater(screen.scrollToEnd)
     }
     Component.onCompleted: Qt.callLater(chat.start)

@@ -97,9 +97,8 @@ Item {
                 tip: card.undoTip
                 onClicked: {
                     const message = presenter.cancel()
-                    const window = ApplicationWindow.window
-                    if (message.length > 0 && window && window.showMessage)
-                        window.showMessage(message)
+                    if (message.length > 0)
+                        Messages.showMessage(message)
                 }
             }
         }

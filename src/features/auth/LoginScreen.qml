@@ -81,6 +81,17 @@ FocusScope {
                     color: AppColors.muted
                     lineHeight: 1.4
                 }
+                // Why the user has to sign in again, when the service ended the session.
+                Label {
+                    objectName: "sessionEndedNotice"
+                    Layout.fillWidth: true
+                    visible: text.length > 0
+                    text: App.session ? App.session.endedNotice : ""
+                    textFormat: Text.PlainText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    color: AppColors.progress
+                }
 
                 // The phone step.
                 ColumnLayout {

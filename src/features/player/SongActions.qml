@@ -49,9 +49,7 @@ Item {
             w.pushPageAt(Qt.resolvedUrl("../music/SongGroupScreen.qml"), { kind: kind, key: name, title: name })
     }
     function say(text) {
-        const w = ApplicationWindow.window
-        if (w && w.showMessage)
-            w.showMessage(text)
+        Messages.showMessage(text)
     }
 
     component ActionRow: ItemDelegate {

@@ -23,10 +23,8 @@ FocusScope {
         id: deletionState
         onAccountDeleted: {
             const window = page.ApplicationWindow.window
-            if (!window)
-                return
-            window.popToFirstPage()
-            window.showMessage(SettingsTexts.goodbye, 4000)
+            if (window)
+                window.popToFirstPage()
         }
         // The code field takes the keyboard as soon as it shows.
         onChanged: if (codeSent && !codeField.activeFocus) codeField.forceActiveFocus()

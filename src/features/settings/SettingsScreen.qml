@@ -31,10 +31,9 @@ Item {
         const birthday = App.birthday
         if (birthday === undefined || birthday === null)
             return
-        birthday.runTest()
-        const window = ApplicationWindow.window
-        if (window)
-            window.showMessage(SettingsTexts.birthdayTest)
+        // A refused test has told why already; the preview's promise would stand over it.
+        if (birthday.runTest())
+            Messages.showMessage(SettingsTexts.birthdayTest)
     }
 
     SettingsModel {

@@ -62,15 +62,14 @@ FocusScope {
     // action works on the task by its id, whatever became of this tile meanwhile.
     function stop() {
         const answer = state.stopTimer()
-        const window = ApplicationWindow.window
-        if (!answer.message || !window)
+        if (!answer.message)
             return
         if (answer.offerDone) {
             const id = tile.taskId
             const day = tile.dayKey
-            window.showActionMessage(answer.message, TaskTexts.markDoneAction, () => App.planner.markDone(id, day))
+            Messages.showActionMessage(answer.message, TaskTexts.markDoneAction, () => App.planner.markDone(id, day))
         } else {
-            window.showMessage(answer.message, 6000)
+            Messages.showMessage(answer.message, 6000)
         }
     }
 

@@ -1,6 +1,7 @@
 #include "data/api/api_client.h"
 #include "data/api/api_texts.h"
 #include "data/api/token_storage.h"
+#include "deployment.h"
 
 #include "future_wait.h"
 #include "memory_secret_store.h"
@@ -82,11 +83,14 @@ private slots:
     void streamFailures_data();
     void streamFailures();
     void streamCutMidLine();
+    void streamEndsOnlyWithItsBody_data();
+    void streamEndsOnlyWithItsBody();
     void streamRefreshesAndCancels();
     void downloadGoesThroughPartialFile();
     void downloadFailuresLeaveNothing_data();
     void downloadFailuresLeaveNothing();
     void queryAndPaths();
+    void serviceAddressesFollowAMovedOrigin();
 };
 
 void TestApiClient::bearerOnlyWhenStored()
@@ -565,8 +569,8 @@ void TestApiClient::streamFailures()
         QCOMPARE(stream->error()->response()->body, QByteArray(R"({"message":"stream refused"})"));
 }
 
-// A stream whose connection drops mid-line ends once (Qt reports some cut connections as a clean end), with the
-// complete lines delivered and the broken one dropped.
+// A stream whose connection drops mid-line fails once, with the complete lines delivered and the broken one
+// dropped.
 void TestApiClient::streamCutMidLine()
 {
     Rig rig;
@@ -582,9 +586,87 @@ void TestApiClient::streamCutMidLine()
     stream->start();
     QTRY_VERIFY(failed.size() + finished.size() > 0);
     QVERIFY(!finished.wait(100) && !failed.wait(1));
-    QCOMPARE(failed.size() + finished.size(), 1);
+    QCOMPARE(failed.size(), 1);
+    QCOMPARE(finished.size(), 0);
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines[0][0].toByteArray(), QByteArray(R"(data: {"delta":"a"})"));
+}
+
+// A streamed body ends only where its framing says: a chunked one with its last chunk, one with a length after
+// that many bytes, one with neither at the peer's orderly close. Every cut before that (closed in order or
+// reset, between two lines or inside one) fails the stream, and so do malformed framing and an answer that
+// comes compressed although it was asked for without.
+void TestApiClient::streamEndsOnlyWithItsBody_data()
+{
+    const QByteArray chunked = "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const QByteArray line = "data: {\"delta\":\"a\"}\n\n"; // 21 bytes
+    const QByteArray chunk = "15\r\n" + line + "\r\n";
+    auto withLength = [&](int length) {
+        return "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nContent-Length: " + QByteArray::number(length)
+            + "\r\n\r\n" + line;
+    };
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("ending"); // "close" in order, "reset", or "keep" (the connection stays open)
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("chunked, last chunk") << chunked + chunk + "0\r\n\r\n" << "keep" << true;
+    QTest::newRow("chunked, last chunk with a trailer") << chunked + chunk + "0;x=1\r\nX-End: 1\r\n\r\n" << "close" << true;
+    QTest::newRow("chunked, no last chunk, closed") << chunked + chunk << "close" << false;
+    QTest::newRow("chunked, no last chunk, reset") << chunked + chunk << "reset" << false;
+    QTest::newRow("chunked, closed inside a chunk") << chunked + "30\r\n" + line << "close" << false;
+    QTest::newRow("chunked, last chunk without its empty line") << chunked + chunk + "0\r\n" << "close" << false;
+    QTest::newRow("length, whole") << withLength(line.size()) << "keep" << true;
+    QTest::newRow("length, short, closed") << withLength(100) << "close" << false;
+    QTest::newRow("length, short, reset") << withLength(100) << "reset" << false;
+    QTest::newRow("no length, closed in order") << QByteArray("HTTP/1.0 200 OK\r\n\r\n") + line << "close" << true;
+    QTest::newRow("chunk size not hexadecimal") << chunked + chunk + "1g\r\nx\r\n0\r\n\r\n" << "keep" << false;
+    QTest::newRow("chunk longer than its size") << chunked + "2\r\nabc\r\n0\r\n\r\n" << "keep" << false;
+    QTest::newRow("two lengths that disagree")
+        << "HTTP/1.1 200 OK\r\nContent-Length: 21\r\nContent-Length: 22\r\n\r\n" + line << "keep" << false;
+    QTest::newRow("other transfer coding") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, chunked\r\n\r\n")
+                                                  + chunk + "0\r\n\r\n"
+                                           << "keep" << false;
+    QTest::newRow("compressed all the same")
+        << "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n" + chunk + "0\r\n\r\n"
+        << "keep" << false;
+    QTest::newRow("head without end") << "HTTP/1.1 200 OK\r\nX-Pad: " + QByteArray(70 * 1024, 'x') << "keep" << false;
+    QTest::newRow("not HTTP") << QByteArray("SSH-2.0-OpenSSH\r\n\r\n") << "keep" << false;
+}
+
+void TestApiClient::streamEndsOnlyWithItsBody()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, ending);
+    QFETCH(bool, whole);
+    Rig rig;
+    QList<TestHttpServer::ExchangePtr> held;
+    rig.server.setHandler([&](const auto &, const TestHttpServer::ExchangePtr &exchange) {
+        held << exchange;
+        exchange->writeRaw(answer);
+        if (ending == "close")
+            QTimer::singleShot(50, [exchange] { exchange->close(); });
+        else if (ending == "reset")
+            QTimer::singleShot(50, [exchange] { exchange->cut(); });
+    });
+    std::unique_ptr<ApiStream> stream(rig.client->stream(ApiRequest::withJson("POST", "/ai/report", Json::object())));
+    QSignalSpy lines(stream.get(), &ApiStream::lineReceived);
+    QSignalSpy failed(stream.get(), &ApiStream::failed);
+    QSignalSpy finished(stream.get(), &ApiStream::finished);
+    stream->start();
+    QTRY_VERIFY_WITH_TIMEOUT(failed.size() + finished.size() > 0, 5000);
+    QVERIFY(!finished.wait(100) && !failed.wait(1));
+    QCOMPARE(finished.size(), whole ? 1 : 0);
+    QCOMPARE(failed.size(), whole ? 0 : 1);
+    if (whole) {
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0][0].toByteArray(), QByteArray(R"(data: {"delta":"a"})"));
+    } else {
+        QVERIFY(stream->error());
+        QCOMPARE(int(stream->error()->kind()), int(TransportError::Kind::Other));
+        // The user is told what any broken connection tells.
+        QCOMPARE(ApiClient::toApiException(*stream->error()).message(), api_texts::communicationError());
+    }
+    // Asked for without compression, so that each piece arrives as it is written.
+    QCOMPARE(rig.server.requests.value(0).header("Accept-Encoding"), QByteArray("identity"));
 }
 
 void TestApiClient::streamRefreshesAndCancels()
@@ -695,6 +777,24 @@ void TestApiClient::queryAndPaths()
              QString("https://api.example.com/catalog?spaces=daily%2Cstudy"));
     QCOMPARE(rig.client->urlFor("https://cdn.example.com/a.mp3?x=1", {{"k", "a b"}}).toString(QUrl::FullyEncoded),
              QString("https://cdn.example.com/a.mp3?x=1&k=a%20b"));
+}
+
+// The service's own pages (privacy, installer) follow a development service moved to another port; an address of
+// any other origin stays as the deployment set it.
+void TestApiClient::serviceAddressesFollowAMovedOrigin()
+{
+    const QUrl built(QString::fromUtf8(deployment::apiBaseUrl));
+    if (built.scheme() != QLatin1String("http"))
+        QSKIP("a release build: its addresses are never moved");
+    const QByteArray saved = qgetenv("VORELA_API_BASE_URL");
+    QUrl page = built;
+    page.setPath(QStringLiteral("/privacy"));
+    qputenv("VORELA_API_BASE_URL", "http://127.0.0.1:9555");
+    QCOMPARE(ApiClient::serviceAddress(page.toString()), QUrl(QStringLiteral("http://127.0.0.1:9555/privacy")));
+    QCOMPARE(ApiClient::serviceAddress(QStringLiteral("https://example.org/privacy")), QUrl("https://example.org/privacy"));
+    qputenv("VORELA_API_BASE_URL", built.toString().toUtf8());
+    QCOMPARE(ApiClient::serviceAddress(page.toString()), page);
+    qputenv("VORELA_API_BASE_URL", saved);
 }
 
 QTEST_GUILESS_MAIN(TestApiClient)

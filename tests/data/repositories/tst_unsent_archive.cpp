@@ -16,6 +16,7 @@ class TestUnsentArchive : public QObject
 private slots:
     void keepsEveryDirtyRecordForTheOwnerOnly();
     void writesNothingWhenAllWasSent();
+    void archivesComeBackToTheirAccountOnly();
 };
 
 void TestUnsentArchive::keepsEveryDirtyRecordForTheOwnerOnly()
@@ -65,4 +66,49 @@ void TestUnsentArchive::writesNothingWhenAllWasSent()
 }
 
 QTEST_GUILESS_MAIN(TestUnsentArchive)
+// An archive names its account; only that account's archives are merged back (unsent again, the store's own
+// unsent work winning) and then removed, or removed with the account. Other accounts' files and files written
+// without an account stay as they are.
+void TestUnsentArchive::archivesComeBackToTheirAccountOnly()
+{
+    QTemporaryDir dir;
+    LocalStore store(dir.path());
+    store.init();
+    const QDateTime now(QDate(2024, 3, 20), QTime(9, 15, 30, 250), Qt::UTC);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("were kept in "));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("were kept in "));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("were kept in "));
+    store.saveRecord(RecordBox::Tasks, "t1", Json{{"id", "t1"}, {"title", "نان"}});
+    store.saveRecord(RecordBox::Notes, "n1", Json{{"id", "n1"}, {"text", "archived"}});
+    const QString mine = *writeUnsentAside(store, now, "session expired", "u-42");
+    QVERIFY(QFileInfo(mine).fileName().startsWith("vorela-unsent-u-42-"));
+    const QString other = *writeUnsentAside(store, now, "sign-out", "u-7");
+    const QString nobody = *writeUnsentAside(store, now, "sign-out");
+    QCOMPARE(QFileInfo(nobody).fileName(), QStringLiteral("vorela-unsent-20240320-091530-250.json"));
+    // An account whose id is no plain file name part is named by a digest, and found by the member inside.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("were kept in "));
+    const QString odd = *writeUnsentAside(store, now, "sign-out", "../a b");
+    QVERIFY(QFileInfo(odd).fileName().startsWith("vorela-unsent-h"));
+    QCOMPARE(QFileInfo(odd).absolutePath(), QDir(dir.path()).absolutePath());
+    QCOMPARE(unsentArchivesOf(store, "../a b"), QStringList{odd});
+    QCOMPARE(unsentArchivesOf(store, "u-42"), QStringList{mine});
+    QVERIFY(unsentArchivesOf(store, "u-4").isEmpty());
+    QVERIFY(unsentArchivesOf(store, {}).isEmpty());
+
+    // The next sign-in of u-42 finds a cleared store with new unsent work of its own on n1.
+    store.clearAll();
+    store.saveRecord(RecordBox::Notes, "n1", Json{{"id", "n1"}, {"text", "newer"}});
+    QCOMPARE(mergeUnsentBack(store, "u-42"), 1);
+    QCOMPARE(*store.record(RecordBox::Tasks, "t1"), (Json{{"id", "t1"}, {"title", "نان"}}));
+    QVERIFY(store.dirtyIds("dirty_tasks").contains("t1"));
+    QCOMPARE((*store.record(RecordBox::Notes, "n1"))["text"], Json("newer"));
+    QVERIFY(!QFile::exists(mine));
+    QVERIFY(QFile::exists(other) && QFile::exists(nobody));
+    QCOMPARE(mergeUnsentBack(store, "u-42"), 0);
+
+    QCOMPARE(removeUnsentArchives(store, "u-7"), 1);
+    QVERIFY(!QFile::exists(other));
+    QVERIFY(QFile::exists(nobody));
+}
+
 #include "tst_unsent_archive.moc"
