@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <cstring>
@@ -17,6 +18,10 @@
 
 #include <atomic>
 #include <cerrno>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <fcntl.h>
 #include <time.h>
@@ -31,63 +36,151 @@ namespace {
 constexpr qsizetype kChunk = 64000;
 constexpr double kTwo63 = 9223372036854775808.0;
 
-quint32 crc(const char *data, qsizetype length)
+quint32 zlibCrc(quint32 value, const char *data, qsizetype length)
 {
-    uLong value = crc32(0L, Z_NULL, 0);
     // zlib takes at most uInt bytes at a time.
     while (length > 0) {
         const uInt step = length > qsizetype(std::numeric_limits<uInt>::max() / 2)
                               ? std::numeric_limits<uInt>::max() / 2
                               : uInt(length);
-        value = crc32(value, reinterpret_cast<const Bytef *>(data), step);
+        value = quint32(crc32(value, reinterpret_cast<const Bytef *>(data), step));
         data += step;
         length -= step;
     }
-    return quint32(value);
+    return value;
 }
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same CRC-32 by carry-less multiplication, 64 bytes a step: zlib's tables cost about four instructions a byte
+// and take twice as long over a frame as over a whole file, and an open checks every frame. The constants are
+// powers of x modulo the polynomial, bit-reflected: x^(512+32), x^(512-32) fold 64 bytes, x^(128+32), x^(128-32)
+// fold 16, x^64 and the Barrett pair (the polynomial and x^64 divided by it) reduce the last 128 bits to 32.
+// `length` is at least 64 and a multiple of 16; `value` is the running CRC before its final inversion.
+#define VORELA_FOLD_TARGET __attribute__((target("pclmul,sse4.1")))
+VORELA_FOLD_TARGET inline __m128i load16(const char *p)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+// x * k: its low half by k's low constant, its high half by k's high one.
+VORELA_FOLD_TARGET inline __m128i fold(__m128i x, __m128i k)
+{
+    return _mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11));
+}
+VORELA_FOLD_TARGET quint32 foldCrc(quint32 value, const char *data, qsizetype length)
+{
+    const __m128i k512 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
+    const __m128i k128 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
+    const __m128i k64 = _mm_set_epi64x(0, 0x163cd6124);
+    const __m128i barrett = _mm_set_epi64x(0x1f7011641, 0x1db710641);
+    const __m128i low32 = _mm_set_epi32(0, 0, 0, -1);
+    __m128i x0 = _mm_xor_si128(load16(data), _mm_cvtsi32_si128(int(value)));
+    __m128i x1 = load16(data + 16), x2 = load16(data + 32), x3 = load16(data + 48);
+    data += 64;
+    length -= 64;
+    for (; length >= 64; data += 64, length -= 64) {
+        x0 = _mm_xor_si128(fold(x0, k512), load16(data));
+        x1 = _mm_xor_si128(fold(x1, k512), load16(data + 16));
+        x2 = _mm_xor_si128(fold(x2, k512), load16(data + 32));
+        x3 = _mm_xor_si128(fold(x3, k512), load16(data + 48));
+    }
+    __m128i x = _mm_xor_si128(fold(x0, k128), x1);
+    x = _mm_xor_si128(fold(x, k128), x2);
+    x = _mm_xor_si128(fold(x, k128), x3);
+    for (; length >= 16; data += 16, length -= 16)
+        x = _mm_xor_si128(fold(x, k128), load16(data));
+    // 128 bits to 64, then Barrett's reduction to 32.
+    x = _mm_xor_si128(_mm_clmulepi64_si128(x, k128, 0x10), _mm_srli_si128(x, 8));
+    x = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low32), k64, 0x00), _mm_srli_si128(x, 4));
+    __m128i t = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x, low32), barrett, 0x10), low32);
+    t = _mm_xor_si128(_mm_clmulepi64_si128(t, barrett, 0x00), x);
+    return quint32(_mm_extract_epi32(t, 1));
+}
+
+#undef VORELA_FOLD_TARGET
+bool foldCrcUsable()
+{
+    static const bool usable = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    }();
+    return usable;
+}
+#endif
+
+// The standard CRC-32 (reflected 0xEDB88320, as zlib and PNG) of `length` bytes.
+quint32 crc(const char *data, qsizetype length)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (length >= 64 && foldCrcUsable()) {
+        const qsizetype folded = length & ~qsizetype(15);
+        const quint32 running = foldCrc(0xFFFFFFFFu, data, folded);
+        return zlibCrc(~running, data + folded, length - folded);
+    }
+#endif
+    return zlibCrc(quint32(crc32(0L, Z_NULL, 0)), data, length);
+}
+
+// Whether the `n` bytes at `s` are all ASCII, a word at a time (the last word overlapping the one before it).
+bool asciiOnly(const unsigned char *s, size_t n)
+{
+    auto word8 = [](const unsigned char *p) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        return w;
+    };
+    auto word4 = [](const unsigned char *p) {
+        quint32 w;
+        std::memcpy(&w, p, 4);
+        return w;
+    };
+    if (n >= 8) {
+        quint64 any = word8(s + n - 8);
+        for (size_t i = 0; i + 8 <= n; i += 8)
+            any |= word8(s + i);
+        return (any & 0x8080808080808080ULL) == 0;
+    }
+    if (n >= 4)
+        return ((word4(s) | word4(s + n - 4)) & 0x80808080U) == 0;
+    unsigned char any = 0;
+    for (size_t i = 0; i < n; ++i)
+        any |= s[i];
+    return any < 0x80;
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF. An open checks every text of every
+// frame, so the common cases go first: all ASCII (keys, ids, dates), and runs of two-byte letters (Persian and
+// Arabic, U+0080 to U+07FF) between ASCII spaces.
 bool validUtf8(const unsigned char *s, size_t n)
 {
-    size_t i = 0;
-    while (i < n) {
-        // Eight ASCII bytes at a time where there are so many.
-        quint64 eight;
-        if (i + 8 <= n && (std::memcpy(&eight, s + i, 8), (eight & 0x8080808080808080ULL) == 0)) {
-            i += 8;
-            continue;
-        }
-        const unsigned char c = s[i];
+    if (asciiOnly(s, n))
+        return true;
+    const unsigned char *const end = s + n;
+    while (s < end) {
+        unsigned char c = *s;
         if (c < 0x80) {
-            ++i;
+            ++s;
             continue;
         }
-        size_t extra;
-        quint32 cp;
-        if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= n)
-            return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            const unsigned char cc = s[i + k];
-            if ((cc & 0xC0) != 0x80)
+        // Two-byte forms, C2..DF then a continuation byte (C0 and C1 would be overlong).
+        if (c >= 0xC2 && c <= 0xDF) {
+            if (end - s < 2 || (s[1] & 0xC0) != 0x80)
                 return false;
-            cp = (cp << 6) | (cc & 0x3F);
+            s += 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            if (end - s < 3 || (s[1] & 0xC0) != 0x80 || (s[2] & 0xC0) != 0x80)
+                return false;
+            if ((c == 0xE0 && s[1] < 0xA0) || (c == 0xED && s[1] >= 0xA0)) // overlong; a surrogate
+                return false;
+            s += 3;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            if (end - s < 4 || (s[1] & 0xC0) != 0x80 || (s[2] & 0xC0) != 0x80 || (s[3] & 0xC0) != 0x80)
+                return false;
+            if ((c == 0xF0 && s[1] < 0x90) || (c == 0xF4 && s[1] >= 0x90)) // overlong; above U+10FFFF
+                return false;
+            s += 4;
+        } else {
+            return false; // a continuation byte without a lead, C0, C1, or F5 and above
         }
-        static constexpr quint32 minimum[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
     }
     return true;
 }
@@ -488,6 +581,107 @@ quint32 readU32(const char *p)
     return quint32(u[0]) | (quint32(u[1]) << 8) | (quint32(u[2]) << 16) | (quint32(u[3]) << 24);
 }
 
+// The open's check that a value decodes, as Reader::skip() makes it but without its exceptions, divisions and
+// per-byte bounds calls. Each answers nullptr where Reader::skip() might fail (the open then asks it, for its
+// error), else where the value ends; none accepts what Reader::skip() refuses.
+namespace skim {
+
+// Past a u32 count of elements that take at least `unit` bytes each (as Reader::count()).
+inline const unsigned char *count(const unsigned char *p, const unsigned char *end, qsizetype unit, quint32 &n)
+{
+    if (end - p < 4)
+        return nullptr;
+    n = readU32(reinterpret_cast<const char *>(p));
+    p += 4;
+    return qint64(n) * unit <= qint64(end - p) ? p : nullptr;
+}
+
+// An integer's float64: finite and within [-2^63, 2^63), so an exponent below 63, or -2^63 itself.
+inline const unsigned char *integer(const unsigned char *p, const unsigned char *end)
+{
+    if (end - p < 8)
+        return nullptr;
+    quint64 bits;
+    std::memcpy(&bits, p, 8);
+    return ((bits >> 52) & 0x7FF) < 1023 + 63 || bits == 0xC3E0000000000000ULL ? p + 8 : nullptr;
+}
+
+// A text after its type byte: a count, then as many bytes of UTF-8.
+inline const unsigned char *text(const unsigned char *p, const unsigned char *end)
+{
+    quint32 n;
+    if (!(p = count(p, end, 1, n)) || !validUtf8(p, n))
+        return nullptr;
+    return p + n;
+}
+
+const unsigned char *composite(const unsigned char *p, const unsigned char *end, int depth);
+
+// One typed value at `depth`; the plain kinds here, lists and maps by composite().
+inline const unsigned char *value(const unsigned char *p, const unsigned char *end, int depth)
+{
+    if (depth > boxformat::maxNesting || p == end)
+        return nullptr;
+    switch (*p) {
+    case 0:
+        return p + 1;
+    case 1:
+        return integer(p + 1, end);
+    case 2:
+        return end - p >= 9 ? p + 9 : nullptr;
+    case 3:
+        return end - p >= 2 ? p + 2 : nullptr;
+    case 4:
+        return text(p + 1, end);
+    default:
+        return composite(p, end, depth);
+    }
+}
+
+const unsigned char *composite(const unsigned char *p, const unsigned char *end, int depth)
+{
+    const quint8 type = *p++;
+    quint32 n;
+    switch (type) {
+    case 5:
+    case 8:
+        return (p = count(p, end, 1, n)) ? p + n : nullptr;
+    case 6:
+        if (!(p = count(p, end, 8, n)))
+            return nullptr;
+        for (quint32 i = 0; i < n && p; ++i)
+            p = integer(p, end);
+        return p;
+    case 7:
+        return (p = count(p, end, 8, n)) ? p + qsizetype(n) * 8 : nullptr;
+    case 9:
+        if (!(p = count(p, end, 4, n)))
+            return nullptr;
+        for (quint32 i = 0; i < n && p; ++i)
+            p = text(p, end);
+        return p;
+    case 10:
+        if (!(p = count(p, end, 1, n)))
+            return nullptr;
+        for (quint32 i = 0; i < n && p; ++i)
+            p = value(p, end, depth + 1);
+        return p;
+    case 11:
+        if (!(p = count(p, end, 2, n)))
+            return nullptr;
+        for (quint32 i = 0; i < n && p; ++i) {
+            if (p == end || *p != 4 || !(p = text(p + 1, end)))
+                return nullptr;
+            p = value(p, end, depth + 1);
+        }
+        return p;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace skim
+
 quint32 frameChecksum(const QByteArray &frame)
 {
     return readU32(frame.constData() + frame.size() - 4);
@@ -722,6 +916,11 @@ void appendFrame(QByteArray &out, const QString &key, const Json *value)
     }
 }
 
+quint32 checksum(const char *data, qsizetype length)
+{
+    return crc(data, length);
+}
+
 bool isStorableText(std::string_view text)
 {
     return validUtf8(reinterpret_cast<const unsigned char *>(text.data()), text.size());
@@ -761,7 +960,9 @@ qsizetype Box::checkFrame(const char *frame, qsizetype length, IndexKey &key)
     if (r.left() == 0)
         return -1;
     const qsizetype valueAt = 4 + (bodyLength - r.left());
-    r.skip(0);
+    const auto *value = reinterpret_cast<const unsigned char *>(frame + valueAt);
+    if (!skim::value(value, value + r.left(), 0))
+        r.skip(0); // throws the reason, or finds the value good after all
     return valueAt;
 }
 

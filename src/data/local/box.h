@@ -64,6 +64,9 @@ inline constexpr double compactionMinShare = 0.15;
 // Encodes one frame (a deletion frame when value is nullptr). Throws StoreError(Refused) for what a reader would
 // refuse: a key over 255 bytes, text that is not UTF-8, an integer beyond the 64-bit range, nesting over the limit.
 QByteArray encodeFrame(const QString &key, const Json *value);
+// The standard CRC-32 of `length` bytes (reflected 0xEDB88320, as zlib's crc32()), as the box computes it for
+// every frame it writes and reads.
+quint32 checksum(const char *data, qsizetype length);
 // Whether the store keeps `text` as a text: strict UTF-8 (no overlong forms, no surrogates, nothing above
 // U+10FFFF); encodeFrame refuses any other.
 bool isStorableText(std::string_view text);

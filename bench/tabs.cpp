@@ -1,0 +1,216 @@
+// Tabs of the running shell over a heavy user's store: 10,000 tasks over a year of days, 1,000 columns, notes,
+// money records and books, and a music folder of 10,000 songs. Each round is a fresh process that shows the real
+// application root signed in (the window rig of the screen tests, offscreen, 1280 x 800, the service at a port
+// nothing listens on), waits for the shell's first settled frame, then opens each of the other nine tabs for the
+// first time, and then switches back to each of the ten from another tab. A figure is the time from the tab's
+// open call to its settled frame: the last frame before the window stays still for 300 ms (a screen still
+// filling in, a picture decoded late, all count), and beside it the time to the first frame after the call.
+// Medians over the rounds, with the slowest round beside them.
+// Goals: a first open within 100 ms, a switch within 16 ms.
+//
+//   QT_QPA_PLATFORM=offscreen build/bench/tabs [rounds]      (default 5)
+
+#include "app_window_rig.h"
+#include "bench_fixtures.h"
+#include "services/music/folder_music.h"
+#include "store_fill.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QQuickItem>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+using namespace vorela;
+
+namespace {
+
+constexpr int kQuietMs = 300;
+constexpr int kCapMs = 10000;
+
+qint64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The time of the window's last frame, from any thread the scene graph renders on.
+std::atomic<qint64> g_lastFrame{0};
+std::atomic<int> g_frames{0};
+std::atomic<qint64> g_firstAfter{0}; // the first frame after g_armed was set
+std::atomic<bool> g_armed{false};
+
+// From `start` to the first frame after it (the tab shown) and to the last frame before `kQuietMs` without one
+// (settled); -1 for a window that never stays still within `kCapMs`, 0 for one that had nothing to draw.
+struct Times
+{
+    double shown = 0;
+    double settled = 0;
+};
+Times settledMs(qint64 start)
+{
+    const int framesBefore = g_frames.load();
+    qint64 firstFrame = 0;
+    QElapsedTimer total;
+    total.start();
+    while (total.elapsed() < kCapMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const qint64 last = g_lastFrame.load();
+        if (g_frames.load() != framesBefore && !firstFrame)
+            firstFrame = g_firstAfter.load();
+        if (g_frames.load() != framesBefore && last > start && (nowNs() - last) / 1000000 >= kQuietMs)
+            return {double(firstFrame - start) / 1e6, double(last - start) / 1e6};
+        if (g_frames.load() == framesBefore && total.elapsed() >= kQuietMs)
+            return {0, 0};
+    }
+    return {firstFrame ? double(firstFrame - start) / 1e6 : -1, -1};
+}
+
+void makeMusicFolder(const QString &root)
+{
+    const QByteArray wav = bench::shortWav();
+    const QStringList words{QStringLiteral("باران"), QStringLiteral("Night"), QStringLiteral("دریا"),
+                            QStringLiteral("Sun"), QStringLiteral("کوچه"), QStringLiteral("Road")};
+    int made = 0;
+    for (int folder = 0; folder < 500; ++folder) {
+        const QString path = root + QStringLiteral("/Artist %1/Album %2").arg(folder / 10).arg(folder);
+        QDir().mkpath(path);
+        for (int n = 0; n < 20; ++n, ++made) {
+            QFile file(path + QLatin1Char('/')
+                       + QStringLiteral("%1 %2 %3.wav")
+                             .arg(words[made % words.size()], words[(made / 7) % words.size()])
+                             .arg(made));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(wav);
+        }
+    }
+}
+
+// One round: prints "shell <ms>", then "first <key> <ms>" and "switch <key> <ms>" lines.
+int round(const QString &musicFolder)
+{
+    testing::AppWindowRig app(false);
+    LocalStore &store = *app.rig.store;
+    bench::fillStore(store, 10000, app.rig.clock.now().date());
+    store.set(QStringLiteral("theme_choice"), "dark");
+    store.set(QStringLiteral("welcome_done"), true);
+    store.set(QLatin1String(FolderMusicSource::folderKey), Json(musicFolder.toStdString()));
+    app.router->setSessionStatus(GateRouter::SessionStatus::LoggedIn);
+    app.router->setProfile(true, true);
+
+    const qint64 loadStart = nowNs();
+    app.load(false);
+    if (!app.window)
+        return 1;
+    QObject::connect(
+        app.window, &QQuickWindow::frameSwapped, app.window,
+        [] {
+            const qint64 now = nowNs();
+            g_lastFrame.store(now);
+            if (g_armed.exchange(false))
+                g_firstAfter.store(now);
+            g_frames.fetch_add(1);
+        },
+        Qt::DirectConnection);
+    app.window->resize(1280, 800);
+    app.window->show();
+    g_armed = true;
+    const Times shellTimes = settledMs(loadStart);
+    std::printf("shell shown %.1f\nshell settled %.1f\n", shellTimes.shown, shellTimes.settled);
+
+    QQuickItem *shell = app.findShown(QStringLiteral("mainShell")).value(0);
+    QObject *controller = shell ? shell->property("controller").value<QObject *>() : nullptr;
+    if (!controller)
+        return 2;
+    std::vector<QString> keys;
+    for (const QVariant &tab : controller->property("tabs").toList())
+        keys.push_back(tab.toMap().value(QStringLiteral("key")).toString());
+    auto open = [&](int tab) {
+        const qint64 start = nowNs();
+        g_armed = true;
+        QMetaObject::invokeMethod(controller, "open", Q_ARG(int, tab));
+        return settledMs(start);
+    };
+    for (int tab = 1; tab < int(keys.size()); ++tab) {
+        const Times t = open(tab);
+        std::printf("first-shown %s %.1f\nfirst-settled %s %.1f\n", qPrintable(keys[size_t(tab)]), t.shown,
+                    qPrintable(keys[size_t(tab)]), t.settled);
+    }
+    for (int tab = 0; tab < int(keys.size()); ++tab) {
+        open((tab + 1) % int(keys.size())); // from another tab, settled
+        const Times t = open(tab);
+        std::printf("switch-shown %s %.1f\nswitch-settled %s %.1f\n", qPrintable(keys[size_t(tab)]), t.shown,
+                    qPrintable(keys[size_t(tab)]), t.settled);
+    }
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--round") == 0) {
+        QApplication app(argc, argv);
+        app.setLayoutDirection(Qt::RightToLeft);
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+            if (type == QtFatalMsg || type == QtCriticalMsg)
+                std::fprintf(stderr, "%s\n", qPrintable(message));
+        });
+        return round(QString::fromLocal8Bit(argv[2]));
+    }
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    QTemporaryDir music;
+    makeMusicFolder(music.filePath(QStringLiteral("Music")));
+
+    std::map<QString, std::vector<double>> figures; // "first today", "switch notes", "shell"
+    std::vector<QString> order;
+    for (int r = 0; r < rounds; ++r) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--round"), music.filePath(QStringLiteral("Music"))});
+        if (!child.waitForFinished(300000) || child.exitCode() != 0) {
+            std::fprintf(stderr, "round %d failed (exit %d)\n", r + 1, child.exitCode());
+            return 1;
+        }
+        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.trimmed().split(' ');
+            if (parts.size() != 3)
+                continue;
+            const QString name = QString::fromUtf8(parts[0] + ' ' + parts[1]);
+            if (!figures.count(name))
+                order.push_back(name);
+            figures[name].push_back(parts.back().toDouble());
+        }
+    }
+    std::printf("tabs of the shell over 10,000 tasks, 1,000 notes, money records and books, 10,000 songs\n");
+    std::printf("(ms to the settled frame; median of %d rounds, slowest round in brackets; -1: never still)\n",
+                rounds);
+    int missed = 0;
+    for (const QString &name : order) {
+        std::vector<double> v = figures[name];
+        std::sort(v.begin(), v.end());
+        const double median = v[v.size() / 2];
+        // The goals are for the settled frame; the first frame after the call is printed beside it.
+        const bool first = name.startsWith(QLatin1String("first-settled"));
+        const bool isSwitch = name.startsWith(QLatin1String("switch-settled"));
+        const double goal = first ? 100 : isSwitch ? 16 : 0;
+        const bool met = goal == 0 || (median >= 0 && median <= goal);
+        missed += met ? 0 : 1;
+        std::printf("  %-22s %9.1f  (%7.1f)  %s\n", qPrintable(name), median, v.back(),
+                    goal == 0 ? "" : met ? "met" : "MISSED");
+    }
+    std::printf("goals: first open <= 100 ms, switch <= 16 ms; %d missed\n", missed);
+    return 0;
+}
