@@ -1,11 +1,16 @@
 // The music folder at scale: scanning 10,000 song files in 500 folders and building the library's groups,
 // against QDirIterator alone reading each file's time (goal: at most twice that); the background pass reading
-// the same files' lengths from their headers; and the search per keystroke over the 10,000 songs (goal: under
-// one 16 ms frame, the slowest included).
+// the same files' lengths, and apart from it their lengths and tags together, from their headers; the interface
+// thread's longest stall from a first scan's start (nothing known of any file) to the library on screen with
+// every length and tag merged (goal: under 16 ms); and the search per keystroke over the 10,000 songs (goal:
+// under one 16 ms frame, the slowest included).
 
 #include "bench_fixtures.h"
 #include "services/music/folder_music.h"
+#include "data/local/local_store.h"
 #include "state/music_library_controller.h"
+
+#include <QTimer>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,6 +101,51 @@ int main(int argc, char **argv)
         known += length.ms > 0;
     std::printf("%-44s %10.1f ms  (%lld of %lld lengths read, %.3f ms a file)\n", "header length pass", pass, known,
                 qlonglong(lengths.size()), pass / double(std::max<qsizetype>(1, lengths.size())));
+
+    timer.restart();
+    const HeaderCache headers = FolderMusicSource::readHeaders(songs);
+    const double tagPass = double(timer.nsecsElapsed()) / 1e6;
+    std::printf("%-44s %10.1f ms  (%lld files, %.3f ms a file)\n", "header pass, lengths and tags", tagPass,
+                qlonglong(headers.size()), tagPass / double(std::max<qsizetype>(1, headers.size())));
+
+    // A first scan through the controller, as the music tab starts it: the longest gap between two turns of the
+    // interface thread's event loop from the scan's start to the header pass merged.
+    {
+        LocalStore store(dir.filePath(QStringLiteral("Documents")));
+        store.init();
+        store.set(QLatin1String(FolderMusicSource::folderKey), Json(root.toStdString()));
+        MusicLibraryController library(store);
+        bool done = false;
+        QObject::connect(&library, &MusicLibraryController::headerLengthsRead, [&done] { done = true; });
+        QElapsedTimer since;
+        double longest = 0;
+        QTimer beat;
+        beat.setInterval(0);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            longest = std::max(longest, double(since.nsecsElapsed()) / 1e6);
+            since.restart();
+        });
+        QElapsedTimer whole;
+        whole.start();
+        since.start();
+        beat.start();
+        library.load(false);
+        longest = std::max(longest, double(since.nsecsElapsed()) / 1e6);
+        since.restart();
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        longest = std::max(longest, double(since.nsecsElapsed()) / 1e6);
+        std::printf("%-44s %10.2f ms longest stall over %.0f ms (%d songs)  goal < 16 ms: %s\n",
+                    "first scan to the library on screen", longest, double(whole.nsecsElapsed()) / 1e6,
+                    library.songCount(), longest < 16 ? "met" : "MISSED");
+        // What the stall is made of: each cache's store write of 10,000 entries, on the interface thread.
+        const LengthCache storedLengths = MusicLibraryController::readLengthCache(store);
+        const TagCache storedTags = MusicLibraryController::readTagCache(store);
+        std::printf("%-44s %10.2f ms lengths, %.2f ms tags (%lld entries)\n", "of which one cache write",
+                    timedMs([&] { MusicLibraryController::writeLengthCache(store, storedLengths); }),
+                    timedMs([&] { MusicLibraryController::writeTagCache(store, storedTags); }),
+                    qlonglong(storedTags.size()));
+    }
 
     MusicLibraryState state;
     state.songs = songs;

@@ -591,17 +591,6 @@ void MusicLibraryController::readHeaders(const QList<Song> &songs)
                      if (m_store.generation() != generation || number != m_scanNumber || failureOf(future))
                          return;
                      HeaderPass pass = future.takeResult();
-                     LengthCache lengthCache = readLengthCache(m_store);
-                     TagCache tagCache = readTagCache(m_store);
-                     for (auto it = pass.read.cbegin(); it != pass.read.cend(); ++it) {
-                         // The player's report, when it came meanwhile, stays.
-                         const auto known = lengthCache.constFind(it.key());
-                         if (known == lengthCache.constEnd() || known->dateAdded != it->length.dateAdded || known->ms <= 0)
-                             lengthCache.insert(it.key(), it->length);
-                         tagCache.insert(it.key(), {it->tags, it->length.dateAdded});
-                     }
-                     writeLengthCache(m_store, lengthCache);
-                     writeTagCache(m_store, tagCache);
                      if (m_state.status == MusicLibraryState::Status::ready) {
                          MusicLibraryState next = m_state;
                          if (!m_state.songs.isSharedWith(songs)) {
@@ -620,7 +609,30 @@ void MusicLibraryController::readHeaders(const QList<Song> &songs)
                          next.songs = std::move(pass.songs);
                          setState(std::move(next));
                      }
-                     emit headerLengthsRead();
+                     // The two caches are stored in turns of their own, so that no turn of the interface thread
+                     // holds the screen for all of it.
+                     auto read = std::make_shared<HeaderCache>(std::move(pass.read));
+                     QMetaObject::invokeMethod(this, [this, read, generation] {
+                         if (m_store.generation() != generation)
+                             return;
+                         LengthCache lengthCache = readLengthCache(m_store);
+                         for (auto it = read->cbegin(); it != read->cend(); ++it) {
+                             // The player's report, when it came meanwhile, stays.
+                             const auto known = lengthCache.constFind(it.key());
+                             if (known == lengthCache.constEnd() || known->dateAdded != it->length.dateAdded || known->ms <= 0)
+                                 lengthCache.insert(it.key(), it->length);
+                         }
+                         writeLengthCache(m_store, lengthCache);
+                         QMetaObject::invokeMethod(this, [this, read, generation] {
+                             if (m_store.generation() != generation)
+                                 return;
+                             TagCache tagCache = readTagCache(m_store);
+                             for (auto it = read->cbegin(); it != read->cend(); ++it)
+                                 tagCache.insert(it.key(), {it->tags, it->length.dateAdded});
+                             writeTagCache(m_store, tagCache);
+                             emit headerLengthsRead();
+                         }, Qt::QueuedConnection);
+                     }, Qt::QueuedConnection);
                  });
 }
 

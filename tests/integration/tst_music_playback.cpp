@@ -112,7 +112,8 @@ void TestMusicPlayback::folderThroughLibraryAndPlayer()
     for (const Song &song : rig.library->state().songs)
         titles.append(song.title);
     // Links, the text files and the bare extension are not songs; the file that does not decode is.
-    QCOMPARE(titles, (QStringList{QStringLiteral("سلام دنیا"), QStringLiteral("100% #1?"), QStringLiteral("b"),
+    // The Persian order: numbers, then Persian names, then Latin ones.
+    QCOMPARE(titles, (QStringList{QStringLiteral("100% #1?"), QStringLiteral("سلام دنیا"), QStringLiteral("b"),
                                   QStringLiteral("broken"), QStringLiteral("Song"), QStringLiteral("tone"),
                                   QStringLiteral("x.txt")}));
 
