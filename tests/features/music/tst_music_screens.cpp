@@ -59,10 +59,14 @@ struct App : AppWindowRig
     }
 };
 
-QString makeFolder(const QString &path)
+QString makeFolder(const QString &path, bool tagged = false)
 {
     QProcess script;
-    script.start(QStringLiteral("python3"), {QStringLiteral(VORELA_SOURCE_DIR "/scripts/make_music_folder.py"), path});
+    QStringList args{QStringLiteral(VORELA_SOURCE_DIR "/scripts/make_music_folder.py")};
+    if (tagged)
+        args.append(QStringLiteral("--tags"));
+    args.append(path);
+    script.start(QStringLiteral("python3"), args);
     if (!script.waitForFinished(60'000) || script.exitCode() != 0)
         return {};
     return path;
@@ -460,8 +464,17 @@ void TestMusicScreens::screenshots()
     for (const char *theme : {"dark", "light"}) {
         App app(theme, QSize(900, 900));
         QVERIFY(app.window);
-        const QString music = makeFolder(app.rig.dir.filePath(QStringLiteral("Music")));
+        // A tagged folder: titles, artists, albums and covers from the files.
+        const QString music = makeFolder(app.rig.dir.filePath(QStringLiteral("Music")), true);
         QVERIFY(openMusic(app, music));
+        auto tagsShown = [&app] {
+            for (const Song &song : app.rig.services->musicLibrary().state().songs) {
+                if (song.title == QStringLiteral("باران پاییزی"))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(tagsShown(), 20'000);
         app.click(app.find("songTile_0"));
         QTRY_VERIFY(app.rig.services->player().hasSong());
         QTest::qWait(600);
