@@ -127,6 +127,7 @@ private slots:
 
     void playlistsRenameDeleteAndPick();
     void reducedMotionJumps();
+    void pullToRefreshRescans();
 
 private:
     // The shell on the music tab with the folder chosen and scanned.
@@ -498,6 +499,39 @@ void TestMusicScreens::screenshots()
         QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/queue-sheet-%2.png").arg(folder, theme)));
         app.rig.services->player().stop(true);
     }
+}
+
+// The songs list drawn past its top by the mouse and let go scans the folder again; a short pull does not.
+void TestMusicScreens::pullToRefreshRescans()
+{
+    App app;
+    QVERIFY(app.window);
+    const QString folder = makeFolder(app.rig.dir.filePath(QStringLiteral("Music")));
+    QVERIFY(openMusic(app, folder));
+    MusicLibraryController &library = app.rig.services->musicLibrary();
+    QQuickItem *list = app.find("songList");
+    QVERIFY(list);
+    QSignalSpy changes(&library, &MusicLibraryController::stateChanged);
+    auto drag = [&](int distance) {
+        const QPoint from = list->mapToScene(QPointF(list->width() / 2, 80)).toPoint();
+        QTest::mousePress(app.window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 20; ++step) {
+            QTest::qWait(16);
+            QTest::mouseMove(app.window, from + QPoint(0, distance * step / 20));
+        }
+        QTest::mouseRelease(app.window, Qt::LeftButton, {}, from + QPoint(0, distance));
+    };
+    bool rescanned = false;
+    auto watch = connect(&library, &MusicLibraryController::stateChanged, this, [&] {
+        rescanned = rescanned || library.status() == MusicLibraryController::Loading;
+    });
+    drag(40);
+    QTest::qWait(300);
+    QVERIFY(!rescanned);
+    drag(400);
+    QTRY_VERIFY(rescanned);
+    QTRY_COMPARE(library.status(), MusicLibraryController::Ready);
+    disconnect(watch);
 }
 
 QTEST_MAIN(TestMusicScreens)
