@@ -128,6 +128,7 @@ private slots:
     void playlistsRenameDeleteAndPick();
     void reducedMotionJumps();
     void pullToRefreshRescans();
+    void queueDragScrollsAtTheEdge();
 
 private:
     // The shell on the music tab with the folder chosen and scanned.
@@ -532,6 +533,64 @@ void TestMusicScreens::pullToRefreshRescans()
     QTRY_VERIFY(rescanned);
     QTRY_COMPARE(library.status(), MusicLibraryController::Ready);
     disconnect(watch);
+}
+
+// A queue longer than the sheet: a row dragged to the sheet's bottom edge and held there carries the list on,
+// so it lands past the rows that were in view.
+void TestMusicScreens::queueDragScrollsAtTheEdge()
+{
+    App app;
+    QVERIFY(app.window);
+    QVERIFY(openMusic(app, makeFolder(app.rig.dir.filePath(QStringLiteral("Music")))));
+    PlayerController &player = app.rig.services->player();
+    Song base;
+    for (const Song &song : app.rig.services->musicLibrary().state().songs) {
+        if (song.title == QStringLiteral("Song"))
+            base = song;
+    }
+    QList<Song> many;
+    for (int i = 0; i < 40; ++i) {
+        Song song = base;
+        song.id = 5000 + i;
+        song.title = QStringLiteral("song %1").arg(i);
+        many.append(song);
+    }
+    player.playList(many);
+    QTRY_VERIFY(player.playing());
+    player.pause();
+    QTRY_VERIFY(!player.playing() && !player.loading());
+    app.click(app.find("miniTitle"));
+    QTRY_COMPARE(app.depth(), 2);
+    QTRY_VERIFY(app.find("nowPlayingScreen") && app.find("queueAction"));
+    QTRY_VERIFY(settled(app.find("queueAction")));
+    app.window->grabWindow();
+    app.click(app.find("queueAction"));
+    QTRY_VERIFY(app.findAnywhere("queueList"));
+    QQuickItem *list = app.findAnywhere("queueList");
+    QTRY_COMPARE(list->property("count").toInt(), 40);
+    QTRY_VERIFY(app.findAnywhere("queueHandle_1") && settled(app.findAnywhere("queueHandle_1")));
+    const qreal before = list->property("contentY").toReal();
+
+    const QPoint from = centre(app.findAnywhere("queueHandle_1")).toPoint();
+    const QPoint edge(from.x(), list->mapToScene(QPointF(0, list->height() - 8)).toPoint().y());
+    QTest::mousePress(app.window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step) {
+        QTest::qWait(16);
+        QTest::mouseMove(app.window, from + (edge - from) * step / 10);
+    }
+    QTest::qWait(1200); // held at the edge
+    QTest::mouseMove(app.window, edge);
+    QTest::mouseRelease(app.window, Qt::LeftButton, {}, edge);
+    QVERIFY2(list->property("contentY").toReal() > before + 300,
+             qPrintable(QStringLiteral("the list stood at %1").arg(list->property("contentY").toReal())));
+    qsizetype at = -1;
+    const QVariantList queued = player.queueSongs();
+    for (qsizetype i = 0; i < queued.size(); ++i) {
+        if (queued[i].toMap().value(QStringLiteral("id")).toLongLong() == 5001)
+            at = i;
+    }
+    QVERIFY2(at > 12, qPrintable(QString::number(at)));
+    player.stop(true);
 }
 
 QTEST_MAIN(TestMusicScreens)
