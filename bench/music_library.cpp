@@ -8,8 +8,11 @@
 #include "bench_fixtures.h"
 #include "services/music/folder_music.h"
 #include "data/local/local_store.h"
+#include "services/music/song_player.h"
 #include "state/music_library_controller.h"
+#include "state/player_controller.h"
 
+#include <QThread>
 #include <QTimer>
 
 #include <QCoreApplication>
@@ -26,6 +29,27 @@ using namespace vorela;
 using vorela::bench::shortWav;
 
 namespace {
+
+// A song player that opens everything at once and plays nothing: the controller's own cost is what is timed.
+class InstantPlayer final : public SongPlayer
+{
+public:
+    bool playing() const override { return m_playing; }
+    qint64 positionMs() const override { return 0; }
+    bool completed() const override { return false; }
+    bool loaded() const override { return true; }
+    double volume() const override { return 1.0; }
+    void load(const QString &, qint64, LoadAnswer answer) override { answer(std::nullopt); }
+    void play() override { m_playing = true; emit stateChanged(true, false); }
+    void pause() override { m_playing = false; emit stateChanged(false, false); }
+    void seek(qint64) override {}
+    void stop() override { pause(); }
+    void setSpeed(double) override {}
+    void setVolume(double) override {}
+
+private:
+    bool m_playing = false;
+};
 
 template<typename F>
 double timedMs(F &&work)
@@ -145,6 +169,42 @@ int main(int argc, char **argv)
                     timedMs([&] { MusicLibraryController::writeLengthCache(store, storedLengths); }),
                     timedMs([&] { MusicLibraryController::writeTagCache(store, storedTags); }),
                     qlonglong(storedTags.size()));
+    }
+
+    // A song change with the whole library queued: the interface thread's time of one `next` (the queue is
+    // written to the store at each change).
+    {
+        QTemporaryDir playerDir;
+        LocalStore store(playerDir.path());
+        store.init();
+        PlayerController::Dependencies deps;
+        deps.store = &store;
+        deps.createPlayer = [] { return std::make_unique<InstantPlayer>(); };
+        PlayerController player(std::move(deps));
+        player.playList(songs);
+        // The change itself and then the turns that write the stored queue, until it holds the new song; the
+        // waits for the worker between them are not the interface thread's.
+        auto storedIndex = [&store] {
+            const Json stored = store.get(QStringLiteral("player_queue"));
+            return stored.is_object() && stored.contains("index") ? stored["index"].get<qint64>() : qint64(-1);
+        };
+        std::vector<double> changes;
+        for (int i = 0; i < 15; ++i) {
+            double busy = timedMs([&] { player.next(); });
+            const qint64 wanted = player.queueIndex();
+            QElapsedTimer limit;
+            limit.start();
+            while (storedIndex() != wanted && limit.elapsed() < 10'000) {
+                busy += timedMs([] { QCoreApplication::processEvents(); });
+                QThread::usleep(200);
+            }
+            changes.push_back(busy);
+        }
+        std::sort(changes.begin(), changes.end());
+        std::printf("%-44s %10.2f ms median, %.2f ms slowest (%lld songs queued, %zu bytes stored)  goal < 2 ms: %s\n",
+                    "song change with the library queued", changes[changes.size() / 2], changes.back(),
+                    qlonglong(songs.size()), store.get(QStringLiteral("player_queue")).dump().size(),
+                    changes[changes.size() / 2] < 2 ? "met" : "MISSED");
     }
 
     MusicLibraryState state;

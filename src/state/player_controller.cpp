@@ -11,6 +11,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QScopeGuard>
+#include <QtConcurrent>
+
+#include "core/futures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +84,11 @@ PlayerController::PlayerController(Dependencies dependencies, QObject *parent)
 
     // A full exit keeps the place in the song (the registry itself is never destroyed).
     if (QCoreApplication::instance())
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { savePosition(); });
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            savePosition();
+            if (m_queueWriting || m_queueWriteWanted)
+                writeQueueNow();
+        });
     if (m_deps.alarms) {
         connect(m_deps.alarms, &AlarmEngine::ringingChanged, this,
                 [this](const RingingAlarms &ringing) { onAlarm(!ringing.isEmpty()); });
@@ -90,8 +97,10 @@ PlayerController::PlayerController(Dependencies dependencies, QObject *parent)
 
 PlayerController::~PlayerController()
 {
-    // A full exit keeps the place in the song for the next start.
+    // A full exit keeps the place in the song, and the queue a worker was still making, for the next start.
     savePosition();
+    if (m_queueWriting || m_queueWriteWanted)
+        writeQueueNow();
     if (m_player)
         m_player->disconnect(this);
 }
@@ -109,6 +118,52 @@ void PlayerController::setState(MusicPlayerState state)
 
 void PlayerController::writeQueue()
 {
+    const quint64 version = ++m_queueVersion;
+    if (m_state.queue.isEmpty()) {
+        // Deleting is cheap: done at once, and a write in flight is dropped.
+        writeQueueNow();
+        return;
+    }
+    if (m_queueWriting) {
+        m_queueWriteWanted = true;
+        return;
+    }
+    // A queue of thousands of songs is megabytes of JSON: it is made and encoded on a worker, and only the
+    // write of its frame is left to this thread.
+    m_queueWriting = true;
+    struct Encoded
+    {
+        Json json;
+        QByteArray frame;
+    };
+    const quint64 generation = m_deps.store->generation();
+    whenFinished(this, QtConcurrent::run([queue = m_state.queue] {
+                     Encoded encoded;
+                     encoded.json = queue.toJson();
+                     encoded.frame = LocalStore::encodeMeta(QLatin1String(kQueue), encoded.json);
+                     return encoded;
+                 }),
+                 [this, version, generation](QFuture<Encoded> future) {
+                     m_queueWriting = false;
+                     if (std::exchange(m_queueWriteWanted, false)) {
+                         writeQueue(); // the newest wins; this one is never written
+                         return;
+                     }
+                     if (version != m_queueVersion || generation != m_deps.store->generation())
+                         return;
+                     try {
+                         Encoded encoded = future.takeResult();
+                         m_deps.store->setEncoded(QLatin1String(kQueue), std::move(encoded.json), encoded.frame);
+                     } catch (const std::exception &e) {
+                         qWarning("Player: could not store the queue (%s)", e.what());
+                     }
+                 });
+}
+
+void PlayerController::writeQueueNow()
+{
+    ++m_queueVersion;
+    m_queueWriteWanted = false;
     try {
         m_deps.store->set(QLatin1String(kQueue), m_state.queue.isEmpty() ? Json(nullptr) : m_state.queue.toJson());
     } catch (const std::exception &e) {
@@ -733,6 +788,8 @@ void PlayerController::stop(bool forget)
     }
     setState(std::move(next));
     if (forget) {
+        ++m_queueVersion; // a write in flight is dropped
+        m_queueWriteWanted = false;
         try {
             m_deps.store->set(QLatin1String(kQueue), Json(nullptr));
             m_deps.store->set(QLatin1String(kPosition), Json(nullptr));

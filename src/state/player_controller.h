@@ -169,6 +169,8 @@ private:
     void setState(MusicPlayerState state);
     void setQueue(const PlayQueue &queue);
     void writeQueue();
+    // Writes the newest queue now, on this thread (at exit, with nothing left in flight).
+    void writeQueueNow();
     void writeModes();
     void writePosition(qint64 ms);
     void savePosition();
@@ -209,6 +211,11 @@ private:
     bool m_fading = false;
     double m_fadeVolume = 1.0;
     QSet<qint64> m_reportedFailures;
+    // The stored queue is made on a worker: at most one write in flight; a change meanwhile asks for one more,
+    // of the newest queue, and the one in flight is dropped unwritten.
+    bool m_queueWriting = false;
+    bool m_queueWriteWanted = false;
+    quint64 m_queueVersion = 0;
 };
 
 } // namespace vorela

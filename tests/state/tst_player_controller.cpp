@@ -141,6 +141,7 @@ private slots:
     void aLateLengthGoesToItsOwnSong();
     void aSeekWhileOpeningIsMadeOnceOpen();
     void aboutToPlayOnlyWhenPlaybackIsWanted();
+    void theNewestQueueIsStored();
 };
 
 void TestPlayerController::endOfSong_data()
@@ -551,8 +552,9 @@ void TestPlayerController::learnedLengthReachesQueueLibraryAndCache()
     QCOMPARE(rig.state().queue.currentSong()->durationMs, 20'000);
     QCOMPARE(rig.controller->durationMs(), 20'000);
     QCOMPARE(MusicLibraryController::readLengthCache(rig.store).value(1), (KnownLength{20'000, song(1).dateAdded}));
-    const auto stored = PlayQueue::fromJson(rig.store.get(QStringLiteral("player_queue")));
-    QCOMPARE(stored->currentSong()->durationMs, 20'000);
+    // The stored queue is made on a worker and written once it is made.
+    QTRY_VERIFY(PlayQueue::fromJson(rig.store.get(QStringLiteral("player_queue")))
+                && PlayQueue::fromJson(rig.store.get(QStringLiteral("player_queue")))->currentSong()->durationMs == 20'000);
     // The learned length sets the count threshold: nine tenths of 20 s.
     rig.player->tick(18'000);
     QCOMPARE(rig.library->state().plays.value(1), 1);
@@ -692,6 +694,30 @@ void TestPlayerController::aboutToPlayOnlyWhenPlaybackIsWanted()
     QCOMPARE(seeked.count(), 1);
     QCOMPARE(seeked.at(0).at(0).toLongLong(), 0);
     QVERIFY(rig.state().playing);
+}
+
+// Quick changes while a write is in flight store the newest queue, once; an exit stores what is not yet
+// written; a forgotten queue stays forgotten whatever was in flight.
+void TestPlayerController::theNewestQueueIsStored()
+{
+    Rig rig;
+    rig.controller->playList(songs({1, 2, 3, 4}));
+    rig.controller->next();
+    rig.controller->next();
+    QTRY_COMPARE(PlayQueue::fromJson(rig.store.get(QStringLiteral("player_queue")))
+                     .value_or(PlayQueue()).currentSong() ? PlayQueue::fromJson(rig.store.get(QStringLiteral("player_queue")))->currentSong()->id : -1,
+                 qint64(3));
+    rig.controller->next();
+    rig.controller.reset(); // an exit before the worker is done
+    QCOMPARE(PlayQueue::fromJson(rig.store.get(QStringLiteral("player_queue")))->currentSong()->id, qint64(4));
+
+    rig.make();
+    rig.controller->playList(songs({7, 8}));
+    rig.controller->stop(true);
+    QTest::qWait(100);
+    QThreadPool::globalInstance()->waitForDone(5000);
+    QCoreApplication::processEvents();
+    QVERIFY(rig.store.get(QStringLiteral("player_queue")).is_null());
 }
 
 QTEST_GUILESS_MAIN(TestPlayerController)
