@@ -1,11 +1,19 @@
 // The music folder at scale: scanning 10,000 song files in 500 folders and building the library's groups,
 // against QDirIterator alone reading each file's time (goal: at most twice that); the background pass reading
-// the same files' lengths from their headers; and the search per keystroke over the 10,000 songs (goal: under
-// one 16 ms frame, the slowest included).
+// the same files' lengths, and apart from it their lengths and tags together, from their headers; the interface
+// thread's longest stall from a first scan's start (nothing known of any file) to the library on screen with
+// every length and tag merged (goal: under 16 ms); and the search per keystroke over the 10,000 songs (goal:
+// under one 16 ms frame, the slowest included).
 
 #include "bench_fixtures.h"
 #include "services/music/folder_music.h"
+#include "data/local/local_store.h"
+#include "services/music/song_player.h"
 #include "state/music_library_controller.h"
+#include "state/player_controller.h"
+
+#include <QThread>
+#include <QTimer>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +29,27 @@ using namespace vorela;
 using vorela::bench::shortWav;
 
 namespace {
+
+// A song player that opens everything at once and plays nothing: the controller's own cost is what is timed.
+class InstantPlayer final : public SongPlayer
+{
+public:
+    bool playing() const override { return m_playing; }
+    qint64 positionMs() const override { return 0; }
+    bool completed() const override { return false; }
+    bool loaded() const override { return true; }
+    double volume() const override { return 1.0; }
+    void load(const QString &, qint64, LoadAnswer answer) override { answer(std::nullopt); }
+    void play() override { m_playing = true; emit stateChanged(true, false); }
+    void pause() override { m_playing = false; emit stateChanged(false, false); }
+    void seek(qint64) override {}
+    void stop() override { pause(); }
+    void setSpeed(double) override {}
+    void setVolume(double) override {}
+
+private:
+    bool m_playing = false;
+};
 
 template<typename F>
 double timedMs(F &&work)
@@ -96,6 +125,87 @@ int main(int argc, char **argv)
         known += length.ms > 0;
     std::printf("%-44s %10.1f ms  (%lld of %lld lengths read, %.3f ms a file)\n", "header length pass", pass, known,
                 qlonglong(lengths.size()), pass / double(std::max<qsizetype>(1, lengths.size())));
+
+    timer.restart();
+    const HeaderCache headers = FolderMusicSource::readHeaders(songs);
+    const double tagPass = double(timer.nsecsElapsed()) / 1e6;
+    std::printf("%-44s %10.1f ms  (%lld files, %.3f ms a file)\n", "header pass, lengths and tags", tagPass,
+                qlonglong(headers.size()), tagPass / double(std::max<qsizetype>(1, headers.size())));
+
+    // A first scan through the controller, as the music tab starts it: the longest gap between two turns of the
+    // interface thread's event loop from the scan's start to the header pass merged.
+    {
+        LocalStore store(dir.filePath(QStringLiteral("Documents")));
+        store.init();
+        store.set(QLatin1String(FolderMusicSource::folderKey), Json(root.toStdString()));
+        MusicLibraryController library(store);
+        bool done = false;
+        QObject::connect(&library, &MusicLibraryController::headerLengthsRead, [&done] { done = true; });
+        QElapsedTimer since;
+        double longest = 0;
+        QTimer beat;
+        beat.setInterval(0);
+        QObject::connect(&beat, &QTimer::timeout, [&] {
+            longest = std::max(longest, double(since.nsecsElapsed()) / 1e6);
+            since.restart();
+        });
+        QElapsedTimer whole;
+        whole.start();
+        since.start();
+        beat.start();
+        library.load(false);
+        longest = std::max(longest, double(since.nsecsElapsed()) / 1e6);
+        since.restart();
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        longest = std::max(longest, double(since.nsecsElapsed()) / 1e6);
+        std::printf("%-44s %10.2f ms longest stall over %.0f ms (%d songs)  goal < 16 ms: %s\n",
+                    "first scan to the library on screen", longest, double(whole.nsecsElapsed()) / 1e6,
+                    library.songCount(), longest < 16 ? "met" : "MISSED");
+        // What the stall is made of: each cache's store write of 10,000 entries, on the interface thread.
+        const LengthCache storedLengths = MusicLibraryController::readLengthCache(store);
+        const TagCache storedTags = MusicLibraryController::readTagCache(store);
+        std::printf("%-44s %10.2f ms lengths, %.2f ms tags (%lld entries)\n", "of which one cache write",
+                    timedMs([&] { MusicLibraryController::writeLengthCache(store, storedLengths); }),
+                    timedMs([&] { MusicLibraryController::writeTagCache(store, storedTags); }),
+                    qlonglong(storedTags.size()));
+    }
+
+    // A song change with the whole library queued: the interface thread's time of one `next` (the queue is
+    // written to the store at each change).
+    {
+        QTemporaryDir playerDir;
+        LocalStore store(playerDir.path());
+        store.init();
+        PlayerController::Dependencies deps;
+        deps.store = &store;
+        deps.createPlayer = [] { return std::make_unique<InstantPlayer>(); };
+        PlayerController player(std::move(deps));
+        player.playList(songs);
+        // The change itself and then the turns that write the stored queue, until it holds the new song; the
+        // waits for the worker between them are not the interface thread's.
+        auto storedIndex = [&store] {
+            const Json stored = store.get(QStringLiteral("player_queue"));
+            return stored.is_object() && stored.contains("index") ? stored["index"].get<qint64>() : qint64(-1);
+        };
+        std::vector<double> changes;
+        for (int i = 0; i < 15; ++i) {
+            double busy = timedMs([&] { player.next(); });
+            const qint64 wanted = player.queueIndex();
+            QElapsedTimer limit;
+            limit.start();
+            while (storedIndex() != wanted && limit.elapsed() < 10'000) {
+                busy += timedMs([] { QCoreApplication::processEvents(); });
+                QThread::usleep(200);
+            }
+            changes.push_back(busy);
+        }
+        std::sort(changes.begin(), changes.end());
+        std::printf("%-44s %10.2f ms median, %.2f ms slowest (%lld songs queued, %zu bytes stored)  goal < 2 ms: %s\n",
+                    "song change with the library queued", changes[changes.size() / 2], changes.back(),
+                    qlonglong(songs.size()), store.get(QStringLiteral("player_queue")).dump().size(),
+                    changes[changes.size() / 2] < 2 ? "met" : "MISSED");
+    }
 
     MusicLibraryState state;
     state.songs = songs;

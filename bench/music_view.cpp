@@ -1,7 +1,7 @@
 // Music screen figures: the songs tab (its model and rows from the library, then the first frame) at 10,000
 // songs against the same at 100 (goal: within twice, the rows being made lazily), and typing a title into the
 // real search field of the music screen, each keystroke until the results list holds the new results and until
-// the next frame is drawn (goal: under one 16 ms frame, the slowest keystroke too). The scan and the bare search
+// the next frame is drawn (goal: under 8 ms, half a frame, the slowest keystroke too). The scan and the bare search
 // are bench/music_library's. Offscreen, medians of rounds.
 //
 //   build/bench/music_view [rounds]      (default 7)
@@ -252,8 +252,8 @@ int main(int argc, char **argv)
     const double slowFrame = *std::max_element(toFrame.begin(), toFrame.end());
     std::printf("\nsearch field over %d songs, typing \"%s\" (%d found at the end; field reads \"%s\"), %zu keystrokes\n",
                 songs, qPrintable(typed), found, qPrintable(shownText), toResults.size());
-    std::printf("%-36s %10.2f median %8.2f slowest   goal < 16 ms: %s\n", "keystroke to updated results", median(toResults),
-                slowResults, slowResults < 16 ? "met" : "MISSED");
+    std::printf("%-36s %10.2f median %8.2f slowest   goal < 8 ms: %s\n", "keystroke to updated results", median(toResults),
+                slowResults, slowResults < 8 ? "met" : "MISSED");
     std::printf("%-36s %10.2f median %8.2f slowest   (offscreen software drawing)\n", "keystroke to drawn frame",
                 median(toFrame), slowFrame);
     delete screen;

@@ -4,7 +4,10 @@ with names that a music folder really holds (capital extensions, dots, blanks, P
 links to a file and to a folder (never listed), a text file, a name that is only an extension and a file that
 does not decode.
 
-    make_music_folder.py <folder>   (the folder is made; what is in it already stays)
+    make_music_folder.py [--tags] <folder>   (the folder is made; what is in it already stays)
+
+With --tags the MP3 files get an ID3v2.3 tag (title, artist, album and a front cover picture), written here by
+hand, as a tagged music folder holds them.
 
 It prints one line per audio file: <relative path>\t<length in ms>. MP3 goes through the system's LAME library
 (libmp3lame0) and OGG through libvorbisenc and libogg, called directly, as scripts/make_azan_placeholder.py does;
@@ -137,10 +140,45 @@ def write(path, data):
         f.write(data)
 
 
+def png(side, top, bottom):
+    import zlib
+    rows = b""
+    for y in range(side):
+        t = y / (side - 1)
+        colour = bytes(int(a + (b - a) * t) for a, b in zip(top, bottom))
+        rows += b"\x00" + colour * side
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xffffffff)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def id3(title, artist, album, cover):
+    def frame(name, data):
+        return name + struct.pack(">I", len(data)) + b"\x00\x00" + data
+    def text(value):
+        return b"\x01" + value.encode("utf-16")  # UTF-16 with its byte order mark
+    body = frame(b"TIT2", text(title)) + frame(b"TPE1", text(artist)) + frame(b"TALB", text(album))
+    body += frame(b"APIC", b"\x00image/png\x00\x03\x00" + cover)
+    size = len(body)
+    syncsafe = bytes([(size >> 21) & 0x7f, (size >> 14) & 0x7f, (size >> 7) & 0x7f, size & 0x7f])
+    return b"ID3\x03\x00\x00" + syncsafe + body
+
+
+TAGS = {
+    "Song.MP3": ("باران پاییزی", "سیما", "پاییز", ((40, 90, 160), (230, 140, 60))),
+    "x.txt.mp3": ("Night Road", "The Lanterns", "City Lights", ((20, 20, 60), (200, 60, 120))),
+    "nested/100% #1?.mp3": ("گل‌های رنگارنگ", "سیما", "پاییز", ((40, 90, 160), (230, 140, 60))),
+}
+
+
 def main():
-    if len(sys.argv) != 2:
+    args = sys.argv[1:]
+    tagged = "--tags" in args
+    args = [a for a in args if a != "--tags"]
+    if len(args) != 1:
         sys.exit(__doc__)
-    root = os.path.abspath(sys.argv[1])
+    root = os.path.abspath(args[0])
     outside = root + "-outside"
     files = [
         ("Song.MP3", "mp3", 2.0, 440.0),
@@ -154,6 +192,9 @@ def main():
     for relative, kind, seconds, freq in files:
         try:
             data = encoders[kind](tone(seconds, freq))
+            if tagged and relative in TAGS:
+                title, artist, album, colours = TAGS[relative]
+                data = id3(title, artist, album, png(96, *colours)) + data
         except (OSError, RuntimeError, AttributeError) as e:
             print(f"make_music_folder: no {kind} encoder ({e}); {relative} left out", file=sys.stderr)
             continue

@@ -1,5 +1,7 @@
 #include "app/rounded_picture.h"
 
+#include "services/music/folder_music.h"
+
 #include <QBuffer>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -103,6 +105,31 @@ void RoundedPicture::setSource(const QUrl &source)
     reload();
 }
 
+void RoundedPicture::setEmbeddedIn(const QUrl &file)
+{
+    if (file == m_embeddedIn)
+        return;
+    m_embeddedIn = file;
+    emit embeddedInChanged();
+    reload();
+}
+
+void RoundedPicture::readEmbedded()
+{
+    const QString path = m_embeddedIn.isLocalFile() ? m_embeddedIn.toLocalFile() : QString();
+    if (path.isEmpty())
+        return;
+    const quint64 generation = m_generation;
+    QtConcurrent::run([path] { return FolderMusicSource::coverOfFile(path); })
+        .then(this, [this, generation](const QByteArray &bytes) {
+            if (generation != m_generation || bytes.isEmpty())
+                return;
+            m_bytes = bytes;
+            m_haveBytes = true;
+            decode();
+        });
+}
+
 void RoundedPicture::setCornerRadius(qreal radius)
 {
     if (radius == m_cornerRadius)
@@ -148,9 +175,11 @@ void RoundedPicture::reload()
     m_bytes.clear();
     m_haveBytes = false;
     clear();
-    if (!isComponentComplete() || m_source.isEmpty())
+    if (!isComponentComplete() || !hasInput())
         return;
-    if (isNetworkAddress(m_source))
+    if (m_source.isEmpty())
+        readEmbedded();
+    else if (isNetworkAddress(m_source))
         fetch();
     else
         decode();
@@ -206,7 +235,8 @@ void RoundedPicture::fetch()
 
 void RoundedPicture::decode()
 {
-    if (!isComponentComplete() || m_source.isEmpty() || (isNetworkAddress(m_source) && !m_haveBytes))
+    if (!isComponentComplete() || !hasInput()
+        || ((m_source.isEmpty() || isNetworkAddress(m_source)) && !m_haveBytes))
         return;
     const QSizeF box = boxInPixels();
     if (!(box.width() > 0 && box.height() > 0))

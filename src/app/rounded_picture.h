@@ -22,6 +22,8 @@ class RoundedPicture : public QQuickPaintedItem
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QUrl source READ source WRITE setSource NOTIFY sourceChanged FINAL)
+    // In place of `source`: the picture embedded in this song file (its cover), read off the interface thread.
+    Q_PROPERTY(QUrl embeddedIn READ embeddedIn WRITE setEmbeddedIn NOTIFY embeddedInChanged FINAL)
     Q_PROPERTY(qreal cornerRadius READ cornerRadius WRITE setCornerRadius NOTIFY cornerRadiusChanged FINAL)
     Q_PROPERTY(bool circle READ circle WRITE setCircle NOTIFY circleChanged FINAL)
     Q_PROPERTY(bool ready READ ready NOTIFY readyChanged FINAL)
@@ -37,6 +39,8 @@ public:
 
     QUrl source() const { return m_source; }
     void setSource(const QUrl &source);
+    QUrl embeddedIn() const { return m_embeddedIn; }
+    void setEmbeddedIn(const QUrl &file);
     qreal cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(qreal radius);
     bool circle() const { return m_circle; }
@@ -52,6 +56,7 @@ public:
 
 signals:
     void sourceChanged();
+    void embeddedInChanged();
     void cornerRadiusChanged();
     void circleChanged();
     void readyChanged();
@@ -65,11 +70,14 @@ private:
     QSizeF boxInPixels() const;
     void reload();
     void fetch();
+    void readEmbedded();
     void decode();
+    bool hasInput() const { return !m_source.isEmpty() || !m_embeddedIn.isEmpty(); }
     void show(QImage image, quint64 generation);
     void clear();
 
     QUrl m_source;
+    QUrl m_embeddedIn;
     qreal m_cornerRadius = 0;
     bool m_circle = false;
     QImage m_image;

@@ -17,6 +17,8 @@ Q_LOGGING_CATEGORY(lcMedia, "vorela.media")
 
 using Factory = MediaPlayback *(*)();
 using HeaderLength = qint64 (*)(const QString &path);
+using Header = bool (*)(const QString &path, MediaHeader *out);
+using Cover = bool (*)(const QString &path, qint64 maxBytes, QByteArray *out);
 using Version = int (*)();
 
 // Where the module may be, first match wins: beside the program, the installed library folder, and the build
@@ -49,6 +51,8 @@ struct Module
 {
     Factory factory = nullptr;
     HeaderLength headerLength = nullptr;
+    Header header = nullptr;
+    Cover cover = nullptr;
     QString problem;
 };
 
@@ -69,12 +73,16 @@ const Module &module()
             const auto version = reinterpret_cast<Version>(library.resolve(kMediaModuleVersion));
             const auto factory = reinterpret_cast<Factory>(library.resolve(kMediaModuleFactory));
             const auto headerLength = reinterpret_cast<HeaderLength>(library.resolve(kMediaModuleHeaderLength));
-            if (!version || !factory || !headerLength || version() != kMediaPlaybackVersion) {
+            const auto header = reinterpret_cast<Header>(library.resolve(kMediaModuleHeader));
+            const auto cover = reinterpret_cast<Cover>(library.resolve(kMediaModuleCover));
+            if (!version || !factory || !headerLength || !header || !cover || version() != kMediaPlaybackVersion) {
                 tried << QStringLiteral("%1 was built for another version of the program").arg(path);
                 continue;
             }
             m.factory = factory;
             m.headerLength = headerLength;
+            m.header = header;
+            m.cover = cover;
             return m;
         }
         m.problem = tried.isEmpty() ? QStringLiteral("the media module (vorela_media.so) is not installed")
@@ -157,6 +165,25 @@ qint64 mediaHeaderLengthMs(const QString &path)
 {
     const Module &m = module();
     return m.headerLength ? std::max<qint64>(0, m.headerLength(path)) : 0;
+}
+
+MediaHeader mediaHeader(const QString &path)
+{
+    const Module &m = module();
+    MediaHeader header;
+    if (!m.header || !m.header(path, &header))
+        return {};
+    header.lengthMs = std::max<qint64>(0, header.lengthMs);
+    return header;
+}
+
+QByteArray mediaCover(const QString &path, qint64 maxBytes)
+{
+    const Module &m = module();
+    QByteArray bytes;
+    if (!m.cover || !m.cover(path, maxBytes, &bytes) || bytes.size() > maxBytes)
+        return {};
+    return bytes;
 }
 
 std::unique_ptr<MediaPlayback> makeMediaPlayback()

@@ -9,6 +9,7 @@
 // Everything but mediaHeaderLengthMs runs on the interface thread. The callbacks may be called from inside the
 // calls that cause them (as Qt Multimedia emits its signals) and later from the event loop.
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -77,10 +78,32 @@ QString mediaModuleProblem();
 // file is no sound file, or the media module is missing. Safe on any thread (the module loads on first call).
 qint64 mediaHeaderLengthMs(const QString &path);
 
+// What the headers of a sound file tell: its length and its tags, as the file holds them (the caller bounds and
+// cleans the texts). Empty texts and 0 where the file tells nothing.
+struct MediaHeader
+{
+    qint64 lengthMs = 0;
+    QString title;
+    QString artist;
+    QString album;
+    QString albumArtist;
+    int track = 0;
+};
+
+// The headers of the file at `path` read once (length and tags together); all empty when the file is no sound
+// file or the media module is missing. Safe on any thread.
+MediaHeader mediaHeader(const QString &path);
+
+// The picture embedded in the file at `path` (its front cover when it holds several), as encoded bytes; empty
+// when it holds none, or only one larger than `maxBytes`. Safe on any thread.
+QByteArray mediaCover(const QString &path, qint64 maxBytes);
+
 // What the module exports, and the version of this contract it was built against.
 inline constexpr const char *kMediaModuleFactory = "vorela_make_media_playback";
 inline constexpr const char *kMediaModuleHeaderLength = "vorela_media_header_length_ms";
+inline constexpr const char *kMediaModuleHeader = "vorela_media_header";
+inline constexpr const char *kMediaModuleCover = "vorela_media_cover";
 inline constexpr const char *kMediaModuleVersion = "vorela_media_playback_version";
-inline constexpr int kMediaPlaybackVersion = 2;
+inline constexpr int kMediaPlaybackVersion = 3;
 
 } // namespace vorela

@@ -165,7 +165,16 @@ MprisService::MprisService(PlayerController &player, QDBusConnection bus, std::f
 {
     new MprisRootAdaptor(m_object, *this);
     new MprisPlayerAdaptor(m_object, *this);
-    connect(&m_player, &PlayerController::stateChanged, this, &MprisService::sendChanges);
+    // The changes of one operation go out together, from the event loop: the steps in between (the queue
+    // moved on, the next song not yet opening) are not playback changes and are never sent.
+    connect(&m_player, &PlayerController::stateChanged, this, [this] {
+        if (std::exchange(m_changesDue, true))
+            return;
+        QMetaObject::invokeMethod(this, [this] {
+            m_changesDue = false;
+            sendChanges();
+        }, Qt::QueuedConnection);
+    });
 }
 
 MprisService::~MprisService()
@@ -216,7 +225,9 @@ void MprisService::raise()
 
 QString MprisService::playbackStatus() const
 {
-    if (m_player.playing() || (m_player.loading() && !m_player.pausedByAlarm()))
+    // An open on the way to playing (the next song, a play being started) is still playing: the status changes
+    // only when playback does. A song opened without playing is paused from the start.
+    if (m_player.playing() || (m_player.aboutToPlay() && !m_player.pausedByAlarm()))
         return QStringLiteral("Playing");
     return m_player.hasSong() ? QStringLiteral("Paused") : QStringLiteral("Stopped");
 }

@@ -53,6 +53,7 @@ private:
     bool m_exported = false;
     bool m_published = false;
     QVariantMap m_lastPlayer;
+    bool m_changesDue = false;
 };
 
 } // namespace vorela

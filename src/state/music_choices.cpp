@@ -72,7 +72,7 @@ void MusicChoices::chooseTrack(const QString &id)
     m_progress = 0;
     emit progressChanged();
     QPointer<MusicChoices> self(this);
-    QFuture<void> choice = music->selectTrack(item, [self](double fraction) {
+    QFuture<bool> choice = music->selectTrack(item, [self](double fraction) {
         QMetaObject::invokeMethod(self, [self, fraction] {
             if (self && !self->m_downloadingId.isEmpty()) {
                 self->m_progress = fraction;
@@ -81,10 +81,11 @@ void MusicChoices::chooseTrack(const QString &id)
         });
     });
     // Continues only while the screen is there; the controller finishes the choice either way.
-    choice.then(this, [this, item](QFuture<void> finished) {
+    choice.then(this, [this, item](QFuture<bool> finished) {
         try {
-            finished.waitForFinished();
-            Messages::instance().showMessage(QString::fromUtf8(backgroundmusictexts::playsNow).arg(isolated(item.title)));
+            // Only the choice that plays speaks: one a later choice replaced says nothing.
+            if (finished.result())
+                Messages::instance().showMessage(QString::fromUtf8(backgroundmusictexts::playsNow).arg(isolated(item.title)));
         } catch (const ApiException &e) {
             Messages::instance().showMessage(e.message());
         } catch (const std::exception &e) {

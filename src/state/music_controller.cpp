@@ -184,19 +184,19 @@ void MusicController::setVolume(double volume)
     }
 }
 
-QFuture<void> MusicController::selectTrack(const MediaItem &item, std::function<void(double)> onProgress)
+QFuture<bool> MusicController::selectTrack(const MediaItem &item, std::function<void(double)> onProgress)
 {
     if (!m_services.download)
-        return failedFuture<void>(std::make_exception_ptr(Error(QStringLiteral("no download service"))));
+        return failedFuture<bool>(std::make_exception_ptr(Error(QStringLiteral("no download service"))));
     const quint64 choice = ++m_choice;
     const quint64 generation = m_store.generation();
     QFuture<QString> download;
     try {
         download = m_services.download(item, std::move(onProgress));
     } catch (...) {
-        return failedFuture<void>(std::current_exception());
+        return failedFuture<bool>(std::current_exception());
     }
-    auto promise = std::make_shared<QPromise<void>>();
+    auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     whenFinished(this, download, [this, promise, item, choice, generation](QFuture<QString> finished) {
         if (std::exception_ptr failure = failureOf(finished)) {
@@ -204,10 +204,14 @@ QFuture<void> MusicController::selectTrack(const MediaItem &item, std::function<
         } else if (current(choice, generation)) {
             try {
                 choose(m_settings.withTrack(finished.result(), MusicSettings::Source::Server, item.title, item.id));
+                promise->addResult(true);
             } catch (...) {
                 promise->setException(std::current_exception());
             }
-        } // else a later choice (or the next account) decides; the file stays as a cache
+        } else {
+            // A later choice (or the next account) decides; the file stays as a cache.
+            promise->addResult(false);
+        }
         promise->finish();
     });
     return promise->future();

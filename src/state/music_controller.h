@@ -80,9 +80,10 @@ public:
 
     const MusicSettings &settings() const { return m_settings; }
 
-    // The item's file (downloaded once), then the chosen track, switched on. Fails with the download's or the
-    // write's failure, changing nothing then.
-    QFuture<void> selectTrack(const MediaItem &item, std::function<void(double)> onProgress = {});
+    // The item's file (downloaded once), then the chosen track, switched on: true when it was chosen, false when
+    // a later choice (or the next account) came first. Fails with the download's or the write's failure,
+    // changing nothing then.
+    QFuture<bool> selectTrack(const MediaItem &item, std::function<void(double)> onProgress = {});
     // The user's own file: true when it was copied and chosen; false when the address is not a local file or a
     // later choice came first. Fails with the copy's failure (DeviceMediaException for the user) or the write's.
     QFuture<bool> selectFromDevice(const QUrl &picked);

@@ -7,6 +7,8 @@
 #include "core/futures.h"
 #include "data/local/local_store.h"
 #include "services/music/music_texts.h"
+#include "services/music/name_order.h"
+#include "state/music_texts.h"
 
 #include <QDebug>
 #include <QSet>
@@ -26,6 +28,7 @@ const char *kRecent = "player_recent";
 const char *kPlaylists = "player_playlists";
 const char *kSort = "player_sort";
 const char *kDurations = "player_durations";
+const char *kTags = "player_tags";
 
 std::optional<qint64> jsonInteger(const Json &value)
 {
@@ -132,17 +135,14 @@ std::vector<SongGroupEntry> groupBy(const QList<Song> &songs, const std::functio
         groups[g].songs.reserve(counts[g]);
     for (qsizetype i = 0; i < songs.size(); ++i)
         groups[size_t(groupOf[size_t(i)])].songs.append(songs[i]);
-    std::vector<QString> lower;
-    lower.reserve(groups.size());
+    QList<QString> names;
+    names.reserve(qsizetype(groups.size()));
     for (const auto &g : groups)
-        lower.push_back(g.name.toLower());
-    std::vector<size_t> order(groups.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::stable_sort(order.begin(), order.end(), [&lower](size_t a, size_t b) { return lower[a] < lower[b]; });
+        names.append(g.name);
     std::vector<SongGroupEntry> sorted;
     sorted.reserve(groups.size());
-    for (size_t i : order)
-        sorted.push_back(std::move(groups[i]));
+    for (qsizetype i : NameOrder().order(names))
+        sorted.push_back(std::move(groups[size_t(i)]));
     return sorted;
 }
 
@@ -307,11 +307,15 @@ QList<Song> MusicLibraryState::sortedSongs() const
     case SongSort::title:
         break;
     case SongSort::artist: {
-        QHash<qint64, QString> keys;
+        QList<QString> keys;
+        keys.reserve(out.size());
         for (const Song &song : out)
-            keys.insert(song.id, song.artistName().toLower());
-        std::stable_sort(out.begin(), out.end(),
-                         [&keys](const Song &a, const Song &b) { return keys.value(a.id) < keys.value(b.id); });
+            keys.append(song.artistName());
+        QList<Song> sorted;
+        sorted.reserve(out.size());
+        for (qsizetype i : NameOrder().order(keys))
+            sorted.append(out[i]);
+        out = std::move(sorted);
         break;
     }
     case SongSort::newest:
@@ -429,14 +433,20 @@ bool MusicLibraryController::commit(MusicLibraryState next, bool (MusicLibraryCo
 
 void MusicLibraryController::load(bool ask)
 {
-    if (m_state.status == MusicLibraryState::Status::loading)
+    if (m_state.status == MusicLibraryState::Status::loading && !ask)
         return;
-    auto answered = [this, ask, generation = m_store.generation()](MusicAccess access) {
+    auto answered = [this, ask, generation = m_store.generation(), folderBefore = m_source.folder()](MusicAccess access) {
         if (m_store.generation() != generation)
             return;
         emit pickingChanged();
-        if (m_state.status == MusicLibraryState::Status::loading)
-            return;
+        if (m_state.status == MusicLibraryState::Status::loading) {
+            // A folder chosen during a scan replaces it; a cancelled dialog lets it go on.
+            if (access != MusicAccess::granted || m_source.folder() == folderBefore)
+                return;
+            if (m_scanStop)
+                m_scanStop->store(true);
+            ++m_scanNumber;
+        }
         MusicLibraryState next = m_state;
         switch (access) {
         case MusicAccess::granted:
@@ -460,6 +470,26 @@ void MusicLibraryController::load(bool ask)
         answered(m_source.access());
 }
 
+void MusicLibraryController::cancelScan()
+{
+    if (m_state.status != MusicLibraryState::Status::loading)
+        return;
+    if (m_scanStop)
+        m_scanStop->store(true);
+    ++m_scanNumber;
+    MusicLibraryState next = m_beforeScan.value_or(m_state);
+    m_beforeScan.reset();
+    // Back to what was shown; a first scan left shows the empty library, from which a refresh or another
+    // folder starts again.
+    if (next.status == MusicLibraryState::Status::loading || next.status == MusicLibraryState::Status::idle)
+        next.status = MusicLibraryState::Status::ready;
+    // Likes, plays and playlists may have changed during the scan: only the songs and the status go back.
+    MusicLibraryState now = m_state;
+    now.songs = next.songs;
+    now.status = next.status;
+    setState(std::move(now));
+}
+
 void MusicLibraryController::answerFolderPick(const QUrl &folder)
 {
     auto answer = std::exchange(m_pickAnswer, {});
@@ -471,14 +501,22 @@ void MusicLibraryController::answerFolderPick(const QUrl &folder)
 
 void MusicLibraryController::scan()
 {
+    if (m_state.status != MusicLibraryState::Status::loading)
+        m_beforeScan = m_state;
     MusicLibraryState loading = m_state;
     loading.status = MusicLibraryState::Status::loading;
     setState(std::move(loading));
     const quint64 generation = m_store.generation();
-    whenFinished(this, m_source.songs(readLengthCache(m_store)), [this, generation](QFuture<QList<Song>> future) {
-        // The account signed out while the folder was read: its answer belongs to nobody.
-        if (m_store.generation() != generation)
+    const quint64 number = ++m_scanNumber;
+    m_scanStop = std::make_shared<std::atomic<bool>>(false);
+    whenFinished(this, m_source.songs(readLengthCache(m_store), readTagCache(m_store), m_scanStop),
+                 [this, generation, number](QFuture<ScanResult> future) {
+        // The account signed out while the folder was read, or the scan was left or replaced: its answer
+        // belongs to nobody.
+        if (m_store.generation() != generation || number != m_scanNumber)
             return;
+        m_scanStop.reset();
+        m_beforeScan.reset();
         MusicLibraryState next = m_state;
         if (const auto failure = failureOf(future)) {
             qWarning().noquote() << QStringLiteral("Music: the folder scan failed (%1)").arg(describeFailure(failure));
@@ -486,22 +524,55 @@ void MusicLibraryController::scan()
             setState(std::move(next));
             return;
         }
+        ScanResult result = future.result();
         next.status = MusicLibraryState::Status::ready;
-        next.songs = future.result();
+        next.songs = std::move(result.songs);
         const QList<Song> songs = next.songs;
         setState(std::move(next));
+        if (result.cut)
+            Messages::instance().showMessage(QString::fromUtf8(musicscreentexts::scanCut));
         if (m_options.readHeaderLengths)
-            readHeaderLengths(songs);
+            readHeaders(songs);
     });
 }
 
-void MusicLibraryController::readHeaderLengths(const QList<Song> &songs)
+namespace {
+
+// What the background pass over the headers answers: what it read, and the library's songs with it.
+struct HeaderPass
 {
-    const LengthCache cache = readLengthCache(m_store);
+    HeaderCache read;
+    QList<Song> songs;
+};
+
+// The songs with what their headers told: lengths where none is known, tag names where the file has them,
+// sorted again by title (a tag changes it). Linear in the songs, plus the sort.
+QList<Song> withHeaders(QList<Song> songs, const HeaderCache &read)
+{
+    for (Song &song : songs) {
+        const auto found = read.constFind(song.id);
+        if (found == read.constEnd() || found->length.dateAdded != song.dateAdded)
+            continue;
+        if (song.durationMs <= 0 && found->length.ms > 0)
+            song.durationMs = found->length.ms;
+        FolderMusicSource::applyTags(song, found->tags);
+    }
+    FolderMusicSource::sortByTitle(songs);
+    return songs;
+}
+
+} // namespace
+
+void MusicLibraryController::readHeaders(const QList<Song> &songs)
+{
+    const LengthCache lengths = readLengthCache(m_store);
+    const TagCache tags = readTagCache(m_store);
     QList<Song> unknown;
     for (const Song &song : songs) {
-        const auto known = cache.constFind(song.id);
-        if (known == cache.constEnd() || known->dateAdded != song.dateAdded)
+        const auto length = lengths.constFind(song.id);
+        const auto tag = tags.constFind(song.id);
+        if (length == lengths.constEnd() || length->dateAdded != song.dateAdded || tag == tags.constEnd()
+            || tag->dateAdded != song.dateAdded)
             unknown.append(song);
     }
     if (unknown.isEmpty()) {
@@ -509,33 +580,59 @@ void MusicLibraryController::readHeaderLengths(const QList<Song> &songs)
         return;
     }
     const quint64 generation = m_store.generation();
-    whenFinished(this, QtConcurrent::run([unknown] { return FolderMusicSource::readLengths(unknown); }),
-                 [this, generation](QFuture<LengthCache> future) {
-                     if (m_store.generation() != generation || failureOf(future))
+    const quint64 number = m_scanNumber;
+    whenFinished(this, QtConcurrent::run([unknown, songs] {
+                     HeaderPass pass;
+                     pass.read = FolderMusicSource::readHeaders(unknown);
+                     pass.songs = withHeaders(songs, pass.read);
+                     return pass;
+                 }),
+                 [this, generation, number, songs](QFuture<HeaderPass> future) {
+                     if (m_store.generation() != generation || number != m_scanNumber || failureOf(future))
                          return;
-                     const LengthCache read = future.result();
-                     LengthCache cache = readLengthCache(m_store);
-                     MusicLibraryState next = m_state;
-                     bool changed = false;
-                     for (auto it = read.begin(); it != read.end(); ++it) {
-                         // The player's report, when it came meanwhile, stays.
-                         const auto known = cache.constFind(it.key());
-                         if (known != cache.constEnd() && known->dateAdded == it->dateAdded && known->ms > 0)
-                             continue;
-                         cache.insert(it.key(), *it);
-                         if (it->ms <= 0)
-                             continue;
-                         for (Song &song : next.songs) {
-                             if (song.id == it.key() && song.dateAdded == it->dateAdded && song.durationMs != it->ms) {
-                                 song.durationMs = it->ms;
-                                 changed = true;
+                     HeaderPass pass = future.takeResult();
+                     if (m_state.status == MusicLibraryState::Status::ready) {
+                         MusicLibraryState next = m_state;
+                         if (!m_state.songs.isSharedWith(songs)) {
+                             // Lengths the player learned meanwhile stay (one look-up per song).
+                             QHash<qint64, qint64> learned;
+                             for (const Song &song : m_state.songs) {
+                                 if (song.durationMs > 0)
+                                     learned.insert(song.id, song.durationMs);
+                             }
+                             for (Song &song : pass.songs) {
+                                 const auto found = learned.constFind(song.id);
+                                 if (found != learned.constEnd())
+                                     song.durationMs = *found;
                              }
                          }
-                     }
-                     writeLengthCache(m_store, cache);
-                     if (changed)
+                         next.songs = std::move(pass.songs);
                          setState(std::move(next));
-                     emit headerLengthsRead();
+                     }
+                     // The two caches are stored in turns of their own, so that no turn of the interface thread
+                     // holds the screen for all of it.
+                     auto read = std::make_shared<HeaderCache>(std::move(pass.read));
+                     QMetaObject::invokeMethod(this, [this, read, generation] {
+                         if (m_store.generation() != generation)
+                             return;
+                         LengthCache lengthCache = readLengthCache(m_store);
+                         for (auto it = read->cbegin(); it != read->cend(); ++it) {
+                             // The player's report, when it came meanwhile, stays.
+                             const auto known = lengthCache.constFind(it.key());
+                             if (known == lengthCache.constEnd() || known->dateAdded != it->length.dateAdded || known->ms <= 0)
+                                 lengthCache.insert(it.key(), it->length);
+                         }
+                         writeLengthCache(m_store, lengthCache);
+                         QMetaObject::invokeMethod(this, [this, read, generation] {
+                             if (m_store.generation() != generation)
+                                 return;
+                             TagCache tagCache = readTagCache(m_store);
+                             for (auto it = read->cbegin(); it != read->cend(); ++it)
+                                 tagCache.insert(it.key(), {it->tags, it->length.dateAdded});
+                             writeTagCache(m_store, tagCache);
+                             emit headerLengthsRead();
+                         }, Qt::QueuedConnection);
+                     }, Qt::QueuedConnection);
                  });
 }
 
@@ -882,6 +979,73 @@ LengthCache MusicLibraryController::readLengthCache(const LocalStore &store)
     if (bad)
         qWarning("Music: %d entries of %s do not read, skipped", bad, kDurations);
     return cache;
+}
+
+TagCache MusicLibraryController::readTagCache(const LocalStore &store)
+{
+    TagCache cache;
+    const Json stored = store.get(QLatin1String(kTags));
+    if (stored.is_null())
+        return cache;
+    if (!stored.is_object()) {
+        skipped(kTags, "a value that is not a map");
+        return cache;
+    }
+    cache.reserve(qsizetype(stored.size()));
+    int bad = 0;
+    const auto text = [](const Json &value, bool &ok) {
+        if (value.is_null())
+            return QString();
+        if (!value.is_string()) {
+            ok = false;
+            return QString();
+        }
+        return SongTags::clean(QString::fromStdString(value.get<std::string>()));
+    };
+    for (auto it = stored.begin(); it != stored.end(); ++it) {
+        bool ok = false;
+        const qint64 id = QString::fromStdString(it.key()).toLongLong(&ok);
+        const Json &entry = it.value();
+        if (!ok || !entry.is_array() || entry.size() != 6) {
+            ++bad;
+            continue;
+        }
+        const auto time = jsonInteger(entry[0]);
+        const auto track = jsonInteger(entry[5]);
+        KnownTags known;
+        known.tags.title = text(entry[1], ok);
+        known.tags.artist = text(entry[2], ok);
+        known.tags.album = text(entry[3], ok);
+        known.tags.albumArtist = text(entry[4], ok);
+        if (!ok || !time || !track || *track < 0 || *track > 100'000) {
+            ++bad;
+            continue;
+        }
+        known.tags.track = int(*track);
+        known.dateAdded = *time;
+        cache.insert(id, std::move(known));
+    }
+    if (bad)
+        qWarning("Music: %d entries of %s do not read, skipped", bad, kTags);
+    return cache;
+}
+
+void MusicLibraryController::writeTagCache(LocalStore &store, const TagCache &cache)
+{
+    QList<qint64> ids = cache.keys();
+    std::sort(ids.begin(), ids.end());
+    const auto text = [](const QString &value) { return value.isEmpty() ? Json(nullptr) : Json(value.toStdString()); };
+    Json map = Json::object();
+    for (qint64 id : ids) {
+        const KnownTags &known = cache.value(id);
+        map[QString::number(id).toStdString()] = Json::array({known.dateAdded, text(known.tags.title), text(known.tags.artist),
+                                                              text(known.tags.album), text(known.tags.albumArtist), known.tags.track});
+    }
+    try {
+        store.set(QLatin1String(kTags), map);
+    } catch (const std::exception &e) {
+        qWarning("Music: could not store %s (%s)", kTags, e.what());
+    }
 }
 
 void MusicLibraryController::writeLengthCache(LocalStore &store, const LengthCache &cache)

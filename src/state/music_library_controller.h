@@ -111,8 +111,12 @@ public:
     const MusicLibraryState &state() const { return m_state; }
     FolderMusicSource &source() { return m_source; }
 
-    // Checks access (or, with `ask`, opens the folder dialog first) and scans. Nothing while a scan runs.
+    // Checks access (or, with `ask`, opens the folder dialog first) and scans. Without `ask`, nothing while a
+    // scan runs; with it, the folder can be changed during a scan, which then starts again on the new folder.
     Q_INVOKABLE void load(bool ask = false);
+    // Leaves the running scan at once: the library shows what it held before (a scan that cannot end, a network
+    // folder that stopped answering, never keeps the user waiting). Its answer, when it comes, is dropped.
+    Q_INVOKABLE void cancelScan();
     // The folder the QML dialog answered; an empty address is a cancelled dialog.
     Q_INVOKABLE void answerFolderPick(const QUrl &folder);
 
@@ -179,6 +183,10 @@ public:
     // The `player_durations` cache: id → [ms, the file's time]. Wrong-kind entries are skipped.
     static LengthCache readLengthCache(const LocalStore &store);
     static void writeLengthCache(LocalStore &store, const LengthCache &cache);
+    // The `player_tags` cache: id → [the file's time, title, artist, album, album artist, track]. Texts are
+    // cleaned and bounded as they are read; wrong-kind entries are skipped.
+    static TagCache readTagCache(const LocalStore &store);
+    static void writeTagCache(LocalStore &store, const TagCache &cache);
 
 signals:
     void stateChanged();
@@ -191,7 +199,7 @@ signals:
 private:
     void setState(MusicLibraryState state);
     void scan();
-    void readHeaderLengths(const QList<Song> &songs);
+    void readHeaders(const QList<Song> &songs);
     bool write(const char *key, const Json &value);
     // Shows `next`, then stores it with `store`; when that fails, shows the state before again and the general
     // failure message, and answers false.
@@ -218,6 +226,11 @@ private:
     mutable Derived m_derived;
     int m_revision = 0;
     std::function<void(const std::optional<QString> &)> m_pickAnswer;
+    // The running scan's stop flag and number (a scan's answer is taken only while its number is current).
+    ScanStop m_scanStop;
+    quint64 m_scanNumber = 0;
+    // What the library showed before the running scan (a cancelled scan goes back to it).
+    std::optional<MusicLibraryState> m_beforeScan;
 };
 
 // A song map from QML to a song id, or nullopt.

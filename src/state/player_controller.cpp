@@ -11,6 +11,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QScopeGuard>
+#include <QtConcurrent>
+
+#include "core/futures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,7 +84,11 @@ PlayerController::PlayerController(Dependencies dependencies, QObject *parent)
 
     // A full exit keeps the place in the song (the registry itself is never destroyed).
     if (QCoreApplication::instance())
-        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { savePosition(); });
+        connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] {
+            savePosition();
+            if (m_queueWriting || m_queueWriteWanted)
+                writeQueueNow();
+        });
     if (m_deps.alarms) {
         connect(m_deps.alarms, &AlarmEngine::ringingChanged, this,
                 [this](const RingingAlarms &ringing) { onAlarm(!ringing.isEmpty()); });
@@ -90,8 +97,10 @@ PlayerController::PlayerController(Dependencies dependencies, QObject *parent)
 
 PlayerController::~PlayerController()
 {
-    // A full exit keeps the place in the song for the next start.
+    // A full exit keeps the place in the song, and the queue a worker was still making, for the next start.
     savePosition();
+    if (m_queueWriting || m_queueWriteWanted)
+        writeQueueNow();
     if (m_player)
         m_player->disconnect(this);
 }
@@ -109,6 +118,52 @@ void PlayerController::setState(MusicPlayerState state)
 
 void PlayerController::writeQueue()
 {
+    const quint64 version = ++m_queueVersion;
+    if (m_state.queue.isEmpty()) {
+        // Deleting is cheap: done at once, and a write in flight is dropped.
+        writeQueueNow();
+        return;
+    }
+    if (m_queueWriting) {
+        m_queueWriteWanted = true;
+        return;
+    }
+    // A queue of thousands of songs is megabytes of JSON: it is made and encoded on a worker, and only the
+    // write of its frame is left to this thread.
+    m_queueWriting = true;
+    struct Encoded
+    {
+        Json json;
+        QByteArray frame;
+    };
+    const quint64 generation = m_deps.store->generation();
+    whenFinished(this, QtConcurrent::run([queue = m_state.queue] {
+                     Encoded encoded;
+                     encoded.json = queue.toJson();
+                     encoded.frame = LocalStore::encodeMeta(QLatin1String(kQueue), encoded.json);
+                     return encoded;
+                 }),
+                 [this, version, generation](QFuture<Encoded> future) {
+                     m_queueWriting = false;
+                     if (std::exchange(m_queueWriteWanted, false)) {
+                         writeQueue(); // the newest wins; this one is never written
+                         return;
+                     }
+                     if (version != m_queueVersion || generation != m_deps.store->generation())
+                         return;
+                     try {
+                         Encoded encoded = future.takeResult();
+                         m_deps.store->setEncoded(QLatin1String(kQueue), std::move(encoded.json), encoded.frame);
+                     } catch (const std::exception &e) {
+                         qWarning("Player: could not store the queue (%s)", e.what());
+                     }
+                 });
+}
+
+void PlayerController::writeQueueNow()
+{
+    ++m_queueVersion;
+    m_queueWriteWanted = false;
     try {
         m_deps.store->set(QLatin1String(kQueue), m_state.queue.isEmpty() ? Json(nullptr) : m_state.queue.toJson());
     } catch (const std::exception &e) {
@@ -213,6 +268,7 @@ void PlayerController::ensurePlayer()
     connect(m_player.get(), &SongPlayer::stateChanged, this, &PlayerController::onPlayerState);
     connect(m_player.get(), &SongPlayer::positionChanged, this, &PlayerController::onPosition);
     connect(m_player.get(), &SongPlayer::durationChanged, this, &PlayerController::onDuration);
+    connect(m_player.get(), &SongPlayer::failed, this, &PlayerController::onPlayerFailed);
 }
 
 void PlayerController::load(bool autoplay, qint64 positionMs)
@@ -224,6 +280,8 @@ void PlayerController::load(bool autoplay, qint64 positionMs)
     const Song song = *current;
     const quint64 attempt = ++m_loadAttempt;
     m_pendingAutoplay = autoplay;
+    m_starting = false;
+    m_pendingSeek.reset();
     m_loadedId.reset();
     MusicPlayerState next = m_state;
     next.loading = true;
@@ -237,44 +295,74 @@ void PlayerController::loadAnswered(quint64 attempt, const Song &song, const std
 {
     if (attempt != m_loadAttempt)
         return;
-    MusicPlayerState next = m_state;
-    next.loading = false;
     if (error) {
-        qWarning().noquote() << QStringLiteral("Player: cannot open %1: %2").arg(song.uri, *error);
-        if (!m_reportedFailures.contains(song.id)) {
-            m_reportedFailures.insert(song.id);
-            emit openFailed(musictexts::cannotOpen(song.title));
-        }
-        ++m_failures;
-        const bool autoplay = m_pendingAutoplay;
-        if (m_failures < m_state.queue.songs.size()) {
-            setState(std::move(next));
-            // The next song, with the caller's wish to play or not; from the event loop, so a queue of failing
-            // songs is walked once, not by recursion.
-            if (const auto skipped = m_state.queue.next(PlayerRepeat::all))
-                setQueue(*skipped);
-            QMetaObject::invokeMethod(
-                this, [this, autoplay, attempt] {
-                    if (attempt == m_loadAttempt)
-                        load(autoplay, 0);
-                },
-                Qt::QueuedConnection);
-            return;
-        }
-        // Every song failed: nothing plays, so nothing is held for an alarm either.
-        next.pausedByAlarm = false;
-        m_pendingAutoplay = false;
+        MusicPlayerState next = m_state;
+        next.loading = false;
         setState(std::move(next));
+        m_pendingSeek.reset();
+        skipFailed(song, *error, m_pendingAutoplay);
         return;
     }
     m_failures = 0;
     m_loadedId = song.id;
+    if (const auto seekTo = std::exchange(m_pendingSeek, std::nullopt))
+        m_player->seek(*seekTo);
+    // Played before `loading` falls, so that no moment between the open and the play reads as a pause.
+    if (std::exchange(m_pendingAutoplay, false))
+        startPlayback();
+    MusicPlayerState next = m_state;
+    next.loading = false;
     setState(std::move(next));
     emit positionChanged(positionMs());
-    if (m_pendingAutoplay) {
-        m_pendingAutoplay = false;
-        startPlayback();
+}
+
+void PlayerController::skipFailed(const Song &song, const QString &error, bool autoplay)
+{
+    qWarning().noquote() << QStringLiteral("Player: cannot open %1: %2").arg(song.uri, error);
+    if (!m_reportedFailures.contains(song.id)) {
+        m_reportedFailures.insert(song.id);
+        emit openFailed(musictexts::cannotOpen(song.title));
     }
+    ++m_failures;
+    if (m_failures < m_state.queue.songs.size()) {
+        // The next song, with the caller's wish to play or not; from the event loop, so a queue of failing
+        // songs is walked once, not by recursion.
+        if (const auto skipped = m_state.queue.next(PlayerRepeat::all))
+            setQueue(*skipped);
+        const quint64 attempt = ++m_loadAttempt;
+        QMetaObject::invokeMethod(
+            this, [this, autoplay, attempt] {
+                if (attempt == m_loadAttempt)
+                    load(autoplay, 0);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    // Every song failed: nothing plays, so nothing is held for an alarm either.
+    m_pendingAutoplay = false;
+    m_starting = false;
+    MusicPlayerState next = m_state;
+    next.pausedByAlarm = false;
+    next.playing = false;
+    setState(std::move(next));
+}
+
+void PlayerController::onPlayerFailed(const QString &error)
+{
+    const Song *current = m_state.queue.currentSong();
+    if (!current || !m_loadedId || *m_loadedId != current->id)
+        return;
+    const Song song = *current;
+    const bool wasPlaying = m_state.playing || m_starting;
+    m_loadedId.reset();
+    m_starting = false;
+    m_saveTimer->stop();
+    if (m_state.playing) {
+        MusicPlayerState next = m_state;
+        next.playing = false;
+        setState(std::move(next));
+    }
+    skipFailed(song, error, wasPlaying);
 }
 
 void PlayerController::startPlayback()
@@ -289,6 +377,7 @@ void PlayerController::startPlayback()
     if (m_player->completed())
         m_player->seek(0);
     m_player->setVolume(1.0);
+    m_starting = !m_state.playing;
     m_player->play();
 }
 
@@ -320,10 +409,13 @@ void PlayerController::pause()
 {
     cancelFade();
     m_pendingAutoplay = false;
+    m_starting = false;
     setHeld(false);
     if (m_player)
         m_player->pause();
     savePosition();
+    // Told even when the player was not playing yet (an open under way), so that the media keys show it.
+    emit stateChanged();
 }
 
 void PlayerController::togglePlay()
@@ -363,6 +455,10 @@ void PlayerController::seek(qint64 positionMs)
     positionMs = std::max<qint64>(0, positionMs);
     if (m_player && m_loadedId) {
         m_player->seek(positionMs);
+    } else if (m_state.loading) {
+        // The song still opens: the seek is made once it is open.
+        m_pendingSeek = positionMs;
+        emit positionChanged(positionMs);
     } else {
         // No song open yet: the next open starts there.
         if (!m_state.queue.isEmpty())
@@ -561,6 +657,8 @@ void PlayerController::onAlarm(bool ringing)
 void PlayerController::onPlayerState(bool playerPlaying, bool completed)
 {
     const bool nowPlaying = playerPlaying && !completed;
+    if (nowPlaying || completed)
+        m_starting = false;
     // The hold ends in the same change that shows the song playing: a watcher (the background music) never
     // sees a moment with neither.
     const bool release = nowPlaying && m_state.pausedByAlarm;
@@ -596,6 +694,7 @@ void PlayerController::endOfSong()
     if (m_state.repeat == PlayerRepeat::one) {
         m_counted = false;
         m_player->seek(0);
+        emit seeked(0);
         startPlayback();
         return;
     }
@@ -624,17 +723,33 @@ void PlayerController::onPosition(qint64 positionMs)
         lib->countPlay(*current);
 }
 
-void PlayerController::onDuration(qint64 durationMs)
+void PlayerController::onDuration(qint64 durationMs, const QString &uri)
 {
-    const Song *current = m_state.queue.currentSong();
-    if (!current || durationMs <= 0)
+    if (durationMs <= 0)
         return;
-    Song song = *current;
+    // The song it was measured on: the current one, or (reported late) one before it in the queue.
+    const Song *current = m_state.queue.currentSong();
+    std::optional<Song> measured;
+    if (current && current->uri == uri) {
+        measured = *current;
+    } else {
+        for (const Song &song : m_state.queue.songs) {
+            if (song.uri == uri) {
+                measured = song;
+                break;
+            }
+        }
+    }
+    if (!measured)
+        return;
+    const bool isCurrent = current && current->id == measured->id;
+    Song song = *measured;
     if (song.durationMs != durationMs) {
         song.durationMs = durationMs;
         setQueue(m_state.queue.withSong(song));
         // The position is shown within the length.
-        emit positionChanged(positionMs());
+        if (isCurrent)
+            emit positionChanged(positionMs());
     }
     LengthCache cache = MusicLibraryController::readLengthCache(*m_deps.store);
     const KnownLength learned{durationMs, song.dateAdded};
@@ -652,6 +767,8 @@ void PlayerController::stop(bool forget)
     cancelFade();
     savePosition();
     m_pendingAutoplay = false;
+    m_starting = false;
+    m_pendingSeek.reset();
     ++m_loadAttempt; // an open under way is answered to nobody
     if (m_player)
         m_player->stop();
@@ -671,6 +788,8 @@ void PlayerController::stop(bool forget)
     }
     setState(std::move(next));
     if (forget) {
+        ++m_queueVersion; // a write in flight is dropped
+        m_queueWriteWanted = false;
         try {
             m_deps.store->set(QLatin1String(kQueue), Json(nullptr));
             m_deps.store->set(QLatin1String(kPosition), Json(nullptr));
@@ -678,6 +797,35 @@ void PlayerController::stop(bool forget)
             qWarning("Player: could not forget the queue (%s)", e.what());
         }
     }
+}
+
+void PlayerController::takeNamesFrom(const QList<Song> &songs)
+{
+    if (m_state.queue.isEmpty())
+        return;
+    QHash<qint64, const Song *> byId;
+    byId.reserve(songs.size());
+    for (const Song &song : songs)
+        byId.insert(song.id, &song);
+    auto renamed = [&byId](QList<Song> list, bool &changed) {
+        for (Song &song : list) {
+            const Song *named = byId.value(song.id);
+            if (!named || (named->title == song.title && named->artist == song.artist && named->album == song.album))
+                continue;
+            song.title = named->title;
+            song.artist = named->artist;
+            song.album = named->album;
+            song.albumId = named->albumId;
+            changed = true;
+        }
+        return list;
+    };
+    bool changed = false;
+    PlayQueue queue = m_state.queue;
+    queue.songs = renamed(queue.songs, changed);
+    queue.original = renamed(queue.original, changed);
+    if (changed)
+        setQueue(queue);
 }
 
 void PlayerController::forgetAccount()

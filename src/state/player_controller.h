@@ -128,6 +128,10 @@ public:
     Q_INVOKABLE void stop(bool forget = false);
     Q_INVOKABLE bool isCurrent(const QVariant &songOrId) const;
 
+    // The queue's songs take the titles, artists and albums these songs (the library's, after a scan read their
+    // tags) give them; one look-up per queued song.
+    void takeNamesFrom(const QList<Song> &songs);
+
     // Sign-out: stops, forgets the queue and the position, and puts repeat and speed back to off and 1.0.
     void forgetAccount();
 
@@ -149,6 +153,9 @@ public:
     qint64 durationMs() const;
     // The stored position (player_position), 0 when absent.
     qint64 savedPositionMs() const;
+    // Playback is about to start: a song opens to play, or the player was told to play and has not said it
+    // plays yet. The media keys show that as playing, so that an open between two songs is no pause.
+    bool aboutToPlay() const { return (m_state.loading && m_pendingAutoplay) || m_starting; }
 
 signals:
     void stateChanged();
@@ -162,6 +169,8 @@ private:
     void setState(MusicPlayerState state);
     void setQueue(const PlayQueue &queue);
     void writeQueue();
+    // Writes the newest queue now, on this thread (at exit, with nothing left in flight).
+    void writeQueueNow();
     void writeModes();
     void writePosition(qint64 ms);
     void savePosition();
@@ -173,7 +182,11 @@ private:
     void onAlarm(bool ringing);
     void onPlayerState(bool playing, bool completed);
     void onPosition(qint64 positionMs);
-    void onDuration(qint64 durationMs);
+    void onDuration(qint64 durationMs, const QString &uri);
+    void onPlayerFailed(const QString &error);
+    // A song that did not open, or failed while open: told once, then the next one (while not every song of
+    // the queue failed in a row).
+    void skipFailed(const Song &song, const QString &error, bool autoplay);
     void endOfSong();
     void fallAsleep();
     void fadeTick();
@@ -190,12 +203,19 @@ private:
     std::optional<qint64> m_loadedId; // the song the song player holds, after a successful load
     quint64 m_loadAttempt = 0;
     bool m_pendingAutoplay = false;
+    bool m_starting = false;
+    std::optional<qint64> m_pendingSeek; // a seek asked while the song opened
     bool m_wasCompleted = false;
     bool m_counted = false;
     int m_failures = 0;
     bool m_fading = false;
     double m_fadeVolume = 1.0;
     QSet<qint64> m_reportedFailures;
+    // The stored queue is made on a worker: at most one write in flight; a change meanwhile asks for one more,
+    // of the newest queue, and the one in flight is dropped unwritten.
+    bool m_queueWriting = false;
+    bool m_queueWriteWanted = false;
+    quint64 m_queueVersion = 0;
 };
 
 } // namespace vorela

@@ -381,8 +381,13 @@ MusicController &Services::music()
 
 MusicLibraryController &Services::musicLibrary()
 {
-    if (!m_account->musicLibrary)
+    if (!m_account->musicLibrary) {
         m_account->musicLibrary = std::make_unique<MusicLibraryController>(m_store);
+        // The queue's songs take the names their tags gave (the now playing screen and the media keys show them).
+        MusicLibraryController *library = m_account->musicLibrary.get();
+        connect(library, &MusicLibraryController::headerLengthsRead, library,
+                [this, library] { player().takeNamesFrom(library->state().songs); });
+    }
     return *m_account->musicLibrary;
 }
 

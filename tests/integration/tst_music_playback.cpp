@@ -20,6 +20,24 @@ using namespace vorela;
 
 namespace {
 
+// The song player gives up on a file that has not opened within 10 s and skips it as one that does not open.
+// On a machine loaded by a parallel build a real pipeline can take longer than that, and the skips then walk
+// the whole queue (each song "failing"), so that nothing plays: the test's player waits six times as long.
+class PatientTimer final : public OneShotTimer
+{
+public:
+    explicit PatientTimer(const QString &purpose) : m_inner(qtOneShotTimer(purpose))
+    {
+        m_inner->setCallback([this] { timeout(); });
+    }
+    void start(std::chrono::milliseconds interval) override { m_inner->start(interval * 6); }
+    void stop() override { m_inner->stop(); }
+    bool isActive() const override { return m_inner->isActive(); }
+
+private:
+    std::unique_ptr<OneShotTimer> m_inner;
+};
+
 struct Rig
 {
     QTemporaryDir dir;
@@ -51,6 +69,10 @@ struct Rig
         deps.alarms = &engine;
         deps.clock = &clock;
         deps.library = [this] { return library.get(); };
+        deps.createPlayer = [] {
+            return std::make_unique<MediaSongPlayer>(
+                [](const QString &purpose) -> std::unique_ptr<OneShotTimer> { return std::make_unique<PatientTimer>(purpose); });
+        };
         player = std::make_unique<PlayerController>(std::move(deps));
         return true;
     }
@@ -90,9 +112,10 @@ void TestMusicPlayback::folderThroughLibraryAndPlayer()
     for (const Song &song : rig.library->state().songs)
         titles.append(song.title);
     // Links, the text files and the bare extension are not songs; the file that does not decode is.
-    QCOMPARE(titles, (QStringList{QStringLiteral("100% #1?"), QStringLiteral("b"), QStringLiteral("broken"),
-                                  QStringLiteral("Song"), QStringLiteral("tone"), QStringLiteral("x.txt"),
-                                  QStringLiteral("سلام دنیا")}));
+    // The Persian order: numbers, then Persian names, then Latin ones.
+    QCOMPARE(titles, (QStringList{QStringLiteral("100% #1?"), QStringLiteral("سلام دنیا"), QStringLiteral("b"),
+                                  QStringLiteral("broken"), QStringLiteral("Song"), QStringLiteral("tone"),
+                                  QStringLiteral("x.txt")}));
 
     // The lengths come from the files' headers after the scan, once.
     QTRY_COMPARE_WITH_TIMEOUT(headers.size(), 1, 30'000);

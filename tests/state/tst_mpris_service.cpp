@@ -92,6 +92,32 @@ struct Rig
     }
 };
 
+// What a client on the bus hears: each PlaybackStatus sent, and each Seeked.
+class BusWatch : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList statuses;
+    QList<qlonglong> seeks;
+
+    bool listen(QDBusConnection &client)
+    {
+        return client.connect(QString(), MprisService::objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                              QStringLiteral("PropertiesChanged"), this,
+                              SLOT(changed(QString, QVariantMap, QStringList)))
+               && client.connect(QString(), MprisService::objectPath, QStringLiteral("org.mpris.MediaPlayer2.Player"),
+                                 QStringLiteral("Seeked"), this, SLOT(seeked(qlonglong)));
+    }
+
+public slots:
+    void changed(const QString &, const QVariantMap &properties, const QStringList &)
+    {
+        if (properties.contains(QStringLiteral("PlaybackStatus")))
+            statuses.append(properties.value(QStringLiteral("PlaybackStatus")).toString());
+    }
+    void seeked(qlonglong positionUs) { seeks.append(positionUs); }
+};
+
 const QString kRoot = QStringLiteral("org.mpris.MediaPlayer2");
 const QString kPlayer = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
@@ -106,6 +132,7 @@ private slots:
     void transportAndAlarmHold();
     void nameHeldOnlyWhileSignedIn();
     void realClient();
+    void signalsFollowPlayback();
 };
 
 void TestMprisService::propertiesMirrorThePlayer()
@@ -226,6 +253,49 @@ void TestMprisService::realClient()
     run({QStringLiteral("-p"), QStringLiteral("vorela"), QStringLiteral("play-pause")});
     QTRY_VERIFY(rig.controller->playing());
     QCOMPARE(run({QStringLiteral("-p"), QStringLiteral("vorela"), QStringLiteral("status")}), QStringLiteral("Playing"));
+}
+
+// Through a client on the bus: PlaybackStatus changes only when playback does (the open between two songs is
+// no pause, a song opened without playing is never "Playing"), and every jump sends Seeked, the restart of a
+// repeated song included.
+void TestMprisService::signalsFollowPlayback()
+{
+    Rig rig;
+    if (!rig.start())
+        QSKIP("no dbus-daemon");
+    BusWatch watch;
+    QVERIFY(watch.listen(rig.client));
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QTest::qWait(20);
+    };
+    rig.controller->playList({song(1, 60'000), song(2, 60'000)});
+    QTRY_COMPARE(watch.statuses, QStringList{QStringLiteral("Playing")});
+
+    rig.player->holdLoads = true;
+    rig.controller->next();
+    settle();
+    rig.player->answerHeld();
+    settle();
+    QCOMPARE(watch.statuses, QStringList{QStringLiteral("Playing")});
+
+    // The end of the last song opens the first without playing: paused, once.
+    rig.player->holdLoads = false;
+    rig.player->finish();
+    QTRY_COMPARE(watch.statuses, (QStringList{QStringLiteral("Playing"), QStringLiteral("Paused")}));
+    settle();
+    QCOMPARE(watch.statuses.size(), 2);
+
+    rig.call(QStringLiteral("SetPosition"), {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/com/vorelahub/track/1"))), qlonglong(7'000'000)});
+    QTRY_COMPARE(watch.seeks, QList<qlonglong>{7'000'000});
+
+    rig.controller->cycleRepeat();
+    rig.controller->cycleRepeat();
+    rig.controller->play();
+    rig.player->tick(20'000);
+    rig.player->finish();
+    QTRY_COMPARE(watch.seeks, (QList<qlonglong>{7'000'000, 0}));
+    QCOMPARE(rig.property(kPlayer, QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
 }
 
 QTEST_MAIN(TestMprisService)

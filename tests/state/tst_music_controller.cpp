@@ -134,9 +134,9 @@ private slots:
         QCOMPARE(rig.controller->volume(), 0.2);
         QCOMPARE(rig.controller->title(), QStringLiteral("song"));
 
-        QFuture<void> track = rig.controller->selectTrack(kRain);
+        QFuture<bool> track = rig.controller->selectTrack(kRain);
         rig.downloads[0].answer(QStringLiteral("/m/m1.mp3"));
-        test::resultOf(track);
+        QVERIFY(test::resultOf(track));
         QCOMPARE(rig.take(), (QStringList{"download m1", "write \"/m/m1.mp3\"", "delete /m/device_1.mp3"}));
         QCOMPARE(rig.stored().trackId, std::optional<QString>(QStringLiteral("m1")));
         QCOMPARE(rig.controller->sourceName(), QStringLiteral("server"));
@@ -162,14 +162,14 @@ private slots:
         QCOMPARE(rig.stored().path, std::optional<QString>(QStringLiteral("/m/device_1.mp3")));
 
         rig.failNextWrite = true;
-        QFuture<void> track = rig.controller->selectTrack(kRain);
+        QFuture<bool> track = rig.controller->selectTrack(kRain);
         rig.downloads[0].answer(QStringLiteral("/m/m1.mp3"));
         QVERIFY(test::waitFor(track));
         QVERIFY_THROWS_EXCEPTION(Error, track.waitForFinished());
         QCOMPARE(rig.take(), QStringList{"download m1"});
         QCOMPARE(rig.controller->path(), QStringLiteral("/m/device_1.mp3"));
 
-        QFuture<void> failed = rig.controller->selectTrack(kRain);
+        QFuture<bool> failed = rig.controller->selectTrack(kRain);
         rig.downloads[1].fail(Error(QStringLiteral("offline")));
         QVERIFY(test::waitFor(failed));
         QVERIFY_THROWS_EXCEPTION(Error, failed.waitForFinished());
@@ -182,20 +182,21 @@ private slots:
     void theLaterChoiceWins()
     {
         Rig rig;
-        QFuture<void> track = rig.controller->selectTrack(kRain);
+        QFuture<bool> track = rig.controller->selectTrack(kRain);
         QFuture<bool> own = rig.controller->selectFromDevice(kPicked);
         rig.picks[0].answer(DeviceFile{QStringLiteral("/m/device_1.mp3"), QStringLiteral("mine")});
         QVERIFY(test::resultOf(own));
         rig.downloads[0].answer(QStringLiteral("/m/m1.mp3"));
-        test::resultOf(track);
+        // The superseded download answers false, so its screen says nothing of it.
+        QVERIFY(!test::resultOf(track));
         QCOMPARE(rig.take(), (QStringList{"download m1", "write \"/m/device_1.mp3\""}));
         QCOMPARE(rig.controller->path(), QStringLiteral("/m/device_1.mp3"));
 
         // And the other way round: a copy that ends after a later download is deleted, unchosen.
         QFuture<bool> late = rig.controller->selectFromDevice(kPicked);
-        QFuture<void> again = rig.controller->selectTrack(kRain);
+        QFuture<bool> again = rig.controller->selectTrack(kRain);
         rig.downloads[1].answer(QStringLiteral("/m/m1.mp3"));
-        test::resultOf(again);
+        QVERIFY(test::resultOf(again));
         rig.picks[1].answer(DeviceFile{QStringLiteral("/m/device_2.mp3"), QStringLiteral("late")});
         QVERIFY(!test::resultOf(late));
         QCOMPARE(rig.take(), (QStringList{"download m1", "write \"/m/m1.mp3\"", "delete /m/device_1.mp3",
@@ -206,12 +207,12 @@ private slots:
     void aChoiceEndingAfterSignOutIsDropped()
     {
         Rig rig;
-        QFuture<void> track = rig.controller->selectTrack(kRain);
+        QFuture<bool> track = rig.controller->selectTrack(kRain);
         QFuture<bool> own = rig.controller->selectFromDevice(kPicked);
         rig.store.clearAll();
         rig.downloads[0].answer(QStringLiteral("/m/m1.mp3"));
         rig.picks[0].answer(DeviceFile{QStringLiteral("/m/device_1.mp3"), QStringLiteral("mine")});
-        test::resultOf(track);
+        QVERIFY(!test::resultOf(track));
         QVERIFY(!test::resultOf(own));
         QCOMPARE(rig.take(), (QStringList{"download m1", "delete /m/device_1.mp3"}));
         QVERIFY(rig.store.get(QStringLiteral("music_settings")).is_null());

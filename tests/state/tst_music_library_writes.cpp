@@ -8,6 +8,7 @@
 
 #include "broken_box.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -81,6 +82,36 @@ private slots:
         QCOMPARE(library.state().playlists, before.playlists);
         QCOMPARE(library.state().sort, before.sort);
         QVERIFY(store.get(QStringLiteral("player_playlists")) == storedPlaylists);
+    }
+
+    // A folder chosen while the disk refuses writes: nothing changes (the folder before stays, nothing is
+    // scanned), the user is shown the store's own words, and no exception leaves the dialog's answer.
+    void refusedFolderWriteChangesNothing()
+    {
+        QTemporaryDir dir;
+        LocalStore store(dir.filePath(QStringLiteral("Documents")));
+        store.init();
+        const QString before = dir.filePath(QStringLiteral("Before"));
+        QDir().mkpath(before);
+        store.set(QLatin1String(FolderMusicSource::folderKey), Json(before.toStdString()));
+        MusicLibraryController::Options options;
+        options.readHeaderLengths = false;
+        options.picker = [&dir](auto answer) { answer(dir.filePath(QStringLiteral("Chosen"))); };
+        MusicLibraryController library(store, options);
+        library.load(false);
+        QTRY_COMPARE(library.status(), MusicLibraryController::Ready);
+
+        QVERIFY(testing::breakWritesOf(store.meta()));
+        QSignalSpy messages(&Messages::instance(), &Messages::messageRequested);
+        library.load(true);
+        QCOMPARE(messages.count(), 1);
+        const QString told = messages.at(0).at(0).toString();
+        QVERIFY2(boundary::writtenForTheUser(told), qPrintable(told));
+        QCOMPARE(library.source().folder(), std::optional<QString>(before));
+        QVERIFY(!library.picking());
+        // As after a cancelled dialog, the folder kept is read again.
+        QTRY_COMPARE(library.status(), MusicLibraryController::Ready);
+        QCOMPARE(library.source().folder(), std::optional<QString>(before));
     }
 };
 

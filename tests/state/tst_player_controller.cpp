@@ -6,6 +6,7 @@
 #include "fake_alarm_services.h"
 #include "fake_song_player.h"
 #include "services/alarm/alarm_engine.h"
+#include "services/music/music_texts.h"
 #include "state/music_library_controller.h"
 #include "state/player_controller.h"
 
@@ -136,6 +137,11 @@ private slots:
     void learnedLengthReachesQueueLibraryAndCache();
     void forgettingTheAccount();
     void restartRestoresQueueAndPosition();
+    void aSongFailingWhilePlayingIsSkippedAndTold();
+    void aLateLengthGoesToItsOwnSong();
+    void aSeekWhileOpeningIsMadeOnceOpen();
+    void aboutToPlayOnlyWhenPlaybackIsWanted();
+    void theNewestQueueIsStored();
 };
 
 void TestPlayerController::endOfSong_data()
@@ -542,12 +548,13 @@ void TestPlayerController::learnedLengthReachesQueueLibraryAndCache()
 {
     Rig rig;
     rig.controller->playList(songs({1, 2}));
-    emit rig.player->durationChanged(20'000);
+    emit rig.player->durationChanged(20'000, song(1).uri);
     QCOMPARE(rig.state().queue.currentSong()->durationMs, 20'000);
     QCOMPARE(rig.controller->durationMs(), 20'000);
     QCOMPARE(MusicLibraryController::readLengthCache(rig.store).value(1), (KnownLength{20'000, song(1).dateAdded}));
-    const auto stored = PlayQueue::fromJson(rig.store.get(QStringLiteral("player_queue")));
-    QCOMPARE(stored->currentSong()->durationMs, 20'000);
+    // The stored queue is made on a worker and written once it is made.
+    QTRY_VERIFY(PlayQueue::fromJson(rig.store.get(QStringLiteral("player_queue")))
+                && PlayQueue::fromJson(rig.store.get(QStringLiteral("player_queue")))->currentSong()->durationMs == 20'000);
     // The learned length sets the count threshold: nine tenths of 20 s.
     rig.player->tick(18'000);
     QCOMPARE(rig.library->state().plays.value(1), 1);
@@ -586,6 +593,131 @@ void TestPlayerController::restartRestoresQueueAndPosition()
     rig.controller->play();
     QCOMPARE(rig.player->loads.last(), song(2).uri + QStringLiteral("@9000"));
     QVERIFY(rig.state().playing);
+}
+
+// A file that vanishes or stops decoding while it plays: the song player reports it, and the queue goes on with
+// the next song (told once, as a song that does not open), playing as before.
+void TestPlayerController::aSongFailingWhilePlayingIsSkippedAndTold()
+{
+    Rig rig;
+    QSignalSpy failed(rig.controller.get(), &PlayerController::openFailed);
+    rig.controller->playList(songs({1, 2, 3}));
+    QVERIFY(rig.state().playing);
+    rig.player->tick(4000);
+    emit rig.player->failed(QStringLiteral("Resource not found"));
+    Rig::settle();
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), musictexts::cannotOpen(song(1).title));
+    QCOMPARE(rig.currentId(), 2);
+    QCOMPARE(rig.player->loads.last(), song(2).uri + QStringLiteral("@0"));
+    QVERIFY(rig.state().playing);
+
+    // One that fails while paused is skipped without playing the next.
+    rig.controller->pause();
+    emit rig.player->failed(QStringLiteral("gone"));
+    Rig::settle();
+    QCOMPARE(rig.currentId(), 3);
+    QVERIFY(!rig.state().playing);
+    QVERIFY(!rig.state().loading);
+
+    // A failure of a player that holds no open song is nobody's.
+    rig.player->holdLoads = true;
+    rig.controller->next();
+    emit rig.player->failed(QStringLiteral("late"));
+    Rig::settle();
+    QCOMPARE(rig.currentId(), 1);
+    QCOMPARE(failed.count(), 2);
+}
+
+// A length the player reports after the next song began is stored against the song it was measured on.
+void TestPlayerController::aLateLengthGoesToItsOwnSong()
+{
+    Rig rig;
+    rig.controller->playList(songs({1, 2}));
+    rig.controller->next();
+    QCOMPARE(rig.currentId(), 2);
+    emit rig.player->durationChanged(61'000, song(1).uri);
+    QCOMPARE(rig.controller->durationMs(), 0);
+    QCOMPARE(rig.state().queue.songs[0].durationMs, 61'000);
+    const LengthCache cache = MusicLibraryController::readLengthCache(rig.store);
+    QCOMPARE(cache.value(1).ms, 61'000);
+    QVERIFY(!cache.contains(2));
+    // A length of a file that is no song of the queue is dropped.
+    emit rig.player->durationChanged(5'000, QStringLiteral("file:///elsewhere.mp3"));
+    QCOMPARE(MusicLibraryController::readLengthCache(rig.store).size(), 1);
+}
+
+void TestPlayerController::aSeekWhileOpeningIsMadeOnceOpen()
+{
+    Rig rig;
+    rig.controller->playList(songs({1}));
+    rig.player->holdLoads = true;
+    rig.controller->playList(songs({2, 3}));
+    QVERIFY(rig.state().loading);
+    QSignalSpy seeked(rig.controller.get(), &PlayerController::seeked);
+    rig.controller->seek(42'000);
+    QCOMPARE(seeked.count(), 1);
+    QVERIFY(rig.player->seeks.isEmpty() || rig.player->seeks.last() != 42'000);
+    rig.player->answerHeld();
+    QCOMPARE(rig.player->seeks.last(), 42'000);
+    QCOMPARE(rig.player->positionMs(), 42'000);
+    QVERIFY(rig.state().playing);
+}
+
+// The media keys' playing state: an open on the way to play is playing, one that only opens is not, and a
+// repeat-one restart is told as a jump to the start.
+void TestPlayerController::aboutToPlayOnlyWhenPlaybackIsWanted()
+{
+    Rig rig;
+    rig.controller->playList(songs({1, 2}));
+    rig.player->holdLoads = true;
+    rig.controller->next();
+    QVERIFY(rig.controller->aboutToPlay());
+    rig.player->answerHeld();
+    QVERIFY(rig.state().playing);
+    QVERIFY(!rig.controller->aboutToPlay());
+
+    // The natural end of the last song opens the first without playing it.
+    rig.player->holdLoads = false;
+    rig.player->finish();
+    QCOMPARE(rig.currentId(), 1);
+    QVERIFY(!rig.state().playing);
+    QVERIFY(!rig.controller->aboutToPlay());
+
+    rig.controller->cycleRepeat();
+    rig.controller->cycleRepeat();
+    QCOMPARE(rig.controller->repeatText(), QStringLiteral("one"));
+    rig.controller->play();
+    QSignalSpy seeked(rig.controller.get(), &PlayerController::seeked);
+    rig.player->tick(9000);
+    rig.player->finish();
+    QCOMPARE(seeked.count(), 1);
+    QCOMPARE(seeked.at(0).at(0).toLongLong(), 0);
+    QVERIFY(rig.state().playing);
+}
+
+// Quick changes while a write is in flight store the newest queue, once; an exit stores what is not yet
+// written; a forgotten queue stays forgotten whatever was in flight.
+void TestPlayerController::theNewestQueueIsStored()
+{
+    Rig rig;
+    rig.controller->playList(songs({1, 2, 3, 4}));
+    rig.controller->next();
+    rig.controller->next();
+    QTRY_COMPARE(PlayQueue::fromJson(rig.store.get(QStringLiteral("player_queue")))
+                     .value_or(PlayQueue()).currentSong() ? PlayQueue::fromJson(rig.store.get(QStringLiteral("player_queue")))->currentSong()->id : -1,
+                 qint64(3));
+    rig.controller->next();
+    rig.controller.reset(); // an exit before the worker is done
+    QCOMPARE(PlayQueue::fromJson(rig.store.get(QStringLiteral("player_queue")))->currentSong()->id, qint64(4));
+
+    rig.make();
+    rig.controller->playList(songs({7, 8}));
+    rig.controller->stop(true);
+    QTest::qWait(100);
+    QThreadPool::globalInstance()->waitForDone(5000);
+    QCoreApplication::processEvents();
+    QVERIFY(rig.store.get(QStringLiteral("player_queue")).is_null());
 }
 
 QTEST_GUILESS_MAIN(TestPlayerController)

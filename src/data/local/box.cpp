@@ -1628,7 +1628,11 @@ void Box::appendFrames(const QByteArray &frames)
 
 void Box::put(const QString &key, const Json &value)
 {
-    const QByteArray frame = boxformat::encodeFrame(key, &value); // refuses before anything changes
+    putEncoded(key, value, boxformat::encodeFrame(key, &value)); // refuses before anything changes
+}
+
+void Box::putEncoded(const QString &key, Json value, const QByteArray &frame)
+{
     refuseWhileReadOnly();
     ensureFile();
     IndexKey k{false, 0, key};
@@ -1637,11 +1641,11 @@ void Box::put(const QString &key, const Json &value)
     const qint64 offset = m_writeOffset;
     const quint32 checksum = frameChecksum(frame);
     if (it != m_index.end()) {
-        previous = it->second;
-        it->second = Entry{value, offset, quint32(frame.size()), checksum, valueStart(frame.constData())};
+        previous = std::move(it->second);
+        it->second = Entry{std::move(value), offset, quint32(frame.size()), checksum, valueStart(frame.constData())};
         ++m_superseded;
     } else {
-        it = m_index.emplace(k, Entry{value, offset, quint32(frame.size()), checksum, valueStart(frame.constData())})
+        it = m_index.emplace(k, Entry{std::move(value), offset, quint32(frame.size()), checksum, valueStart(frame.constData())})
                  .first;
     }
     try {

@@ -138,6 +138,9 @@ public:
     // after a rename or a delete), and deletion frames for keys deleted since the box was opened. A record whose
     // frame could be read neither from the new file nor from the old one stays unreadable().
     void put(const QString &key, const Json &value);
+    // put() with the frame already made by boxformat::encodeFrame(key, &value), on any thread: only the write
+    // is left to the box's thread, so a large value costs that thread no encoding.
+    void putEncoded(const QString &key, Json value, const QByteArray &frame);
     // Several values in one append, for a burst such as a sync answer. A value the reader would refuse is left
     // out and named to `refused` (its index in `values`, the refusal); a value whose frame is byte for byte the
     // stored one is left out too, so an unchanged record costs neither file space nor a later compaction. The

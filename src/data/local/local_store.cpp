@@ -141,6 +141,16 @@ void LocalStore::set(const QString &key, const Json &value)
         meta().put(key, value);
 }
 
+void LocalStore::setEncoded(const QString &key, Json value, const QByteArray &frame)
+{
+    meta().putEncoded(key, std::move(value), frame);
+}
+
+QByteArray LocalStore::encodeMeta(const QString &key, const Json &value)
+{
+    return boxformat::encodeFrame(key, &value);
+}
+
 const char *LocalStore::dirtyKey(RecordBox box)
 {
     switch (box) {

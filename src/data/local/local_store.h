@@ -84,6 +84,10 @@ public:
     std::optional<qint64> getInt(const QString &key) const;
     // With a value, stores it under `key`; with null, deletes the key (deleting an absent key writes nothing).
     void set(const QString &key, const Json &value);
+    // set() of a value whose frame encodeMeta made (on any thread); for values large enough that encoding them
+    // would hold the calling thread.
+    void setEncoded(const QString &key, Json value, const QByteArray &frame);
+    static QByteArray encodeMeta(const QString &key, const Json &value);
 
     // Records, as their writers' maps. A save replaces the stored map whole, then (with markDirty) adds the
     // id to the box's dirty list; when the record write fails the dirty list is not touched.

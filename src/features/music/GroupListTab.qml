@@ -18,10 +18,12 @@ Item {
         text: MusicTexts.nothingFound
     }
     ListView {
+        id: list
         anchors.fill: parent
         clip: true
         model: tab.groups
         ScrollBar.vertical: ScrollBar {}
+        PullRefresh { target: list }
         delegate: ItemDelegate {
             required property var modelData
             width: ListView.view.width

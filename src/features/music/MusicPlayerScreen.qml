@@ -137,7 +137,8 @@ FocusScope {
                 }
                 IconButton {
                     objectName: "musicFolderButton"
-                    visible: screen.ready && !screen.searching
+                    // Also while a scan runs: a folder that never ends reading can always be left for another.
+                    visible: (screen.ready || screen.library.status === screen.st.Loading) && !screen.searching
                     iconName: "folder_open"
                     tip: MusicTexts.changeFolderTip
                     onClicked: screen.library.load(true)
@@ -167,11 +168,32 @@ FocusScope {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            BusyIndicator {
+            Column {
                 anchors.centerIn: parent
+                width: parent.width - 64
+                spacing: 12
                 visible: screen.library.status === screen.st.Idle
                          || screen.library.status === screen.st.Loading
-                running: visible
+                BusyIndicator {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    running: parent.visible
+                }
+                Label {
+                    width: parent.width
+                    visible: screen.library.status === screen.st.Loading
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    color: AppColors.muted
+                    text: MusicTexts.scanning
+                }
+                Button {
+                    objectName: "musicStopScan"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    visible: screen.library.status === screen.st.Loading
+                    text: MusicTexts.stopScan
+                    icon.name: "stop"
+                    onClicked: screen.library.cancelScan()
+                }
             }
             EmptyTab {
                 anchors.fill: parent

@@ -19,6 +19,7 @@ Item {
         topMargin: 8
         bottomMargin: 8
         ScrollBar.vertical: ScrollBar {}
+        PullRefresh { target: list }
         model: tab.playlists
         header: ColumnLayout {
             width: list.width

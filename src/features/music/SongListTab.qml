@@ -52,6 +52,7 @@ Item {
             rank: tab.ranked ? index + 1 : 0
             onActionsRequested: (song) => tab.actionsRequested(song)
         }
+        PullRefresh { target: list }
     }
     Component {
         id: headerRow

@@ -13,6 +13,14 @@ FocusScope {
     property int dragFrom: -1
     property int dragAt: -1
     readonly property int rowHeight: 60
+    // Where the pointer of a drag is, in the list's own coordinates; near the list's top or bottom edge the
+    // list scrolls on by itself, so a row can be carried past the rows in view.
+    property real pointerY: -1
+    readonly property int scrollEdge: 48
+    function dragToPointer() {
+        const y = list.contentItem.mapFromItem(list, 0, pointerY).y
+        dragTo(Math.max(0, Math.min(list.count - 1, Math.floor(y / rowHeight))))
+    }
 
     function positionViewAtIndex(i, mode) { list.positionViewAtIndex(i, mode) }
     // The rows are read from the player while the sheet is open; closed, the list holds none.
@@ -33,6 +41,7 @@ FocusScope {
             App.player.moveInQueue(from, to)
         dragFrom = -1
         dragAt = -1
+        pointerY = -1
     }
 
     SongListModel {
@@ -77,6 +86,23 @@ FocusScope {
         highlightMoveDuration: 0
         model: queueModel
         ScrollBar.vertical: ScrollBar {}
+        // The scroll of a drag held near an edge: faster the nearer the pointer is to it.
+        Timer {
+            objectName: "queueDragScroll"
+            interval: 16
+            repeat: true
+            running: queue.dragFrom >= 0 && queue.pointerY >= 0
+                     && (queue.pointerY < queue.scrollEdge || queue.pointerY > list.height - queue.scrollEdge)
+            onTriggered: {
+                const up = queue.pointerY < queue.scrollEdge
+                const depth = up ? queue.scrollEdge - queue.pointerY : queue.pointerY - (list.height - queue.scrollEdge)
+                const step = Math.max(2, Math.min(24, depth / 2))
+                const top = list.originY
+                const bottom = Math.max(top, list.originY + list.contentHeight - list.height)
+                list.contentY = Math.max(top, Math.min(bottom, list.contentY + (up ? -step : step)))
+                queue.dragToPointer()
+            }
+        }
         Keys.onDeletePressed: {
             if (currentIndex >= 0 && !queue.isCurrent(currentIndex))
                 App.player.removeFromQueue(currentIndex)
@@ -169,8 +195,8 @@ FocusScope {
                                 return
                             // Rows are all one height: the place under the pointer, whatever the rows'
                             // positions are while they are being laid out again.
-                            const p = mapToItem(list.contentItem, mouse.x, mouse.y)
-                            queue.dragTo(Math.max(0, Math.min(list.count - 1, Math.floor(p.y / queue.rowHeight))))
+                            queue.pointerY = mapToItem(list, mouse.x, mouse.y).y
+                            queue.dragToPointer()
                         }
                         onReleased: queue.drop()
                         onCanceled: queue.drop()

@@ -2,8 +2,9 @@ import QtQuick
 import QtQuick.Shapes
 import Vorela
 
-// A song's square picture. The desktop folder offers no covers, so it is always the placeholder: a diagonal
-// gradient from the dark primary at the top left to the raised surface at the bottom right, with a note.
+// A song's square picture: the cover embedded in its file, decoded at the size shown; without one the
+// placeholder, a diagonal gradient from the dark primary at the top left to the raised surface at the bottom
+// right, with a note.
 Item {
     id: art
     property var song
@@ -62,5 +63,14 @@ Item {
         filled: true
         size: art.size * 0.45
         color: AppColors.accent
+    }
+    RoundedPicture {
+        id: cover
+        objectName: "songCover"
+        anchors.fill: parent
+        cornerRadius: art.radiusSize
+        embeddedIn: art.song && art.song.uri && App.musicLibrary && App.musicLibrary.offersCovers
+                    ? art.song.uri : ""
+        visible: ready
     }
 }

@@ -1,13 +1,16 @@
 #include "services/music/folder_music.h"
 
+#include "core/messages.h"
 #include "data/local/local_store.h"
 #include "services/alarm/stable_id.h"
 #include "services/media_playback.h"
 #include "services/music/music_texts.h"
+#include "services/music/name_order.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -69,8 +72,14 @@ void FolderMusicSource::requestAccess(std::function<void(MusicAccess)> answer)
     }
     m_picking = true;
     m_picker([this](const std::optional<QString> &path) {
-        if (path && !path->isEmpty())
-            m_store.set(QLatin1String(folderKey), Json(path->toStdString()));
+        if (path && !path->isEmpty()) {
+            // A folder the store will not keep is not chosen: the one before stays, and the user hears why.
+            try {
+                m_store.set(QLatin1String(folderKey), Json(path->toStdString()));
+            } catch (const std::exception &e) {
+                boundary::report("Music: keeping the chosen folder", e);
+            }
+        }
         m_picking = false;
         const MusicAccess now = access();
         const auto waiting = std::exchange(m_waiting, {});
@@ -79,12 +88,56 @@ void FolderMusicSource::requestAccess(std::function<void(MusicAccess)> answer)
     });
 }
 
-QFuture<QList<Song>> FolderMusicSource::songs(const LengthCache &known) const
+QFuture<ScanResult> FolderMusicSource::songs(const LengthCache &known, const TagCache &tags, ScanStop stop) const
 {
     const std::optional<QString> chosen = folder();
     if (!chosen)
-        return QtFuture::makeReadyFuture(QList<Song>());
-    return QtConcurrent::run([folder = *chosen, known, options = m_options] { return scan(folder, known, options); });
+        return QtFuture::makeReadyFuture(ScanResult());
+    return QtConcurrent::run([folder = *chosen, known, tags, options = m_options, stop] {
+        return scanFolder(folder, known, tags, options, stop);
+    });
+}
+
+QFuture<QByteArray> FolderMusicSource::cover(const Song &song) const
+{
+    const QUrl uri(song.uri);
+    if (!uri.isLocalFile())
+        return QtFuture::makeReadyFuture(QByteArray());
+    return QtConcurrent::run([path = uri.toLocalFile()] { return coverOfFile(path); });
+}
+
+QByteArray FolderMusicSource::coverOfFile(const QString &path)
+{
+    if (!isAudioName(QFileInfo(path).fileName()))
+        return {};
+    return mediaCover(path, maxCoverBytes);
+}
+
+QString SongTags::clean(const QString &text)
+{
+    // One unit left for the "…" a cut text ends with.
+    return displayFileName(text.trimmed(), maxChars - 1).trimmed();
+}
+
+void FolderMusicSource::applyTags(Song &song, const SongTags &tags)
+{
+    if (!tags.title.isEmpty())
+        song.title = tags.title;
+    if (!tags.artist.isEmpty())
+        song.artist = tags.artist;
+    if (!tags.album.isEmpty()) {
+        song.album = tags.album;
+        song.albumId = albumIdOf(tags);
+    }
+}
+
+qint64 FolderMusicSource::albumIdOf(const SongTags &tags)
+{
+    if (tags.album.isEmpty())
+        return 0;
+    const QString by = tags.albumArtist.isEmpty() ? tags.artist : tags.albumArtist;
+    // Never 0, which says "no album".
+    return std::max<qint64>(1, stableId(by.toLower() + QChar(0x1f) + tags.album.toLower()));
 }
 
 bool FolderMusicSource::isAudioName(const QString &fileName)
@@ -126,10 +179,8 @@ void FolderMusicSource::sortByTitle(QList<Song> &songs)
     QList<QString> keys;
     keys.reserve(songs.size());
     for (const Song &song : songs)
-        keys.append(song.title.toLower());
-    QList<qsizetype> order(songs.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
+        keys.append(song.title);
+    const QList<qsizetype> order = NameOrder().order(keys);
     QList<Song> sorted;
     sorted.reserve(songs.size());
     for (qsizetype i : order)
@@ -168,8 +219,19 @@ std::optional<qint64> regularFileTime(const QString &path, const QFileInfo &list
 
 QList<Song> FolderMusicSource::scan(const QString &folder, const LengthCache &known, const ScanOptions &options)
 {
+    return scanFolder(folder, known, {}, options).songs;
+}
+
+ScanResult FolderMusicSource::scanFolder(const QString &folder, const LengthCache &known, const TagCache &tags,
+                                         const ScanOptions &options, const ScanStop &stop)
+{
+    ScanResult result;
     if (!QFileInfo(folder).isDir())
-        return {};
+        return result;
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto elapsed = [&] { return options.elapsedMs ? options.elapsedMs() : clock.elapsed(); };
 
     struct Found
     {
@@ -178,8 +240,11 @@ QList<Song> FolderMusicSource::scan(const QString &folder, const LengthCache &kn
     };
     QList<Found> found;
     QList<QString> folders{folder};
-    while (!folders.isEmpty()) {
+    qsizetype entries = 0;
+    while (!folders.isEmpty() && !result.cut && !result.cancelled) {
         const QString current = folders.takeLast();
+        if (options.beforeListing)
+            options.beforeListing(current);
         if (options.listingFails && options.listingFails(current)) {
             qWarning().noquote() << QStringLiteral("Music: cannot list %1, skipped").arg(current);
             continue;
@@ -188,6 +253,15 @@ QList<Song> FolderMusicSource::scan(const QString &folder, const LengthCache &kn
         // from the listing itself; only audio files are looked at further.
         QDirIterator it(current, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         while (it.hasNext()) {
+            // A folder too large or too slow to read whole keeps what was found so far.
+            if (stop && stop->load()) {
+                result.cancelled = true;
+                break;
+            }
+            if (++entries > options.maxEntries || elapsed() > options.timeLimitMs) {
+                result.cut = true;
+                break;
+            }
             const QString path = it.next();
             const QFileInfo info = it.fileInfo();
             if (info.isSymLink())
@@ -206,50 +280,63 @@ QList<Song> FolderMusicSource::scan(const QString &folder, const LengthCache &kn
             }
             found.append({path, *modified});
         }
+        if (!result.cut && !result.cancelled && elapsed() > options.timeLimitMs && !folders.isEmpty())
+            result.cut = true;
     }
+    if (result.cut)
+        qWarning().noquote() << QStringLiteral("Music: the scan of %1 stopped after %2 entries and %3 ms, %4 songs kept")
+                                    .arg(folder).arg(entries).arg(elapsed()).arg(found.size());
 
     // Two paths can share a stable id; in path order, a later one takes the id of "<path>#n", first free n.
     std::sort(found.begin(), found.end(), [](const Found &a, const Found &b) { return a.path < b.path; });
-    QList<qint64> ids;
-    ids.reserve(found.size());
     QSet<qint64> used;
     used.reserve(found.size());
+    QList<Song> songs;
+    songs.reserve(found.size());
     for (const Found &file : found) {
         qint64 id = stableId(file.path);
         for (int n = 1; used.contains(id); ++n)
             id = stableId(file.path + QLatin1Char('#') + QString::number(n));
         used.insert(id);
-        ids.append(id);
-    }
-
-    // The songs are made once, in library order (lower-cased title by UTF-16 code units), rather than made in
-    // path order and moved.
-    QList<QString> keys;
-    keys.reserve(found.size());
-    for (const Found &file : found) {
-        const QString name = file.path.mid(file.path.lastIndexOf(QLatin1Char('/')) + 1);
-        const qsizetype dot = extensionDot(name);
-        keys.append((dot < 0 ? name : name.left(dot)).toLower());
-    }
-    QList<qsizetype> order(found.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&keys](qsizetype a, qsizetype b) { return keys[a] < keys[b]; });
-
-    QList<Song> songs;
-    songs.reserve(found.size());
-    for (const qsizetype i : order) {
-        Song &song = songs.emplaceBack(songFromPath(found[i].path, found[i].modifiedMs));
-        song.id = ids[i];
+        Song &song = songs.emplaceBack(songFromPath(file.path, file.modifiedMs));
+        song.id = id;
         const auto length = known.constFind(song.id);
         if (length != known.constEnd() && length->dateAdded == song.dateAdded)
             song.durationMs = length->ms;
+        const auto tag = tags.constFind(song.id);
+        if (tag != tags.constEnd() && tag->dateAdded == song.dateAdded)
+            applyTags(song, tag->tags);
     }
-    return songs;
+    sortByTitle(songs);
+    result.songs = std::move(songs);
+    return result;
 }
 
 qint64 FolderMusicSource::headerLengthMs(const QString &path)
 {
     return mediaHeaderLengthMs(path);
+}
+
+HeaderCache FolderMusicSource::readHeaders(const QList<Song> &songs)
+{
+    HeaderCache headers;
+    headers.reserve(songs.size());
+    for (const Song &song : songs) {
+        const QString path = QUrl(song.uri).toLocalFile();
+        FileHeader header;
+        header.length.dateAdded = song.dateAdded;
+        if (!path.isEmpty()) {
+            const MediaHeader read = mediaHeader(path);
+            header.length.ms = read.lengthMs;
+            header.tags.title = SongTags::clean(read.title);
+            header.tags.artist = SongTags::clean(read.artist);
+            header.tags.album = SongTags::clean(read.album);
+            header.tags.albumArtist = SongTags::clean(read.albumArtist);
+            header.tags.track = std::clamp(read.track, 0, 100'000);
+        }
+        headers.insert(song.id, std::move(header));
+    }
+    return headers;
 }
 
 LengthCache FolderMusicSource::readLengths(const QList<Song> &songs)

@@ -272,12 +272,19 @@ std::optional<PlayQueue> PlayQueue::fromJson(const Json &json)
         queue.songs = withoutRepeats(stored);
         queue.index = positionOf(queue.songs, stored.at(storedIndex).id);
 
-        // `original` only when it names every song exactly once.
+        // `original` only when it names every song exactly once; one look-up per id, so a long queue reads in
+        // linear time.
+        QHash<qint64, qsizetype> positions;
+        positions.reserve(queue.songs.size());
+        for (qsizetype i = 0; i < queue.songs.size(); ++i)
+            positions.insert(queue.songs.at(i).id, i);
         QList<Song> original;
+        original.reserve(originalIds.size());
         QSet<qint64> seen;
+        seen.reserve(originalIds.size());
         bool permutation = originalIds.size() == queue.songs.size();
         for (qint64 id : originalIds) {
-            const qsizetype at = positionOf(queue.songs, id);
+            const qsizetype at = positions.value(id, -1);
             if (!permutation || at < 0 || seen.contains(id)) {
                 permutation = false;
                 break;

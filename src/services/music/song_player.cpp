@@ -48,6 +48,9 @@ void MediaSongPlayer::connectPlayer()
             if (m_pending)
                 answerLoad(m_player->errorString().isEmpty() ? QStringLiteral("the file does not decode")
                                                              : m_player->errorString());
+            else if (m_loaded && !m_failed)
+                failOpen(m_player->errorString().isEmpty() ? QStringLiteral("the file no longer decodes")
+                                                           : m_player->errorString());
             break;
         case MediaPlayback::Status::EndOfMedia:
             m_completed = true;
@@ -63,10 +66,14 @@ void MediaSongPlayer::connectPlayer()
             return;
         if (m_pending)
             answerLoad(text.isEmpty() ? QStringLiteral("the file cannot be played") : text);
+        else if (m_loaded && !m_failed)
+            failOpen(text.isEmpty() ? QStringLiteral("the file cannot be played") : text);
     };
     m_player->onDurationChanged = [this](qint64 ms) {
-        if (ms > 0)
-            emit durationChanged(ms);
+        // Told against the file the backend holds now: a length reported after the next load began is not
+        // that next file's.
+        if (ms > 0 && !m_uri.isEmpty() && m_player->source() == QUrl::fromLocalFile(localPathOf(m_uri).value_or(QString())))
+            emit durationChanged(ms, m_uri);
     };
 }
 
@@ -116,6 +123,14 @@ void MediaSongPlayer::replacePlayer()
     connectPlayer();
 }
 
+void MediaSongPlayer::failOpen(const QString &error)
+{
+    // The failed pipeline is replaced at the next load; what it reports until then is not told again.
+    m_failed = true;
+    m_poll->stop();
+    emit failed(error);
+}
+
 void MediaSongPlayer::answerLoad(const std::optional<QString> &error)
 {
     if (error)
@@ -133,6 +148,7 @@ void MediaSongPlayer::load(const QString &uri, qint64 positionMs, LoadAnswer ans
     m_loadTimer->stop();
     m_completed = false;
     m_position = positionMs;
+    m_uri = uri;
     const auto path = localPathOf(uri);
     if (!path) {
         answer(QStringLiteral("not a file address"));

@@ -46,8 +46,11 @@ signals:
     // Every change of the playing state and every completion.
     void stateChanged(bool playing, bool completed);
     void positionChanged(qint64 positionMs);
-    // The loaded file's length as the media backend reports it (maybe after the load has answered).
-    void durationChanged(qint64 durationMs);
+    // The length of the file at `uri` as the media backend reports it (maybe after the load has answered, and
+    // maybe after another file's load began: the address says which file it was measured on).
+    void durationChanged(qint64 durationMs, const QString &uri);
+    // The open file failed while it played or stood open (it vanished, was cut, or stopped decoding).
+    void failed(const QString &error);
 
 protected:
     using QObject::QObject;
@@ -85,6 +88,7 @@ private:
     void connectPlayer();
     void replacePlayer();
     void answerLoad(const std::optional<QString> &error);
+    void failOpen(const QString &error);
     void publish();
 
     std::unique_ptr<MediaPlayback> m_player;
@@ -92,6 +96,7 @@ private:
     QTimer *m_poll = nullptr;
     std::unique_ptr<OneShotTimer> m_loadTimer;
     LoadAnswer m_pending;
+    QString m_uri; // the address of the last load
     qint64 m_pendingPosition = 0;
     qint64 m_position = 0;
     bool m_completed = false;

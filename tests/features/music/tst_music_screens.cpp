@@ -59,10 +59,14 @@ struct App : AppWindowRig
     }
 };
 
-QString makeFolder(const QString &path)
+QString makeFolder(const QString &path, bool tagged = false)
 {
     QProcess script;
-    script.start(QStringLiteral("python3"), {QStringLiteral(VORELA_SOURCE_DIR "/scripts/make_music_folder.py"), path});
+    QStringList args{QStringLiteral(VORELA_SOURCE_DIR "/scripts/make_music_folder.py")};
+    if (tagged)
+        args.append(QStringLiteral("--tags"));
+    args.append(path);
+    script.start(QStringLiteral("python3"), args);
     if (!script.waitForFinished(60'000) || script.exitCode() != 0)
         return {};
     return path;
@@ -123,6 +127,8 @@ private slots:
 
     void playlistsRenameDeleteAndPick();
     void reducedMotionJumps();
+    void pullToRefreshRescans();
+    void queueDragScrollsAtTheEdge();
 
 private:
     // The shell on the music tab with the folder chosen and scanned.
@@ -460,8 +466,17 @@ void TestMusicScreens::screenshots()
     for (const char *theme : {"dark", "light"}) {
         App app(theme, QSize(900, 900));
         QVERIFY(app.window);
-        const QString music = makeFolder(app.rig.dir.filePath(QStringLiteral("Music")));
+        // A tagged folder: titles, artists, albums and covers from the files.
+        const QString music = makeFolder(app.rig.dir.filePath(QStringLiteral("Music")), true);
         QVERIFY(openMusic(app, music));
+        auto tagsShown = [&app] {
+            for (const Song &song : app.rig.services->musicLibrary().state().songs) {
+                if (song.title == QStringLiteral("باران پاییزی"))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(tagsShown(), 20'000);
         app.click(app.find("songTile_0"));
         QTRY_VERIFY(app.rig.services->player().hasSong());
         QTest::qWait(600);
@@ -485,6 +500,97 @@ void TestMusicScreens::screenshots()
         QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/queue-sheet-%2.png").arg(folder, theme)));
         app.rig.services->player().stop(true);
     }
+}
+
+// The songs list drawn past its top by the mouse and let go scans the folder again; a short pull does not.
+void TestMusicScreens::pullToRefreshRescans()
+{
+    App app;
+    QVERIFY(app.window);
+    const QString folder = makeFolder(app.rig.dir.filePath(QStringLiteral("Music")));
+    QVERIFY(openMusic(app, folder));
+    MusicLibraryController &library = app.rig.services->musicLibrary();
+    QQuickItem *list = app.find("songList");
+    QVERIFY(list);
+    QSignalSpy changes(&library, &MusicLibraryController::stateChanged);
+    auto drag = [&](int distance) {
+        const QPoint from = list->mapToScene(QPointF(list->width() / 2, 80)).toPoint();
+        QTest::mousePress(app.window, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 20; ++step) {
+            QTest::qWait(16);
+            QTest::mouseMove(app.window, from + QPoint(0, distance * step / 20));
+        }
+        QTest::mouseRelease(app.window, Qt::LeftButton, {}, from + QPoint(0, distance));
+    };
+    bool rescanned = false;
+    auto watch = connect(&library, &MusicLibraryController::stateChanged, this, [&] {
+        rescanned = rescanned || library.status() == MusicLibraryController::Loading;
+    });
+    drag(40);
+    QTest::qWait(300);
+    QVERIFY(!rescanned);
+    drag(400);
+    QTRY_VERIFY(rescanned);
+    QTRY_COMPARE(library.status(), MusicLibraryController::Ready);
+    disconnect(watch);
+}
+
+// A queue longer than the sheet: a row dragged to the sheet's bottom edge and held there carries the list on,
+// so it lands past the rows that were in view.
+void TestMusicScreens::queueDragScrollsAtTheEdge()
+{
+    App app;
+    QVERIFY(app.window);
+    QVERIFY(openMusic(app, makeFolder(app.rig.dir.filePath(QStringLiteral("Music")))));
+    PlayerController &player = app.rig.services->player();
+    Song base;
+    for (const Song &song : app.rig.services->musicLibrary().state().songs) {
+        if (song.title == QStringLiteral("Song"))
+            base = song;
+    }
+    QList<Song> many;
+    for (int i = 0; i < 40; ++i) {
+        Song song = base;
+        song.id = 5000 + i;
+        song.title = QStringLiteral("song %1").arg(i);
+        many.append(song);
+    }
+    player.playList(many);
+    QTRY_VERIFY(player.playing());
+    player.pause();
+    QTRY_VERIFY(!player.playing() && !player.loading());
+    app.click(app.find("miniTitle"));
+    QTRY_COMPARE(app.depth(), 2);
+    QTRY_VERIFY(app.find("nowPlayingScreen") && app.find("queueAction"));
+    QTRY_VERIFY(settled(app.find("queueAction")));
+    app.window->grabWindow();
+    app.click(app.find("queueAction"));
+    QTRY_VERIFY(app.findAnywhere("queueList"));
+    QQuickItem *list = app.findAnywhere("queueList");
+    QTRY_COMPARE(list->property("count").toInt(), 40);
+    QTRY_VERIFY(app.findAnywhere("queueHandle_1") && settled(app.findAnywhere("queueHandle_1")));
+    const qreal before = list->property("contentY").toReal();
+
+    const QPoint from = centre(app.findAnywhere("queueHandle_1")).toPoint();
+    const QPoint edge(from.x(), list->mapToScene(QPointF(0, list->height() - 8)).toPoint().y());
+    QTest::mousePress(app.window, Qt::LeftButton, {}, from);
+    for (int step = 1; step <= 10; ++step) {
+        QTest::qWait(16);
+        QTest::mouseMove(app.window, from + (edge - from) * step / 10);
+    }
+    QTest::qWait(1200); // held at the edge
+    QTest::mouseMove(app.window, edge);
+    QTest::mouseRelease(app.window, Qt::LeftButton, {}, edge);
+    QVERIFY2(list->property("contentY").toReal() > before + 300,
+             qPrintable(QStringLiteral("the list stood at %1").arg(list->property("contentY").toReal())));
+    qsizetype at = -1;
+    const QVariantList queued = player.queueSongs();
+    for (qsizetype i = 0; i < queued.size(); ++i) {
+        if (queued[i].toMap().value(QStringLiteral("id")).toLongLong() == 5001)
+            at = i;
+    }
+    QVERIFY2(at > 12, qPrintable(QString::number(at)));
+    player.stop(true);
 }
 
 QTEST_MAIN(TestMusicScreens)

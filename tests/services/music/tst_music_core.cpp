@@ -5,7 +5,10 @@
 #include "services/music/folder_music.h"
 #include "services/music/music_texts.h"
 #include "services/music/play_queue.h"
+#include "core/messages.h"
+#include "services/music/name_order.h"
 #include "state/music_library_controller.h"
+#include "state/music_texts.h"
 #include "wave_file.h"
 
 #include <QDir>
@@ -14,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QSemaphore>
 
 #include <random>
 
@@ -111,6 +116,10 @@ private slots:
     void groupsSortsAndSearch();
     void storedLibraryValuesOfTheWrongKind();
     void likesPlaysAndPlaylists();
+    void persianOrder();
+    void scanLimits_data();
+    void scanLimits();
+    void aScanCanBeLeftOrReplaced();
 };
 
 void TestMusicCore::songJson_data()
@@ -181,7 +190,7 @@ void TestMusicCore::scanEdgeCases_data()
         << QStringList{"Abd.mp3", "abc.mp3", "ABB.mp3"} << QStringList{"ABB", "abc", "Abd"};
     QTest::newRow("nested folders")
         << QStringList{"one/two/three/deep.ogg", "one/top.wav", "آهنگ من.mp3"}
-        << QStringList{"deep", "top", "آهنگ من"};
+        << QStringList{"آهنگ من", "deep", "top"}; // Persian names first, in the Persian order
 }
 
 void TestMusicCore::scanEdgeCases()
@@ -516,9 +525,10 @@ void TestMusicCore::groupsSortsAndSearch_data()
     QTest::addColumn<QString>("view");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("folders, songs without one in سایر") << "folders" << QStringList{"b: z", "Rock: a c", "سایر: B"};
-    QTest::newRow("artists") << "artists" << QStringList{"Moein: z", "moein: c", "خواننده ناشناس: a B"};
-    QTest::newRow("albums") << "albums" << QStringList{"Gold: c", "بدون آلبوم: a B z"};
+    // Persian names before Latin ones, as the Persian order has them.
+    QTest::newRow("folders, songs without one in سایر") << "folders" << QStringList{"سایر: B", "b: z", "Rock: a c"};
+    QTest::newRow("artists") << "artists" << QStringList{"خواننده ناشناس: a B", "Moein: z", "moein: c"};
+    QTest::newRow("albums") << "albums" << QStringList{"بدون آلبوم: a B z", "Gold: c"};
     QTest::newRow("sort by title") << "sort title" << QStringList{"a", "B", "c", "z"};
     QTest::newRow("sort newest") << "sort newest" << QStringList{"z", "c", "B", "a"};
     QTest::newRow("sort longest") << "sort longest" << QStringList{"c", "a", "z", "B"};
@@ -572,8 +582,8 @@ void TestMusicCore::groupsSortsAndSearch()
     }
     if (view == QLatin1String("artists")) {
         // "Moein" and "moein" are equal lower-cased: their order is not settled.
-        std::sort(got.begin(), got.end() - 1);
-        std::sort(expected.begin(), expected.end() - 1);
+        std::sort(got.begin() + 1, got.end());
+        std::sort(expected.begin() + 1, expected.end());
     }
     QCOMPARE(got, expected);
 }
@@ -644,3 +654,151 @@ void TestMusicCore::likesPlaysAndPlaylists()
 
 QTEST_GUILESS_MAIN(TestMusicCore)
 #include "tst_music_core.moc"
+
+// The Persian alphabet's order, not the code points' (which put پ, چ, ژ and گ after ی), letter case ignored and
+// numbers compared as numbers; the songs, the artists' and albums' groups and the artist sort all follow it.
+void TestMusicCore::persianOrder()
+{
+    const QStringList alphabet{QStringLiteral("الف"), QStringLiteral("ب"), QStringLiteral("پ"), QStringLiteral("ج"),
+                               QStringLiteral("چ"), QStringLiteral("ز"), QStringLiteral("ژ"), QStringLiteral("ک"),
+                               QStringLiteral("گ"), QStringLiteral("ی")};
+    QList<Song> list;
+    qint64 id = 1;
+    // Given backwards, and each letter also inside a longer word.
+    for (auto it = alphabet.crbegin(); it != alphabet.crend(); ++it) {
+        Song s = song(id++, *it + QStringLiteral("ر"));
+        s.artist = *it + QStringLiteral("ر");
+        s.album = *it;
+        list.append(s);
+    }
+    FolderMusicSource::sortByTitle(list);
+    QStringList titles;
+    for (const Song &s : list)
+        titles.append(s.title.chopped(1));
+    QCOMPARE(titles, alphabet);
+
+    MusicLibraryState state;
+    state.songs = list;
+    std::reverse(state.songs.begin(), state.songs.end());
+    QStringList albums;
+    for (const auto &group : state.albums())
+        albums.append(group.name);
+    QCOMPARE(albums, alphabet);
+    state.sort = SongSort::artist;
+    QStringList artists;
+    for (const Song &s : state.sortedSongs())
+        artists.append(s.artist->chopped(1));
+    QCOMPARE(artists, alphabet);
+
+    const NameOrder order;
+    QVERIFY(order.less(QStringLiteral("track 2"), QStringLiteral("track 10")));
+    QVERIFY(order.less(QStringLiteral("۲ آهنگ"), QStringLiteral("۱۰ آهنگ")));
+    QVERIFY(order.less(QStringLiteral("ABB"), QStringLiteral("abc")));
+    QVERIFY(order.less(QStringLiteral("abc"), QStringLiteral("Abd")));
+}
+
+// A folder too large or too slow to read whole: the scan keeps what it found and says it was cut.
+void TestMusicCore::scanLimits_data()
+{
+    QTest::addColumn<int>("maxEntries");
+    QTest::addColumn<int>("msPerFolder"); // what the injected clock moves for each folder listed
+    QTest::addColumn<bool>("cut");
+
+    QTest::newRow("within both limits") << 1000 << 1000 << false;
+    QTest::newRow("the entry limit") << 7 << 0 << true;
+    QTest::newRow("the time limit") << 1000 << 25'000 << true;
+}
+
+void TestMusicCore::scanLimits()
+{
+    QFETCH(int, maxEntries);
+    QFETCH(int, msPerFolder);
+    QFETCH(bool, cut);
+    QTemporaryDir dir;
+    for (int f = 0; f < 6; ++f) {
+        for (int n = 0; n < 3; ++n)
+            touch(dir.filePath(QStringLiteral("f%1/s%2.mp3").arg(f).arg(n)));
+    }
+    qint64 now = 0;
+    ScanOptions options;
+    options.maxEntries = maxEntries;
+    options.elapsedMs = [&now] { return now; };
+    options.beforeListing = [&now, msPerFolder](const QString &) { now += msPerFolder; };
+    const ScanResult result = FolderMusicSource::scanFolder(dir.path(), {}, {}, options);
+    QCOMPARE(result.cut, cut);
+    QVERIFY(!result.cancelled);
+    if (cut) {
+        QVERIFY(!result.songs.isEmpty());
+        QVERIFY(result.songs.size() < 18);
+    } else {
+        QCOMPARE(result.songs.size(), 18);
+    }
+    QCOMPARE(ScanOptions().maxEntries, 200'000);
+    QCOMPARE(ScanOptions().timeLimitMs, 60'000);
+}
+
+// A scan that hangs (a network folder that stopped answering) never holds the user: it can be stopped, which
+// shows the library as it was at once, or the folder changed, which scans the new one; the hung scan's answer,
+// when it comes, is dropped. A time-limited scan keeps what it found and says so once.
+void TestMusicCore::aScanCanBeLeftOrReplaced()
+{
+    QTemporaryDir dir;
+    LocalStore store(dir.filePath(QStringLiteral("Documents")));
+    store.init();
+    const QString slow = dir.filePath(QStringLiteral("Slow"));
+    const QString other = dir.filePath(QStringLiteral("Other"));
+    touch(slow + QStringLiteral("/hung.mp3"));
+    touch(other + QStringLiteral("/fine.mp3"));
+    store.set(QLatin1String(FolderMusicSource::folderKey), Json(slow.toStdString()));
+
+    auto gate = std::make_shared<QSemaphore>(0);
+    MusicLibraryController::Options options;
+    options.readHeaderLengths = false;
+    options.picker = [&other](auto answer) { answer(other); };
+    options.scan.beforeListing = [gate, slow](const QString &folder) {
+        if (folder == slow)
+            gate->acquire();
+    };
+    {
+        MusicLibraryController library(store, options);
+        library.load(false);
+        QCOMPARE(library.status(), MusicLibraryController::Loading);
+        library.cancelScan();
+        QCOMPARE(library.status(), MusicLibraryController::Ready);
+        QCOMPARE(library.songCount(), 0);
+        gate->release();
+        QTest::qWait(50);
+        QThreadPool::globalInstance()->waitForDone(5000);
+        QCoreApplication::processEvents();
+        QCOMPARE(library.songCount(), 0); // the left scan's answer is nobody's
+
+        // Another folder chosen during a hung scan scans that one.
+        library.load(false);
+        QCOMPARE(library.status(), MusicLibraryController::Loading);
+        library.load(true);
+        QTRY_COMPARE(library.status(), MusicLibraryController::Ready);
+        QCOMPARE(library.songCount(), 1);
+        QCOMPARE(library.state().songs.first().title, QStringLiteral("fine"));
+        gate->release();
+        QThreadPool::globalInstance()->waitForDone(5000);
+        QCoreApplication::processEvents();
+        QCOMPARE(library.state().songs.first().title, QStringLiteral("fine"));
+    }
+
+    // The time limit: what was found is kept, and one Persian sentence tells it.
+    qint64 now = 0;
+    MusicLibraryController::Options limited;
+    limited.readHeaderLengths = false;
+    limited.scan.elapsedMs = [&now] { return now; };
+    int listed = 0;
+    limited.scan.beforeListing = [&now, &listed](const QString &) { now += listed++ ? 61'000 : 0; };
+    for (int n = 0; n < 3; ++n)
+        touch(other + QStringLiteral("/deeper/more%1.mp3").arg(n));
+    MusicLibraryController library(store, limited);
+    QSignalSpy messages(&Messages::instance(), &Messages::messageRequested);
+    library.load(false);
+    QTRY_COMPARE(library.status(), MusicLibraryController::Ready);
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.at(0).at(0).toString(), QString::fromUtf8(musicscreentexts::scanCut));
+    QCOMPARE(library.songCount(), 1); // the top folder's song, read before the limit
+}
