@@ -19,4 +19,15 @@ Rectangle {
     border.width: 2
     border.color: AppColors.accent
     Accessible.ignored: true
+
+    // A line of the page's own colour inside the accent one, so that the frame shows on a control filled with
+    // the accent too.
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: 2
+        radius: Math.max(0, frame.radius - 2)
+        color: "transparent"
+        border.width: 1.5
+        border.color: AppColors.background
+    }
 }

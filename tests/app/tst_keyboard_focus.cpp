@@ -38,7 +38,15 @@ const QStringList kTabs = {QStringLiteral("today"), QStringLiteral("week"),  QSt
 
 struct App : AppWindowRig
 {
-    explicit App(QSize size = QSize(1200, 800)) : AppWindowRig(QDateTime(kToday, QTime(9, 0)), "dark", size) {}
+    explicit App(QSize size = QSize(1200, 800)) : AppWindowRig(QDateTime(kToday, QTime(9, 0)), "dark", size)
+    {
+        // The window's shortcuts answer only in the active window (under a real X server too).
+        if (window) {
+            window->requestActivate();
+            if (!QTest::qWaitForWindowActive(window))
+                qWarning("the window did not become active");
+        }
+    }
 
     QQuickItem *focused() const { return window->activeFocusItem(); }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
@@ -66,18 +74,21 @@ QString accessibleName(QQuickItem *item)
     return face ? face->text(QAccessible::Name).trimmed() : QString();
 }
 
-// Whether the item can be seen: shown, and its middle inside the window and inside every clipping view that
-// holds it (a list scrolled away from it hides it).
+// Whether the item can be seen: shown, and its top and bottom (its top alone when it is taller than the window)
+// inside the window and inside every clipping view that holds it (a list scrolled away from it hides it).
 bool onScreen(QQuickItem *item)
 {
     if (!item || !item->isVisible() || !item->window())
         return false;
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    if (!QRectF(QPointF(0, 0), item->window()->size()).contains(centre))
-        return false;
-    for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
-        if (up->clip() && !up->contains(up->mapFromScene(centre)))
+    const qreal bottom = item->height() < item->window()->height() ? item->height() - 1 : 1;
+    for (const qreal y : {qreal(1), bottom}) {
+        const QPointF at = item->mapToScene(QPointF(item->width() / 2, y));
+        if (!QRectF(QPointF(0, 0), item->window()->size()).contains(at))
             return false;
+        for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+            if (up->clip() && !up->contains(up->mapFromScene(at)))
+                return false;
+        }
     }
     return true;
 }
@@ -408,7 +419,9 @@ void TestKeyboardFocus::playSongFromItsSheet()
     QTRY_VERIFY(player.hasSong());
     QCOMPARE(player.currentVariant().value(QStringLiteral("title")).toString(), title);
     QTRY_VERIFY_WITH_TIMEOUT(player.playing(), 10'000);
-    QTRY_COMPARE(app.focused(), row);
+    // The closed sheet leaves the focus on the songs' screen, not on nothing (the rows may be made anew for the
+    // song that now plays).
+    QTRY_VERIFY(app.focusInside(screen) && onScreen(app.focused()));
     player.togglePlay();
 }
 

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -16,6 +17,9 @@ namespace {
 
 // Room left between a revealed control and the edge of the view that scrolls.
 constexpr qreal kRevealMargin = 12;
+
+// How long after a control took the focus it is brought into view once more.
+constexpr int kSettleMs = 150;
 
 qreal realProperty(const QObject *object, const char *name) { return object->property(name).toReal(); }
 
@@ -93,15 +97,15 @@ bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event)
         auto *item = qobject_cast<QQuickItem *>(watched);
         if (!item || !m_shown || static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
             return false;
-        // After the change of focus has run its course (a page or a sheet still laying itself out).
+        // After the change of focus has run its course (a page or a sheet still laying itself out), and once more
+        // a little later, when what loads above the control (a card filled in, a note shown) has moved it.
         QPointer<QQuickItem> guarded(item);
-        QMetaObject::invokeMethod(
-            this,
-            [this, guarded] {
-                if (guarded && guarded->hasActiveFocus())
-                    reveal(guarded);
-            },
-            Qt::QueuedConnection);
+        const auto revealIfFocused = [this, guarded] {
+            if (guarded && guarded->hasActiveFocus())
+                reveal(guarded);
+        };
+        QMetaObject::invokeMethod(this, revealIfFocused, Qt::QueuedConnection);
+        QTimer::singleShot(kSettleMs, this, revealIfFocused);
         return false;
     }
     default:
@@ -193,7 +197,9 @@ bool KeyboardFocus::focusItem(QQuickItem *item) const
 {
     if (!item || !item->isVisible() || !item->isEnabled() || !item->window())
         return false;
-    item->forceActiveFocus(Qt::TabFocusReason);
+    // As Tab would while the keyboard is in use; otherwise quietly, so that no control shows a keyboard's focus
+    // to someone using the mouse (the style's own focus marks follow the reason).
+    item->forceActiveFocus(m_shown ? Qt::TabFocusReason : Qt::OtherFocusReason);
     return item->hasActiveFocus();
 }
 

@@ -44,8 +44,8 @@ public:
     // Up and Down in a list of rows: the focus moves from `item` to the next (or previous) stop of the Tab chain;
     // false when there is none.
     Q_INVOKABLE bool step(QQuickItem *item, bool forward) const;
-    // Gives the focus to `item` as Tab would (so that its frame shows while the keyboard is in use), when it is
-    // still there, visible and enabled; false otherwise.
+    // Gives the focus to `item` as Tab would while the keyboard is in use (so that its frame shows), quietly
+    // otherwise, when it is still there, visible and enabled; false otherwise.
     Q_INVOKABLE bool focusItem(QQuickItem *item) const;
 
 signals:
