@@ -3,8 +3,8 @@ import Vorela
 
 // Makes the card or row it fills, drawn from plain items, a control of the keyboard and of screen readers (the
 // pointer keeps its own mouse area): a stop of the Tab chain that Enter and Space activate, with the style's focus
-// frame, told to a screen reader as a button called `name`; Up and Down step to the cards around it. Put it first among the card's children, so that Tab
-// meets the card before the buttons inside it.
+// frame, told to a screen reader as a button called `name`; Up and Down step to the cards around it. Put it first
+// among the card's children, so that Tab meets the card before the buttons inside it.
 //
 //     Rectangle { FocusTarget { name: card.title; onActivated: card.tapped() }  MouseArea { ... } }
 Item {

@@ -60,6 +60,19 @@ struct App : AppWindowRig
         QQuickItem *page = find(QStringLiteral("tab_") + key);
         return page ? page->property("screen").value<QQuickItem *>() : nullptr;
     }
+    // Whether a popup (a sheet, a dialog) stands in the window's overlay.
+    bool overlayShown() const
+    {
+        for (QQuickItem *child : window->contentItem()->childItems()) {
+            if (!child->inherits("QQuickOverlay"))
+                continue;
+            for (QQuickItem *layer : child->childItems()) {
+                if (layer->inherits("QQuickPopupItem") && layer->isVisible())
+                    return true;
+            }
+        }
+        return false;
+    }
     bool focusInside(const QQuickItem *scope) const
     {
         const QQuickItem *item = focused();
@@ -357,7 +370,10 @@ void TestKeyboardFocus::sheetKeepsAndReturnsFocus()
     for (int step = 0; step < 40 && app.focused() != cell; ++step)
         app.press(Qt::Key_Tab);
     QCOMPARE(app.focused(), cell);
-    QVERIFY(!accessibleName(cell).isEmpty());
+    // The cell says its day, its column and how many tasks it holds.
+    const QString cellName = accessibleName(cell);
+    for (const char *part : {"چهارشنبه", "فروردین", "سایر ساعت\u200cها", "۱ کار", "دویدن"})
+        QVERIFY2(cellName.contains(QString::fromUtf8(part)), qPrintable(cellName));
     QVERIFY(cell->findChild<QQuickItem *>(QStringLiteral("focusFrame"))->isVisible());
     app.shoot(QStringLiteral("keyboard-week-cell"));
     app.press(Qt::Key_Return);
@@ -405,11 +421,17 @@ void TestKeyboardFocus::playSongFromItsSheet()
     QTRY_VERIFY_WITH_TIMEOUT(library.status() == MusicLibraryController::Ready && app.find(QStringLiteral("songTile_1")),
                              20'000);
 
-    QQuickItem *row = app.find(QStringLiteral("songTile_1"));
-    const QString title = row->property("song").toMap().value(QStringLiteral("title")).toString();
-    for (int step = 0; step < 40 && app.focused() != row; ++step)
+    // The folder button is gone with the scan, and the folder dialog with the answer: the tab's shortcut gives
+    // the screen's first control the focus again. Rows are found by name at each step, as they may be made anew
+    // while the scan settles.
+    QTRY_VERIFY(!app.overlayShown());
+    app.press(Qt::Key_5, Qt::ControlModifier);
+    QTRY_VERIFY(app.focusInside(screen));
+    for (int step = 0; step < 60 && app.focused()->objectName() != QLatin1String("songTile_1"); ++step)
         app.press(Qt::Key_Tab);
-    QCOMPARE(app.focused(), row);
+    QQuickItem *row = app.focused();
+    QVERIFY2(row->objectName() == QLatin1String("songTile_1"), qPrintable(describe(row)));
+    const QString title = row->property("song").toMap().value(QStringLiteral("title")).toString();
     QVERIFY(accessibleName(row).contains(title));
     app.press(Qt::Key_Menu);
     QQuickItem *first = nullptr;
