@@ -27,15 +27,33 @@ ApplicationWindow {
     // Pushes an ordinary page: centred at the readable width on the background colour, fading in upwards. The
     // frame is given by address, so that it is compiled with the first page and not at start-up.
     function pushPage(component, properties) {
+        rememberOpener()
         return navigator.push(Qt.resolvedUrl("PageFrame.qml"), { content: component, contentProperties: properties || {} })
     }
     // The same for a page given by the address of its QML file, compiled when first opened, not at start-up.
     function pushPageAt(address, properties) {
+        rememberOpener()
         return navigator.push(Qt.resolvedUrl("PageFrame.qml"), { contentSource: address, contentProperties: properties || {} })
     }
     // A page over the whole window, without the readable-width frame (now playing).
     function pushWholeWindow(address, properties) {
+        rememberOpener()
         return navigator.push(address, properties || {})
+    }
+
+    // The control that had the focus when each page was pushed, one per page above the first: when the page
+    // closes (saved, deleted, gone back), the focus goes back to it, or to the first control of the page shown
+    // when it is gone.
+    property var focusOpeners: []
+    function rememberOpener() {
+        focusOpeners.push(window.activeFocusItem)
+    }
+    function restoreOpener() {
+        let opener = null
+        while (focusOpeners.length > Math.max(0, navigator.depth - 1))
+            opener = focusOpeners.pop()
+        if (!KeyboardFocus.focusItem(opener) && navigator.currentItem)
+            KeyboardFocus.focusFirst(navigator.currentItem)
     }
     function popPage() {
         if (navigator.depth > 1)
@@ -103,6 +121,10 @@ ApplicationWindow {
             objectName: "navigator"
             anchors.fill: parent
             initialItem: AppGates {}
+            onDepthChanged: {
+                if (window.focusOpeners.length > Math.max(0, depth - 1))
+                    Qt.callLater(window.restoreOpener)
+            }
 
             pushEnter: Transition {
                 ParallelAnimation {

@@ -1,3 +1,4 @@
+import QtQml
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -18,8 +19,66 @@ Item {
         // A new name or birth date plans the birthday again.
         profileSignature: App.session.name + "|" + App.session.birthDate
     }
-    // On completion rather than after a frame: a window that starts hidden draws no frame until it is shown.
-    Component.onCompleted: Qt.callLater(shellState.opened)
+    // On completion rather than after a frame: a window that starts hidden draws no frame until it is shown. The
+    // first tab's screen takes the focus as every tab's does when it opens.
+    Component.onCompleted: {
+        Qt.callLater(shellState.opened)
+        focusPending = true
+        Qt.callLater(focusScreen)
+    }
+
+    // The tabs by keyboard: Ctrl+1 to Ctrl+9 and Ctrl+0 open the ten tabs in order, Ctrl+PageDown and
+    // Ctrl+PageUp the next and the previous one, round the ends (Ctrl+Tab stays the notes screen's own). Only while
+    // the shell is the page shown: a page pushed over it hides it.
+    Instantiator {
+        model: shellState.tabs.length
+        delegate: Shortcut {
+            required property int index
+            sequence: "Ctrl+" + ((index + 1) % 10)
+            enabled: shell.visible
+            onActivated: shell.select(index)
+        }
+    }
+    Shortcut {
+        sequence: "Ctrl+PgDown"
+        enabled: shell.visible
+        onActivated: shellState.open((shellState.currentTab + 1) % shellState.tabs.length)
+    }
+    Shortcut {
+        sequence: "Ctrl+PgUp"
+        enabled: shell.visible
+        onActivated: shellState.open((shellState.currentTab + shellState.tabs.length - 1) % shellState.tabs.length)
+    }
+
+    // The screen of the tab just opened takes the focus, on the control it names as its first
+    // (`firstControl`), else on its first stop of the Tab chain; once the stack shows it, laid out.
+    property bool focusPending: false
+    function focusScreen() {
+        const page = tabRepeater.itemAt(shellState.currentTab)
+        const screen = page ? page.screen : null
+        if (!focusPending || !screen || !page.visible)
+            return
+        focusPending = false
+        if (screen.firstControl && KeyboardFocus.focusItem(screen.firstControl))
+            return
+        if (!KeyboardFocus.focusFirst(screen))
+            screen.forceActiveFocus()
+    }
+    // A navigation entry chosen: its tab opens; chosen again, its screen takes the focus all the same.
+    function select(index) {
+        if (index === shellState.currentTab) {
+            focusPending = true
+            focusScreen()
+        }
+        shellState.open(index)
+    }
+    Connections {
+        target: shellState
+        function onCurrentTabChanged() {
+            shell.focusPending = true
+            Qt.callLater(shell.focusScreen)
+        }
+    }
 
     function openTab(key) {
         for (let i = 0; i < shellState.tabs.length; ++i) {
@@ -93,7 +152,7 @@ Item {
                 objectName: "sideNav"
                 items: shellState.tabs
                 currentIndex: shellState.currentTab
-                onSelected: (index) => shellState.open(index)
+                onSelected: (index) => shell.select(index)
             }
         }
 
@@ -119,12 +178,15 @@ Item {
                 currentIndex: shellState.currentTab
 
                 Repeater {
+                    id: tabRepeater
                     model: shellState.tabs
                     delegate: Item {
                         id: tabPage
                         required property var modelData
                         required property int index
+                        readonly property Item screen: screenLoader.item
                         objectName: "tab_" + modelData.key
+                        onVisibleChanged: if (visible) shell.focusScreen()
                         readonly property bool narrowed: shell.wide && !modelData.fullWidth
 
                         Item {
@@ -187,7 +249,7 @@ Item {
                     objectName: "bottomBar"
                     items: shellState.tabs
                     currentIndex: shellState.currentTab
-                    onSelected: (index) => shellState.open(index)
+                    onSelected: (index) => shell.select(index)
                 }
             }
         }

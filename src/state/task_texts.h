@@ -27,6 +27,8 @@
     X(stoppedJoin, "» ")                                                                                       \
     X(stoppedSuffix, " طول کشید")                                                                              \
     X(markDoneAction, "انجام شد ✓")                                                                            \
+    X(tickName, "مرحله ")                                                                                      \
+    X(tickOf, " از ")                                                                                          \
     /* Stopwatch chip */                                                                                       \
     X(chipIdle, "زمان‌سنج")                                                                                    \
     X(chipIdleAccessible, "شروع زمان‌سنج")                                                                     \
@@ -39,6 +41,7 @@
     X(editTaskTitle, "ویرایش کار")                                                                             \
     X(saveNew, "ذخیره کار")                                                                                    \
     X(saveChanges, "ذخیره تغییرات")                                                                            \
+    X(saveShortcut, "کلید میان‌بر: ")                                                                          \
     X(deleteTooltip, "حذف کار")                                                                                \
     X(backTooltip, "بازگشت")                                                                                   \
     X(titleSection, "چه کاری؟")                                                                                \

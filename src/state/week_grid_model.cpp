@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/column_labels.h"
 #include "core/column_texts.h"
+#include "core/display_text.h"
 #include "core/utils/dates.h"
 #include "state/planner_controller.h"
 #include "state/week_texts.h"
@@ -135,6 +136,13 @@ QVariantMap cellData(const std::vector<Task> &tasks, const Category &column, QDa
         {QStringLiteral("count"), int(tasks.size())},
         {QStringLiteral("selected"), selected},
     };
+    // What a screen reader says of the cell: its day, its column and how many tasks it holds.
+    QString spoken = iranWeekdayName(iranWeekday(day)) + QLatin1Char(' ') + jalaliDayMonth(day) + countJoin
+                     + columns::label(column.title, column.startTime, column.endTime) + countJoin
+                     + (tasks.empty() ? cellNoTask : toPersianDigits(QString::number(tasks.size())) + countSuffix);
+    if (!tasks.empty())
+        spoken += countJoin + isolated(tasks.front().title);
+    cell.insert(QStringLiteral("spoken"), spoken);
     if (tasks.empty())
         return cell;
     const Task &first = tasks.front();

@@ -23,6 +23,9 @@ inline const QString countJoin = QStringLiteral("، ");
 inline const QString countSuffix = QStringLiteral(" کار");
 inline const QString emptyCell = QStringLiteral("این خانه از جدول خالی است.");
 inline const QString addToCell = QStringLiteral("ثبت کار در این خانه");
+// A cell as a screen reader says it: weekday + " " + date + "، " + column + "، " + count + " کار" (or
+// "بدون کار") and, when it holds tasks, "، " + the first task's title.
+inline const QString cellNoTask = QStringLiteral("بدون کار");
 
 // Columns screen.
 inline const QString columnsStudyTitle = QStringLiteral("ستون\u200cهای جدول درسی");

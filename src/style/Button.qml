@@ -28,6 +28,24 @@ T.Button {
     icon.width: 20
     icon.height: 20
     icon.color: contentColor
+    // A button drawn from labels of its own (no text) is called what those labels say.
+    Accessible.name: text.length > 0 ? text : spokenText(contentItem)
+
+    // The visible texts at or below `item`, in their order, joined by a comma; pictograms are left out.
+    function spokenText(item) {
+        const parts = []
+        const walk = (node) => {
+            if (!node || !node.visible)
+                return
+            if (typeof node.text === "string" && node.text.length > 0 && node.font !== undefined
+                    && !node.font.family.startsWith("Material Icons"))
+                parts.push(node.text)
+            for (let i = 0; i < node.children.length; ++i)
+                walk(node.children[i])
+        }
+        walk(item)
+        return parts.join("، ")
+    }
 
     contentItem: IconLabel {
         spacing: control.spacing
@@ -53,4 +71,7 @@ T.Button {
         border.color: control.outlined && !control.enabled ? AppColors.border
                       : control.visualFocus && control.filled ? AppColors.primaryPale : control.tone
     }
+
+    // Over whatever background a screen gives the button.
+    FocusFrame {}
 }

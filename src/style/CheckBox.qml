@@ -72,4 +72,8 @@ T.CheckBox {
             verticalAlignment: Text.AlignVCenter
         }
     }
+
+    FocusFrame {
+        radius: 8
+    }
 }

@@ -68,4 +68,8 @@ T.AbstractButton {
         border.width: control.visualFocus ? 1.4 : 1
         border.color: control.visualFocus ? AppColors.accent : AppColors.border
     }
+
+    FocusFrame {
+        radius: 10
+    }
 }

@@ -13,6 +13,10 @@ M.Dialog {
     onWidthChanged: if (width > maxWidth) width = maxWidth
 
     M.Material.elevation: 0
+    // Modal for the keyboard too: opened, it takes the focus (Tab then stays inside) and hands it to its first
+    // control unless one of its own asked for it; closed, the focus goes back where it was.
+    focus: true
+    onOpened: KeyboardFocus.enter(contentItem)
     M.Material.background: AppColors.surface
 
     background: Rectangle {

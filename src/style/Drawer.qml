@@ -7,6 +7,10 @@ import Vorela
 M.Drawer {
     id: control
     M.Material.elevation: 0
+    // Modal for the keyboard too: opened, it takes the focus (Tab then stays inside) and hands it to its first
+    // control unless one of its own asked for it; closed, the focus goes back where it was.
+    focus: true
+    onOpened: KeyboardFocus.enter(contentItem)
 
     background: Rectangle {
         color: AppColors.panel

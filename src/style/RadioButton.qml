@@ -60,4 +60,8 @@ T.RadioButton {
             verticalAlignment: Text.AlignVCenter
         }
     }
+
+    FocusFrame {
+        radius: 8
+    }
 }

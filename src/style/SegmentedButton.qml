@@ -117,7 +117,7 @@ T.Control {
                             color: AppColors.border
                         }
                         Rectangle {
-                            visible: segment.visualFocus
+                            visible: segment.activeFocus && KeyboardFocus.shown
                             anchors.fill: parent
                             anchors.margins: 2
                             radius: 8

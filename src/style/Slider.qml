@@ -21,7 +21,7 @@ T.Slider {
         implicitHeight: 18
         radius: 9
         color: control.enabled ? AppColors.accent : AppColors.muted3
-        border.width: control.visualFocus ? 2 : 0
+        border.width: control.visualFocus || (control.activeFocus && KeyboardFocus.shown) ? 2 : 0
         border.color: AppColors.primaryPale
     }
 

@@ -65,4 +65,8 @@ T.Switch {
             verticalAlignment: Text.AlignVCenter
         }
     }
+
+    FocusFrame {
+        radius: 8
+    }
 }

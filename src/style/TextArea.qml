@@ -20,6 +20,12 @@ T.TextArea {
     selectedTextColor: "black"
     placeholderTextColor: AppColors.muted2
     horizontalAlignment: TextEdit.AlignLeft
+    // A screen names a field by the label it stands under; until then the hint says what it asks for.
+    Accessible.name: placeholderText
+    // Tab and Shift+Tab leave the field, as from every other control of a form (a tab character has no use in
+    // the app's texts).
+    Keys.onTabPressed: (event) => event.accepted = KeyboardFocus.step(control, true)
+    Keys.onBacktabPressed: (event) => event.accepted = KeyboardFocus.step(control, false)
 
     cursorDelegate: Rectangle {
         width: 2

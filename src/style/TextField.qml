@@ -25,6 +25,8 @@ T.TextField {
     placeholderTextColor: AppColors.muted2
     verticalAlignment: TextInput.AlignVCenter
     horizontalAlignment: TextInput.AlignLeft
+    // A screen names a field by the label it stands under; until then the hint says what it asks for.
+    Accessible.name: placeholderText
 
     cursorDelegate: Rectangle {
         width: 2

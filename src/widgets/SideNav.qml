@@ -3,13 +3,27 @@ import QtQuick.Controls
 import Vorela
 
 // The side navigation of wide windows: a list of entries on the panel colour. It holds no selection of its
-// own; the caller passes `currentIndex` and handles `selected`.
+// own; the caller passes `currentIndex` and handles `selected`. For the keyboard the entries are one stop of the
+// Tab chain: Tab lands on the current entry, Up and Down (Home, End) move between them, Enter or Space opens one.
 Rectangle {
     id: nav
     // Each item: {label, icon, activeIcon}.
     property var items: []
     property int currentIndex: 0
     signal selected(int index)
+    // The entry the Tab chain stops at: the current one, until the arrows move on.
+    property int focusIndex: currentIndex
+    onCurrentIndexChanged: focusIndex = currentIndex
+
+    function moveFocus(index) {
+        if (items.length === 0)
+            return
+        const next = (index + items.length) % items.length
+        const entry = entryRepeater.itemAt(next)
+        if (entry)
+            entry.forceActiveFocus(Qt.TabFocusReason)
+        focusIndex = next
+    }
 
     implicitWidth: 212
     color: AppColors.panel
@@ -26,6 +40,7 @@ Rectangle {
             width: parent.width
             spacing: 4
             Repeater {
+                id: entryRepeater
                 model: nav.items
                 delegate: Rectangle {
                     id: entry
@@ -43,7 +58,25 @@ Rectangle {
                     Accessible.name: modelData.label
                     Accessible.checkable: true
                     Accessible.checked: current
+                    Accessible.focusable: true
                     Accessible.onPressAction: nav.selected(index)
+
+                    // The focused entry stays a stop until the focus leaves it: Qt refuses to drop it while focused.
+                    activeFocusOnTab: index === nav.focusIndex || activeFocus
+                    Keys.onUpPressed: nav.moveFocus(index - 1)
+                    Keys.onDownPressed: nav.moveFocus(index + 1)
+                    Keys.onPressed: (event) => {
+                        if (event.key === Qt.Key_Home)
+                            nav.moveFocus(0)
+                        else if (event.key === Qt.Key_End)
+                            nav.moveFocus(nav.items.length - 1)
+                        else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter || event.key === Qt.Key_Space)
+                            nav.selected(index)
+                        else
+                            return
+                        event.accepted = true
+                    }
+                    FocusFrame {}
 
                     // Anchored rather than in a layout: ten of these are made with the shell.
                     Icon {

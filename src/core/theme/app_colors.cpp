@@ -1,5 +1,6 @@
 #include "core/theme/app_colors.h"
 
+#include "core/theme/keyboard_focus.h"
 #include "core/theme/popup_wheel.h"
 #include "core/theme/quick_style.h"
 
@@ -24,6 +25,8 @@ AppColors *AppColors::create(QQmlEngine *engine, QJSEngine *)
         QMetaObject::invokeMethod(engine, [engine] { theme::useProjectToolTip(engine); }, Qt::QueuedConnection);
     // And the mouse wheel reaches a popup standing over a modal one.
     theme::PopupWheelRelay::install();
+    // And the keyboard's focus is followed (frames, scrolling, Enter on buttons) in every window.
+    theme::KeyboardFocus::instance();
     return colors;
 }
 

@@ -21,6 +21,11 @@ SectionCard {
     padding: 12
     highlighted: finished
 
+    FocusTarget {
+        objectName: "bookCardTarget"
+        name: [card.bookTitle, card.author, card.pagesText].filter((part) => part.length > 0).join("، ")
+        onActivated: card.tapped()
+    }
     MouseArea {
         width: parent.width
         height: column.implicitHeight

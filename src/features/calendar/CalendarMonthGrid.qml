@@ -1,4 +1,5 @@
 import QtQuick
+import Vorela
 
 // Seven columns, Saturday first: the weekday letters, then the month's cells (leading blanks included).
 Column {
@@ -57,6 +58,18 @@ Column {
                     Accessible.selectable: true
                     Accessible.selected: cellItem.selected
                     Accessible.onPressAction: grid.calendar.selectDay(cellItem.day)
+                    Accessible.focusable: true
+                    // A stop of the Tab chain too; Enter or Space chooses the day.
+                    activeFocusOnTab: true
+                    Keys.onPressed: (event) => {
+                        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Space)
+                            return
+                        event.accepted = true
+                        grid.calendar.selectDay(cellItem.day)
+                    }
+                    FocusFrame {
+                        radius: width / 2
+                    }
 
                     TapHandler {
                         onTapped: grid.calendar.selectDay(cellItem.day)

@@ -66,6 +66,11 @@ Rectangle {
                         cursorShape: Qt.PointingHandCursor
                         onClicked: header.calendar.goToday()
                     }
+                    FocusTarget {
+                        name: parent.text
+                        radius: 6
+                        onActivated: header.calendar.goToday()
+                    }
                 }
             }
         }

@@ -19,6 +19,11 @@ Rectangle {
     color: AppColors.panel
     implicitHeight: layout.implicitHeight + 20
 
+    FocusTarget {
+        name: [row.title, row.kindLabel, row.amount].filter((part) => part.length > 0).join("، ")
+        radius: row.radius
+        onActivated: row.tapped()
+    }
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor

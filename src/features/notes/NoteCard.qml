@@ -21,6 +21,11 @@ Rectangle {
     color: AppColors.panel
     clip: true
 
+    FocusTarget {
+        name: [card.text, card.timeText].filter((part) => part.length > 0).join("، ")
+        radius: card.radius
+        onActivated: card.editRequested()
+    }
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor

@@ -118,6 +118,10 @@ FocusScope {
         SwipeView {
             id: pages
             objectName: "notesPages"
+            // No stop of the Tab chain itself (it would hand the focus to a page, which is no control): the tab
+            // bar and Ctrl+Tab turn the pages, Tab goes on to their cards and buttons.
+            focusPolicy: Qt.NoFocus
+            activeFocusOnTab: false
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true

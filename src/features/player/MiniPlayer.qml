@@ -24,6 +24,13 @@ Rectangle {
     TapHandler {
         onTapped: strip.openNowPlaying()
     }
+    FocusTarget {
+        objectName: "miniOpen"
+        z: 0
+        name: App.player.current.title || ""
+        radius: 0
+        onActivated: strip.openNowPlaying()
+    }
 
     // Always left to right: it grows with the song.
     Rectangle {

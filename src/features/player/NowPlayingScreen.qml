@@ -161,6 +161,12 @@ FocusScope {
                         onTapped: screen.ApplicationWindow.window.pushPageAt(Qt.resolvedUrl("../music/SongGroupScreen.qml"),
                                       { kind: "artist", key: parent.text, title: parent.text })
                     }
+                    FocusTarget {
+                        name: parent.text
+                        radius: 6
+                        onActivated: screen.ApplicationWindow.window.pushPageAt(Qt.resolvedUrl("../music/SongGroupScreen.qml"),
+                                      { kind: "artist", key: parent.text, title: parent.text })
+                    }
                 }
             }
             IconButton {

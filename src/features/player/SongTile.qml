@@ -33,6 +33,13 @@ ItemDelegate {
         acceptedButtons: Qt.RightButton
         onTapped: tile.actionsRequested(tile.song)
     }
+    // The menu key (or Shift+F10) opens the song's actions, as the right button does.
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+            tile.actionsRequested(tile.song)
+            event.accepted = true
+        }
+    }
 
     contentItem: RowLayout {
         spacing: 12

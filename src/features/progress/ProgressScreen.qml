@@ -107,6 +107,12 @@ FocusScope {
                             cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
                             onClicked: screen.choose("custom")
                         }
+                        FocusTarget {
+                            enabled: stats.period === "custom"
+                            name: parent.text
+                            radius: 6
+                            onActivated: screen.choose("custom")
+                        }
                     }
                     Label {
                         objectName: "backToNow"
@@ -120,6 +126,11 @@ FocusScope {
                             anchors.fill: parent
                             cursorShape: Qt.PointingHandCursor
                             onClicked: stats.backToNow()
+                        }
+                        FocusTarget {
+                            name: parent.text
+                            radius: 6
+                            onActivated: stats.backToNow()
                         }
                     }
                 }

@@ -103,8 +103,11 @@ Item {
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        Accessible.role: Accessible.Button
-        Accessible.name: card.title
         onClicked: ApplicationWindow.window.openTaskEditor(card.taskId, card.openDay, "")
+    }
+    FocusTarget {
+        name: card.title
+        radius: 16
+        onActivated: ApplicationWindow.window.openTaskEditor(card.taskId, card.openDay, "")
     }
 }

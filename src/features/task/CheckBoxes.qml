@@ -29,9 +29,12 @@ Row {
             Accessible.role: Accessible.CheckBox
             Accessible.checkable: true
             Accessible.checked: isTicked
-            Accessible.name: (index + 1).toString()
+            // "Step 2 of 3": the box's place in the checklist, in Persian digits.
+            Accessible.name: TaskTexts.tickName + Number(index + 1).toLocaleString(Qt.locale("fa_IR"), "f", 0)
+                             + TaskTexts.tickOf + Number(boxes.count).toLocaleString(Qt.locale("fa_IR"), "f", 0)
             Accessible.onToggleAction: boxes.tapped(index)
             Accessible.onPressAction: boxes.tapped(index)
+            Accessible.focusable: boxes.interactive
             Keys.onSpacePressed: boxes.tapped(index)
             Keys.onReturnPressed: (event) => { event.accepted = !(event.modifiers & Qt.ControlModifier); if (event.accepted) boxes.tapped(index) }
             Keys.onEnterPressed: (event) => { event.accepted = !(event.modifiers & Qt.ControlModifier); if (event.accepted) boxes.tapped(index) }

@@ -4,8 +4,8 @@ import QtQuick.Layouts
 import Vorela
 
 // The full page on which a task is created or changed. The controls change a working copy; nothing is stored
-// until "ذخیره". Tab walks the controls, Ctrl+Enter saves (the description takes Enter for new lines), Escape
-// or the back button leaves without saving.
+// until "ذخیره". Tab walks the controls, Ctrl+Enter saves (the description takes Enter for new lines; Enter in
+// the title saves too), Escape or the back button leaves without saving.
 //
 // Opened through the window: showNewTaskEditor(dayKey, columnId) or showTaskEditor(taskId, dayKey).
 FocusScope {
@@ -177,6 +177,8 @@ FocusScope {
                             Accessible.name: TaskTexts.titleLabel
                             EnterKey.type: Qt.EnterKeyDone
                             onSaveRequested: page.save()
+                            // Enter in the title is the form's "save", as the button below.
+                            onAccepted: page.save()
                         }
                         Button {
                             id: catalogButton
@@ -478,6 +480,11 @@ FocusScope {
             Layout.bottomMargin: 12
             iconName: "check"
             text: editorState.isNew ? TaskTexts.saveNew : TaskTexts.saveChanges
+            // The key that saves from anywhere on the page, told on hover and to a screen reader.
+            readonly property string shortcutHint: TaskTexts.saveShortcut + DisplayText.isolated("Ctrl+Enter")
+            Accessible.description: shortcutHint
+            ToolTip.visible: hovered
+            ToolTip.text: shortcutHint
             onClicked: page.save()
         }
     }

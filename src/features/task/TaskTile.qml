@@ -5,10 +5,12 @@ import Vorela
 
 // One task on one day: its time, title, column and reminder marks, the day's status in colour, the checklist
 // boxes, the stopwatch chip and the menu. A tap (or Enter) opens the editor; the menu button (or the menu key,
-// Shift+F10) opens the menu. `done` tells that an action here turned the day done.
+// Shift+F10) opens the menu. `done` tells that an action here turned the day done. The tile is a stop of the Tab
+// chain of its own, before its tick boxes, stopwatch and menu button (an item, not a focus scope: a scope would hand
+// Tab on to whichever of them had the focus last).
 //
 //     TaskTile { taskId: ...; dayKey: "2025-03-21"; onDone: confetti.celebrate() }
-FocusScope {
+Item {
     id: tile
     property string taskId
     property string dayKey
@@ -75,6 +77,10 @@ FocusScope {
 
     Keys.onReturnPressed: openEditor()
     Keys.onEnterPressed: openEditor()
+    Keys.onSpacePressed: openEditor()
+    // Up and Down step through the day's list, as Shift+Tab and Tab.
+    Keys.onUpPressed: (event) => event.accepted = KeyboardFocus.step(tile, false)
+    Keys.onDownPressed: (event) => event.accepted = KeyboardFocus.step(tile, true)
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
             openMenu()
@@ -97,8 +103,14 @@ FocusScope {
         implicitHeight: content.implicitHeight + 24
         radius: 14
         color: Qt.rgba(tile.style.bg.r, tile.style.bg.g, tile.style.bg.b, 0.85)
-        border.color: tile.activeFocus ? AppColors.primaryLight : state.borderColor
-        border.width: tile.activeFocus ? 2 : state.borderWidth
+        border.color: state.borderColor
+        border.width: state.borderWidth
+
+        FocusFrame {
+            control: tile
+            anchors.fill: card
+            radius: 14
+        }
 
         MouseArea {
             anchors.fill: parent

@@ -80,8 +80,12 @@ Item {
     MouseArea {
         anchors.fill: parent
         cursorShape: Qt.PointingHandCursor
-        Accessible.role: Accessible.Button
-        Accessible.name: card.countText
         onClicked: card.tapped()
+    }
+    FocusTarget {
+        objectName: "progressCardTarget"
+        name: card.countText + "، " + card.percentText
+        radius: 16
+        onActivated: card.tapped()
     }
 }

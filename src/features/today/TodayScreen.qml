@@ -44,6 +44,8 @@ FocusScope {
             clip: true
             model: todayModel
             reuseItems: false
+            // The tiles take Up and Down themselves; the list's own would move the focus onto no control.
+            keyNavigationEnabled: false
             boundsBehavior: Flickable.DragAndOvershootBounds
             // Pulling the list well past its top refreshes, as the button does.
             onDragEnded: {
@@ -167,12 +169,20 @@ FocusScope {
         UserAvatar {
             objectName: "avatar"
             radius: 24
-            Accessible.role: Accessible.Button
-            Accessible.name: todayModel.texts.avatar
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: {
+                    const window = ApplicationWindow.window
+                    if (window && window.openProfileEditor)
+                        window.openProfileEditor()
+                }
+            }
+            FocusTarget {
+                objectName: "avatarTarget"
+                name: todayModel.texts.avatar
+                radius: width / 2
+                onActivated: {
                     const window = ApplicationWindow.window
                     if (window && window.openProfileEditor)
                         window.openProfileEditor()

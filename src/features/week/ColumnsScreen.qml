@@ -101,6 +101,10 @@ Rectangle {
                 radius: 12
                 color: AppColors.surfaceRaised
 
+                FocusTarget {
+                    name: [card.title, card.subtitle, card.countText].filter((part) => part.length > 0).join("، ")
+                    onActivated: columnDialog.openEdit(card.columnId)
+                }
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor

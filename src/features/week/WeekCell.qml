@@ -5,6 +5,7 @@ import Vorela
 
 // One cell of the week grid: an add mark when empty, otherwise its first task in that day's status colours,
 // with its checklist, reminder mark and start time, and the tick count (one task) or how many more it holds.
+// A stop of the Tab chain: Enter or Space opens it as a tap does, and it says its day, column and task count.
 Rectangle {
     id: cell
     // {columnId, count, selected, taskId, title, status, checks, total, reminder, time, tally}
@@ -20,7 +21,23 @@ Rectangle {
     border.width: selected ? 1.4 : 0.5
     border.color: selected ? AppColors.accent : AppColors.border
     Accessible.role: Accessible.Button
-    Accessible.name: empty ? "" : (info.title || "")
+    Accessible.name: info.spoken || ""
+    Accessible.focusable: true
+    Accessible.onPressAction: cell.tapped()
+    activeFocusOnTab: true
+    // Up and Down move to the day above and below in the column, as Shift+Tab and Tab.
+    Keys.onUpPressed: (event) => event.accepted = KeyboardFocus.step(cell, false)
+    Keys.onDownPressed: (event) => event.accepted = KeyboardFocus.step(cell, true)
+    Keys.onPressed: (event) => {
+        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Space)
+            return
+        event.accepted = true
+        cell.tapped()
+    }
+
+    FocusFrame {
+        radius: 8
+    }
 
     Icon {
         visible: cell.empty

@@ -62,6 +62,11 @@ Column {
                 anchors.fill: parent
                 onClicked: tip.open()
             }
+            FocusTarget {
+                name: entry.modelData.caption || ""
+                radius: 6
+                onActivated: tip.open()
+            }
             ToolTip {
                 id: tip
                 text: entry.modelData.caption

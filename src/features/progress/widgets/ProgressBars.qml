@@ -127,6 +127,11 @@ Item {
                     anchors.fill: parent
                     onClicked: tip.open()
                 }
+                FocusTarget {
+                    name: column.modelData.tooltip || ""
+                    radius: 4
+                    onActivated: tip.open()
+                }
                 ToolTip {
                     id: tip
                     text: column.modelData.tooltip

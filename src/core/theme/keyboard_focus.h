@@ -1,0 +1,65 @@
+#pragma once
+
+// What the keyboard needs from every screen, in one place: the focus frame shows only while the user works with
+// the keyboard (a key pressed since the last click or touch), a control that takes the focus that way is scrolled
+// into view in every list and page around it, and Enter on a focused button that does not take Enter itself
+// presses it as Space does (Qt's buttons answer Space only). Screens also ask it for their first tab stop.
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QKeyEvent;
+class QQmlEngine;
+class QQuickItem;
+
+namespace vorela::theme {
+
+class KeyboardFocus : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    // True from a key press until the next mouse press or touch: focus frames are drawn only then.
+    Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+
+public:
+    // The process-wide instance; it watches every window from its first use.
+    static KeyboardFocus &instance();
+    static KeyboardFocus *create(QQmlEngine *, QJSEngine *);
+
+    bool shown() const { return m_shown; }
+    void setShown(bool shown);
+
+    // Scrolls every list and page that holds `item` so that the item stands inside it, with a small margin.
+    Q_INVOKABLE void reveal(QQuickItem *item) const;
+    // The first control inside `scope` that Tab stops at (visible, enabled), or null.
+    Q_INVOKABLE QQuickItem *firstIn(QQuickItem *scope) const;
+    // Gives the focus to that control, as Tab would; false when `scope` holds none.
+    Q_INVOKABLE bool focusFirst(QQuickItem *scope) const;
+    // For a sheet or dialog just opened: unless a control inside `scope` has the focus already (one that asked
+    // for it), gives it to the first one, as focusFirst does; false when it holds none.
+    Q_INVOKABLE bool enter(QQuickItem *scope) const;
+    // Up and Down in a list of rows: the focus moves from `item` to the next (or previous) stop of the Tab chain;
+    // false when there is none.
+    Q_INVOKABLE bool step(QQuickItem *item, bool forward) const;
+    // Gives the focus to `item` as Tab would while the keyboard is in use (so that its frame shows), quietly
+    // otherwise, when it is still there, visible and enabled; false otherwise.
+    Q_INVOKABLE bool focusItem(QQuickItem *item) const;
+
+signals:
+    void shownChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Not default-constructible, so that QML calls create() instead of making an instance of its own.
+    explicit KeyboardFocus(QObject *parent);
+    bool pressFocusedButton(QQuickItem *target, QKeyEvent *event);
+
+    bool m_shown = false;
+};
+
+} // namespace vorela::theme

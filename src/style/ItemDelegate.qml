@@ -1,0 +1,36 @@
+import QtQuick
+import QtQuick.Templates as T
+import QtQuick.Controls.Material as M
+import Vorela
+
+// A list row: the style's row, made a control of the keyboard too. Tab stops at it and Up and Down step to the
+// previous and next stop, Space and Enter press it, the focus frame shows on it. Its accessible name is its text
+// or, for a row drawn from labels of its own, what those labels say.
+M.ItemDelegate {
+    id: control
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: text.length > 0 ? text : spokenText(contentItem)
+
+    // The visible texts at or below `item`, in their order, joined by a comma; pictograms are left out.
+    function spokenText(item) {
+        const parts = []
+        const walk = (node) => {
+            if (!node || !node.visible)
+                return
+            if (typeof node.text === "string" && node.text.length > 0 && node.font !== undefined
+                    && !node.font.family.startsWith("Material Icons"))
+                parts.push(node.text)
+            for (let i = 0; i < node.children.length; ++i)
+                walk(node.children[i])
+        }
+        walk(item)
+        return parts.join("، ")
+    }
+
+    Keys.onUpPressed: (event) => event.accepted = KeyboardFocus.step(control, false)
+    Keys.onDownPressed: (event) => event.accepted = KeyboardFocus.step(control, true)
+
+    FocusFrame {
+        radius: 10
+    }
+}
