@@ -3,7 +3,9 @@
 
 #include "app/open_sequence.h"
 #include "core/clock.h"
+#include "core/errors.h"
 #include "core/json.h"
+#include "core/messages.h"
 #include "core/utils/dates.h"
 #include "core/utils/jalali.h"
 #include "data/local/local_store.h"
@@ -244,6 +246,22 @@ private slots:
         QVERIFY(rig.desktop.pendingAlarms().contains(BirthdayScheduler::alarmId()));
         QCOMPARE(rig.stored(), signature);
         QCOMPARE(rig.ringAt(test.at), QStringList{QStringLiteral("🎂 تولدت مبارک سارا!")});
+    }
+
+    // The settings screen's test when planning fails: runTest says so (the screen then shows no promise) and
+    // the user is told the failure's own text, once.
+    void refusedTestIsTold()
+    {
+        Rig rig;
+        const QString why = QStringLiteral("فضای ذخیره‌سازی پر است");
+        rig.engine.afterSet = [why](const AlarmRequest &) { throw Error(why); };
+        QSignalSpy shown(&Messages::instance(), &Messages::messageRequested);
+        QVERIFY(!rig.scheduler.runTest());
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.constFirst().constFirst().toString(), why);
+        rig.engine.afterSet = nullptr;
+        QVERIFY(rig.scheduler.runTest());
+        QCOMPARE(shown.size(), 1);
     }
 
     // The shell's pass at 09:00:02 on the birthday, with this morning's 09:00 alarm still pending (the machine
