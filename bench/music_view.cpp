@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 extern void qml_register_types_Vorela();
@@ -250,10 +251,17 @@ int main(int argc, char **argv)
     const int found = results->property("count").toInt();
     const double slowResults = *std::max_element(toResults.begin(), toResults.end());
     const double slowFrame = *std::max_element(toFrame.begin(), toFrame.end());
+    const auto slowAt = std::max_element(toResults.begin(), toResults.end()) - toResults.begin();
+    if (std::getenv("MUSIC_VIEW_KEYS")) {
+        for (size_t i = 0; i < toResults.size(); ++i)
+            std::printf("key %zu '%s' %.2f %.2f\n", i, qPrintable(QString(typed[i % typed.size()])), toResults[i], toFrame[i]);
+    }
     std::printf("\nsearch field over %d songs, typing \"%s\" (%d found at the end; field reads \"%s\"), %zu keystrokes\n",
                 songs, qPrintable(typed), found, qPrintable(shownText), toResults.size());
     std::printf("%-36s %10.2f median %8.2f slowest   goal < 8 ms: %s\n", "keystroke to updated results", median(toResults),
                 slowResults, slowResults < 8 ? "met" : "MISSED");
+    std::printf("%-36s round %lld, letter %lld of %lld\n", "  slowest keystroke", slowAt / typed.size() + 1,
+                slowAt % typed.size() + 1, qsizetype(typed.size()));
     std::printf("%-36s %10.2f median %8.2f slowest   (offscreen software drawing)\n", "keystroke to drawn frame",
                 median(toFrame), slowFrame);
     delete screen;

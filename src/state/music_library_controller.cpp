@@ -329,23 +329,41 @@ QList<Song> MusicLibraryState::sortedSongs() const
     return out;
 }
 
-QList<Song> MusicLibraryState::search(const QString &query) const
+// The text a search matches against, one per song in library order: title, artist and album lowered, the
+// unknown artist and the missing album by their shown names.
+static QList<QString> searchTextsOf(const QList<Song> &songs)
+{
+    const QString unknownArtist = musictexts::unknownArtist.toLower();
+    const QString noAlbum = musictexts::noAlbum.toLower();
+    const QLatin1Char blank(' ');
+    QList<QString> texts;
+    texts.reserve(songs.size());
+    for (const Song &song : songs) {
+        texts.append(song.title.toLower() + blank
+                     + (Song::isKnown(song.artist) ? song.artist->toLower() : unknownArtist) + blank
+                     + (Song::isKnown(song.album) ? song.album->toLower() : noAlbum));
+    }
+    return texts;
+}
+
+static QList<Song> songsMatching(const QList<Song> &songs, const QList<QString> &texts, const QString &query)
 {
     const QString needle = query.trimmed().toLower();
     QList<Song> out;
     if (needle.isEmpty())
         return out;
-    const QString unknownArtist = musictexts::unknownArtist.toLower();
-    const QString noAlbum = musictexts::noAlbum.toLower();
-    const QLatin1Char blank(' ');
-    for (const Song &song : songs) {
-        const QString text = song.title.toLower() + blank
-                             + (Song::isKnown(song.artist) ? song.artist->toLower() : unknownArtist) + blank
-                             + (Song::isKnown(song.album) ? song.album->toLower() : noAlbum);
-        if (text.contains(needle))
-            out.append(song);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        if (texts[i].contains(needle))
+            out.append(songs[i]);
     }
     return out;
+}
+
+QList<Song> MusicLibraryState::search(const QString &query) const
+{
+    if (query.trimmed().isEmpty())
+        return {};
+    return songsMatching(songs, searchTextsOf(songs), query);
 }
 
 std::optional<qint64> songIdOf(const QVariant &songOrId)
@@ -400,8 +418,15 @@ void MusicLibraryController::setState(MusicLibraryState state)
     const bool sameSongs = state.songs.isSharedWith(m_state.songs);
     const bool sameSort = state.sort == m_state.sort;
     m_state = std::move(state);
-    if (!sameSongs)
+    if (!sameSongs) {
         m_derived = {};
+        // The first search after a scan or a tag pass would otherwise lower every song's texts on the
+        // interface thread (about 5 ms at 10,000 songs): they are made now, off it, from this list of songs.
+        m_searchTextsSongs = m_state.songs;
+        m_searchTextsJob = m_state.songs.isEmpty()
+                               ? QFuture<QList<QString>>()
+                               : QtConcurrent::run([songs = m_state.songs] { return searchTextsOf(songs); });
+    }
     else if (!sameSort)
         m_derived.sorted.reset();
     ++m_revision;
@@ -883,30 +908,19 @@ QList<Song> MusicLibraryController::songsOfGroup(const QString &kind, const QStr
 
 QList<Song> MusicLibraryController::searchSongs(const QString &query) const
 {
-    const QString needle = query.trimmed().toLower();
-    if (needle.isEmpty())
+    if (query.trimmed().isEmpty())
         return {};
     if (!m_derived.searchTexts) {
-        // The same text MusicLibraryState::search matches against, made once per list of songs.
-        const QString unknownArtist = musictexts::unknownArtist.toLower();
-        const QString noAlbum = musictexts::noAlbum.toLower();
-        const QLatin1Char blank(' ');
-        QList<QString> texts;
-        texts.reserve(m_state.songs.size());
-        for (const Song &song : m_state.songs) {
-            texts.append(song.title.toLower() + blank
-                         + (Song::isKnown(song.artist) ? song.artist->toLower() : unknownArtist) + blank
-                         + (Song::isKnown(song.album) ? song.album->toLower() : noAlbum));
-        }
-        m_derived.searchTexts = std::move(texts);
+        // Made in the background when the songs changed (see setState); a search before that ends waits for
+        // it, or makes the texts here when no job runs.
+        if (m_searchTextsJob.isValid() && m_searchTextsSongs.isSharedWith(m_state.songs))
+            m_derived.searchTexts = m_searchTextsJob.result();
+        else
+            m_derived.searchTexts = searchTextsOf(m_state.songs);
+        m_searchTextsJob = {};
+        m_searchTextsSongs = {};
     }
-    const QList<QString> &texts = *m_derived.searchTexts;
-    QList<Song> out;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        if (texts[i].contains(needle))
-            out.append(m_state.songs[i]);
-    }
-    return out;
+    return songsMatching(m_state.songs, *m_derived.searchTexts, query);
 }
 
 QList<Song> MusicLibraryController::songsWithIds(const QList<qint64> &ids) const

@@ -9,6 +9,7 @@
 #include "services/music/folder_music.h"
 #include "services/music/song.h"
 
+#include <QFuture>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -224,6 +225,9 @@ private:
     FolderMusicSource m_source;
     MusicLibraryState m_state;
     mutable Derived m_derived;
+    // The search texts of `m_searchTextsSongs`, being made off the interface thread.
+    mutable QFuture<QList<QString>> m_searchTextsJob;
+    mutable QList<Song> m_searchTextsSongs;
     int m_revision = 0;
     std::function<void(const std::optional<QString> &)> m_pickAnswer;
     // The running scan's stop flag and number (a scan's answer is taken only while its number is current).
