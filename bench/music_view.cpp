@@ -5,6 +5,7 @@
 // are bench/music_library's. Offscreen, medians of rounds.
 //
 //   build/bench/music_view [rounds]      (default 7)
+//   MUSIC_VIEW_KEYS=1 build/bench/music_view   also prints each keystroke's two figures
 
 #include "bench_fixtures.h"
 #include "core/clock.h"
