@@ -133,6 +133,7 @@ FocusScope {
                                 id: enabledSwitch
                                 objectName: "azanEnabled"
                                 checked: page.azan.enabled
+                                Accessible.name: settings.texts.switchTitle
                                 Material.accent: AppColors.accent
                                 onToggled: {
                                     const wanted = checked
@@ -256,6 +257,7 @@ FocusScope {
                 CheckBox {
                     objectName: "azanTick_" + tile.row.prayer
                     checked: tile.row.ticked
+                    Accessible.name: tile.row.label
                     padding: 0
                     Material.accent: AppColors.accent
                     onToggled: settings.setPrayer(tile.row.prayer, checked === true)
