@@ -187,7 +187,7 @@ void TestKeyboardFocus::tabsByKeyboard()
     for (int step = 0; step < 40 && !app.focused()->objectName().startsWith(entryPrefix); ++step)
         app.press(wide ? Qt::Key_Backtab : Qt::Key_Tab, wide ? Qt::ShiftModifier : Qt::NoModifier);
     QCOMPARE(app.focused()->objectName(), entryPrefix + QLatin1Char('1'));
-    QVERIFY(onScreen(app.focused()));
+    QTRY_VERIFY(onScreen(app.focused())); // the bar may still be scrolling to it
     QCOMPARE(accessibleName(app.focused()), QString::fromUtf8("هفته"));
     QVERIFY(app.focused()->findChild<QQuickItem *>(QStringLiteral("focusFrame"))->isVisible());
     // Forward along the bar is leftwards in the right-to-left window; down the side navigation.
