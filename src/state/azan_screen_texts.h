@@ -36,6 +36,8 @@ inline const QString failed = QStringLiteral("انجام نشد؛ دوباره �
 
 // The recording page.
 inline const QString soundTitle = QStringLiteral("صدای اذان");
+inline const QString preview = QStringLiteral("پخش نمونه");
+inline const QString stopPreview = QStringLiteral("توقف نمونه");
 inline const QString builtIn = QStringLiteral("تاوران (پیش\u200cفرض)");
 inline const QString soundChosen = QStringLiteral("صدای اذان انتخاب شد ✓");
 inline const QString ownChosen = QStringLiteral("صدای اذان از فایل\u200cهای خودت انتخاب شد ✓");

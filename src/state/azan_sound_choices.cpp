@@ -73,7 +73,9 @@ QVariantMap AzanSoundChoices::texts() const
 {
     using namespace azan_screen_texts;
     return {{QStringLiteral("title"), soundTitle}, {QStringLiteral("builtIn"), builtIn},
-            {QStringLiteral("listFailed"), azan_screen_texts::listFailed}};
+            {QStringLiteral("listFailed"), azan_screen_texts::listFailed},
+            {QStringLiteral("preview"), azan_screen_texts::preview},
+            {QStringLiteral("stopPreview"), azan_screen_texts::stopPreview}};
 }
 
 QString AzanSoundChoices::failureText(const std::exception_ptr &failure)

@@ -5,6 +5,7 @@ namespace vorela::backgroundmusictexts {
 inline constexpr const char *title = "موسیقی زمینه";
 inline constexpr const char *switchTitle = "پخش موسیقی زمینه";
 inline constexpr const char *chooseFirst = "اول یک آهنگ از پایین انتخاب کن";
+inline constexpr const char *volume = "بلندی موسیقی زمینه";
 inline constexpr const char *note = "وقتی اپ باز است پخش می‌شود و با بستن اپ یا زنگ آلارم مکث می‌کند.";
 inline constexpr const char *serverSection = "موسیقی‌های Vorela";
 inline constexpr const char *listFailed = "فهرست دریافت نشد؛ اینترنت را بررسی کن";

@@ -71,6 +71,7 @@ class BackgroundMusicTexts : public QObject
     VORELA_MUSIC_TEXT(title)
     VORELA_MUSIC_TEXT(switchTitle)
     VORELA_MUSIC_TEXT(chooseFirst)
+    VORELA_MUSIC_TEXT(volume)
     VORELA_MUSIC_TEXT(note)
     VORELA_MUSIC_TEXT(serverSection)
     VORELA_MUSIC_TEXT(listFailed)

@@ -105,6 +105,7 @@
     X(endOfSong, "پایان همین آهنگ")                                                                            \
     X(timerOff, "خاموش کردن تایمر")                                                                            \
     X(playbackSpeed, "سرعت پخش")                                                                               \
+    X(seekPosition, "جای پخش آهنگ")                                                                             \
     X(queueTitle, "صف پخش")                                                                                    \
     X(dragTip, "جابه‌جا کردن")                                                                                 \
     /* Figures */                                                                                              \

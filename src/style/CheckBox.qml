@@ -7,6 +7,9 @@ import Vorela
 T.CheckBox {
     id: control
     property bool danger: false
+    // Called by its label; set here, not left to the control, so that it also holds when assistive technology
+    // turns on after the control was made (the control then never hears of its text).
+    Accessible.name: text
 
     // How the label takes a width narrower than its text: one elided line, or Text.Wrap for more lines.
     property int wrapMode: Text.NoWrap

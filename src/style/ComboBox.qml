@@ -11,6 +11,14 @@ M.ComboBox {
     bottomInset: 0
     padding: 8
     M.Material.elevation: 0
+    // Called by its choice unless the page names it; the text field that shows the choice is part of it, not a
+    // field of its own, unless it can be typed in.
+    Accessible.name: displayText
+    Binding {
+        target: control.contentItem
+        property: "Accessible.ignored"
+        value: !control.editable
+    }
 
     background: Rectangle {
         objectName: "fieldBackground"

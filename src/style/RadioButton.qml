@@ -5,6 +5,9 @@ import Vorela
 // A radio button: the accent when selected, muted2 otherwise.
 T.RadioButton {
     id: control
+    // Called by its label; set here, not left to the control, so that it also holds when assistive technology
+    // turns on after the control was made (the control then never hears of its text).
+    Accessible.name: text
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)

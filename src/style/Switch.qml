@@ -6,6 +6,9 @@ import Vorela
 // track's outline in `border`.
 T.Switch {
     id: control
+    // Called by its label; set here, not left to the control, so that it also holds when assistive technology
+    // turns on after the control was made (the control then never hears of its text).
+    Accessible.name: text
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitContentWidth + leftPadding + rightPadding)

@@ -12,13 +12,22 @@ Item {
     property bool selectFolder: false
     property url selectedFile
     readonly property url selectedFolder: selectedFile
-    // A dialog, the desktop's or Qt's, is shown.
-    readonly property bool showing: portal.busy || qtFiles.visible || qtFolders.visible
+    // Between open() and its answer or close(): a portal that reports itself unavailable only after that (a slow
+    // bus) then opens no dialog that nobody waits for any more.
+    property bool pending: false
+    // A dialog, the desktop's or Qt's, is shown or on its way.
+    readonly property bool showing: pending || portal.busy || qtFiles.visible || qtFolders.visible
     signal accepted()
     signal rejected()
+    onAccepted: pending = false
+    onRejected: pending = false
 
-    function open() { portal.open() }
+    function open() {
+        pending = true
+        portal.open()
+    }
     function close() {
+        pending = false
         portal.close()
         qtFiles.close()
         qtFolders.close()
@@ -34,7 +43,14 @@ Item {
             chooser.accepted()
         }
         onRejected: chooser.rejected()
-        onUnavailable: chooser.selectFolder ? qtFolders.open() : qtFiles.open()
+        onUnavailable: {
+            if (!chooser.pending)
+                return
+            if (chooser.selectFolder)
+                qtFolders.open()
+            else
+                qtFiles.open()
+        }
     }
     FileDialog {
         id: qtFiles

@@ -1,19 +1,26 @@
 // What a screen reader meets on each screen of the real application window (offscreen): every visible
-// interactive item of the ten tabs, the shell around them, the task editor, the sign-in and profile steps and the
-// welcome, as QAccessible lists them, has a name; a nameless one fails the test with where it stands.
+// interactive item of the ten tabs, the shell around them, the task editor, the pages pushed from settings, the
+// media pickers, now playing, the sign-in and profile steps and the welcome, as QAccessible lists them, has a
+// name; a nameless one fails the test with where it stands.
 
 #include "app/gate_router.h"
 #include "core/theme/fonts.h"
 #include "core/theme/quick_style.h"
+#include "data/models/iran_city.h"
+#include "services/music/song.h"
+#include "state/azan_controller.h"
+#include "state/player_controller.h"
 
 #include "app_window_rig.h"
 #include "quick_items.h"
 
 #include <QAccessible>
+#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+
 
 Q_IMPORT_QML_PLUGIN(VorelaPlugin)
 
@@ -39,6 +46,7 @@ bool interactive(QAccessible::Role role)
     case QAccessible::Link:
     case QAccessible::ButtonMenu:
     case QAccessible::ButtonDropDown:
+    case QAccessible::ListItem: // a row that opens or picks something
         return true;
     default:
         return false;
@@ -62,6 +70,9 @@ void nameless(QAccessibleInterface *face, QStringList &out, int &seen, int depth
 {
     if (!face || !face->isValid() || depth > 200)
         return;
+    if (qEnvironmentVariableIsSet("DUMP_TREE"))
+        qDebug() << QByteArray(depth, ' ').constData() << face->role() << face->text(QAccessible::Name)
+                 << face->state().invisible << pathOf(face->object());
     if (face->state().invisible)
         return;
     if (interactive(face->role())) {
@@ -77,12 +88,34 @@ void nameless(QAccessibleInterface *face, QStringList &out, int &seen, int depth
 // whose tree was not read.
 QStringList namelessIn(QQuickWindow *window, int least = 3)
 {
+    // The controls take their accessible roles when assistive technology turns active; made after that (all
+    // of them, as the platform here never reports it active), they have none and would be left out of the tree.
+    // Telling them again now gives every control that exists its role.
+    QAccessible::setActive(true);
     QStringList out;
     int seen = 0;
     nameless(QAccessible::queryAccessibleInterface(window), out, seen);
     if (seen < least)
         out << QStringLiteral("only %1 controls in the accessible tree").arg(seen);
     return out;
+}
+
+// Half a second of silence as a WAV file at `path`, a song the real player can open.
+bool writeSilence(const QString &path)
+{
+    const quint32 rate = 8000, samples = rate / 2;
+    QByteArray wav;
+    QDataStream out(&wav, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + samples * 2);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << quint32(samples * 2);
+    wav.append(QByteArray(int(samples * 2), '\0'));
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
 }
 
 } // namespace
@@ -102,6 +135,8 @@ private slots:
     void tabs_data();
     void tabs();
     void taskEditor();
+    void pages_data();
+    void pages();
     void signInSteps();
 };
 
@@ -138,6 +173,74 @@ void TestAccessibleNames::taskEditor()
                               Q_ARG(QVariant, QString()));
     QTRY_COMPARE(app.depth(), 2);
     app.window->grabWindow();
+    const QStringList missing = namelessIn(app.window);
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1String("\n"))));
+}
+
+void TestAccessibleNames::pages_data()
+{
+    QTest::addColumn<QString>("opener");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<QString>("page");
+    const QString settings = QStringLiteral("qrc:/Vorela/features/settings/");
+    const QString azan = QStringLiteral("qrc:/Vorela/features/azan/");
+    QTest::newRow("privacy and sessions") << "pushPageAt" << settings + "PrivacySecurityScreen.qml" << QVariantMap()
+                                          << "privacyScreen";
+    QTest::newRow("account deletion") << "pushPageAt" << settings + "DeleteAccountScreen.qml" << QVariantMap()
+                                      << "deleteAccountScreen";
+    QTest::newRow("alarm sound picker") << "pushPageAt" << settings + "MediaPickerScreen.qml"
+                                        << QVariantMap{{QStringLiteral("kind"), QStringLiteral("sound")}}
+                                        << "mediaPicker";
+    QTest::newRow("background picker") << "pushPageAt" << settings + "MediaPickerScreen.qml"
+                                       << QVariantMap{{QStringLiteral("kind"), QStringLiteral("background")}}
+                                       << "mediaPicker";
+    // With a city, so that the day's table and its prayer ticks are shown.
+    QTest::newRow("azan settings") << "pushPageAt" << azan + "AzanSettingsScreen.qml" << QVariantMap()
+                                   << "azanSettingsScreen";
+    QTest::newRow("azan sound") << "pushPageAt" << azan + "AzanSoundScreen.qml" << QVariantMap() << "azanSoundScreen";
+    QTest::newRow("city picker") << "pushPageAt" << azan + "CityPickerScreen.qml" << QVariantMap() << "cityPicker";
+    QTest::newRow("background music") << "pushPageAt" << QStringLiteral("qrc:/Vorela/features/music/MusicScreen.qml")
+                                      << QVariantMap() << "musicScreen";
+    QTest::newRow("now playing") << "pushWholeWindow"
+                                 << QStringLiteral("qrc:/Vorela/features/player/NowPlayingScreen.qml") << QVariantMap()
+                                 << "nowPlayingScreen";
+}
+
+// Each page pushed over the shell, opened through the window's own functions as its row or button opens it; now
+// playing with a song in the real player.
+void TestAccessibleNames::pages()
+{
+    QFETCH(QString, opener);
+    QFETCH(QString, address);
+    QFETCH(QVariantMap, properties);
+    QFETCH(QString, page);
+    AppWindowRig app(QDateTime(kToday, QTime(9, 0)), "dark", QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.find(QStringLiteral("mainShell")));
+    if (page == QLatin1String("azanSettingsScreen"))
+        QVERIFY(app.rig.services->azan().setCity(
+            IranCity{QString::fromUtf8("مشهد"), QString::fromUtf8("خراسان رضوی"), 36.2605, 59.6168}));
+    if (page == QLatin1String("nowPlayingScreen")) {
+        const QString path = app.rig.dir.filePath(QStringLiteral("silence.wav"));
+        QVERIFY(writeSilence(path));
+        Song song;
+        song.id = 1;
+        song.title = QString::fromUtf8("سکوت");
+        song.artist = QString::fromUtf8("آزمون");
+        song.uri = QUrl::fromLocalFile(path).toString();
+        song.durationMs = 500;
+        PlayerController &player = app.rig.services->player();
+        player.playList({song});
+        QTRY_VERIFY(player.hasSong());
+        player.pause();
+    }
+    QVERIFY(QMetaObject::invokeMethod(app.window, opener.toLatin1().constData(), Q_ARG(QVariant, QUrl(address)),
+                                      Q_ARG(QVariant, properties)));
+    QTRY_COMPARE(app.depth(), 2);
+    QTRY_VERIFY(app.find(page) && app.find(page)->isVisible());
+    app.window->grabWindow();
+    QTest::qWait(50);
     const QStringList missing = namelessIn(app.window);
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1String("\n"))));
 }

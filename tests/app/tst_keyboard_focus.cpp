@@ -1,12 +1,15 @@
 // The keyboard through the real application window (offscreen): the ten tabs opened by keys alone, each tab's
 // screen walked by Tab from its first control to its last and back (every stop shown, named and met once), Enter
-// on buttons, the focus scrolled into view and given back when a page or a sheet closes, and three tasks done
-// with the keyboard alone: adding a task, playing a chosen song from its sheet and changing the theme. With
-// VORELA_SCREENSHOT_DIR set (under Xvfb) it saves pictures of the focus frame on a button, a row and a cell.
+// on buttons, the focus scrolled into view and given back when a page or a sheet closes, and four tasks done
+// with the keyboard alone: adding a task, playing a chosen song from its sheet, changing the theme and an azan
+// prayer on the azan page. With VORELA_SCREENSHOT_DIR set (under Xvfb) it saves pictures of the focus frame on a
+// button, a row and a cell.
 
 #include "core/theme/fonts.h"
 #include "core/theme/keyboard_focus.h"
 #include "core/theme/quick_style.h"
+#include "data/models/iran_city.h"
+#include "state/azan_controller.h"
 #include "state/music_library_controller.h"
 #include "state/planner_controller.h"
 #include "state/player_controller.h"
@@ -142,6 +145,7 @@ private slots:
     void themeByKeyboard();
     void sheetKeepsAndReturnsFocus();
     void playSongFromItsSheet();
+    void azanPrayerByKeyboard();
 };
 
 void TestKeyboardFocus::tabsByKeyboard_data()
@@ -183,7 +187,7 @@ void TestKeyboardFocus::tabsByKeyboard()
     for (int step = 0; step < 40 && !app.focused()->objectName().startsWith(entryPrefix); ++step)
         app.press(wide ? Qt::Key_Backtab : Qt::Key_Tab, wide ? Qt::ShiftModifier : Qt::NoModifier);
     QCOMPARE(app.focused()->objectName(), entryPrefix + QLatin1Char('1'));
-    QVERIFY(onScreen(app.focused()));
+    QTRY_VERIFY(onScreen(app.focused())); // the bar may still be scrolling to it
     QCOMPARE(accessibleName(app.focused()), QString::fromUtf8("هفته"));
     QVERIFY(app.focused()->findChild<QQuickItem *>(QStringLiteral("focusFrame"))->isVisible());
     // Forward along the bar is leftwards in the right-to-left window; down the side navigation.
@@ -445,6 +449,59 @@ void TestKeyboardFocus::playSongFromItsSheet()
     // song that now plays).
     QTRY_VERIFY(app.focusInside(screen) && onScreen(app.focused()));
     player.togglePlay();
+}
+
+// A setting on a page pushed from settings changed with the keyboard alone: the azan row by Tab and Enter, a
+// prayer on the azan page by Space on its row and on its tick (off and on again, the focus kept on the same
+// control as the table is made anew), and Escape back to the settings row.
+void TestKeyboardFocus::azanPrayerByKeyboard()
+{
+    App app(QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.shell());
+    AzanController &azan = app.rig.services->azan();
+    QVERIFY(azan.setCity(IranCity{QString::fromUtf8("مشهد"), QString::fromUtf8("خراسان رضوی"), 36.2605, 59.6168}));
+    QVERIFY(azan.prayers().contains(QStringLiteral("dhuhr")));
+
+    app.press(Qt::Key_0, Qt::ControlModifier);
+    QQuickItem *screen = nullptr;
+    QTRY_VERIFY((screen = app.screenOf(QStringLiteral("settings"))) && app.focusInside(screen));
+    QQuickItem *row = app.find(QStringLiteral("azanRow"));
+    for (int step = 0; step < 40 && app.focused() != row; ++step)
+        app.press(Qt::Key_Tab);
+    QCOMPARE(app.focused(), row);
+    app.press(Qt::Key_Return);
+    QTRY_COMPARE(app.depth(), 2);
+    QQuickItem *page = nullptr;
+    QTRY_VERIFY((page = app.find(QStringLiteral("azanSettingsScreen"))) && app.focusInside(page));
+
+    for (int step = 0; step < 30 && app.focused()->objectName() != QLatin1String("azanRow_dhuhr"); ++step)
+        app.press(Qt::Key_Tab);
+    QQuickItem *dhuhr = app.focused();
+    QVERIFY2(dhuhr->objectName() == QLatin1String("azanRow_dhuhr"), qPrintable(describe(dhuhr)));
+    QTRY_VERIFY(onScreen(dhuhr));
+    QVERIFY(!accessibleName(dhuhr).isEmpty());
+    app.press(Qt::Key_Space);
+    QTRY_VERIFY(!azan.prayers().contains(QStringLiteral("dhuhr")));
+    QTRY_VERIFY(app.focusInside(page));
+    // The rows are made anew with the change; the focus stays on the same prayer.
+    QTRY_COMPARE(app.focused()->objectName(), QStringLiteral("azanRow_dhuhr"));
+    app.press(Qt::Key_Space);
+    QTRY_VERIFY(azan.prayers().contains(QStringLiteral("dhuhr")));
+    // The same by the row's tick, the next stop, which keeps the focus too.
+    QTRY_COMPARE(app.focused()->objectName(), QStringLiteral("azanRow_dhuhr"));
+    app.press(Qt::Key_Tab);
+    QCOMPARE(app.focused()->objectName(), QStringLiteral("azanTick_dhuhr"));
+    QCOMPARE(accessibleName(app.focused()), QString::fromUtf8("اذان ظهر"));
+    app.press(Qt::Key_Space);
+    QTRY_VERIFY(!azan.prayers().contains(QStringLiteral("dhuhr")));
+    QTRY_COMPARE(app.focused()->objectName(), QStringLiteral("azanTick_dhuhr"));
+    app.press(Qt::Key_Space);
+    QTRY_VERIFY(azan.prayers().contains(QStringLiteral("dhuhr")));
+
+    app.press(Qt::Key_Escape);
+    QTRY_COMPARE(app.depth(), 1);
+    QTRY_COMPARE(app.focused(), app.find(QStringLiteral("azanRow")));
 }
 
 QTEST_MAIN(TestKeyboardFocus)

@@ -36,6 +36,14 @@ FocusScope {
 
     Keys.onEscapePressed: close()
 
+    // A prayer switched from the keyboard makes the table's rows anew; the new row of that prayer (its tick when
+    // the tick was used) takes the focus back, so that the keyboard keeps its place.
+    property var refocus: null
+    function setPrayer(prayer, on, fromTick, hadFocus) {
+        refocus = hadFocus ? { prayer: prayer, tick: fromTick } : null
+        settings.setPrayer(prayer, on)
+    }
+
     AzanSettingsModel {
         id: settings
     }
@@ -133,6 +141,7 @@ FocusScope {
                                 id: enabledSwitch
                                 objectName: "azanEnabled"
                                 checked: page.azan.enabled
+                                Accessible.name: settings.texts.switchTitle
                                 Material.accent: AppColors.accent
                                 onToggled: {
                                     const wanted = checked
@@ -250,15 +259,28 @@ FocusScope {
             objectName: "azanRow_" + row.prayer
             leftPadding: 0
             rightPadding: 0
-            onClicked: settings.setPrayer(row.prayer, !row.ticked)
+            onClicked: page.setPrayer(row.prayer, !row.ticked, false, activeFocus)
+            function takeFocusBack() {
+                const wanted = page.refocus
+                if (!wanted || wanted.prayer !== row.prayer)
+                    return
+                page.refocus = null
+                if (wanted.tick)
+                    tick.forceActiveFocus(Qt.TabFocusReason)
+                else
+                    tile.forceActiveFocus(Qt.TabFocusReason)
+            }
+            Component.onCompleted: Qt.callLater(takeFocusBack)
             contentItem: RowLayout {
                 spacing: 8
                 CheckBox {
+                    id: tick
                     objectName: "azanTick_" + tile.row.prayer
                     checked: tile.row.ticked
+                    Accessible.name: tile.row.label
                     padding: 0
                     Material.accent: AppColors.accent
-                    onToggled: settings.setPrayer(tile.row.prayer, checked === true)
+                    onToggled: page.setPrayer(tile.row.prayer, checked === true, true, activeFocus)
                 }
                 Label {
                     Layout.fillWidth: true

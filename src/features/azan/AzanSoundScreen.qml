@@ -28,6 +28,7 @@ FocusScope {
         property string tileId
         objectName: "preview_" + tileId
         iconName: sounds.playingId === tileId ? "stop_circle" : "play_circle"
+        tip: sounds.playingId === tileId ? sounds.texts.stopPreview : sounds.texts.preview
         iconColor: "#0CA678"
         onClicked: sounds.preview(tileId)
     }

@@ -138,6 +138,7 @@ FocusScope {
                             Switch {
                                 objectName: "musicSwitch"
                                 checked: screen.music.enabled
+                                Accessible.name: BackgroundMusicTexts.switchTitle
                                 enabled: screen.music.hasTrack
                                 Material.accent: AppColors.accent
                                 onToggled: screen.music.setEnabled(checked)
@@ -153,6 +154,7 @@ FocusScope {
                                 from: 0
                                 to: 1
                                 value: screen.music.volume
+                                Accessible.name: BackgroundMusicTexts.volume
                                 enabled: screen.music.hasTrack
                                 Material.accent: AppColors.accent
                                 onMoved: screen.music.setVolume(value)

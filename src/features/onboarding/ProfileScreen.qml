@@ -251,6 +251,7 @@ FocusScope {
                     ComboBox {
                         id: educationBox
                         objectName: "educationBox"
+                        Accessible.name: ProfileTexts.educationHeading
                         Layout.fillWidth: true
                         model: profile.educationLevels
                         textRole: "label"

@@ -15,6 +15,7 @@ ColumnLayout {
     Slider {
         id: slider
         objectName: "seekSlider"
+        Accessible.name: MusicTexts.seekPosition
         Layout.fillWidth: true
         from: 0
         to: 1
