@@ -5,6 +5,9 @@
 #include "services/alarm/alarm_engine.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
 
 #include <algorithm>
 #include <chrono>
@@ -56,6 +59,29 @@ inline QByteArray shortWav()
     header.append("data");
     u32(quint32(data.size()));
     return header + data;
+}
+
+// A library of 10,000 tiny songs under `root`: 50 artists of 10 albums of 20 songs, named from Persian and Latin
+// words. Answers how many files it wrote.
+inline int writeMusicFolder(const QString &root)
+{
+    const QByteArray wav = shortWav();
+    const QStringList words{QStringLiteral("باران"), QStringLiteral("Night"), QStringLiteral("دریا"),
+                            QStringLiteral("Sun"), QStringLiteral("کوچه"), QStringLiteral("Road")};
+    int made = 0;
+    for (int folder = 0; folder < 500; ++folder) {
+        const QString path = root + QStringLiteral("/Artist %1/Album %2").arg(folder / 10).arg(folder);
+        QDir().mkpath(path);
+        for (int n = 0; n < 20; ++n, ++made) {
+            QFile file(path + QLatin1Char('/')
+                       + QStringLiteral("%1 %2 %3.wav")
+                             .arg(words[made % words.size()], words[(made / 7) % words.size()])
+                             .arg(made));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(wav);
+        }
+    }
+    return made;
 }
 
 } // namespace vorela::bench

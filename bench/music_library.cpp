@@ -26,7 +26,6 @@
 #include <cstdio>
 
 using namespace vorela;
-using vorela::bench::shortWav;
 
 namespace {
 
@@ -67,23 +66,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("Music"));
-    const QByteArray wav = shortWav();
-    const QStringList words{QStringLiteral("باران"), QStringLiteral("Night"), QStringLiteral("دریا"),
-                            QStringLiteral("Sun"), QStringLiteral("کوچه"), QStringLiteral("Road")};
-    int made = 0;
-    for (int folder = 0; folder < 500; ++folder) {
-        const QString path = root + QStringLiteral("/Artist %1/Album %2").arg(folder / 10).arg(folder);
-        QDir().mkpath(path);
-        for (int n = 0; n < 20; ++n, ++made) {
-            const QString name = QStringLiteral("%1 %2 %3.%4")
-                                     .arg(words[made % words.size()], words[(made / 7) % words.size()])
-                                     .arg(made)
-                                     .arg(QStringLiteral("wav"));
-            QFile file(path + QLatin1Char('/') + name);
-            file.open(QIODevice::WriteOnly);
-            file.write(wav);
-        }
-    }
+    const int made = vorela::bench::writeMusicFolder(root);
     std::printf("music_library: %d files in 500 folders\n", made);
 
     // The two take turns, so that a machine busy with other work slows both alike; the median of each.

@@ -75,26 +75,6 @@ Times settledMs(qint64 start)
     return {firstFrame ? double(firstFrame - start) / 1e6 : -1, -1};
 }
 
-void makeMusicFolder(const QString &root)
-{
-    const QByteArray wav = bench::shortWav();
-    const QStringList words{QStringLiteral("باران"), QStringLiteral("Night"), QStringLiteral("دریا"),
-                            QStringLiteral("Sun"), QStringLiteral("کوچه"), QStringLiteral("Road")};
-    int made = 0;
-    for (int folder = 0; folder < 500; ++folder) {
-        const QString path = root + QStringLiteral("/Artist %1/Album %2").arg(folder / 10).arg(folder);
-        QDir().mkpath(path);
-        for (int n = 0; n < 20; ++n, ++made) {
-            QFile file(path + QLatin1Char('/')
-                       + QStringLiteral("%1 %2 %3.wav")
-                             .arg(words[made % words.size()], words[(made / 7) % words.size()])
-                             .arg(made));
-            if (file.open(QIODevice::WriteOnly))
-                file.write(wav);
-        }
-    }
-}
-
 // One round: prints "shell <ms>", then "first <key> <ms>" and "switch <key> <ms>" lines.
 int round(const QString &musicFolder)
 {
@@ -171,7 +151,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     QTemporaryDir music;
-    makeMusicFolder(music.filePath(QStringLiteral("Music")));
+    bench::writeMusicFolder(music.filePath(QStringLiteral("Music")));
 
     std::map<QString, std::vector<double>> figures; // "first today", "switch notes", "shell"
     std::vector<QString> order;

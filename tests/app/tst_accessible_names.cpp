@@ -13,9 +13,9 @@
 
 #include "app_window_rig.h"
 #include "quick_items.h"
+#include "wave_file.h"
 
 #include <QAccessible>
-#include <QFile>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
@@ -98,24 +98,6 @@ QStringList namelessIn(QQuickWindow *window, int least = 3)
     if (seen < least)
         out << QStringLiteral("only %1 controls in the accessible tree").arg(seen);
     return out;
-}
-
-// Half a second of silence as a WAV file at `path`, a song the real player can open.
-bool writeSilence(const QString &path)
-{
-    const quint32 rate = 8000, samples = rate / 2;
-    QByteArray wav;
-    QDataStream out(&wav, QIODevice::WriteOnly);
-    out.setByteOrder(QDataStream::LittleEndian);
-    out.writeRawData("RIFF", 4);
-    out << quint32(36 + samples * 2);
-    out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << rate << quint32(rate * 2) << quint16(2) << quint16(16);
-    out.writeRawData("data", 4);
-    out << quint32(samples * 2);
-    wav.append(QByteArray(int(samples * 2), '\0'));
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(wav) == wav.size();
 }
 
 } // namespace
@@ -223,7 +205,8 @@ void TestAccessibleNames::pages()
             IranCity{QString::fromUtf8("مشهد"), QString::fromUtf8("خراسان رضوی"), 36.2605, 59.6168}));
     if (page == QLatin1String("nowPlayingScreen")) {
         const QString path = app.rig.dir.filePath(QStringLiteral("silence.wav"));
-        QVERIFY(writeSilence(path));
+        // Half a second of silence, a song the real player can open.
+        QVERIFY(testing::writeWaveFile(path, testing::waveFile(500, 8000)));
         Song song;
         song.id = 1;
         song.title = QString::fromUtf8("سکوت");

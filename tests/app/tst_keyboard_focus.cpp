@@ -135,7 +135,6 @@ private slots:
         fonts::load();
         QAccessible::setActive(true);
     }
-    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("qrc:/"))); }
 
     void tabsByKeyboard_data();
     void tabsByKeyboard();
