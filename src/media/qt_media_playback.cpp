@@ -280,6 +280,7 @@ public:
     void setSource(const QUrl &source) override
     {
         dropLoop();
+        m_opening = false;
         m_source = source;
         m_error = noError;
         m_errorString.clear();
@@ -287,9 +288,11 @@ public:
         if (m_mode == Mode::Player) {
             m_restarting = false;
             player()->setLoops(m_loops == infiniteLoops ? 1 : m_loops);
+            // The player ignores the source it already has; any other is opened from its start.
+            m_opening = !source.isEmpty() && m_player->source() != source;
             m_player->setSource(source);
             setState(State(int(m_player->playbackState())));
-            setStatus(Status(int(m_player->mediaStatus())));
+            setStatus(m_opening ? Status::Loading : Status(int(m_player->mediaStatus())));
             return;
         }
         if (m_player)
@@ -427,7 +430,9 @@ public:
     }
     Status status() const override
     {
-        return m_mode == Mode::Player && m_player && !endlessOnPlayer() ? Status(int(m_player->mediaStatus())) : m_status;
+        if (m_mode == Mode::Player && m_player && !endlessOnPlayer())
+            return m_opening ? Status::Loading : Status(int(m_player->mediaStatus()));
+        return m_status;
     }
     int error() const override { return m_mode == Mode::Player && m_player ? int(m_player->error()) : m_error; }
     QString errorString() const override
@@ -514,6 +519,11 @@ private:
             }
             if (m_restarting && s != QMediaPlayer::InvalidMedia)
                 return;
+            if (m_opening) {
+                if (s != QMediaPlayer::LoadingMedia && s != QMediaPlayer::InvalidMedia)
+                    return;
+                m_opening = false;
+            }
             setStatus(Status(int(s)));
         });
         QObject::connect(m_player, &QMediaPlayer::errorOccurred, m_player,
@@ -529,7 +539,7 @@ private:
                                  onError(int(e), text);
                          });
         QObject::connect(m_player, &QMediaPlayer::durationChanged, m_player, [this](qint64 ms) {
-            if (onDurationChanged && !m_restarting && m_mode == Mode::Player)
+            if (onDurationChanged && !m_restarting && !m_opening && m_mode == Mode::Player)
                 onDurationChanged(ms);
         });
         return m_player;
@@ -803,6 +813,10 @@ private:
     QMediaPlayer *m_player = nullptr;
     QAudioOutput *m_output = nullptr;
     bool m_restarting = false;
+    // A new source was set on the player and it has not begun opening it yet: until it says it loads (or that
+    // the source is invalid), what it reports is about the source before. Stopping that one on the way reads
+    // "loaded", which would pass for the new file's open.
+    bool m_opening = false;
 
     QAudioDecoder *m_decoder = nullptr;
     QByteArray m_pcm;

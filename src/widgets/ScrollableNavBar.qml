@@ -19,6 +19,8 @@ Rectangle {
         if (items.length === 0)
             return
         const next = (index + items.length) % items.length
+        // A reveal still scrolling (a tab just opened) would carry the bar away from the button moved to.
+        scroll.stop()
         list.positionViewAtIndex(next, ListView.Contain)
         const button = list.itemAtIndex(next)
         if (button)

@@ -1,6 +1,6 @@
 // A generated music folder through the real library, the real Qt Multimedia song player and the real alarm
 // engine: the scan and its header lengths, songs played to their end, a pause and a resume for an alarm, a song
-// that does not decode, and the same file opened again.
+// that does not decode, and the same file opened again. The songs play into a sound server the test starts.
 
 #include "core/clock.h"
 #include "data/local/local_store.h"
@@ -8,6 +8,7 @@
 #include "services/alarm/alarm_engine.h"
 #include "services/music/music_texts.h"
 #include "services/music/song_player.h"
+#include "sound_server.h"
 #include "state/music_library_controller.h"
 #include "state/player_controller.h"
 
@@ -98,7 +99,16 @@ class TestMusicPlayback : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        const QString why = m_sound.start();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
     void folderThroughLibraryAndPlayer();
+    void nextFileIsNotTakenForOpenBeforeItOpens();
+
+private:
+    test::TestSoundServer m_sound;
 };
 
 void TestMusicPlayback::folderThroughLibraryAndPlayer()
@@ -177,6 +187,42 @@ void TestMusicPlayback::folderThroughLibraryAndPlayer()
     QTRY_VERIFY_WITH_TIMEOUT(rig.player->playing(), 30'000);
     QVERIFY(rig.player->positionMs() < 1500);
     rig.player->stop(true);
+}
+
+// A file set on a player that has just played one to its end: stopping that one reads "loaded" for a moment,
+// which must not pass for the new file's open (a file that does not decode was once answered as open, and the
+// queue then stood still on it).
+void TestMusicPlayback::nextFileIsNotTakenForOpenBeforeItOpens()
+{
+    Rig rig;
+    QVERIFY(rig.make());
+    rig.library->load(true);
+    QTRY_COMPARE(rig.library->status(), MusicLibraryController::Ready);
+    MediaSongPlayer player([](const QString &purpose) -> std::unique_ptr<OneShotTimer> {
+        return std::make_unique<PatientTimer>(purpose);
+    });
+    std::optional<std::optional<QString>> answer;
+    const auto open = [&](const QString &title) {
+        answer.reset();
+        player.load(rig.byTitle(title).uri, 0, [&](const std::optional<QString> &error) { answer = error; });
+    };
+    open(QStringLiteral("b"));
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 60'000);
+    QCOMPARE(*answer, std::nullopt);
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(player.completed(), 30'000);
+    player.pause();
+
+    open(QStringLiteral("broken"));
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 60'000);
+    QVERIFY2(answer->has_value(), "a file that does not decode was answered as open");
+
+    open(QStringLiteral("Song"));
+    QTRY_VERIFY_WITH_TIMEOUT(answer.has_value(), 60'000);
+    QCOMPARE(*answer, std::nullopt);
+    player.play();
+    QTRY_VERIFY_WITH_TIMEOUT(player.playing(), 30'000);
+    player.stop();
 }
 
 QTEST_MAIN(TestMusicPlayback)

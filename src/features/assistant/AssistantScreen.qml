@@ -18,7 +18,10 @@ FocusScope {
         planner: App.planner
         spaces: App.space
         available: App.remoteConfig.aiEnabled
-        onScrollRequested: Qt.callLater(screen.scrollToEnd)
+        onScrollRequested: {
+            screen.pinnedToEnd = true
+            Qt.callLater(screen.scrollToEnd)
+        }
     }
     Component.onCompleted: Qt.callLater(chat.start)
 
@@ -33,6 +36,14 @@ FocusScope {
     function listEndY() {
         return Math.max(list.originY - list.topMargin,
                         list.originY + list.contentHeight + list.bottomMargin - list.height)
+    }
+    // Whether the list follows its end: until the user moves it away, and again once it is left at the end. A
+    // bubble's text is laid out after the list has been told of the change that grew it, so the last row can
+    // still grow after the list went to its end; it is followed there.
+    property bool pinnedToEnd: true
+    function followEnd() {
+        if (pinnedToEnd)
+            Qt.callLater(scrollToEnd)
     }
     function scrollToEnd() {
         if (!list.visible)
@@ -84,7 +95,9 @@ FocusScope {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
-            onVisibleChanged: if (visible) Qt.callLater(screen.scrollToEnd)
+            onVisibleChanged: if (visible) screen.followEnd()
+            onMovementStarted: screen.pinnedToEnd = false
+            onMovementEnded: screen.pinnedToEnd = atYEnd
 
             NumberAnimation {
                 id: scrollAnimation
@@ -112,7 +125,9 @@ FocusScope {
                 required property string text
                 required property QtObject changes
                 required property bool thinking
+                required property int index
                 width: list.width - list.leftMargin - list.rightMargin
+                onHeightChanged: if (index === list.count - 1) screen.followEnd()
                 sourceComponent: thinking ? thinkingRow : bubble
 
                 Component {

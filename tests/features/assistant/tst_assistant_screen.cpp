@@ -226,14 +226,17 @@ void TestAssistantScreen::floodOfDeltasEndsAtTheEnd()
     QCOMPARE(chat->bubbles()->textAt(row), expected.trimmed());
     // At most one change a frame (16 ms), and one for the end.
     QVERIFY2(changes <= elapsed / 16 + 2, qPrintable(QStringLiteral("%1 changes in %2 ms").arg(changes).arg(elapsed)));
-    // The reply shows to its end. On a loaded machine the list's estimate of a 100,000-character reply (over three
-    // million pixels) can leave it short of its bottom margin (seen: 8 to about 20 px), so the end is allowed
-    // within two lines here.
-    const auto shortOfEnd = [list] {
-        return list->property("originY").toDouble() + list->property("contentHeight").toDouble()
-            + list->property("bottomMargin").toDouble() - list->height() - list->property("contentY").toDouble();
+    // The reply shows to its end: the last bubble's bottom sits on the list's bottom margin, however late its
+    // text was laid out.
+    const auto shortOfEnd = [list, row] {
+        QQuickItem *last = nullptr;
+        QMetaObject::invokeMethod(list, "itemAtIndex", Q_RETURN_ARG(QQuickItem *, last), Q_ARG(int, row));
+        if (!last)
+            return 1e9;
+        const qreal bottom = last->mapToItem(list, QPointF(0, last->height())).y();
+        return bottom - (list->height() - list->property("bottomMargin").toDouble());
     };
-    QTRY_VERIFY2_WITH_TIMEOUT(shortOfEnd() < 48, qPrintable(where()), 30000);
+    QTRY_VERIFY2_WITH_TIMEOUT(std::abs(shortOfEnd()) < 1, qPrintable(where() + QStringLiteral(", short by %1").arg(shortOfEnd())), 30000);
     QVERIFY(list->property("moving").toBool() == false);
 }
 
