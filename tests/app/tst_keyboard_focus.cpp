@@ -723,6 +723,7 @@ void TestKeyboardFocus::queueRowMovedByKeyboard()
         return vorela::toPersianDigits(QStringLiteral("%1 از %2").arg(at).arg(n));
     };
     QVERIFY2(accessibleName(row).contains(place(2)), qPrintable(accessibleName(row)));
+    QVERIFY(row->findChild<QQuickItem *>(QStringLiteral("focusFrame"))->isVisible());
 
     app.press(Qt::Key_Down, Qt::ControlModifier);
     QTRY_COMPARE(queueIds().at(2), before.at(1));
@@ -829,7 +830,7 @@ void TestKeyboardFocus::sharedFocusFrame_data()
     QTest::addColumn<QString>("control");
     QTest::newRow("space switch") << QString() << QStringLiteral("spaceOption_daily");
     QTest::newRow("stopwatch chip") << QString() << QStringLiteral("stopwatchChip");
-    QTest::newRow("option tile") << QStringLiteral("editor") << QStringLiteral("startTile");
+    QTest::newRow("option tile") << QStringLiteral("editor") << QStringLiteral("dayTile0");
     QTest::newRow("date field") << QStringLiteral("profile") << QStringLiteral("birthDateInput");
 }
 

@@ -152,6 +152,9 @@ FocusScope {
                     App.player.jumpTo(index)
             }
             swipe.onCompleted: App.player.removeFromQueue(index)
+            FocusFrame {
+                radius: 10
+            }
             background: Rectangle {
                 color: row.dragged ? AppColors.surfaceRaised
                        : (row.ListView.isCurrentItem && list.activeFocus ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.12)
