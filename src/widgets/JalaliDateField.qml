@@ -32,8 +32,11 @@ AbstractButton {
     background: Rectangle {
         radius: 12
         color: AppColors.surface
-        border.color: field.activeFocus ? AppColors.accent : AppColors.border
-        border.width: field.activeFocus ? 2 : 1
+        border.color: AppColors.border
+        border.width: 1
+    }
+    FocusFrame {
+        radius: 12
     }
     contentItem: RowLayout {
         spacing: 10

@@ -55,9 +55,10 @@ Rectangle {
                 background: Rectangle {
                     radius: 18
                     color: option.selected ? AppColors.accent : "transparent"
-                    border.width: option.visualFocus ? 1.4 : 0
-                    border.color: AppColors.primaryLight
                     Behavior on color { ColorAnimation { duration: 200; easing.type: Easing.OutCubic } }
+                }
+                FocusFrame {
+                    radius: 18
                 }
                 contentItem: Item {
                     implicitWidth: content.implicitWidth

@@ -1,11 +1,13 @@
 // The keyboard through the real application window (offscreen): the ten tabs opened by keys alone, each tab's
 // screen walked by Tab from its first control to its last and back (every stop shown, named and met once), Enter
-// on buttons, the focus scrolled into view and given back when a page or a sheet closes, and four tasks done
-// with the keyboard alone: adding a task, playing a chosen song from its sheet, changing the theme and an azan
-// prayer on the azan page. With VORELA_SCREENSHOT_DIR set (under Xvfb) it saves pictures of the focus frame on a
+// on buttons, the focus scrolled into view and given back when a page or a sheet closes, the arrows on the week
+// table and the calendar's month, a queue row moved by keys, the focus kept on the screen when its control goes
+// away, and four tasks done with the keyboard alone: adding a task, playing a chosen song from its sheet,
+// changing the theme and an azan prayer on the azan page. With VORELA_SCREENSHOT_DIR set (under Xvfb) it saves pictures of the focus frame on a
 // button, a row and a cell.
 
 #include "core/theme/fonts.h"
+#include "core/utils/dates.h"
 #include "core/theme/keyboard_focus.h"
 #include "core/theme/quick_style.h"
 #include "data/models/iran_city.h"
@@ -109,6 +111,12 @@ bool onScreen(QQuickItem *item)
     return true;
 }
 
+// Whether the item is a control the focus can rest on: a stop of the Tab chain, shown and enabled.
+bool isStop(const QQuickItem *item)
+{
+    return item && item->activeFocusOnTab() && item->isVisible() && item->isEnabled();
+}
+
 QString describe(QQuickItem *item)
 {
     if (!item)
@@ -145,7 +153,39 @@ private slots:
     void sheetKeepsAndReturnsFocus();
     void playSongFromItsSheet();
     void azanPrayerByKeyboard();
+    void weekTableByArrows();
+    void calendarByArrows();
+    void queueRowMovedByKeyboard();
+    void focusKeptOnScreen_data();
+    void focusKeptOnScreen();
+    void sharedFocusFrame_data();
+    void sharedFocusFrame();
 };
+
+namespace {
+
+// Writes the generated songs' folder, opens the music tab and has it scan that folder, as a user picks it.
+bool openMusicFolder(App &app)
+{
+    QProcess script;
+    const QString folder = app.rig.dir.filePath(QStringLiteral("Music"));
+    script.start(QStringLiteral("python3"), {QStringLiteral(VORELA_SOURCE_DIR "/scripts/make_music_folder.py"), folder});
+    if (!script.waitForFinished(60'000) || script.exitCode() != 0)
+        return false;
+    app.press(Qt::Key_5, Qt::ControlModifier);
+    MusicLibraryController &library = app.rig.services->musicLibrary();
+    QQuickItem *pick = nullptr;
+    if (!QTest::qWaitFor([&] { return (pick = app.find(QStringLiteral("musicPickFolder"))) && pick->isVisible(); }))
+        return false;
+    QMetaObject::invokeMethod(pick, "clicked");
+    if (!QTest::qWaitFor([&] { return library.picking(); }))
+        return false;
+    library.answerFolderPick(QUrl::fromLocalFile(folder));
+    return QTest::qWaitFor([&] { return library.status() == MusicLibraryController::Ready && library.songCount() > 0; },
+                           20'000);
+}
+
+} // namespace
 
 void TestKeyboardFocus::tabsByKeyboard_data()
 {
@@ -273,7 +313,7 @@ void TestKeyboardFocus::tabWalk()
 }
 
 // A task added with the keyboard alone: Tab to "کار جدید" on today, Enter, the title typed, Enter saves, and the
-// focus is back on the button that opened the editor.
+// focus is back on the button that opened the editor; then another by Ctrl+N and Ctrl+Enter.
 void TestKeyboardFocus::addTaskByKeyboard()
 {
     App app;
@@ -317,6 +357,19 @@ void TestKeyboardFocus::addTaskByKeyboard()
     app.press(Qt::Key_Escape);
     QTRY_COMPARE(app.depth(), 1);
     QTRY_COMPARE(app.focused(), tile);
+
+    // Without the Tab stops: Ctrl+N, which the button tells a screen reader of, opens a new task from wherever
+    // the focus is on the screen, and Ctrl+Enter saves it.
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(add);
+    QVERIFY(face && face->text(QAccessible::Description).contains(QLatin1String("Ctrl+N")));
+    app.press(Qt::Key_N, Qt::ControlModifier);
+    QTRY_COMPARE(app.depth(), 2);
+    QTRY_COMPARE(app.focused() ? app.focused()->objectName() : QString(), QStringLiteral("titleField"));
+    app.type(QString::fromUtf8("شیر"));
+    app.press(Qt::Key_Return, Qt::ControlModifier);
+    QTRY_COMPARE(app.depth(), 1);
+    QCOMPARE(app.planner().state().allTasks().size(), size_t(2));
+    QTRY_VERIFY2(isStop(app.focused()) && !accessibleName(app.focused()).isEmpty(), qPrintable(describe(app.focused())));
 }
 
 // The theme changed with the keyboard alone, from the settings tab opened by its shortcut.
@@ -424,12 +477,11 @@ void TestKeyboardFocus::playSongFromItsSheet()
     QTRY_VERIFY_WITH_TIMEOUT(library.status() == MusicLibraryController::Ready && app.find(QStringLiteral("songTile_1")),
                              20'000);
 
-    // The folder button is gone with the scan, and the folder dialog with the answer: the tab's shortcut gives
-    // the screen's first control the focus again. Rows are found by name at each step, as they may be made anew
-    // while the scan settles.
+    // The folder button is gone with the scan: the focus has moved on to a control of the screen by itself. Rows
+    // are found by name at each step, as they may be made anew while the scan settles.
     QTRY_VERIFY(!app.overlayShown());
-    app.press(Qt::Key_5, Qt::ControlModifier);
-    QTRY_VERIFY(app.focusInside(screen));
+    QTRY_VERIFY2(app.focusInside(screen) && isStop(app.focused()) && !accessibleName(app.focused()).isEmpty(),
+                 qPrintable(describe(app.focused())));
     for (int step = 0; step < 60 && app.focused()->objectName() != QLatin1String("songTile_1"); ++step)
         app.press(Qt::Key_Tab);
     QQuickItem *row = app.focused();
@@ -501,6 +553,319 @@ void TestKeyboardFocus::azanPrayerByKeyboard()
     app.press(Qt::Key_Escape);
     QTRY_COMPARE(app.depth(), 1);
     QTRY_COMPARE(app.focused(), app.find(QStringLiteral("azanRow")));
+}
+
+// On the week table the arrows move the focus from cell to cell: Left to the next column in the right-to-left
+// window and Right back, Up and Down a day, Home and End to the row's ends; the table scrolls sideways to the cell
+// reached, its frame shows, and at the table's edges the focus stays.
+void TestKeyboardFocus::weekTableByArrows()
+{
+    // Narrow, so that five columns do not fit and the table scrolls.
+    App app(QSize(700, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.shell());
+    for (int i = 0; i < 5; ++i) {
+        const QString start = QStringLiteral("%1:00").arg(6 + 3 * i, 2, 10, QLatin1Char('0'));
+        const QString end = QStringLiteral("%1:00").arg(9 + 3 * i, 2, 10, QLatin1Char('0'));
+        app.planner().saveCategory(makeColumn(QStringLiteral("c-%1").arg(i), QString(), start, end));
+    }
+    app.press(Qt::Key_2, Qt::ControlModifier);
+    QQuickItem *screen = nullptr;
+    QTRY_VERIFY((screen = app.screenOf(QStringLiteral("week"))) && app.focusInside(screen));
+    auto *week = screen->property("model").value<QObject *>();
+    QTRY_COMPARE(week->property("columnCount").toInt(), 5);
+    const int last = 4;
+    QQuickItem *first = nullptr;
+    QTRY_VERIFY((first = app.find(QStringLiteral("cell_0_0"))));
+    for (int step = 0; step < 30 && app.focused() != first; ++step)
+        app.press(Qt::Key_Tab);
+    QCOMPARE(app.focused(), first);
+    const qreal firstX = first->mapToScene(QPointF(0, 0)).x();
+
+    struct Step
+    {
+        Qt::Key key;
+        int day;
+        int column;
+    };
+    const Step steps[] = {
+        {Qt::Key_Left, 0, 1},  {Qt::Key_Down, 1, 1},  {Qt::Key_Down, 2, 1}, {Qt::Key_Right, 2, 0},
+        {Qt::Key_Right, 2, 0}, {Qt::Key_Up, 1, 0},    {Qt::Key_Up, 0, 0},   {Qt::Key_Up, 0, 0},
+        {Qt::Key_End, 0, last}, {Qt::Key_Left, 0, last}, {Qt::Key_Right, 0, last - 1}, {Qt::Key_End, 0, last},
+    };
+    for (const Step &step : steps) {
+        app.press(step.key);
+        const QString expected = QStringLiteral("cell_%1_%2").arg(step.day).arg(step.column);
+        QQuickItem *cell = app.focused();
+        QVERIFY2(cell && cell->objectName() == expected, qPrintable(expected + QLatin1String(": ") + describe(cell)));
+        QTRY_VERIFY2(onScreen(cell), qPrintable(QLatin1String("not on screen: ") + describe(cell)));
+        QVERIFY(cell->findChild<QQuickItem *>(QStringLiteral("focusFrame"))->isVisible());
+        if (step.column == 1)
+            QVERIFY(cell->mapToScene(QPointF(0, 0)).x() < firstX); // forward is to the left
+    }
+    for (int day = 1; day < 7; ++day)
+        app.press(Qt::Key_Down);
+    app.press(Qt::Key_Down);
+    QCOMPARE(app.focused()->objectName(), QStringLiteral("cell_6_%1").arg(last));
+    app.press(Qt::Key_Home);
+    QCOMPARE(app.focused()->objectName(), QStringLiteral("cell_6_0"));
+    QTRY_VERIFY(onScreen(app.focused()));
+    app.shoot(QStringLiteral("keyboard-week-arrows"));
+    // Enter still opens the cell reached.
+    app.press(Qt::Key_Return);
+    auto *sheet = screen->property("sheet").value<QObject *>();
+    QTRY_VERIFY(sheet->property("opened").toBool());
+    app.press(Qt::Key_Escape);
+    QTRY_VERIFY(!sheet->property("visible").toBool());
+    QTRY_COMPARE(app.focused()->objectName(), QStringLiteral("cell_6_0"));
+}
+
+// On the calendar's month the keys walk the days as a desktop date grid does: Left the next day (right to left),
+// Right the one before, Up and Down a week, Home and End the month's ends, Page Up and Page Down a month, each
+// on into the month before or after; Enter chooses the day reached.
+void TestKeyboardFocus::calendarByArrows()
+{
+    App app(QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.shell());
+    app.press(Qt::Key_3, Qt::ControlModifier);
+    QQuickItem *screen = nullptr;
+    QTRY_VERIFY((screen = app.screenOf(QStringLiteral("calendar"))) && app.focusInside(screen));
+    auto *calendar = screen->property("calendar").value<QObject *>();
+    // The calendar reads the system's clock: its month is set here.
+    QVERIFY(QMetaObject::invokeMethod(calendar, "showMonth", Q_ARG(int, 1404), Q_ARG(int, 1)));
+    const QVariant selected = calendar->property("selectedDay");
+    QQuickItem *today = app.find(QStringLiteral("day6")); // 6 Farvardin 1404, a Wednesday
+    for (int step = 0; step < 40 && app.focused() != today; ++step)
+        app.press(Qt::Key_Tab);
+    QCOMPARE(app.focused(), today);
+    const qreal todayX = today->mapToScene(QPointF(0, 0)).x();
+
+    struct Step
+    {
+        Qt::Key key;
+        int year;
+        int month;
+        int day;
+    };
+    const Step steps[] = {
+        {Qt::Key_Left, 1404, 1, 7},       {Qt::Key_Right, 1404, 1, 6},  {Qt::Key_Down, 1404, 1, 13},
+        {Qt::Key_Up, 1404, 1, 6},         {Qt::Key_Home, 1404, 1, 1},
+        {Qt::Key_Right, 1403, 12, 30},    // the day before the first: the last of Esfand in a leap year
+        {Qt::Key_PageDown, 1404, 1, 30},  {Qt::Key_End, 1404, 1, 31},   {Qt::Key_Left, 1404, 2, 1},
+        {Qt::Key_Up, 1404, 1, 25},        {Qt::Key_PageUp, 1403, 12, 25}, {Qt::Key_Down, 1404, 1, 2},
+    };
+    for (const Step &step : steps) {
+        app.press(step.key);
+        const QString expected = QStringLiteral("day%1").arg(step.day);
+        QCOMPARE(calendar->property("year").toInt(), step.year);
+        QCOMPARE(calendar->property("month").toInt(), step.month);
+        QQuickItem *day = app.focused();
+        QVERIFY2(day && day->objectName() == expected && day->isVisible(),
+                 qPrintable(expected + QLatin1String(": ") + describe(day)));
+        QVERIFY(!accessibleName(day).isEmpty());
+        if (step.month == 1 && step.day == 7)
+            QVERIFY(day->mapToScene(QPointF(0, 0)).x() < todayX); // the next day is to the left
+    }
+    QCOMPARE(calendar->property("selectedDay"), selected); // the arrows only move the focus
+    app.shoot(QStringLiteral("keyboard-calendar-day"));
+    app.press(Qt::Key_Return);
+    QCOMPARE(calendar->property("selectedYear").toInt(), 1404);
+    QCOMPARE(calendar->property("selectedMonth").toInt(), 1);
+    QCOMPARE(calendar->property("selectedDay").toInt(), 2);
+}
+
+// In the queue sheet Ctrl+Down and Ctrl+Up move the focused row a place down or up in the player's queue; the
+// focus stays on the moved row, which says its new place.
+void TestKeyboardFocus::queueRowMovedByKeyboard()
+{
+    App app(QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.shell());
+    QVERIFY(openMusicFolder(app));
+    MusicLibraryController &library = app.rig.services->musicLibrary();
+    PlayerController &player = app.rig.services->player();
+    const int n = library.songCount();
+    QVERIFY(n >= 4);
+    // The first song, paused, so that no song ends and moves the queue on between a key and its check.
+    player.playList(library.sortedSongList(), 0, false);
+    QTRY_VERIFY_WITH_TIMEOUT(player.playing(), 10'000);
+    player.pause();
+    QTRY_VERIFY(!player.playing() && !player.loading());
+    const auto queueIds = [&] {
+        QList<qint64> ids;
+        for (const QVariant &song : player.queueSongs())
+            ids << song.toMap().value(QStringLiteral("id")).toLongLong();
+        return ids;
+    };
+    const QList<qint64> before = queueIds();
+
+    QQuickItem *mini = nullptr;
+    QTRY_VERIFY((mini = app.find(QStringLiteral("miniPlayer"))) && mini->isVisible());
+    QMetaObject::invokeMethod(mini, "openNowPlaying");
+    QTRY_COMPARE(app.depth(), 2);
+    QQuickItem *queueButton = nullptr;
+    QTRY_VERIFY((queueButton = app.find(QStringLiteral("queueAction"))) && queueButton->isVisible());
+    queueButton->forceActiveFocus(Qt::TabFocusReason);
+    app.press(Qt::Key_Return);
+    QQuickItem *list = nullptr;
+    QTRY_VERIFY((list = app.findAnywhere(QStringLiteral("queueList"))) && app.focusInside(list));
+    QTRY_COMPARE(list->property("count").toInt(), n);
+    const auto focusedRow = [&]() -> QQuickItem * {
+        QQuickItem *item = app.focused();
+        return item && item->objectName().startsWith(QLatin1String("queueRow_")) ? item : nullptr;
+    };
+    QTRY_VERIFY(focusedRow());
+    app.press(Qt::Key_Down); // the second song
+    QQuickItem *row = focusedRow();
+    QVERIFY2(row && row->objectName() == QLatin1String("queueRow_1"), qPrintable(describe(app.focused())));
+    const auto place = [&](int at) {
+        return vorela::toPersianDigits(QStringLiteral("%1 از %2").arg(at).arg(n));
+    };
+    QVERIFY2(accessibleName(row).contains(place(2)), qPrintable(accessibleName(row)));
+    QVERIFY(row->findChild<QQuickItem *>(QStringLiteral("focusFrame"))->isVisible());
+
+    app.press(Qt::Key_Down, Qt::ControlModifier);
+    QTRY_COMPARE(queueIds().at(2), before.at(1));
+    QCOMPARE(queueIds().at(1), before.at(2));
+    QCOMPARE(focusedRow(), row);
+    QTRY_COMPARE(row->objectName(), QStringLiteral("queueRow_2"));
+    QVERIFY2(accessibleName(row).contains(place(3)), qPrintable(accessibleName(row)));
+    // Up past the playing song to the top, where it stays.
+    for (int i = 0; i < 3; ++i)
+        app.press(Qt::Key_Up, Qt::ControlModifier);
+    QTRY_COMPARE(queueIds().at(0), before.at(1));
+    QCOMPARE(queueIds().mid(1, 2), before.mid(0, 1) + before.mid(2, 1));
+    QCOMPARE(focusedRow(), row);
+    QTRY_COMPARE(row->objectName(), QStringLiteral("queueRow_0"));
+    QCOMPARE(player.currentVariant().value(QStringLiteral("id")).toLongLong(), before.at(0)); // still the one
+    QVERIFY(accessibleName(row).contains(place(1)));
+    app.shoot(QStringLiteral("keyboard-queue-row"));
+    // Plain Up and Down still only move the focus.
+    app.press(Qt::Key_Down);
+    QCOMPARE(focusedRow()->objectName(), QStringLiteral("queueRow_1"));
+    QCOMPARE(queueIds().at(0), before.at(1));
+    app.press(Qt::Key_Escape);
+    QTRY_VERIFY(!app.findAnywhere(QStringLiteral("queueList")));
+}
+
+void TestKeyboardFocus::focusKeptOnScreen_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("hidden: back to today, pressed") << QStringLiteral("hidden");
+    QTest::newRow("disabled: the calendar's last month reached") << QStringLiteral("disabled");
+    QTest::newRow("removed: a task deleted under its tile") << QStringLiteral("removed");
+}
+
+// When the control with the focus goes away while its screen stays (hidden, disabled, destroyed with its row),
+// the focus moves on to a neighbour on that screen: a control that is shown, named and framed, never nothing.
+void TestKeyboardFocus::focusKeptOnScreen()
+{
+    QFETCH(QString, how);
+    App app(QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.shell());
+    const auto reach = [&](QQuickItem *target, Qt::Key key) {
+        for (int step = 0; step < 40 && app.focused() != target; ++step)
+            app.press(key, key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        return app.focused() == target;
+    };
+    QQuickItem *screen = nullptr;
+    QQuickItem *lost = nullptr;
+    QString expected; // the neighbour, where it is plain which one it is
+    if (how == QLatin1String("hidden")) {
+        // On tomorrow, "back to today" shows; pressed, it hides itself.
+        QTRY_VERIFY((screen = app.screenOf(QStringLiteral("today"))) && app.focusInside(screen));
+        expected = QStringLiteral("nextDay");
+        QVERIFY(reach(app.find(expected), Qt::Key_Tab));
+        app.press(Qt::Key_Return);
+        lost = app.find(QStringLiteral("backToToday"));
+        QTRY_VERIFY(lost->isVisible());
+        QVERIFY(reach(lost, Qt::Key_Backtab));
+        app.press(Qt::Key_Return);
+        QTRY_VERIFY(!lost->isVisible());
+    } else if (how == QLatin1String("disabled")) {
+        // The month before the last of the calendar's range; "next month" goes to the last and is disabled.
+        app.press(Qt::Key_3, Qt::ControlModifier);
+        QTRY_VERIFY((screen = app.screenOf(QStringLiteral("calendar"))) && app.focusInside(screen));
+        auto *calendar = screen->property("calendar").value<QObject *>();
+        QVERIFY(QMetaObject::invokeMethod(calendar, "showMonth", Q_ARG(int, 1478), Q_ARG(int, 11)));
+        lost = app.find(QStringLiteral("nextMonth"));
+        QVERIFY(reach(lost, Qt::Key_Tab));
+        app.press(Qt::Key_Return);
+        QTRY_VERIFY(!lost->isEnabled());
+    } else {
+        // Two tasks on today; the first is deleted (by a sync, say) while its tile has the focus.
+        for (const char *id : {"t-morning", "t-evening"}) {
+            Task task = makeTask(QString::fromLatin1(id), QString::fromLatin1(id), QStringLiteral("07:00"));
+            task.date = kToday.toString(Qt::ISODate);
+            app.planner().saveTask(task);
+        }
+        QTRY_VERIFY((screen = app.screenOf(QStringLiteral("today"))) && app.focusInside(screen));
+        QTRY_VERIFY((lost = app.find(QStringLiteral("taskRow_t-morning"))));
+        QTRY_VERIFY(app.find(QStringLiteral("taskRow_t-evening")));
+        // The list is made anew without the task: the tile left stands where the deleted one stood.
+        expected = QStringLiteral("taskRow_t-evening");
+        QVERIFY(reach(lost, Qt::Key_Tab));
+        app.planner().deleteTask(QStringLiteral("t-morning"));
+    }
+    // (The lost control may be destroyed: only its address is compared.)
+    QTRY_VERIFY2(static_cast<void *>(app.focused()) != static_cast<void *>(lost) && app.focusInside(screen)
+                     && isStop(app.focused()),
+                 qPrintable(describe(app.focused())));
+    if (!expected.isEmpty())
+        QCOMPARE(app.focused()->objectName(), expected);
+    QVERIFY(onScreen(app.focused()));
+    QVERIFY2(!accessibleName(app.focused()).isEmpty(), qPrintable(describe(app.focused())));
+    if (auto *frame = app.focused()->findChild<QQuickItem *>(QStringLiteral("focusFrame")))
+        QVERIFY(frame->isVisible());
+    // The keys go on from there.
+    app.press(Qt::Key_Tab);
+    QVERIFY(isStop(app.focused()));
+}
+
+void TestKeyboardFocus::sharedFocusFrame_data()
+{
+    QTest::addColumn<QString>("page"); // "" for today, else the page pushed
+    QTest::addColumn<QString>("control");
+    QTest::newRow("space switch") << QString() << QStringLiteral("spaceOption_daily");
+    QTest::newRow("stopwatch chip") << QString() << QStringLiteral("stopwatchChip");
+    QTest::newRow("option tile") << QStringLiteral("editor") << QStringLiteral("dayTile0");
+    QTest::newRow("date field") << QStringLiteral("profile") << QStringLiteral("birthDateInput");
+}
+
+// The controls that drew focus marks of their own show the style's one frame when Tab reaches them, and none
+// after a click.
+void TestKeyboardFocus::sharedFocusFrame()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, control);
+    App app(QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.shell());
+    Task task = makeTask(QStringLiteral("t-run"), QString::fromUtf8("دویدن"), QStringLiteral("07:00"));
+    task.date = kToday.toString(Qt::ISODate);
+    app.planner().saveTask(task);
+    QTRY_VERIFY(app.focusInside(app.screenOf(QStringLiteral("today"))));
+    if (page == QLatin1String("editor")) {
+        app.press(Qt::Key_N, Qt::ControlModifier);
+        QTRY_COMPARE(app.depth(), 2);
+    } else if (page == QLatin1String("profile")) {
+        QVERIFY(QMetaObject::invokeMethod(app.window, "openProfileEditor"));
+        QTRY_COMPARE(app.depth(), 2);
+    }
+    QQuickItem *target = nullptr;
+    QTRY_VERIFY((target = app.find(control)) && target->isVisible());
+    for (int step = 0; step < 80 && app.focused() != target; ++step)
+        app.press(Qt::Key_Tab);
+    QVERIFY2(app.focused() == target, qPrintable(describe(app.focused())));
+    auto *frame = target->findChild<QQuickItem *>(QStringLiteral("focusFrame"));
+    QVERIFY(frame);
+    QTRY_VERIFY(onScreen(target));
+    QVERIFY(frame->isVisible());
+    app.shoot(QStringLiteral("keyboard-frame-") + QString(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
+    QTest::mouseClick(app.window, Qt::LeftButton, {}, QPoint(app.window->width() / 2, 2));
+    QTRY_VERIFY(!frame->isVisible());
 }
 
 QTEST_MAIN(TestKeyboardFocus)

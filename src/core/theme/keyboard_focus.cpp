@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 namespace vorela::theme {
 
@@ -35,6 +36,106 @@ qreal revealedPosition(qreal start, qreal end, qreal size, qreal now, qreal leas
     if (shift == 0)
         return now;
     return std::clamp(now + shift, least, std::max(least, most));
+}
+
+// How many stops on each side of the focused control are kept in mind for the day it is destroyed: enough to
+// step past the rest of its own row (a task tile's tick boxes, timer and menu) to the next one.
+constexpr int kStopsAfter = 16;
+constexpr int kStopsBefore = 4;
+
+bool isStop(const QQuickItem *item)
+{
+    return item && item->activeFocusOnTab() && item->isVisible() && item->isEnabled();
+}
+
+// A page of the window's stack, a tab of the shell's stack, a sheet or dialog, or the window's root: the unit a
+// lost focus is looked for in.
+bool isPage(const QQuickItem *item)
+{
+    const QQuickItem *parent = item->parentItem();
+    return !parent || item->inherits("QQuickPopupItem") || parent->inherits("QQuickStackView")
+           || parent->inherits("QQuickStackLayout");
+}
+
+QQuickItem *pageOf(QQuickItem *item)
+{
+    for (QQuickItem *up = item; up; up = up->parentItem()) {
+        if (isPage(up))
+            return up;
+    }
+    return nullptr;
+}
+
+// Whether the item is hidden with a whole page, tab or sheet: whoever closed that hands the focus on.
+bool hiddenWithPage(QQuickItem *item)
+{
+    for (QQuickItem *up = item; up && !up->isVisible(); up = up->parentItem()) {
+        if (isPage(up))
+            return true;
+    }
+    return false;
+}
+
+// Up to `count` stops of the Tab chain from `item` one way, on `page`, outside `item` itself, nearest first.
+QList<QQuickItem *> stopsFrom(QQuickItem *item, QQuickItem *page, bool forward, int count)
+{
+    QList<QQuickItem *> stops;
+    QQuickItem *at = item;
+    // The chain goes round the whole window; a few more steps than stops wanted allow for those skipped.
+    for (int step = 0; step < 4 * count && stops.size() < count; ++step) {
+        QQuickItem *next = at->nextItemInFocusChain(forward);
+        if (!next || next == at || next == item)
+            break;
+        at = next;
+        if (!page->isAncestorOf(next) || item->isAncestorOf(next))
+            continue;
+        if (!stops.contains(next))
+            stops << next;
+    }
+    return stops;
+}
+
+// What a box in `item` is measured against: a list's (a page's) content, which moves as it scrolls, else the
+// item itself.
+QQuickItem *frameOf(QQuickItem *item)
+{
+    if (item->inherits("QQuickFlickable")) {
+        if (auto *content = item->property("contentItem").value<QQuickItem *>())
+            return content;
+    }
+    return item;
+}
+
+QRectF boxIn(QQuickItem *item, QQuickItem *frame)
+{
+    return item->mapRectToItem(frame, QRectF(0, 0, item->width(), item->height()));
+}
+
+// The stop inside `scope` nearest to `box` (in frameOf(scope)), the distance between the boxes' middles.
+QQuickItem *nearestStop(QQuickItem *scope, const QRectF &box, const std::function<bool(QQuickItem *)> &fits)
+{
+    QQuickItem *frame = frameOf(scope);
+    // A list lays its rows out again when the next frame is prepared: now, so that the rows left stand where
+    // they will be seen.
+    scope->ensurePolished();
+    QQuickItem *best = nullptr;
+    qreal bestDistance = 0;
+    QQuickItem *at = scope;
+    for (int step = 0; step < 400; ++step) {
+        QQuickItem *next = at->nextItemInFocusChain(true);
+        if (!next || next == at || !scope->isAncestorOf(next))
+            break;
+        at = next;
+        if (!fits(next))
+            continue;
+        const QPointF apart = boxIn(next, frame).center() - box.center();
+        const qreal distance = apart.x() * apart.x() + apart.y() * apart.y();
+        if (!best || distance < bestDistance) {
+            best = next;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 bool isEnterKey(const QKeyEvent *event)
@@ -95,6 +196,8 @@ bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event)
         return false;
     case QEvent::FocusIn: {
         auto *item = qobject_cast<QQuickItem *>(watched);
+        if (item && item->window())
+            watch(item->window());
         if (!item || !m_shown || static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason)
             return false;
         // After the change of focus has run its course (a page or a sheet still laying itself out), and once more
@@ -110,6 +213,152 @@ bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event)
     }
     default:
         return false;
+    }
+}
+
+void KeyboardFocus::watch(QQuickWindow *window)
+{
+    if (m_held.contains(window))
+        return;
+    m_held.insert(window, Held{});
+    connect(window, &QQuickWindow::activeFocusItemChanged, this, [this, window] { focusMoved(window); });
+    connect(window, &QObject::destroyed, this, [this, window] { m_held.remove(window); });
+}
+
+// Called at each change of a window's focus: a control that takes it is kept in mind, with where it stands; a
+// change that leaves the focus on no control may have lost it.
+void KeyboardFocus::focusMoved(QQuickWindow *window)
+{
+    auto found = m_held.find(window);
+    if (found == m_held.end())
+        return;
+    Held &held = *found;
+    QObject::disconnect(held.shown);
+    QQuickItem *now = window->activeFocusItem();
+    if (!isStop(now)) {
+        // The control that had it may be in the middle of its destruction: look at it once things have settled.
+        if (!held.around.isEmpty())
+            recoverLater(window);
+        return;
+    }
+    held.stop = now;
+    held.around.clear();
+    held.boxes.clear();
+    held.after.clear();
+    held.before.clear();
+    for (QQuickItem *up = now->parentItem(); up; up = up->parentItem()) {
+        if (up == now->parentItem() || up->isFocusScope()) {
+            held.around << up;
+            held.boxes << boxIn(now, frameOf(up));
+        }
+    }
+    if (QQuickItem *page = pageOf(now)) {
+        for (QQuickItem *stop : stopsFrom(now, page, true, kStopsAfter))
+            held.after << stop;
+        for (QQuickItem *stop : stopsFrom(now, page, false, kStopsBefore))
+            held.before << stop;
+    }
+    // Qt leaves the focus on a control that is hidden (it would go on taking the keys): that is a loss too.
+    const QPointer<QQuickWindow> guarded(window);
+    held.shown = connect(now, &QQuickItem::visibleChanged, this, [this, guarded] {
+        if (guarded)
+            recoverLater(guarded);
+    });
+}
+
+// Two turns of the event loop later: a page closed, a tab opened or a sheet closed hands the focus on in the
+// turn it happens or the next (Qt.callLater), and that is no loss.
+void KeyboardFocus::recoverLater(QQuickWindow *window)
+{
+    auto found = m_held.find(window);
+    if (found == m_held.end() || found->pending)
+        return;
+    found->pending = true;
+    const QPointer<QQuickWindow> guarded(window);
+    QMetaObject::invokeMethod(
+        this,
+        [this, guarded] {
+            QMetaObject::invokeMethod(
+                this,
+                [this, guarded] {
+                    if (guarded)
+                        recover(guarded);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void KeyboardFocus::recover(QQuickWindow *window)
+{
+    auto found = m_held.find(window);
+    if (found == m_held.end())
+        return;
+    Held &held = *found;
+    held.pending = false;
+    QQuickItem *now = window->activeFocusItem();
+    QQuickItem *lost = held.stop;
+    if (!window->isVisible() || !now || isStop(now) || (lost && lost->isVisible() && lost->isEnabled()))
+        return;
+    // Where the lost control stood: itself while it lasts, else the nearest of what held it that is left.
+    QQuickItem *place = lost;
+    QRectF box;
+    for (qsizetype i = 0; !place && i < held.around.size(); ++i) {
+        place = held.around.at(i);
+        box = held.boxes.at(i);
+    }
+    // The focus fell from it to what holds it (or stays on it, hidden, or went to a part of a list that is no
+    // control); anywhere else it was moved on purpose.
+    if (!place || (now != lost && now != place && !now->isAncestorOf(place) && !place->isAncestorOf(now))
+        || hiddenWithPage(place))
+        return;
+    QQuickItem *page = pageOf(place);
+    if (!page)
+        return;
+    const auto fits = [page, lost](QQuickItem *item) {
+        return item && item != lost && isStop(item) && page->isAncestorOf(item) && !(lost && lost->isAncestorOf(item));
+    };
+    QQuickItem *target = nullptr;
+    // Destroyed (a row deleted, a list made anew): the control that now stands nearest to where it stood, in what
+    // held it (the row that took its place, the row before the last one).
+    if (!lost && place != page)
+        target = nearestStop(place, box, fits);
+    // Else its neighbour in the Tab chain, the next one first, then the one before it; found afresh while the
+    // control lasts.
+    QList<QQuickItem *> near;
+    if (lost) {
+        near << stopsFrom(lost, page, true, 1) << stopsFrom(lost, page, false, 1);
+    } else {
+        for (const auto &stop : std::as_const(held.after))
+            near << stop.data();
+        for (const auto &stop : std::as_const(held.before))
+            near << stop.data();
+    }
+    for (qsizetype i = 0; !target && i < near.size(); ++i) {
+        if (fits(near.at(i)))
+            target = near.at(i);
+    }
+    // Else the first control of the nearest scope around it that has one, up to its page.
+    for (QQuickItem *scope = place->parentItem(); !target && scope; scope = scope->parentItem()) {
+        if (scope->isFocusScope() || scope == page) {
+            if (QQuickItem *first = firstIn(scope); fits(first))
+                target = first;
+        }
+        if (scope == page)
+            break;
+    }
+    if (target) {
+        focusItem(target);
+        return;
+    }
+    // No control left on the page: the keys go to the scope around it rather than to a hidden control.
+    if (now == lost) {
+        for (QQuickItem *scope = lost->parentItem(); scope; scope = scope->parentItem()) {
+            if (scope->isFocusScope() && scope->isVisible()) {
+                scope->forceActiveFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
     }
 }
 

@@ -4,15 +4,20 @@
 // the keyboard (a key pressed since the last click or touch), a control that takes the focus that way is scrolled
 // into view in every list and page around it, and Enter on a focused button that does not take Enter itself
 // presses it as Space does (Qt's buttons answer Space only). Screens also ask it for their first tab stop.
+// When the control with the focus goes away under it (hidden, disabled or destroyed while its screen stays), the
+// focus moves on to its neighbour on that screen, or to the screen's first control, rather than to nothing.
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QRectF>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
 class QKeyEvent;
 class QQmlEngine;
 class QQuickItem;
+class QQuickWindow;
 
 namespace vorela::theme {
 
@@ -59,7 +64,27 @@ private:
     explicit KeyboardFocus(QObject *parent);
     bool pressFocusedButton(QQuickItem *target, QKeyEvent *event);
 
+    // The last control of a window that had the focus as a stop of the Tab chain, and where it stood then.
+    struct Held
+    {
+        QPointer<QQuickItem> stop;
+        // Its parent and the focus scopes around it, nearest first: where it stood, should it be destroyed, with
+        // its box in each (in a list's content, for a list).
+        QList<QPointer<QQuickItem>> around;
+        QList<QRectF> boxes;
+        // The stops after it and before it on its page then, nearest first.
+        QList<QPointer<QQuickItem>> after;
+        QList<QPointer<QQuickItem>> before;
+        QMetaObject::Connection shown;
+        bool pending = false;
+    };
+    void watch(QQuickWindow *window);
+    void focusMoved(QQuickWindow *window);
+    void recoverLater(QQuickWindow *window);
+    void recover(QQuickWindow *window);
+
     bool m_shown = false;
+    QHash<QQuickWindow *, Held> m_held;
 };
 
 } // namespace vorela::theme

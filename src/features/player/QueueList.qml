@@ -5,7 +5,8 @@ import Vorela
 
 // The play queue of the queue sheet: a header with the place of the current song, then one row per song. A
 // tap jumps to a song (not the current one); the icon at a row's end drags it to another place (the current
-// row's equaliser too); a row other than the current one is swiped away sideways, or removed with Delete.
+// row's equaliser too); a row other than the current one is swiped away sideways, or removed with Delete. From
+// the keyboard, Ctrl+Up and Ctrl+Down move the focused row a place up or down, and it keeps the focus.
 FocusScope {
     id: queue
     property alias currentIndex: list.currentIndex
@@ -31,6 +32,17 @@ FocusScope {
             return
         queueModel.moveRow(dragAt, row)
         dragAt = row
+    }
+    // Moves row `from` by `delta` places, the list's row first (as a drag does) so that the queue's news finds
+    // the rows already in its order, and the moved row, still the same item, keeps the focus.
+    function moveBy(from, delta) {
+        const to = from + delta
+        if (dragFrom >= 0 || from < 0 || from >= list.count || to < 0 || to >= list.count)
+            return
+        queueModel.moveRow(from, to)
+        App.player.moveInQueue(from, to)
+        list.currentIndex = to
+        list.positionViewAtIndex(to, ListView.Contain)
     }
     function drop() {
         const from = dragFrom
@@ -107,6 +119,13 @@ FocusScope {
             if (currentIndex >= 0 && !queue.isCurrent(currentIndex))
                 App.player.removeFromQueue(currentIndex)
         }
+        Keys.onPressed: (event) => {
+            if ((event.key !== Qt.Key_Up && event.key !== Qt.Key_Down)
+                    || (event.modifiers & ~Qt.KeypadModifier) !== Qt.ControlModifier)
+                return
+            event.accepted = true
+            queue.moveBy(currentIndex, event.key === Qt.Key_Up ? -1 : 1)
+        }
 
         delegate: SwipeDelegate {
             id: row
@@ -117,6 +136,12 @@ FocusScope {
             readonly property bool dragged: queue.dragAt === index && queue.dragFrom >= 0
             width: ListView.view.width
             height: queue.rowHeight
+            // The song, then its place in the queue ("۳ از ۱۲"), and whether it is the one playing.
+            Accessible.name: DisplayText.isolated(song.title) + "، "
+                             + (song.artistName ? DisplayText.isolated(song.artistName) : MusicTexts.unknownArtist) + "، "
+                             + MusicFormat.persianDigits(String(index + 1)) + MusicTexts.positionOf
+                             + MusicFormat.persianDigits(String(list.count))
+                             + (current ? "، " + MusicTexts.nowPlaying : "")
             leftPadding: 8
             rightPadding: 8
             z: dragged ? 2 : 1
@@ -127,6 +152,9 @@ FocusScope {
                     App.player.jumpTo(index)
             }
             swipe.onCompleted: App.player.removeFromQueue(index)
+            FocusFrame {
+                radius: 10
+            }
             background: Rectangle {
                 color: row.dragged ? AppColors.surfaceRaised
                        : (row.ListView.isCurrentItem && list.activeFocus ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.12)

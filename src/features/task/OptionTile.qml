@@ -37,8 +37,8 @@ AbstractButton {
     background: Rectangle {
         radius: 14
         color: tile.selected ? AppColors.primaryDark : AppColors.surfaceRaised
-        border.color: tile.visualFocus ? AppColors.primaryLight : tile.selected ? AppColors.accent : AppColors.border
-        border.width: tile.visualFocus ? 2 : tile.selected ? 1.5 : 1
+        border.color: tile.selected ? AppColors.accent : AppColors.border
+        border.width: tile.selected ? 1.5 : 1
         Behavior on color { ColorAnimation { duration: 180 } }
         Behavior on border.color { ColorAnimation { duration: 180 } }
         Rectangle {
@@ -47,6 +47,9 @@ AbstractButton {
             color: AppColors.text
             opacity: tile.pressed ? 0.10 : tile.hovered ? 0.04 : 0
         }
+    }
+    FocusFrame {
+        radius: 14
     }
     contentItem: Item {
         implicitHeight: stack.implicitHeight

@@ -19,7 +19,7 @@ Rectangle {
     height: implicitHeight
     radius: 20
     color: highlightedPill ? AppColors.progressBg : "transparent"
-    border.width: activeFocus ? 2 : 1
+    border.width: 1
     border.color: highlightedPill ? tint : Qt.rgba(tint.r, tint.g, tint.b, 0.6)
 
     activeFocusOnTab: tappable
@@ -30,6 +30,9 @@ Rectangle {
     Keys.onReturnPressed: (event) => { event.accepted = tappable && !(event.modifiers & Qt.ControlModifier); if (event.accepted) clicked() }
     Keys.onEnterPressed: (event) => { event.accepted = tappable && !(event.modifiers & Qt.ControlModifier); if (event.accepted) clicked() }
 
+    FocusFrame {
+        radius: pill.radius
+    }
     Row {
         id: row
         anchors.centerIn: parent

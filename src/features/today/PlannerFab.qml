@@ -4,10 +4,12 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vorela
 
-// The extended floating button of the planner's screens: a plus and a bold label on the accent colour.
+// The extended floating button of the planner's screens: a plus and a bold label on the accent colour. Ctrl+N
+// presses it while its screen is shown, as its tooltip and its description for a screen reader say.
 Button {
     id: fab
     property string label
+    readonly property string shortcutHint: TaskTexts.saveShortcut + DisplayText.isolated("Ctrl+N")
 
     implicitHeight: 52
     leftPadding: 18
@@ -27,6 +29,16 @@ Button {
         }
     }
     Accessible.name: label
+    Accessible.description: shortcutHint
+    ToolTip.visible: hovered
+    ToolTip.text: shortcutHint
+    ToolTip.delay: 500
+
+    Shortcut {
+        sequence: "Ctrl+N"
+        enabled: fab.visible && fab.enabled
+        onActivated: fab.clicked()
+    }
 
     contentItem: RowLayout {
         spacing: 8

@@ -6,11 +6,17 @@ import Vorela
 // One cell of the week grid: an add mark when empty, otherwise its first task in that day's status colours,
 // with its checklist, reminder mark and start time, and the tick count (one task) or how many more it holds.
 // A stop of the Tab chain: Enter or Space opens it as a tap does, and it says its day, column and task count.
+// The arrows ask the table for the cell next to it: Up and Down a day, the arrow of the reading direction a
+// column on (Left in a right-to-left table), Home and End the row's ends.
 Rectangle {
     id: cell
     // {columnId, count, selected, taskId, title, status, checks, total, reminder, time, tally}
     property var info: ({})
+    property bool rightToLeft: true
     signal tapped()
+    // `days` down the column (up when negative), `ahead` columns on in reading order (back when negative).
+    signal stepped(int days, int ahead)
+    signal endReached(bool last)
 
     readonly property bool selected: info.selected === true
     readonly property bool empty: !(info.count > 0)
@@ -25,14 +31,40 @@ Rectangle {
     Accessible.focusable: true
     Accessible.onPressAction: cell.tapped()
     activeFocusOnTab: true
-    // Up and Down move to the day above and below in the column, as Shift+Tab and Tab.
-    Keys.onUpPressed: (event) => event.accepted = KeyboardFocus.step(cell, false)
-    Keys.onDownPressed: (event) => event.accepted = KeyboardFocus.step(cell, true)
     Keys.onPressed: (event) => {
-        if (event.key !== Qt.Key_Return && event.key !== Qt.Key_Enter && event.key !== Qt.Key_Space)
+        if ((event.modifiers & ~Qt.KeypadModifier) !== Qt.NoModifier)
             return
+        const forward = cell.rightToLeft ? Qt.Key_Left : Qt.Key_Right
+        const backward = cell.rightToLeft ? Qt.Key_Right : Qt.Key_Left
+        switch (event.key) {
+        case Qt.Key_Return:
+        case Qt.Key_Enter:
+        case Qt.Key_Space:
+            cell.tapped()
+            break
+        case Qt.Key_Up:
+            cell.stepped(-1, 0)
+            break
+        case Qt.Key_Down:
+            cell.stepped(1, 0)
+            break
+        case forward:
+            cell.stepped(0, 1)
+            break
+        case backward:
+            cell.stepped(0, -1)
+            break
+        case Qt.Key_Home:
+            cell.endReached(false)
+            break
+        case Qt.Key_End:
+            cell.endReached(true)
+            break
+        default:
+            return
+        }
+        // At the table's edge the focus stays where it is.
         event.accepted = true
-        cell.tapped()
     }
 
     FocusFrame {

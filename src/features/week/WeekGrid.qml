@@ -5,11 +5,27 @@ import Vorela
 
 // The week as a table: the day labels at the start, then one column per grid column, each with its heading
 // and one cell per day. Columns share the width while each gets at least 124; beyond that the table scrolls
-// sideways.
+// sideways. From a focused cell the arrows move the focus round the table: Up and Down along its column, Left
+// and Right across the columns (forward, to the next column, is Left in a right-to-left window), Home and End
+// to the first and the last column.
 Rectangle {
     id: grid
     property WeekGridModel model
     signal cellTapped(string dayKey, string columnId)
+
+    // Gives the focus to the cell of day `day` (0 to 6) in column `index`, the column scrolled into view first
+    // so that it is made; false when there is no such cell.
+    function focusCell(day, index) {
+        if (index < 0 || index >= columns.count)
+            return false
+        columns.positionViewAtIndex(index, ListView.Contain)
+        const column = columns.itemAtIndex(index)
+        const cell = column ? column.cellAt(day) : null
+        if (!cell)
+            return false
+        cell.forceActiveFocus(Qt.TabFocusReason)
+        return true
+    }
 
     readonly property real headerHeight: 52
     readonly property real rowHeight: 100
@@ -136,6 +152,7 @@ Rectangle {
             required property int index
             readonly property var info: grid.model && index < grid.model.columns.length ? grid.model.columns[index] : ({})
             width: grid.cellWidth
+            function cellAt(day) { return day >= 0 && day < dayCells.count ? dayCells.itemAt(day) : null }
 
             Item {
                 width: parent.width
@@ -169,15 +186,20 @@ Rectangle {
                 }
             }
             Repeater {
+                id: dayCells
                 model: grid.model
                 delegate: WeekCell {
+                    id: cell
                     required property var cells
                     required property string dayKey
                     required property int index
                     objectName: "cell_" + index + "_" + column.index
                     width: column.width
                     info: cells[column.index] || ({})
+                    rightToLeft: columns.effectiveLayoutDirection === Qt.RightToLeft
                     onTapped: grid.cellTapped(dayKey, info.columnId || "")
+                    onStepped: (days, ahead) => grid.focusCell(cell.index + days, column.index + ahead)
+                    onEndReached: (last) => grid.focusCell(cell.index, last ? columns.count - 1 : 0)
                 }
             }
         }
