@@ -1501,7 +1501,6 @@ std::optional<Json> Box::decoded(const Entry &entry) const
 
 void Box::readBatch(Batch &batch) const
 {
-    settleWrite();
     const size_t n = batch.entries.size();
     batch.at.assign(n, -1);
     // The frames still in the file, in file order, so that neighbours are read in one call.
@@ -1581,14 +1580,14 @@ const Json *Box::valueOf(const Entry &entry) const
 
 const Json *Box::find(const QString &key) const
 {
-    settleWrite();
+    settleWriteOf(key);
     auto it = m_index.find(IndexKey{false, 0, key});
     return it == m_index.end() ? nullptr : valueOf(it->second);
 }
 
 bool Box::unreadable(const QString &key) const
 {
-    settleWrite();
+    settleWriteOf(key);
     auto it = m_index.find(IndexKey{false, 0, key});
     return it != m_index.end() && valueOf(it->second) == nullptr;
 }
@@ -1707,6 +1706,13 @@ void Box::putFrame(const QString &key, const QByteArray &frame)
     m_inFlight = std::move(write);
 }
 
+void Box::settleWriteOf(const QString &key) const
+{
+    // Only the key in flight has a frame not yet (or not wholly) in the file; every other one reads as it is.
+    if (m_inFlight && m_inFlight->key == key)
+        settleWrite();
+}
+
 void Box::settleWrite() const
 {
     if (!m_inFlight)
@@ -1813,7 +1819,7 @@ bool Box::holdsValue(const Entry &entry, const QString &key, const Json &value, 
 
 bool Box::holds(const QString &key, const Json &value) const
 {
-    settleWrite();
+    settleWriteOf(key);
     const auto it = m_index.find(IndexKey{false, 0, key});
     if (it == m_index.end())
         return false;

@@ -109,6 +109,7 @@ public:
     // longer reads back is not visited (it is unreadable(), with one console line).
     template<typename F> void forEach(F &&visit) const          // visit(const QString &key, const Json &value)
     {
+        settleWrite();
         Batch batch;
         auto it = m_index.begin();
         while (it != m_index.end()) {
@@ -284,6 +285,8 @@ private:
     struct InFlight;
     // Waits for the write in flight and takes it back when it failed. Const: readers call it before they read.
     void settleWrite() const;
+    // The same when `key` is the one in flight (a read of any other key needs no wait).
+    void settleWriteOf(const QString &key) const;
     void startBackgroundCompaction();
     // Puts a finished background compaction in place (waiting for it first when `wait`); nothing while it runs.
     void settleBackground(bool wait);
