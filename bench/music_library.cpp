@@ -13,6 +13,7 @@
 #include "state/player_controller.h"
 
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <QCoreApplication>
@@ -155,7 +156,9 @@ int main(int argc, char **argv)
     }
 
     // A song change with the whole library queued: the interface thread's time of one `next` (the queue is
-    // written to the store at each change).
+    // written to the store at each change), and what it is made of: the change itself (the new state and the
+    // position's write), the turns after it (the queue's frame written, at times a compaction of the box), and
+    // the encoding on the worker, which is not the interface thread's.
     {
         QTemporaryDir playerDir;
         LocalStore store(playerDir.path());
@@ -166,28 +169,71 @@ int main(int argc, char **argv)
         PlayerController player(std::move(deps));
         player.playList(songs);
         // The change itself and then the turns that write the stored queue, until it holds the new song; the
-        // waits for the worker between them are not the interface thread's.
+        // waits for the worker between them are not the interface thread's. The stored index is checked after
+        // each change, outside the timing.
         auto storedIndex = [&store] {
             const Json stored = store.get(QStringLiteral("player_queue"));
             return stored.is_object() && stored.contains("index") ? stored["index"].get<qint64>() : qint64(-1);
         };
-        std::vector<double> changes;
-        for (int i = 0; i < 15; ++i) {
-            double busy = timedMs([&] { player.next(); });
+        std::vector<double> changes, calls, turns, compacting;
+        int compactions = 0;
+        for (int i = 0; i < 31; ++i) {
+            const int supersededBefore = store.meta().superseded();
+            const double call = timedMs([&] { player.next(); });
+            double rest = 0;
             const qint64 wanted = player.queueIndex();
             QElapsedTimer limit;
             limit.start();
-            while (storedIndex() != wanted && limit.elapsed() < 10'000) {
-                busy += timedMs([] { QCoreApplication::processEvents(); });
-                QThread::usleep(200);
+            const quint64 changesBefore = store.meta().changeCount();
+            // The queue's frame is written once the worker is done (the box's change count moves). The wait for
+            // the worker blocks without turning the event loop, so that the turns timed are those with work to
+            // do, not a busy poll's.
+            while (store.meta().changeCount() == changesBefore && limit.elapsed() < 10'000) {
+                QThreadPool::globalInstance()->waitForDone();
+                rest += timedMs([] { QCoreApplication::processEvents(); });
             }
-            changes.push_back(busy);
+            QThreadPool::globalInstance()->waitForDone();
+            rest += timedMs([] { QCoreApplication::processEvents(); });
+            const bool compacted = store.meta().superseded() < supersededBefore;
+            compactions += compacted;
+            (compacted ? compacting : turns).push_back(rest);
+            calls.push_back(call);
+            changes.push_back(call + rest);
+            store.meta().waitForWrites(); // the file write, on a worker
+            if (storedIndex() != wanted)
+                std::printf("  the stored queue does not hold song %lld after change %d\n", qlonglong(wanted), i);
         }
+        auto med = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : v[v.size() / 2];
+        };
+        // The frame's write alone, of a frame encoded beforehand: this thread's part, and the whole until the
+        // bytes are in the file (the worker's write).
+        const QByteArray frame = LocalStore::encodeMeta(QStringLiteral("bench_queue"), player.state().queue.toJson());
+        std::vector<double> writes, written;
+        for (int i = 0; i < 9; ++i) {
+            QElapsedTimer t;
+            t.start();
+            store.setFrame(QStringLiteral("bench_queue"), frame);
+            writes.push_back(double(t.nsecsElapsed()) / 1e6);
+            store.meta().waitForWrites();
+            written.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
+        store.set(QStringLiteral("bench_queue"), Json(nullptr));
+        std::vector<double> encodes;
+        for (int i = 0; i < 3; ++i)
+            encodes.push_back(timedMs([&] { (void)LocalStore::encodeMeta(QStringLiteral("q"), player.state().queue.toJson()); }));
         std::sort(changes.begin(), changes.end());
-        std::printf("%-44s %10.2f ms median, %.2f ms slowest (%lld songs queued, %zu bytes stored)  goal < 2 ms: %s\n",
+        std::printf("%-44s %10.2f ms median, %.2f ms slowest (%lld songs queued, %lld bytes stored)  goal < 2 ms: %s\n",
                     "song change with the library queued", changes[changes.size() / 2], changes.back(),
-                    qlonglong(songs.size()), store.get(QStringLiteral("player_queue")).dump().size(),
-                    changes[changes.size() / 2] < 2 ? "met" : "MISSED");
+                    qlonglong(songs.size()), qlonglong(frame.size()), changes[changes.size() / 2] < 2 ? "met" : "MISSED");
+        std::printf("%-44s %10.2f ms the change, %.2f ms the turns writing the queue (median of %zu changes)\n",
+                    "  of which", med(calls), med(turns), turns.size());
+        std::printf("%-44s %10.2f ms the frame's write alone, %.2f ms until it is in the file (worker; median of 9)\n",
+                    "", med(writes), med(written));
+        std::printf("%-44s %10d compactions of the box in %zu changes, %.2f ms their turns (median)\n", "",
+                    compactions, changes.size(), med(compacting));
+        std::printf("%-44s %10.2f ms making and encoding the queue, on the worker\n", "", med(encodes));
     }
 
     MusicLibraryState state;

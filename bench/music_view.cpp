@@ -265,6 +265,22 @@ int main(int argc, char **argv)
                 slowAt % typed.size() + 1, qsizetype(typed.size()));
     std::printf("%-36s %10.2f median %8.2f slowest   (offscreen software drawing)\n", "keystroke to drawn frame",
                 median(toFrame), slowFrame);
+    // What a keystroke's time is made of: the library's search for the text typed so far (the same searches,
+    // timed alone after the typing), the rest being the list's model and rows.
+    std::vector<double> searches(size_t(typed.size()), 0.0);
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        std::vector<double> each;
+        for (int round = 0; round < rounds; ++round) {
+            QElapsedTimer t;
+            t.start();
+            const QList<Song> found = library.searchSongs(typed.left(i + 1));
+            each.push_back(t.nsecsElapsed() / 1e6);
+        }
+        searches[size_t(i)] = median(each);
+    }
+    const auto slowSearch = std::max_element(searches.begin(), searches.end());
+    std::printf("%-36s %10.2f median %8.2f slowest (letter %lld)   of the keystroke above\n", "  of which the library's search",
+                median(searches), *slowSearch, qlonglong(slowSearch - searches.begin() + 1));
     delete screen;
     return 0;
 }

@@ -128,22 +128,15 @@ void PlayerController::writeQueue()
         m_queueWriteWanted = true;
         return;
     }
-    // A queue of thousands of songs is megabytes of JSON: it is made and encoded on a worker, and only the
-    // write of its frame is left to this thread.
+    // A queue of thousands of songs is megabytes of JSON: it is made, encoded and freed on a worker, and only
+    // the write of its frame is left to this thread; the store keeps no copy of it in memory (it is read back
+    // only at the next start).
     m_queueWriting = true;
-    struct Encoded
-    {
-        Json json;
-        QByteArray frame;
-    };
     const quint64 generation = m_deps.store->generation();
     whenFinished(this, QtConcurrent::run([queue = m_state.queue] {
-                     Encoded encoded;
-                     encoded.json = queue.toJson();
-                     encoded.frame = LocalStore::encodeMeta(QLatin1String(kQueue), encoded.json);
-                     return encoded;
+                     return LocalStore::encodeMeta(QLatin1String(kQueue), queue.toJson());
                  }),
-                 [this, version, generation](QFuture<Encoded> future) {
+                 [this, version, generation](QFuture<QByteArray> future) {
                      m_queueWriting = false;
                      if (std::exchange(m_queueWriteWanted, false)) {
                          writeQueue(); // the newest wins; this one is never written
@@ -152,8 +145,7 @@ void PlayerController::writeQueue()
                      if (version != m_queueVersion || generation != m_deps.store->generation())
                          return;
                      try {
-                         Encoded encoded = future.takeResult();
-                         m_deps.store->setEncoded(QLatin1String(kQueue), std::move(encoded.json), encoded.frame);
+                         m_deps.store->setFrame(QLatin1String(kQueue), future.takeResult());
                      } catch (const std::exception &e) {
                          qWarning("Player: could not store the queue (%s)", e.what());
                      }

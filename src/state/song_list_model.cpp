@@ -73,6 +73,8 @@ QVariant SongListModel::data(const QModelIndex &index, int role) const
         return bool(m_liked[size_t(index.row())]);
     case PlaysRole:
         return m_plays[size_t(index.row())];
+    case UriRole:
+        return song.uri;
     default:
         return {};
     }
@@ -81,7 +83,8 @@ QVariant SongListModel::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> SongListModel::roleNames() const
 {
     return {{SongRole, "song"},          {SongIdRole, "songId"}, {TitleRole, "title"}, {ArtistRole, "artist"},
-            {DurationRole, "durationMs"}, {LikedRole, "liked"},   {PlaysRole, "plays"}};
+            {DurationRole, "durationMs"}, {LikedRole, "liked"},   {PlaysRole, "plays"},
+            {UriRole, "uri"}};
 }
 
 QVariantList SongListModel::songs() const

@@ -43,7 +43,7 @@ class SongListModel : public QAbstractListModel
     Q_PROPERTY(double totalMs READ totalMs NOTIFY totalMsChanged)
 
 public:
-    enum Role { SongRole = Qt::UserRole + 1, SongIdRole, TitleRole, ArtistRole, DurationRole, LikedRole, PlaysRole };
+    enum Role { SongRole = Qt::UserRole + 1, SongIdRole, TitleRole, ArtistRole, DurationRole, LikedRole, PlaysRole, UriRole };
 
     explicit SongListModel(QObject *parent = nullptr);
     ~SongListModel() override;

@@ -486,7 +486,7 @@ void TestKeyboardFocus::playSongFromItsSheet()
         app.press(Qt::Key_Tab);
     QQuickItem *row = app.focused();
     QVERIFY2(row->objectName() == QLatin1String("songTile_1"), qPrintable(describe(row)));
-    const QString title = row->property("song").toMap().value(QStringLiteral("title")).toString();
+    const QString title = row->property("title").toString();
     QVERIFY(accessibleName(row).contains(title));
     app.press(Qt::Key_Menu);
     QQuickItem *first = nullptr;

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <zlib.h>
 
@@ -17,6 +18,7 @@
 #include <limits>
 
 #include <atomic>
+#include <thread>
 #include <cerrno>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -970,6 +972,8 @@ Box::Box(QString folder, QString name) : m_folder(std::move(folder)), m_name(std
 
 Box::~Box()
 {
+    settleWrite();
+    dropBackground();
     m_data.close();
     if (m_lockFd >= 0) {
         QFile::remove(lockPath());
@@ -1260,6 +1264,7 @@ void Box::ensureFile()
 
 void Box::reopenChanged()
 {
+    dropBackground(); // its copy is of the file the box held until now
     const QString path = dataPath();
     const QByteArray encoded = QFile::encodeName(path);
     // What is at the path now; an empty file when it is gone.
@@ -1575,12 +1580,14 @@ const Json *Box::valueOf(const Entry &entry) const
 
 const Json *Box::find(const QString &key) const
 {
+    settleWriteOf(key);
     auto it = m_index.find(IndexKey{false, 0, key});
     return it == m_index.end() ? nullptr : valueOf(it->second);
 }
 
 bool Box::unreadable(const QString &key) const
 {
+    settleWriteOf(key);
     auto it = m_index.find(IndexKey{false, 0, key});
     return it != m_index.end() && valueOf(it->second) == nullptr;
 }
@@ -1633,6 +1640,123 @@ void Box::put(const QString &key, const Json &value)
 
 void Box::putEncoded(const QString &key, Json value, const QByteArray &frame)
 {
+    putFrameWith(key, std::move(value), frame);
+}
+
+namespace {
+// Freeing a built value of megabytes (a long list of maps) takes milliseconds: one that large is freed on a
+// worker, as nothing else refers to it once it left the index.
+constexpr quint32 kFreeElsewhereFrom = 256 * 1024;
+void freeValue(std::optional<Json> &value, quint32 frameLength)
+{
+    if (!value || frameLength < kFreeElsewhereFrom)
+        return;
+    auto held = std::make_shared<Json>(std::move(*value));
+    value.reset();
+    QThreadPool::globalInstance()->start([held]() mutable { held.reset(); });
+}
+} // namespace
+
+struct Box::InFlight
+{
+    std::thread thread;
+    int fd = -1;
+    QByteArray frame;
+    qint64 offset = 0;
+    QString key;
+    std::optional<Entry> previous;
+    bool wasRemoved = false;
+    int error = 0;
+};
+
+void Box::putFrame(const QString &key, const QByteArray &frame)
+{
+    settleWrite();
+    refuseWhileReadOnly();
+    ensureFile();
+    if (!m_data.isOpen())
+        throw StoreError(StoreError::Kind::Io, QStringLiteral("The box file is not open."), dataPath());
+    auto write = std::make_unique<InFlight>();
+    write->fd = ::fcntl(m_data.handle(), F_DUPFD_CLOEXEC, 0);
+    if (write->fd < 0) {
+        putFrameWith(key, std::nullopt, frame); // written here, then
+        return;
+    }
+    write->frame = frame;
+    write->offset = m_writeOffset;
+    write->key = key;
+    write->wasRemoved = m_removed.count(key) > 0;
+    IndexKey k{false, 0, key};
+    Entry entry{std::nullopt, m_writeOffset, quint32(frame.size()), frameChecksum(frame), valueStart(frame.constData())};
+    auto it = m_index.find(k);
+    if (it != m_index.end()) {
+        write->previous = std::move(it->second);
+        it->second = std::move(entry);
+        ++m_superseded;
+    } else {
+        m_index.emplace(k, std::move(entry));
+    }
+    m_writeOffset += frame.size();
+    ++m_changes;
+    m_removed.erase(key);
+    InFlight *work = write.get();
+    write->thread = std::thread([work] {
+        work->error = writeAt(work->fd, work->frame.constData(), work->frame.size(), work->offset);
+    });
+    m_inFlight = std::move(write);
+}
+
+void Box::settleWriteOf(const QString &key) const
+{
+    // Only the key in flight has a frame not yet (or not wholly) in the file; every other one reads as it is.
+    if (m_inFlight && m_inFlight->key == key)
+        settleWrite();
+}
+
+void Box::settleWrite() const
+{
+    if (!m_inFlight)
+        return;
+    auto *self = const_cast<Box *>(this);
+    std::unique_ptr<InFlight> write = std::move(self->m_inFlight);
+    write->thread.join();
+    ::close(write->fd);
+    if (write->error == 0) {
+        self->noteFile();
+        if (write->previous)
+            freeValue(write->previous->value, write->previous->length);
+        return;
+    }
+    // Taken back as appendFrames takes back a failed write: the bytes cut off (or the frame's length spoiled),
+    // the key's frame before restored.
+    const int fd = m_data.handle();
+    if (::ftruncate(fd, off_t(write->offset)) != 0) {
+        static constexpr char zero[4] = {0, 0, 0, 0};
+        const qint64 saved = g_spaceLeft.exchange(-1);
+        const bool spoiled = ::pwrite(fd, zero, 4, off_t(write->offset)) == 4;
+        g_spaceLeft.store(saved);
+        if (!spoiled)
+            qWarning().noquote() << "Box" << m_name << "could not take back a failed write at byte" << write->offset;
+    }
+    self->m_writeOffset = write->offset;
+    auto it = self->m_index.find(IndexKey{false, 0, write->key});
+    if (write->previous) {
+        it->second = std::move(*write->previous);
+        --self->m_superseded;
+    } else {
+        self->m_index.erase(it);
+    }
+    if (write->wasRemoved)
+        self->m_removed.insert(write->key);
+    self->noteFile();
+    qWarning().noquote() << "Box" << m_name << "could not write" << write->key << "(" << systemText(write->error)
+                         << "); it keeps the value before";
+}
+
+
+void Box::putFrameWith(const QString &key, std::optional<Json> value, const QByteArray &frame)
+{
+    settleWrite();
     refuseWhileReadOnly();
     ensureFile();
     IndexKey k{false, 0, key};
@@ -1659,6 +1783,8 @@ void Box::putEncoded(const QString &key, Json value, const QByteArray &frame)
         }
         throw;
     }
+    if (previous)
+        freeValue(previous->value, previous->length);
     m_removed.erase(key);
     compactAfterWrite();
 }
@@ -1693,6 +1819,7 @@ bool Box::holdsValue(const Entry &entry, const QString &key, const Json &value, 
 
 bool Box::holds(const QString &key, const Json &value) const
 {
+    settleWriteOf(key);
     const auto it = m_index.find(IndexKey{false, 0, key});
     if (it == m_index.end())
         return false;
@@ -1702,6 +1829,7 @@ bool Box::holds(const QString &key, const Json &value) const
 
 size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_t, const StoreError &)> &refused)
 {
+    settleWrite();
     struct Change
     {
         std::map<IndexKey, Entry>::iterator it;
@@ -1806,6 +1934,7 @@ size_t Box::putAll(std::vector<KeyValue> &values, const std::function<void(size_
 
 void Box::remove(const QStringList &keys)
 {
+    settleWrite();
     if (std::none_of(keys.begin(), keys.end(), [&](const QString &key) { return contains(key); }))
         return;
     refuseWhileReadOnly();
@@ -1839,7 +1968,9 @@ void Box::remove(const QStringList &keys)
 
 void Box::clear()
 {
+    settleWrite();
     refuseWhileReadOnly();
+    dropBackground(); // its copy is of what is cleared now
     ensureFile(); // the file now at the path is the one emptied
     if (!m_data.isOpen() || ::ftruncate(m_data.handle(), 0) != 0)
         throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not clear the box file."), dataPath(), errno);
@@ -1868,6 +1999,12 @@ bool Box::compactionDue() const
 
 void Box::compactAfterWrite()
 {
+    if (m_backgroundOn) {
+        settleBackground(false);
+        if (!m_background && compactionDue())
+            startBackgroundCompaction();
+        return;
+    }
     if (!compactionDue())
         return;
     // The write itself is on disk: a failed compaction only leaves the file longer than it needs to be.
@@ -1881,7 +2018,9 @@ void Box::compactAfterWrite()
 
 void Box::compact()
 {
+    settleWrite();
     refuseWhileReadOnly();
+    dropBackground();
     ensureFile();
     if (copyCompacted())
         return;
@@ -1977,6 +2116,225 @@ bool Box::copyCompacted()
     m_compactionPending = false;
     noteFile();
     return true;
+}
+
+} // namespace vorela
+
+namespace vorela {
+
+// A compaction's copy on a worker: the live frames as they stood at its start (in file order), copied from the
+// data file through a handle of its own into the compaction file, which stays open for the frames written
+// meanwhile.
+struct Box::Background
+{
+    std::thread thread;
+    std::atomic<bool> done{false};
+    int source = -1;
+    int target = -1;
+    qint64 end = 0;         // the data file's length at the start: what the copy covers
+    int superseded = 0;     // the box's count at the start
+    std::vector<Entry> frames; // the live frames as they stood (no values), in file order
+    std::vector<qint64> newOffsets;
+    qint64 written = 0;
+    enum class Outcome { Running, Copied, Changed, Failed } outcome = Outcome::Running;
+    int error = 0;
+
+    void copy()
+    {
+        QByteArray window;
+        qint64 windowStart = -1;
+        QByteArray pending;
+        pending.reserve(2 * kChunk);
+        auto flush = [this, &pending] {
+            if (pending.isEmpty())
+                return true;
+            error = writeAt(target, pending.constData(), pending.size(), written);
+            written += pending.size();
+            pending.clear();
+            return error == 0;
+        };
+        newOffsets.reserve(frames.size());
+        for (const Entry &e : frames) {
+            const bool inWindow = windowStart >= 0 && e.offset >= windowStart
+                                  && e.offset + e.length <= windowStart + window.size();
+            if (!inWindow) {
+                window.resize(qsizetype(std::max<qint64>(kChunk, e.length)));
+                const qint64 got = readAt(source, window.data(), window.size(), e.offset);
+                if (got < 0) {
+                    error = errno;
+                    outcome = Outcome::Failed;
+                    return;
+                }
+                window.resize(qsizetype(got));
+                windowStart = e.offset;
+            }
+            const char *frame = window.constData() + (e.offset - windowStart);
+            if (window.size() < qsizetype(e.offset - windowStart) + qsizetype(e.length) || !frameMatches(e, frame)) {
+                outcome = Outcome::Changed;
+                return;
+            }
+            newOffsets.push_back(written + pending.size());
+            pending.append(frame, e.length);
+            if (pending.size() >= kChunk && !flush()) {
+                outcome = Outcome::Failed;
+                return;
+            }
+        }
+        if (!flush()) {
+            outcome = Outcome::Failed;
+            return;
+        }
+        // The copy reaches the disk before it can take the data file's place.
+        if (::fsync(target) != 0) {
+            error = errno;
+            outcome = Outcome::Failed;
+            return;
+        }
+        outcome = Outcome::Copied;
+    }
+
+    ~Background()
+    {
+        if (thread.joinable())
+            thread.join();
+        if (source >= 0)
+            ::close(source);
+        if (target >= 0)
+            ::close(target);
+    }
+};
+
+void Box::setCompactInBackground(bool on)
+{
+    if (!on)
+        dropBackground();
+    m_backgroundOn = on;
+}
+
+void Box::finishBackgroundCompaction()
+{
+    settleWrite();
+    settleBackground(true);
+}
+
+void Box::startBackgroundCompaction()
+{
+    if (m_readOnly || !m_data.isOpen())
+        return;
+    auto background = std::make_unique<Background>();
+    background->frames.reserve(m_index.size());
+    for (const auto &[key, e] : m_index) {
+        if (e.length > 0) // an unreadable record with no frame has nothing to copy
+            background->frames.push_back(Entry{std::nullopt, e.offset, e.length, e.checksum, e.valueAt, e.unreadable});
+    }
+    std::sort(background->frames.begin(), background->frames.end(),
+              [](const Entry &a, const Entry &b) { return a.offset < b.offset; });
+    background->end = m_writeOffset;
+    background->superseded = m_superseded;
+    background->source = ::fcntl(m_data.handle(), F_DUPFD_CLOEXEC, 0);
+    background->target = ::open(QFile::encodeName(compactionPath()).constData(),
+                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (background->source < 0 || background->target < 0) {
+        qWarning().noquote() << "Box" << m_name << "could not start a compaction, will retry:" << systemText(errno);
+        if (background->target >= 0)
+            ::unlink(QFile::encodeName(compactionPath()).constData());
+        m_compactionPending = true;
+        return;
+    }
+    Background *work = background.get();
+    background->thread = std::thread([work] {
+        work->copy();
+        work->done.store(true);
+    });
+    m_background = std::move(background);
+}
+
+void Box::dropBackground()
+{
+    if (!m_background)
+        return;
+    std::unique_ptr<Background> background = std::move(m_background);
+    background->thread.join();
+    ::unlink(QFile::encodeName(compactionPath()).constData());
+    m_compactionPending = true;
+}
+
+void Box::settleBackground(bool wait)
+{
+    if (!m_background || (!wait && !m_background->done.load()))
+        return;
+    std::unique_ptr<Background> background = std::move(m_background);
+    background->thread.join();
+    placeBackground(*background);
+}
+
+void Box::placeBackground(Background &background)
+{
+    const QByteArray compaction = QFile::encodeName(compactionPath());
+    auto give_up = [&](const char *why, int error) {
+        ::unlink(compaction.constData());
+        m_compactionPending = true;
+        qWarning().noquote() << "Box" << m_name << "compaction failed, will retry:" << why
+                             << (error ? systemText(error) : QString());
+    };
+    if (background.outcome == Background::Outcome::Changed) {
+        // A frame no longer read back as indexed: the next write checks the file whole.
+        m_fileSuspect = true;
+        give_up("a frame no longer reads back", 0);
+        return;
+    }
+    if (background.outcome != Background::Outcome::Copied)
+        return give_up("the copy failed", background.error);
+    if (m_readOnly || m_fileSuspect || !fileAsNoted())
+        return give_up("the box file changed meanwhile", 0);
+
+    // The frames written since the copy began, as they are: whole frames, in their order.
+    const int fd = m_data.handle();
+    QByteArray chunk;
+    for (qint64 at = background.end; at < m_writeOffset;) {
+        chunk.resize(qsizetype(std::min<qint64>(kChunk * 16, m_writeOffset - at)));
+        const qint64 got = readAt(fd, chunk.data(), chunk.size(), at);
+        if (got <= 0)
+            return give_up("the latest frames could not be read", got < 0 ? errno : EIO);
+        if (const int error = writeAt(background.target, chunk.constData(), qsizetype(got),
+                                      background.written + (at - background.end)))
+            return give_up("the latest frames could not be copied", error);
+        at += got;
+    }
+    if (::rename(compaction.constData(), QFile::encodeName(dataPath()).constData()) != 0)
+        return give_up("the rename failed", errno);
+    // The frames copied last and the rename reach the disk on a worker; until then they are as safe as any
+    // write of the box (which reaches the file, not the disk).
+    const int target = std::exchange(background.target, -1);
+    std::thread([target, folder = m_folder] {
+        ::fsync(target);
+        ::close(target);
+        syncFolder(folder);
+    }).detach();
+
+    const qint64 tail = m_writeOffset - background.end;
+    m_data.close();
+    openDataFile();
+    // Each frame copied moves to its place in the copy; the frames written since follow it.
+    for (auto &[key, entry] : m_index) {
+        if (entry.length == 0)
+            continue;
+        if (entry.offset >= background.end) {
+            entry.offset = entry.offset - background.end + background.written;
+            continue;
+        }
+        const auto found = std::lower_bound(background.frames.begin(), background.frames.end(), entry.offset,
+                                            [](const Entry &e, qint64 offset) { return e.offset < offset; });
+        if (found == background.frames.end() || found->offset != entry.offset) {
+            m_fileSuspect = true; // cannot happen: every entry before the copy's end was copied
+            continue;
+        }
+        entry.offset = background.newOffsets[size_t(found - background.frames.begin())];
+    }
+    m_writeOffset = background.written + tail;
+    m_superseded = std::max(0, m_superseded - background.superseded);
+    m_compactionPending = false;
+    noteFile();
 }
 
 } // namespace vorela

@@ -109,6 +109,7 @@ public:
     // longer reads back is not visited (it is unreadable(), with one console line).
     template<typename F> void forEach(F &&visit) const          // visit(const QString &key, const Json &value)
     {
+        settleWrite();
         Batch batch;
         auto it = m_index.begin();
         while (it != m_index.end()) {
@@ -141,6 +142,15 @@ public:
     // put() with the frame already made by boxformat::encodeFrame(key, &value), on any thread: only the write
     // is left to the box's thread, so a large value costs that thread no encoding.
     void putEncoded(const QString &key, Json value, const QByteArray &frame);
+    // putEncoded() keeping no value in memory (a later read builds it from the file), and writing the frame on a
+    // worker: it returns once the index holds the new frame, before the bytes reach the file. For a value of
+    // megabytes written often and read rarely, whose write would otherwise hold the box's thread. One such write
+    // is in flight at a time; every other use of the box's file (a read from it, a write, a clear, a compaction,
+    // the close) first waits for it. A write that fails then is taken back as a failed put() is (the key keeps
+    // its value before, with one console line), as the caller has long returned.
+    void putFrame(const QString &key, const QByteArray &frame);
+    // Waits for a frame put with putFrame() to reach the file.
+    void waitForWrites() const { settleWrite(); }
     // Several values in one append, for a burst such as a sync answer. A value the reader would refuse is left
     // out and named to `refused` (its index in `values`, the refusal); a value whose frame is byte for byte the
     // stored one is left out too, so an unchanged record costs neither file space nor a later compaction. The
@@ -159,6 +169,16 @@ public:
     void clear();
     void compact();
     void flush();
+
+    // With background compaction on, a compaction that falls due after a write copies the live frames into the
+    // compaction file on a worker while the box goes on serving reads and writes; the first write after the
+    // copy is done appends the frames written meanwhile to it and puts it in place (a rename, no copy on this
+    // thread). A copy that fails, finds a frame changed or outlives a clear, a reopen or a compaction asked for
+    // is dropped, and the file stays as it was. Off by default (compaction then runs in the write).
+    void setCompactInBackground(bool on);
+    bool compactingInBackground() const { return m_background != nullptr; }
+    // Waits for a compaction running on a worker and puts it in place (tests, benchmarks).
+    void finishBackgroundCompaction();
 
     // A box whose damaged tail could not be kept aside (the disk is full) opens read-only: everything before the
     // damage is served, and every write fails with a full-disk error until a later open can recover it.
@@ -258,8 +278,21 @@ private:
     // frame no longer reads back.
     bool copyCompacted();
     void appendFrames(const QByteArray &frames);
+    void putFrameWith(const QString &key, std::optional<Json> value, const QByteArray &frame);
     bool compactionDue() const;
     void compactAfterWrite();
+    struct Background;
+    struct InFlight;
+    // Waits for the write in flight and takes it back when it failed. Const: readers call it before they read.
+    void settleWrite() const;
+    // The same when `key` is the one in flight (a read of any other key needs no wait).
+    void settleWriteOf(const QString &key) const;
+    void startBackgroundCompaction();
+    // Puts a finished background compaction in place (waiting for it first when `wait`); nothing while it runs.
+    void settleBackground(bool wait);
+    // Waits for a background compaction and throws its work away.
+    void dropBackground();
+    void placeBackground(Background &background);
     // Keeps the bytes from `from` to `size` of the data file open at `source` beside it; false when they could
     // not be read or written.
     bool keepTail(int source, qint64 from, qint64 size, const QString &why);
@@ -289,6 +322,9 @@ private:
     quint64 m_changes = 0;
     bool m_compactionPending = false;
     bool m_readOnly = false;
+    bool m_backgroundOn = false;
+    std::unique_ptr<Background> m_background;
+    mutable std::unique_ptr<InFlight> m_inFlight;
 };
 
 namespace boxtesting {

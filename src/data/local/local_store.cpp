@@ -77,6 +77,9 @@ void LocalStore::init()
     for (size_t i = 0; i < m_records.size(); ++i)
         m_records[i] = std::move(opened[i]);
     m_meta = std::move(opened[5]);
+    // `meta` holds values of megabytes rewritten often (the play queue, the music caches): copying them in a
+    // compaction would hold the interface thread, so its compactions copy on a worker.
+    m_meta->setCompactInBackground(true);
 }
 
 void LocalStore::requireOpen() const
@@ -144,6 +147,11 @@ void LocalStore::set(const QString &key, const Json &value)
 void LocalStore::setEncoded(const QString &key, Json value, const QByteArray &frame)
 {
     meta().putEncoded(key, std::move(value), frame);
+}
+
+void LocalStore::setFrame(const QString &key, const QByteArray &frame)
+{
+    meta().putFrame(key, frame);
 }
 
 QByteArray LocalStore::encodeMeta(const QString &key, const Json &value)

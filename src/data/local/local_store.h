@@ -87,6 +87,9 @@ public:
     // set() of a value whose frame encodeMeta made (on any thread); for values large enough that encoding them
     // would hold the calling thread.
     void setEncoded(const QString &key, Json value, const QByteArray &frame);
+    // The same keeping no value in memory (a later get() builds it from the file): for a value of megabytes
+    // written often and read back at most once, at the next start.
+    void setFrame(const QString &key, const QByteArray &frame);
     static QByteArray encodeMeta(const QString &key, const Json &value);
 
     // Records, as their writers' maps. A save replaces the stored map whole, then (with markDirty) adds the

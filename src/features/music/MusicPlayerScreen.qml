@@ -280,17 +280,32 @@ FocusScope {
                     icon: "search_off"
                     text: MusicTexts.nothingFound
                 }
+                // Before the first letter the (hidden) list holds the songs tab's songs, so that its rows are
+                // made as the search opens and each letter only fills them again. Key and view change in the
+                // order that keeps rows: the new text before the search view, the songs again before the text.
                 SongListTab {
                     id: results
                     objectName: "musicSearchResults"
                     anchors.fill: parent
                     visible: parent.hasQuery && count > 0
                     showHeader: false
-                    view: "search"
+                    view: "sorted"
                     replaceRows: true
-                    key: searchField.text
                     active: screen.ready && screen.searching
                     onActionsRequested: (song) => actions.openFor(song)
+                    function follow(text) {
+                        if (text.trim().length > 0) {
+                            key = text
+                            view = "search"
+                        } else {
+                            view = "sorted"
+                            key = ""
+                        }
+                    }
+                    Connections {
+                        target: searchField
+                        function onTextChanged() { results.follow(searchField.text) }
+                    }
                 }
             }
 

@@ -8,6 +8,8 @@ import Vorela
 Item {
     id: art
     property var song
+    // The song's file address (from `song` unless given): its embedded cover is shown.
+    property string uri: song && song.uri ? song.uri : ""
     property real size: 48
     property real radiusSize: 10
     // A soft accent halo around it (the large artwork of now playing).
@@ -69,8 +71,7 @@ Item {
         objectName: "songCover"
         anchors.fill: parent
         cornerRadius: art.radiusSize
-        embeddedIn: art.song && art.song.uri && App.musicLibrary && App.musicLibrary.offersCovers
-                    ? art.song.uri : ""
+        embeddedIn: art.uri && App.musicLibrary && App.musicLibrary.offersCovers ? art.uri : ""
         visible: ready
     }
 }

@@ -2,8 +2,11 @@
 
 #include "services/media_playback.h"
 
+#include <QFile>
 #include <QTimer>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 namespace vorela {
 
@@ -14,6 +17,12 @@ MediaSongPlayer::MediaSongPlayer(OneShotTimerFactory timers, QObject *parent)
     m_volume = m_player->volume();
     m_poll->setInterval(250);
     connect(m_poll, &QTimer::timeout, this, [this] {
+        // The backend plays a deleted file on from its open handle, and a cut one to where it was cut as if that
+        // were its end: a file gone or shorter than it opened is a failure, told like one that does not open.
+        if (!m_failed && !fileIntact()) {
+            failOpen(QStringLiteral("the file was removed or cut while it played"));
+            return;
+        }
         m_position = m_player->position();
         emit positionChanged(m_position);
     });
@@ -53,6 +62,10 @@ void MediaSongPlayer::connectPlayer()
                                                            : m_player->errorString());
             break;
         case MediaPlayback::Status::EndOfMedia:
+            if (!m_failed && !fileIntact()) {
+                failOpen(QStringLiteral("the file was removed or cut while it played"));
+                break;
+            }
             m_completed = true;
             m_position = m_player->duration() > 0 ? m_player->duration() : m_position;
             emit stateChanged(playing(), true);
@@ -94,6 +107,34 @@ bool MediaSongPlayer::playing() const
 double MediaSongPlayer::volume() const
 {
     return m_volume;
+}
+
+namespace {
+struct FileState
+{
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+};
+FileState fileState(const QString &path)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {true, quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size)};
+}
+} // namespace
+
+bool MediaSongPlayer::fileIntact() const
+{
+    if (m_openedSize < 0)
+        return true;
+    const FileState now = fileState(m_openedPath);
+    if (!now.exists)
+        return false;
+    // Another file put in its place (a tag editor's rewrite) leaves the opened one playing whole.
+    return now.device != m_openedDevice || now.inode != m_openedInode || now.size >= m_openedSize;
 }
 
 std::optional<QString> MediaSongPlayer::localPathOf(const QString &uri)
@@ -149,6 +190,7 @@ void MediaSongPlayer::load(const QString &uri, qint64 positionMs, LoadAnswer ans
     m_completed = false;
     m_position = positionMs;
     m_uri = uri;
+    m_openedSize = -1;
     const auto path = localPathOf(uri);
     if (!path) {
         answer(QStringLiteral("not a file address"));
@@ -156,6 +198,17 @@ void MediaSongPlayer::load(const QString &uri, qint64 positionMs, LoadAnswer ans
     }
     if (std::exchange(m_failed, false))
         replacePlayer();
+    const FileState opened = fileState(*path);
+    if (!opened.exists) {
+        // Said at once: the backend would otherwise play a vanished file it still holds open (the same file
+        // again) from its old handle.
+        answer(QStringLiteral("the file is not there"));
+        return;
+    }
+    m_openedPath = *path;
+    m_openedSize = opened.size;
+    m_openedDevice = opened.device;
+    m_openedInode = opened.inode;
     m_pending = std::move(answer);
     m_pendingPosition = positionMs;
     m_loadTimer->start(loadTimeout);

@@ -90,6 +90,8 @@ private:
     void answerLoad(const std::optional<QString> &error);
     void failOpen(const QString &error);
     void publish();
+    // The file opened last is still there, at least as long as it was at the open.
+    bool fileIntact() const;
 
     std::unique_ptr<MediaPlayback> m_player;
     float m_volume = 1.0f;
@@ -97,6 +99,10 @@ private:
     std::unique_ptr<OneShotTimer> m_loadTimer;
     LoadAnswer m_pending;
     QString m_uri; // the address of the last load
+    QString m_openedPath;
+    qint64 m_openedSize = -1; // of the file at m_openedPath as the load began; -1: not known, not checked
+    quint64 m_openedDevice = 0;
+    quint64 m_openedInode = 0;
     qint64 m_pendingPosition = 0;
     qint64 m_position = 0;
     bool m_completed = false;

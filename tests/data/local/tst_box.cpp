@@ -4,11 +4,13 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <limits>
 
@@ -1139,6 +1141,83 @@ private slots:
         box.reset();
         auto again = Box::open(dir.path(), QStringLiteral("b"));
         QCOMPARE(again->keys(), QStringList{QStringLiteral("b")});
+    }
+
+    // Compactions copied on a worker while the box goes on: the writes and removals made meanwhile, a clear, a
+    // file put in the box's place by another program and a compaction asked for meanwhile lose nothing and bring
+    // nothing back, in memory and after a reopen, and no compaction file is left behind.
+    void backgroundCompaction_data()
+    {
+        QTest::addColumn<QString>("meanwhile");
+        QTest::newRow("writes and removals") << QStringLiteral("writes");
+        QTest::newRow("a clear") << QStringLiteral("clear");
+        QTest::newRow("the file replaced") << QStringLiteral("replaced");
+        QTest::newRow("a compaction asked for") << QStringLiteral("compact");
+    }
+    void backgroundCompaction()
+    {
+        QFETCH(QString, meanwhile);
+        QTemporaryDir dir, elsewhere;
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        box->setCompactInBackground(true);
+        std::map<QString, Json> expected;
+        auto put = [&](const QString &key, const Json &value) {
+            box->put(key, value);
+            expected[key] = value;
+        };
+        // Values large enough that the copy takes a moment.
+        for (int i = 0; i < 100; ++i)
+            put(QStringLiteral("k%1").arg(i, 3, 10, QLatin1Char('0')), std::string(4000, char('a' + i % 26)));
+        for (int n = 1; n <= 200 && !box->compactingInBackground(); ++n)
+            put(QStringLiteral("same"), n);
+        QVERIFY(box->compactingInBackground());
+        const qint64 started = box->fileSize();
+
+        if (meanwhile == QLatin1String("writes")) {
+            put(QStringLiteral("k005"), "changed");
+            box->remove({QStringLiteral("k006")});
+            expected.erase(QStringLiteral("k006"));
+            put(QStringLiteral("new"), true);
+            put(QStringLiteral("same"), 1000);
+        } else if (meanwhile == QLatin1String("clear")) {
+            box->clear();
+            expected.clear();
+            put(QStringLiteral("after"), 1);
+        } else if (meanwhile == QLatin1String("replaced")) {
+            {
+                auto other = Box::open(elsewhere.path(), QStringLiteral("other"));
+                other->put(QStringLiteral("k001"), "theirs");
+            }
+            QVERIFY(::rename(QFile::encodeName(elsewhere.filePath(QStringLiteral("other.vbox"))).constData(),
+                             QFile::encodeName(box->dataPath()).constData()) == 0);
+            put(QStringLiteral("after"), 1);
+        } else {
+            box->compact();
+            QVERIFY(!box->compactingInBackground());
+            put(QStringLiteral("after"), 1);
+        }
+        box->finishBackgroundCompaction();
+        QVERIFY(!box->compactingInBackground());
+        QVERIFY(!QFile::exists(box->compactionPath()));
+        QCOMPARE(box->fileSize(), QFileInfo(box->dataPath()).size());
+        if (meanwhile != QLatin1String("replaced"))
+            QVERIFY2(box->fileSize() < started, "the superseded frames are gone");
+
+        auto check = [&](const Box &b) {
+            for (const auto &[key, value] : expected) {
+                const Json *found = b.find(key);
+                QVERIFY2(found && *found == value, qPrintable(key));
+            }
+            QCOMPARE(b.find(QStringLiteral("k006")) != nullptr, meanwhile != QLatin1String("writes")
+                                                                     && meanwhile != QLatin1String("clear"));
+        };
+        check(*box);
+        QCOMPARE(box->size(), qsizetype(expected.size()));
+        box.reset();
+        auto again = Box::open(dir.path(), QStringLiteral("b"));
+        check(*again);
+        QCOMPARE(again->size(), qsizetype(expected.size()));
+        QCOMPARE(damagedCopies(dir.path()), 0);
     }
 };
 

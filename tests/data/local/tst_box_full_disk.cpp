@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 using namespace vorela;
 
 namespace {
@@ -45,6 +47,8 @@ private slots:
     void tornTailWithRoomKeepsOnlyTheTail();
     void readOnlyFolderIsToldInPersian();
     void lockFileWithoutRoomStillLocks();
+    void frameWrittenOnAWorker_data();
+    void frameWrittenOnAWorker();
 };
 
 // No room for the lock file's content: the box opens all the same and holds its lock; the content is written at
@@ -235,6 +239,53 @@ void TestBoxFullDisk::readOnlyFolderIsToldInPersian()
         QCOMPARE(e.userText(), QString::fromUtf8(storetexts::notWritable));
     }
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+// A frame handed to the box to write on a worker: read back, written over by a put and by another such frame
+// while in flight, kept across a reopen; one the disk refuses (with the caller long gone) is taken back whole,
+// the key keeping its value before, and the box writes on.
+void TestBoxFullDisk::frameWrittenOnAWorker_data()
+{
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("written") << false;
+    QTest::newRow("refused by a full disk") << true;
+}
+
+void TestBoxFullDisk::frameWrittenOnAWorker()
+{
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    auto box = Box::open(dir.path(), QStringLiteral("b"));
+    box->put(QStringLiteral("queue"), big(100));
+    box->put(QStringLiteral("other"), 1);
+    const qint64 before = box->fileSize();
+    const Json value = big(3'000'000);
+    const QByteArray frame = boxformat::encodeFrame(QStringLiteral("queue"), &value);
+    {
+        std::optional<SpaceLeft> full;
+        if (refused)
+            full.emplace(1000);
+        box->putFrame(QStringLiteral("queue"), frame);
+        box->waitForWrites();
+    }
+    if (refused) {
+        QCOMPARE(*box->find(QStringLiteral("queue")), big(100));
+        QCOMPARE(box->fileSize(), before);
+        QCOMPARE(QFileInfo(box->dataPath()).size(), before);
+    } else {
+        QCOMPARE(*box->find(QStringLiteral("queue")), value);
+    }
+    // Writes while one is in flight wait for it; the later frame wins.
+    const Json later = big(2'000'000);
+    box->putFrame(QStringLiteral("queue"), boxformat::encodeFrame(QStringLiteral("queue"), &later));
+    box->put(QStringLiteral("other"), 2);
+    const Json latest = big(1'000'000);
+    box->putFrame(QStringLiteral("queue"), boxformat::encodeFrame(QStringLiteral("queue"), &latest));
+    box.reset(); // the close waits for the write
+    auto again = Box::open(dir.path(), QStringLiteral("b"));
+    QCOMPARE(*again->find(QStringLiteral("queue")), latest);
+    QCOMPARE(*again->find(QStringLiteral("other")), Json(2));
+    QVERIFY(damagedFiles(dir.path()).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestBoxFullDisk)
