@@ -1,10 +1,11 @@
 // A song whose file is deleted or cut while the real Qt Multimedia song player plays it: the player controller
 // tells that it did not open and plays the next song. (The backend itself plays a deleted file on from its open
-// handle, and a cut one to the cut as if that were its end.)
+// handle, and a cut one to the cut as if that were its end.) The songs play into a sound server the test starts.
 
 #include "data/local/local_store.h"
 #include "services/music/music_texts.h"
 #include "services/music/song_player.h"
+#include "sound_server.h"
 #include "state/player_controller.h"
 #include "wave_file.h"
 
@@ -50,8 +51,16 @@ class TestMusicVanished : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        const QString why = m_sound.start();
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
     void songGoneWhilePlaying_data();
     void songGoneWhilePlaying();
+
+private:
+    test::TestSoundServer m_sound;
 };
 
 void TestMusicVanished::songGoneWhilePlaying_data()
