@@ -9,6 +9,7 @@
 // Goals: a first open within 100 ms, a switch within 16 ms.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/tabs [rounds]      (default 5)
+//   VORELA_TABS_TRACE=1 ... build/bench/tabs 1      (prints, per frame, what moved and which animations run)
 
 #include "app_window_rig.h"
 #include "bench_fixtures.h"
@@ -26,8 +27,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <functional>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -149,14 +150,13 @@ void traceFrame(QQuickWindow *window, int frame)
     running(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem());
 }
 
-// What the figures leave out, by design: each round runs as under the desktop's reduced motion, which the shell
-// follows in two places the rounds meet: the navigation entry's colour fade (the entry changes at once, so that a
-// switch is timed to the screen's own content) and the cherry trees' wind, an animation without end (the trees
-// stand still: the frame a tree is drawn in counts, the wind's frames after it do not).
-
 // One round: prints "shell <ms>", then "first <key> <ms>" and "switch <key> <ms>" lines.
 int round(const QString &musicFolder)
 {
+    // What the figures leave out, by design: each round runs as under the desktop's reduced motion, which the
+    // shell follows in two places the rounds meet: the navigation entry's colour fade (the entry changes at once,
+    // so that a switch is timed to the screen's own content) and the cherry trees' wind, an animation without end
+    // (the trees stand still: the frame a tree is drawn in counts, the wind's frames after it do not).
     MotionPreference::desktop().applySetting(QStringLiteral("org.gnome.desktop.interface"),
                                              QStringLiteral("enable-animations"), false);
     testing::AppWindowRig app(false);
