@@ -9,9 +9,11 @@
 // Goals: a first open within 100 ms, a switch within 16 ms.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/tabs [rounds]      (default 5)
+//   VORELA_TABS_TRACE=1 ... build/bench/tabs 1      (prints, per frame, what moved and which animations run)
 
 #include "app_window_rig.h"
 #include "bench_fixtures.h"
+#include "services/motion/motion_preference.h"
 #include "services/music/folder_music.h"
 #include "store_fill.h"
 
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -75,9 +78,87 @@ Times settledMs(qint64 start)
     return {firstFrame ? double(firstFrame - start) / 1e6 : -1, -1};
 }
 
+// With VORELA_TABS_TRACE set, each frame after an open call prints what moved since the frame before (an
+// item's place, size, opacity, visibility or text) and every animation still running: the way to find what keeps
+// a screen drawing.
+struct ItemState
+{
+    QRectF rect;
+    qreal opacity = 1;
+    bool visible = true;
+    QString text;
+};
+QString pathOf(const QObject *o)
+{
+    QString path;
+    for (; o; o = o->parent()) {
+        const QString name = o->objectName().isEmpty() ? QString::fromLatin1(o->metaObject()->className())
+                                                       : o->objectName();
+        path = path.isEmpty() ? name : name + QLatin1Char('/') + path;
+        if (path.size() > 220)
+            break;
+    }
+    return path;
+}
+void collectStates(QQuickItem *item, std::map<const QQuickItem *, ItemState> &out)
+{
+    ItemState s;
+    s.rect = QRectF(item->mapToScene(QPointF(0, 0)), item->size());
+    s.opacity = item->opacity();
+    s.visible = item->isVisible();
+    if (item->metaObject()->indexOfProperty("text") >= 0)
+        s.text = item->property("text").toString().left(40);
+    out[item] = s;
+    for (QQuickItem *child : item->childItems())
+        collectStates(child, out);
+}
+void traceFrame(QQuickWindow *window, int frame)
+{
+    static std::map<const QQuickItem *, ItemState> before;
+    std::map<const QQuickItem *, ItemState> now;
+    collectStates(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem(),
+                  now);
+    int changed = 0;
+    for (const auto &[item, s] : now) {
+        const auto was = before.find(item);
+        if (was == before.end() || !s.visible)
+            continue;
+        const ItemState &b = was->second;
+        if (b.rect != s.rect || b.opacity != s.opacity || b.visible != s.visible || b.text != s.text) {
+            if (++changed <= 12)
+                std::fprintf(stderr, "  frame %d moved %s (%g,%g %gx%g op %g)\n", frame, qPrintable(pathOf(item)),
+                             s.rect.x(), s.rect.y(), s.rect.width(), s.rect.height(), s.opacity);
+        }
+    }
+    if (changed > 12)
+        std::fprintf(stderr, "  frame %d ... %d items moved\n", frame, changed);
+    before = std::move(now);
+    std::function<void(QObject *)> running = [&](QObject *object) {
+        for (QObject *child : object->children()) {
+            if ((child->inherits("QQuickAbstractAnimation") && child->property("running").toBool())
+                || (child->inherits("QAbstractAnimation") && child->property("state").toInt() == 2))
+                std::fprintf(stderr, "  frame %d running %s %s\n", frame, child->metaObject()->className(),
+                             qPrintable(pathOf(child)));
+            if (!qobject_cast<QQuickItem *>(child))
+                running(child);
+        }
+        if (auto *item = qobject_cast<QQuickItem *>(object)) {
+            for (QQuickItem *child : item->childItems())
+                running(child);
+        }
+    };
+    running(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem());
+}
+
 // One round: prints "shell <ms>", then "first <key> <ms>" and "switch <key> <ms>" lines.
 int round(const QString &musicFolder)
 {
+    // What the figures leave out, by design: each round runs as under the desktop's reduced motion, which the
+    // shell follows in two places the rounds meet: the navigation entry's colour fade (the entry changes at once,
+    // so that a switch is timed to the screen's own content) and the cherry trees' wind, an animation without end
+    // (the trees stand still: the frame a tree is drawn in counts, the wind's frames after it do not).
+    MotionPreference::desktop().applySetting(QStringLiteral("org.gnome.desktop.interface"),
+                                             QStringLiteral("enable-animations"), false);
     testing::AppWindowRig app(false);
     LocalStore &store = *app.rig.store;
     bench::fillStore(store, 10000, app.rig.clock.now().date());
@@ -101,6 +182,12 @@ int round(const QString &musicFolder)
             g_frames.fetch_add(1);
         },
         Qt::DirectConnection);
+    if (qEnvironmentVariableIsSet("VORELA_TABS_TRACE")) {
+        QObject::connect(app.window, &QQuickWindow::frameSwapped, app.window, [window = app.window] {
+            static int frame = 0;
+            traceFrame(window, ++frame);
+        });
+    }
     app.window->resize(1280, 800);
     app.window->show();
     g_armed = true;
@@ -116,6 +203,8 @@ int round(const QString &musicFolder)
         keys.push_back(tab.toMap().value(QStringLiteral("key")).toString());
     auto open = [&](int tab) {
         const qint64 start = nowNs();
+        if (qEnvironmentVariableIsSet("VORELA_TABS_TRACE"))
+            std::fprintf(stderr, "open %s\n", qPrintable(keys[size_t(tab)]));
         g_armed = true;
         QMetaObject::invokeMethod(controller, "open", Q_ARG(int, tab));
         return settledMs(start);
@@ -177,6 +266,8 @@ int main(int argc, char **argv)
     std::printf("tabs of the shell over 10,000 tasks, 1,000 notes, money records and books, 10,000 songs\n");
     std::printf("(ms to the settled frame; median of %d rounds, slowest round in brackets; -1: never still)\n",
                 rounds);
+    std::printf("(under reduced motion: the navigation entry's colour fade and the cherry trees' wind are left "
+                "out; a tree counts in the frame it is drawn in)\n");
     int missed = 0;
     for (const QString &name : order) {
         std::vector<double> v = figures[name];

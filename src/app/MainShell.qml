@@ -147,7 +147,9 @@ Item {
             visible: shell.wide
             Layout.fillHeight: true
             Layout.preferredWidth: item ? item.implicitWidth : 0
-            wanted: shell.width > 0 && shell.wide
+            // From the width itself: `wide` is a binding of its own and may not have followed the width yet
+            // (the shell's first width made the bottom bar as well in a wide window).
+            wanted: shell.width > 0 && AppLayout.isWide(shell.width)
             sourceComponent: SideNav {
                 objectName: "sideNav"
                 items: shellState.tabs
@@ -244,11 +246,17 @@ Item {
                 visible: !shell.wide
                 Layout.fillWidth: true
                 Layout.preferredHeight: item ? item.implicitHeight : 0
-                wanted: shell.width > 0 && !shell.wide
+                wanted: shell.width > 0 && !AppLayout.isWide(shell.width)
                 sourceComponent: ScrollableNavBar {
                     objectName: "bottomBar"
                     items: shellState.tabs
-                    currentIndex: shellState.currentTab
+                    // Followed while shown: a hidden bar scrolled and faded its buttons at every switch, and
+                    // those animations kept the window drawing. Shown again, it takes the tab open then.
+                    Binding on currentIndex {
+                        value: shellState.currentTab
+                        when: !shell.wide
+                        restoreMode: Binding.RestoreNone
+                    }
                     onSelected: (index) => shell.select(index)
                 }
             }

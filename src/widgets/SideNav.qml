@@ -52,7 +52,11 @@ Rectangle {
                     height: Math.max(entryIcon.height, entryLabel.implicitHeight) + 22
                     radius: 12
                     color: current ? AppColors.primaryDark : "transparent"
-                    Behavior on color { ColorAnimation { duration: 200 } }
+                    // The entry's colour fades in; under the desktop's reduced motion it changes at once.
+                    Behavior on color {
+                        enabled: !Motion.reduced
+                        ColorAnimation { duration: 200 }
+                    }
 
                     Accessible.role: Accessible.Button
                     Accessible.name: modelData.label

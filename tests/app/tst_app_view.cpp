@@ -467,6 +467,15 @@ private slots:
         QVERIFY(!bar->isVisible());
         QCOMPARE(app.find("bottomBar"), bar);
         QVERIFY(app.find("sideNavEntry9")->property("current").toBool());
+        // A tab opened while the bar is hidden (which it does not follow then) is the one it shows when the
+        // window narrows again.
+        QMetaObject::invokeMethod(shell, "open", Q_ARG(int, 2));
+        QVERIFY(app.find("sideNavEntry2")->property("current").toBool());
+        app.window->resize(480, 800);
+        QTRY_VERIFY(bar->isVisible());
+        QTRY_VERIFY(app.find("navBarButton2")->property("current").toBool());
+        QVERIFY(!app.find("navBarButton9")->property("current").toBool());
+        QTRY_VERIFY(inView("navBarButton2"));
     }
 
     void bottomBarBringsTheSelectionIntoView()

@@ -140,6 +140,9 @@ FocusScope {
 
             // The provinces, each opening to its cities.
             ListView {
+                // The view draws no highlight: the empty one it keeps takes the item's size at once, where it
+                // grew into it at 400 px a second, a frame each (two seconds of frames after a list first shows).
+                highlightResizeDuration: 0
                 id: provinceList
                 objectName: "provinceList"
                 anchors.fill: parent
@@ -187,6 +190,9 @@ FocusScope {
             }
 
             ListView {
+                // The view draws no highlight: the empty one it keeps takes the item's size at once, where it
+                // grew into it at 400 px a second, a frame each (two seconds of frames after a list first shows).
+                highlightResizeDuration: 0
                 id: resultList
                 objectName: "cityResults"
                 anchors.fill: parent

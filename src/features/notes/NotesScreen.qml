@@ -45,6 +45,13 @@ FocusScope {
             Layout.leftMargin: 12
             Layout.rightMargin: 12
             currentIndex: notesModel.kindIndex
+            // The two tabs are as wide: the underline takes the tab's width at once as the bar is first laid out
+            // (it grew into it over a third of a second) and only slides from one tab to the other.
+            Binding {
+                target: tabs.contentItem
+                property: "highlightResizeDuration"
+                value: 0
+            }
             onCurrentIndexChanged: {
                 if (currentIndex >= 0)
                     notesModel.kindIndex = currentIndex
@@ -128,6 +135,12 @@ FocusScope {
             LayoutMirroring.enabled: false
             LayoutMirroring.childrenInherit: true
             readonly property int kindIndex: 1 - currentIndex
+            // The style's page list draws no highlight either: its empty one takes the page's size at once.
+            Binding {
+                target: pages.contentItem
+                property: "highlightResizeDuration"
+                value: 0
+            }
             // Set both ways by hand: a binding here loops through the view's own list.
             property bool ready: false
             function follow() {
@@ -164,6 +177,9 @@ FocusScope {
                         kind: page.kind
                     }
                     ListView {
+                        // The view draws no highlight: the empty one it keeps takes the item's size at once, where it
+                        // grew into it at 400 px a second, a frame each (two seconds of frames after a list first shows).
+                        highlightResizeDuration: 0
                         id: list
                         objectName: page.kind === 0 ? "noteList" : "mistakeList"
                         anchors.fill: parent

@@ -451,17 +451,6 @@ TaskSearchIndex::TaskSearchIndex(std::vector<Task> tasks)
 
 void TaskSearchIndex::reset(const std::vector<Task> &tasks)
 {
-    // A list no result shares is copied over in place: its memory is at hand already, where a new one would be
-    // touched page by page (tens of megabytes at 100,000 tasks).
-    if (m_tasks.use_count() == 1) {
-        auto list = std::const_pointer_cast<std::vector<Task>>(m_tasks);
-        *list = tasks;
-        dropDeleted(*list);
-    } else {
-        std::vector<Task> copy = tasks;
-        dropDeleted(copy);
-        m_tasks = std::make_shared<std::vector<Task>>(std::move(copy));
-    }
     m_text.clear();
     m_textSpans.clear();
     m_staleText = 0;
@@ -470,7 +459,39 @@ void TaskSearchIndex::reset(const std::vector<Task> &tasks)
     m_staleDoneDays = 0;
     m_startTimes.clear();
     m_byId.reset();
-    prepare();
+    m_textSpans.reserve(tasks.size());
+    m_days.reserve(tasks.size());
+    // Each task is copied and prepared in one step, while its texts are at hand: at 100,000 tasks they lie all
+    // over tens of megabytes, and a pass of its own for the copy read each of them from memory twice.
+    QHash<QString, quint32> distinct;
+    if (m_tasks.use_count() == 1) {
+        // A list no result shares is copied over in place: its memory is at hand already, where a new one would
+        // be touched page by page.
+        auto list = std::const_pointer_cast<std::vector<Task>>(m_tasks);
+        size_t kept = 0;
+        for (const Task &task : tasks) {
+            if (task.isDeleted())
+                continue;
+            if (kept < list->size())
+                (*list)[kept] = task;
+            else
+                list->push_back(task);
+            prepareEntry((*list)[kept], distinct);
+            ++kept;
+        }
+        list->erase(list->begin() + qsizetype(kept), list->end());
+    } else {
+        auto list = std::make_shared<std::vector<Task>>();
+        list->reserve(tasks.size());
+        for (const Task &task : tasks) {
+            if (task.isDeleted())
+                continue;
+            list->push_back(task);
+            prepareEntry(list->back(), distinct);
+        }
+        m_tasks = std::move(list);
+    }
+    rankStartTimes();
 }
 
 void TaskSearchIndex::prepare()
@@ -478,25 +499,34 @@ void TaskSearchIndex::prepare()
     const std::vector<Task> *live = m_tasks.get();
     m_textSpans.reserve(live->size());
     m_days.reserve(live->size());
-    for (const Task &task : *live) {
-        m_textSpans.push_back(appendText(task));
-        m_days.push_back(prepareDays(task));
-    }
-    // Start times ranked once, so that sorting thousands of matches compares numbers. There are few distinct
-    // ones (minutes of a day, as a rule): those are sorted, not the tasks, whose texts lie all over the memory.
     QHash<QString, quint32> distinct;
-    for (size_t i = 0; i < live->size(); ++i) {
-        if (const std::optional<QString> &time = (*live)[i].startTime) {
-            const auto it = distinct.constFind(*time);
-            if (it != distinct.cend()) {
-                m_days[i].startRank = *it;
-            } else {
-                m_days[i].startRank = quint32(m_startTimes.size()) + 1; // a place, made a rank below
-                distinct.insert(*time, m_days[i].startRank);
-                m_startTimes.push_back(*time);
-            }
+    for (const Task &task : *live)
+        prepareEntry(task, distinct);
+    rankStartTimes();
+}
+
+void TaskSearchIndex::prepareEntry(const Task &task, QHash<QString, quint32> &distinct)
+{
+    m_textSpans.push_back(appendText(task));
+    Days days = prepareDays(task);
+    // Start times are ranked once all are seen, so that sorting thousands of matches compares numbers. There
+    // are few distinct ones (minutes of a day, as a rule): those are sorted, not the tasks. Until then a task
+    // holds its time's place among them.
+    if (const std::optional<QString> &time = task.startTime) {
+        const auto it = distinct.constFind(*time);
+        if (it != distinct.cend()) {
+            days.startRank = *it;
+        } else {
+            days.startRank = quint32(m_startTimes.size()) + 1;
+            distinct.insert(*time, days.startRank);
+            m_startTimes.push_back(*time);
         }
     }
+    m_days.push_back(days);
+}
+
+void TaskSearchIndex::rankStartTimes()
+{
     std::vector<quint32> order(m_startTimes.size());
     for (quint32 k = 0; k < quint32(order.size()); ++k)
         order[k] = k;

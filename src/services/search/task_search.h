@@ -10,6 +10,7 @@
 #include "data/models/task.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -90,6 +91,10 @@ private:
         quint32 size = 0;
     };
     void prepare(); // the texts and days of every task in m_tasks
+    // One task's text, days and start time's place (a place among the times seen so far, made a rank by
+    // rankStartTimes once every task is in).
+    void prepareEntry(const Task &task, QHash<QString, quint32> &distinct);
+    void rankStartTimes();
     Days prepareDays(const Task &task);
     TextSpan appendText(const Task &task);
     QStringView textOf(size_t i) const;

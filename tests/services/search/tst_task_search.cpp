@@ -382,6 +382,41 @@ private slots:
         sameAsFresh(QStringLiteral("تازه"));
     }
 
+    // Made again in place (no result shares its list) from a shorter list, an empty one and longer ones, with
+    // deleted tasks among them: the same matches in the same order as a new index of that list, and none of the
+    // deleted or of the tasks the last list no longer has.
+    void resetInPlace()
+    {
+        std::vector<Task> tasks;
+        for (int i = 0; i < 40; ++i) {
+            Task task = on(QStringLiteral("t%1").arg(i, 2, 10, QLatin1Char('0')), kToday.addDays(i % 7 - 3),
+                           i % 3 == 0 ? TaskRepeat::daily : TaskRepeat::none);
+            task.startTime = QStringLiteral("%1:00").arg(12 - i % 5, 2, 10, QLatin1Char('0'));
+            if (i % 4 == 0)
+                task.progress.set(dateKey(kToday.addDays(-1)), done());
+            if (i % 6 == 0)
+                task.deletedAt = QDateTime(kToday, QTime(8, 0));
+            tasks.push_back(task);
+        }
+        auto ids = [](const std::vector<TaskSearchResult> &results) {
+            QStringList out;
+            for (const TaskSearchResult &result : results)
+                out << result.task.id + QLatin1Char('/') + QString::number(result.doneCount);
+            return out;
+        };
+        TaskSearchIndex index;
+        for (const int size : {40, 12, 0, 25, 40}) {
+            const std::vector<Task> part(tasks.begin(), tasks.begin() + size);
+            index.reset(part);
+            const TaskSearchIndex fresh{part};
+            QCOMPARE(index.tasks().size(), fresh.tasks().size());
+            QCOMPARE(ids(index.search(u"کار", kToday)), ids(fresh.search(u"کار", kToday)));
+            QCOMPARE(ids(index.search(u"t1", kToday)), ids(fresh.search(u"t1", kToday)));
+            // t10 to t19 without the deleted t12 and t18, as far as the list reaches
+            QCOMPARE(ids(index.search(u"t1", kToday)).size(), size >= 20 ? 8 : size == 12 ? 2 : 0);
+        }
+    }
+
     void cardTexts()
     {
         QCOMPARE(searchStatusText(DayProgress{}), VORELA_TT(statusNone));
