@@ -8,6 +8,7 @@
 #include "services/alarm/alarm_engine.h"
 #include "services/music/music_texts.h"
 #include "services/music/song_player.h"
+#include "patient_timer.h"
 #include "sound_server.h"
 #include "state/music_library_controller.h"
 #include "state/player_controller.h"
@@ -20,24 +21,6 @@
 using namespace vorela;
 
 namespace {
-
-// The song player gives up on a file that has not opened within 10 s and skips it as one that does not open.
-// On a machine loaded by a parallel build a real pipeline can take longer than that, and the skips then walk
-// the whole queue (each song "failing"), so that nothing plays: the test's player waits six times as long.
-class PatientTimer final : public OneShotTimer
-{
-public:
-    explicit PatientTimer(const QString &purpose) : m_inner(qtOneShotTimer(purpose))
-    {
-        m_inner->setCallback([this] { timeout(); });
-    }
-    void start(std::chrono::milliseconds interval) override { m_inner->start(interval * 6); }
-    void stop() override { m_inner->stop(); }
-    bool isActive() const override { return m_inner->isActive(); }
-
-private:
-    std::unique_ptr<OneShotTimer> m_inner;
-};
 
 struct Rig
 {
@@ -72,7 +55,7 @@ struct Rig
         deps.library = [this] { return library.get(); };
         deps.createPlayer = [] {
             return std::make_unique<MediaSongPlayer>(
-                [](const QString &purpose) -> std::unique_ptr<OneShotTimer> { return std::make_unique<PatientTimer>(purpose); });
+                testing::PatientTimer::make);
         };
         player = std::make_unique<PlayerController>(std::move(deps));
         return true;
@@ -198,9 +181,7 @@ void TestMusicPlayback::nextFileIsNotTakenForOpenBeforeItOpens()
     QVERIFY(rig.make());
     rig.library->load(true);
     QTRY_COMPARE(rig.library->status(), MusicLibraryController::Ready);
-    MediaSongPlayer player([](const QString &purpose) -> std::unique_ptr<OneShotTimer> {
-        return std::make_unique<PatientTimer>(purpose);
-    });
+    MediaSongPlayer player(testing::PatientTimer::make);
     std::optional<std::optional<QString>> answer;
     const auto open = [&](const QString &title) {
         answer.reset();

@@ -5,6 +5,7 @@
 #include "data/local/local_store.h"
 #include "services/music/music_texts.h"
 #include "services/music/song_player.h"
+#include "patient_timer.h"
 #include "sound_server.h"
 #include "state/player_controller.h"
 #include "wave_file.h"
@@ -17,23 +18,6 @@
 using namespace vorela;
 
 namespace {
-
-// The song player gives up on a file that has not opened within 10 s; a machine loaded by a parallel build can
-// take longer to start a pipeline, so the test's player waits six times as long.
-class PatientTimer final : public OneShotTimer
-{
-public:
-    explicit PatientTimer(const QString &purpose) : m_inner(qtOneShotTimer(purpose))
-    {
-        m_inner->setCallback([this] { timeout(); });
-    }
-    void start(std::chrono::milliseconds interval) override { m_inner->start(interval * 6); }
-    void stop() override { m_inner->stop(); }
-    bool isActive() const override { return m_inner->isActive(); }
-
-private:
-    std::unique_ptr<OneShotTimer> m_inner;
-};
 
 Song songAt(const QString &path, qint64 id, const QString &title)
 {
@@ -86,7 +70,7 @@ void TestMusicVanished::songGoneWhilePlaying()
     deps.store = &store;
     deps.createPlayer = [] {
         return std::make_unique<MediaSongPlayer>(
-            [](const QString &purpose) -> std::unique_ptr<OneShotTimer> { return std::make_unique<PatientTimer>(purpose); });
+            testing::PatientTimer::make);
     };
     PlayerController player(std::move(deps));
     QSignalSpy failed(&player, &PlayerController::openFailed);
