@@ -102,11 +102,14 @@ public:
 
     bool listen(QDBusConnection &client)
     {
-        return client.connect(QString(), MprisService::objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                              QStringLiteral("PropertiesChanged"), this,
-                              SLOT(changed(QString, QVariantMap, QStringList)))
-               && client.connect(QString(), MprisService::objectPath, QStringLiteral("org.mpris.MediaPlayer2.Player"),
-                                 QStringLiteral("Seeked"), this, SLOT(seeked(qlonglong)));
+        const bool connected =
+            client.connect(QString(), MprisService::objectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                           QStringLiteral("PropertiesChanged"), this, SLOT(changed(QString, QVariantMap, QStringList)))
+            && client.connect(QString(), MprisService::objectPath, QStringLiteral("org.mpris.MediaPlayer2.Player"),
+                              QStringLiteral("Seeked"), this, SLOT(seeked(qlonglong)));
+        // The match rules go to the bus without an answer: a call answered by the bus after them means that it
+        // has them, so that no signal sent from now on is missed.
+        return connected && client.interface()->isServiceRegistered(QStringLiteral("org.freedesktop.DBus")).isValid();
     }
 
 public slots:
