@@ -32,10 +32,12 @@ FocusScope {
     // The list's content height is an estimate until the last rows are made, so the end is found by going
     // there (which makes them), and the scroll then animates from where the list was; it settles on the end
     // exactly once the animation is over, whatever grew meanwhile.
-    // Where the list ends, its bottom margin included (positionViewAtEnd stops short of the margin).
+    // Where the list ends, its bottom margin included (positionViewAtEnd stops short of the margin): the last
+    // row's own bottom once it is made, as the content height above it stays an estimate.
     function listEndY() {
-        return Math.max(list.originY - list.topMargin,
-                        list.originY + list.contentHeight + list.bottomMargin - list.height)
+        const last = list.count > 0 ? list.itemAtIndex(list.count - 1) : null
+        const bottom = last ? last.y + last.height : list.originY + list.contentHeight
+        return Math.max(list.originY - list.topMargin, bottom + list.bottomMargin - list.height)
     }
     // Whether the list follows its end: until the user moves it away, and again once it is left at the end. A
     // bubble's text is laid out after the list has been told of the change that grew it, so the last row can
@@ -99,6 +101,9 @@ FocusScope {
             ScrollBar.vertical: ScrollBar {}
 
             onVisibleChanged: if (visible) screen.followEnd()
+            // The estimate of the rows above changes as they are made: the end is followed through it too.
+            onContentHeightChanged: screen.followEnd()
+            onOriginYChanged: screen.followEnd()
             onMovementStarted: screen.pinnedToEnd = false
             onMovementEnded: screen.pinnedToEnd = atYEnd
 
