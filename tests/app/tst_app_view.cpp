@@ -473,7 +473,7 @@ private slots:
         QVERIFY(app.find("sideNavEntry2")->property("current").toBool());
         app.window->resize(480, 800);
         QTRY_VERIFY(bar->isVisible());
-        QTRY_VERIFY(app.find("navBarButton2")->property("current").toBool());
+        QTRY_VERIFY(app.find("navBarButton2") && app.find("navBarButton2")->property("current").toBool());
         QTRY_VERIFY(inView("navBarButton2"));
         // The buttons beyond the view are the list's cache, which it makes again while idle after the widths
         // changed: under load 8 and 9 were not there yet, even seconds later. Made or not, 9 is not current.

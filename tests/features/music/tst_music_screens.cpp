@@ -404,6 +404,11 @@ void TestMusicScreens::playlistsRenameDeleteAndPick()
 
     // A delete the disk refuses keeps the playlist and its page, and tells the general message.
     QVERIFY(testing::breakWritesOf(app.rig.store->meta()));
+    // The actions sheet is modal until it has begun to close: a click before then lands on its dim layer (under
+    // load the menu button's click was eaten that way).
+    QObject *sheet = app.find("groupSongActions")->findChild<QObject *>(QStringLiteral("songActionsSheet"));
+    QVERIFY(sheet);
+    QTRY_VERIFY(!sheet->property("visible").toBool());
     app.click(app.find("playlistMenuButton"));
     QTRY_VERIFY(app.inWindow(app.findAnywhere("playlistDelete")));
     app.click(app.findAnywhere("playlistDelete"));
