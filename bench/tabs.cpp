@@ -10,6 +10,12 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/tabs [rounds]      (default 5)
 //   VORELA_TABS_TRACE=1 ... build/bench/tabs 1      (prints, per frame, what moved and which animations run)
+//   VORELA_TABS_CALL=1 ...      (prints the time of each open call itself: the screen made, before its frame)
+//   VORELA_TABS_ONLY=week ... build/bench/tabs --round <music folder>
+//                               (one round in this process, opening that tab alone: the way to profile one open,
+//                                e.g. under valgrind --tool=callgrind --collect-atstart=no
+//                                --toggle-collect='vorela::MainShellController::open(int)', on a copy made with
+//                                objcopy --strip-debug: valgrind cannot read the compressed debug sections)
 
 #include "app_window_rig.h"
 #include "bench_fixtures.h"
@@ -207,13 +213,20 @@ int round(const QString &musicFolder)
             std::fprintf(stderr, "open %s\n", qPrintable(keys[size_t(tab)]));
         g_armed = true;
         QMetaObject::invokeMethod(controller, "open", Q_ARG(int, tab));
+        if (qEnvironmentVariableIsSet("VORELA_TABS_CALL"))
+            std::fprintf(stderr, "call %s %.1f\n", qPrintable(keys[size_t(tab)]), double(nowNs() - start) / 1e6);
         return settledMs(start);
     };
+    const QString only = qEnvironmentVariable("VORELA_TABS_ONLY");
     for (int tab = 1; tab < int(keys.size()); ++tab) {
+        if (!only.isEmpty() && keys[size_t(tab)] != only)
+            continue;
         const Times t = open(tab);
         std::printf("first-shown %s %.1f\nfirst-settled %s %.1f\n", qPrintable(keys[size_t(tab)]), t.shown,
                     qPrintable(keys[size_t(tab)]), t.settled);
     }
+    if (!only.isEmpty())
+        return 0;
     for (int tab = 0; tab < int(keys.size()); ++tab) {
         open((tab + 1) % int(keys.size())); // from another tab, settled
         const Times t = open(tab);

@@ -199,20 +199,18 @@ QVariant WeekGridModel::data(const QModelIndex &index, int role) const
         return dateKey(day) == todayKey(m_clock);
     case SelectedRole:
         return dateKey(day) == dateKey(m_selectedDay);
-    case CellsRole: {
-        QVariantList cells;
-        cells.reserve(qsizetype(m_grid.columns.size()));
-        const bool selectedDay = dateKey(day) == dateKey(m_selectedDay);
-        for (size_t c = 0; c < m_grid.columns.size(); ++c) {
-            const Category &column = m_grid.columns[c];
-            cells.append(weekgrid::cellData(m_grid.cells[size_t(index.row())][c], column, day,
-                                            selectedDay && m_selectedColumnId == column.id));
-        }
-        return cells;
-    }
+    case CellsRole:
+        return m_cellMaps[size_t(index.row())];
     default:
         return {};
     }
+}
+
+QVariantMap WeekGridModel::cellAt(int dayIndex, int columnIndex, int) const
+{
+    if (dayIndex < 0 || dayIndex > 6 || columnIndex < 0 || columnIndex >= m_cellMaps[size_t(dayIndex)].size())
+        return {};
+    return m_cellMaps[size_t(dayIndex)].at(columnIndex).toMap();
 }
 
 QHash<int, QByteArray> WeekGridModel::roleNames() const
@@ -237,18 +235,12 @@ QString WeekGridModel::title() const
 
 QVariantList WeekGridModel::columnList() const
 {
-    QVariantList out;
-    for (const Category &column : m_grid.columns) {
-        const bool timed = column.startTime && column.endTime;
-        out.append(QVariantMap{
-            {QStringLiteral("id"), column.id},
-            {QStringLiteral("range"), timed ? toPersianDigits(*column.startTime + QString::fromUtf8(columntexts::rangeJoin) + *column.endTime) : QString()},
-            {QStringLiteral("title"), column.title},
-            {QStringLiteral("showTitle"), timed && !column.title.trimmed().isEmpty()},
-            {QStringLiteral("timed"), timed},
-        });
-    }
-    return out;
+    return m_columnMaps;
+}
+
+QVariantMap WeekGridModel::columnAt(int columnIndex, int) const
+{
+    return columnIndex >= 0 && columnIndex < m_columnMaps.size() ? m_columnMaps.at(columnIndex).toMap() : QVariantMap();
 }
 
 QString WeekGridModel::newTaskLabel() const
@@ -328,6 +320,30 @@ void WeekGridModel::rebuild()
         const auto column = state.columnForTime(now);
         m_selectedColumnId = column ? std::optional<QString>(column->id) : std::nullopt;
     }
+    m_columnMaps.clear();
+    for (const Category &column : m_grid.columns) {
+        const bool timed = column.startTime && column.endTime;
+        m_columnMaps.append(QVariantMap{
+            {QStringLiteral("id"), column.id},
+            {QStringLiteral("range"), timed ? toPersianDigits(*column.startTime + QString::fromUtf8(columntexts::rangeJoin) + *column.endTime) : QString()},
+            {QStringLiteral("title"), column.title},
+            {QStringLiteral("showTitle"), timed && !column.title.trimmed().isEmpty()},
+            {QStringLiteral("timed"), timed},
+        });
+    }
+    for (size_t d = 0; d < 7; ++d) {
+        const QDate day = m_grid.days[d];
+        const bool selectedDay = dateKey(day) == dateKey(m_selectedDay);
+        QVariantList cells;
+        cells.reserve(qsizetype(m_grid.columns.size()));
+        for (size_t c = 0; c < m_grid.columns.size(); ++c) {
+            const Category &column = m_grid.columns[c];
+            cells.append(weekgrid::cellData(m_grid.cells[d][c], column, day,
+                                            selectedDay && m_selectedColumnId == column.id));
+        }
+        m_cellMaps[d] = std::move(cells);
+    }
+    ++m_revision;
     emit dataChanged(index(0), index(6));
     emit viewChanged();
 }

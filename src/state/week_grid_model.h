@@ -84,6 +84,8 @@ class WeekGridModel : public QAbstractListModel
     Q_PROPERTY(QString selectedColumnId READ selectedColumnId NOTIFY viewChanged)
     Q_PROPERTY(QString newTaskLabel READ newTaskLabel NOTIFY viewChanged)
     Q_PROPERTY(QVariantMap texts READ texts CONSTANT)
+    // Counts the grid's rebuilds: a binding on cellAt() passes it along to be evaluated again after each one.
+    Q_PROPERTY(int revision READ revision NOTIFY viewChanged)
 
 public:
     enum Role {
@@ -121,6 +123,13 @@ public:
     QString newTaskLabel() const;
     QVariantMap texts() const;
 
+    int revision() const { return m_revision; }
+    // What one cell shows (see cellData): the map of CellsRole for day `dayIndex` and column `columnIndex`,
+    // alone, so that a cell does not take the whole row's; an empty map outside the grid.
+    Q_INVOKABLE QVariantMap cellAt(int dayIndex, int columnIndex, int revision = 0) const;
+    // One map of `columns`, alone; an empty map outside the grid.
+    Q_INVOKABLE QVariantMap columnAt(int columnIndex, int revision = 0) const;
+
     // The tasks of one cell, in the day's order.
     std::vector<Task> cellTasks(int dayIndex, int columnIndex) const;
 
@@ -147,6 +156,10 @@ private:
     QDate m_selectedDay;
     std::optional<QString> m_selectedColumnId;
     weekgrid::Grid m_grid;
+    // Each day's cell maps, made once per rebuild: every cell of a day reads them.
+    std::array<QVariantList, 7> m_cellMaps;
+    QVariantList m_columnMaps;
+    int m_revision = 0;
 };
 
 } // namespace vorela

@@ -204,6 +204,67 @@ private slots:
         QVERIFY(cell(model, 1, 0).value(QStringLiteral("status")).toString() == QStringLiteral("none"));
     }
 
+    // A single cell or column, as a cell of the grid reads it, is the same map as in its day's row or in the
+    // column list, before and after the planner changes, the week steps and a cell is selected; each of those
+    // counts a new revision (a binding on cellAt passes it so as to follow). Outside the grid: nothing.
+    void cellAtAndColumnAtFollowTheGrid()
+    {
+        const QDate saturday(2025, 10, 11);
+        ScreenRig rig(QDateTime(saturday, QTime(9, 0)));
+        rig.seed({dailyIn("a", "c", saturday, QStringLiteral("08:15")), dailyIn("b", nullptr, saturday)},
+                 {makeColumn(QStringLiteral("c"), QStringLiteral("کار"), QStringLiteral("08:00"), QStringLiteral("12:00"))});
+        WeekGridModel model(rig.clock());
+        model.setPlanner(&rig.planner());
+        const auto same = [&] {
+            for (int day = 0; day < 7; ++day) {
+                for (int column = 0; column < model.gridColumnCount(); ++column) {
+                    if (model.cellAt(day, column) != cell(model, day, column))
+                        return false;
+                }
+            }
+            for (int column = 0; column < model.gridColumnCount(); ++column) {
+                if (model.columnAt(column) != model.columnList().value(column).toMap())
+                    return false;
+            }
+            return true;
+        };
+        QCOMPARE(model.gridColumnCount(), 2);
+        QVERIFY(same());
+        QCOMPARE(model.cellAt(0, 0).value(QStringLiteral("taskId")).toString(), QStringLiteral("a"));
+        QCOMPARE(model.columnAt(1).value(QStringLiteral("id")).toString(), weekgrid::kOtherColumnId);
+
+        int revision = model.revision();
+        Task renamed = *rig.planner().state().taskById(QStringLiteral("a"));
+        renamed.title = QStringLiteral("تازه");
+        rig.planner().saveTask(renamed);
+        QVERIFY(model.revision() > revision);
+        QCOMPARE(model.cellAt(0, 0).value(QStringLiteral("title")).toString(), QStringLiteral("تازه"));
+        QVERIFY(same());
+
+        revision = model.revision();
+        model.selectCell(saturday.addDays(2), QStringLiteral("c"));
+        QVERIFY(model.revision() > revision);
+        QVERIFY(model.cellAt(2, 0).value(QStringLiteral("selected")).toBool());
+        QVERIFY(!model.cellAt(0, 0).value(QStringLiteral("selected")).toBool());
+        QVERIFY(same());
+
+        // The last task in no timed column gone, the other column goes with it.
+        rig.planner().deleteTask(QStringLiteral("b"));
+        QCOMPARE(model.gridColumnCount(), 1);
+        QVERIFY(model.columnAt(1).isEmpty());
+        QVERIFY(model.cellAt(0, 1).isEmpty());
+        QVERIFY(same());
+
+        revision = model.revision();
+        model.nextWeek();
+        QVERIFY(model.revision() > revision);
+        QCOMPARE(model.cellAt(0, 0).value(QStringLiteral("count")).toInt(), 1); // daily, so on next week's days too
+        QVERIFY(same());
+        QVERIFY(model.cellAt(-1, 0).isEmpty());
+        QVERIFY(model.cellAt(7, 0).isEmpty());
+        QVERIFY(model.columnAt(-1).isEmpty());
+    }
+
     void noColumnsAndNoTasks()
     {
         ScreenRig rig(QDateTime(QDate(2025, 10, 15), QTime(9, 0)));

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Vorela
 
 // One cell of the week grid: an add mark when empty, otherwise its first task in that day's status colours,
@@ -67,19 +66,32 @@ Rectangle {
         event.accepted = true
     }
 
-    FocusFrame {
-        radius: 8
+    // The focus frame is made when the cell takes the focus (in the same frame), not for every cell shown.
+    Loader {
+        anchors.fill: parent
+        z: 100
+        active: cell.activeFocus
+        sourceComponent: FocusFrame {
+            control: cell
+            anchors.fill: parent
+            radius: 8
+        }
     }
 
+    // The add mark's glyph is laid out only in an empty cell (most cells of a busy week hold a task).
     Icon {
+        objectName: "addMark"
         visible: cell.empty
         anchors.centerIn: parent
-        name: "add_circle"
+        name: cell.empty ? "add_circle" : ""
         size: 28
         color: AppColors.accent
         opacity: cell.selected ? 0.95 : 0.5
     }
 
+    // The first task, placed by hand rather than by layouts and with plain texts rather than labels (a week shows
+    // some sixty cells at once, and those were much of what a cell cost to make), where the layouts put them: the
+    // title row at the top, the reminder and time row at the bottom, and the tick boxes halfway between.
     Rectangle {
         visible: !cell.empty
         anchors.fill: parent
@@ -88,67 +100,82 @@ Rectangle {
         color: Qt.rgba(cell.look.bg.r, cell.look.bg.g, cell.look.bg.b, 0.9)
         border.color: cell.look.color
 
-        ColumnLayout {
+        Item {
+            id: content
             anchors.fill: parent
             anchors.margins: 5
-            spacing: 2
-            RowLayout {
-                Layout.fillWidth: true
-                Layout.alignment: Qt.AlignTop
-                spacing: 3
-                Icon {
-                    Layout.alignment: Qt.AlignTop
-                    name: cell.look.icon
-                    filled: cell.look.filled
-                    size: 14
-                    color: cell.look.color
-                }
-                Label {
-                    objectName: "cellTitle"
-                    Layout.fillWidth: true
-                    text: cell.info.title || ""
-                    textFormat: Text.PlainText
-                    wrapMode: Text.Wrap
-                    maximumLineCount: 2
-                    elide: Text.ElideRight
-                    lineHeight: 1.25
-                    color: cell.look.textColor
-                    font.pixelSize: 11
-                    font.bold: true
-                }
+            // Whole pixels, rounded up as a layout rounds its items' sizes.
+            readonly property real titleHeight: Math.ceil(Math.max(statusIcon.height, title.implicitHeight))
+            readonly property real footHeight: Math.ceil(Math.max(reminder.height, time.implicitHeight,
+                                                                  tally.implicitHeight))
+            // The space the title, the boxes and the foot leave (with 2 px on each side of the two gaps), shared
+            // above and below the boxes.
+            readonly property real gap: Math.max(0, (height - 4 * 2 - titleHeight - checks.rowHeight - footHeight) / 2)
+
+            Icon {
+                id: statusIcon
+                anchors.left: parent.left
+                y: 0
+                name: cell.empty ? "" : cell.look.icon
+                filled: cell.look.filled
+                size: 14
+                color: cell.look.color
             }
-            Item { Layout.fillHeight: true }
-            CheckBoxes {
-                Layout.alignment: Qt.AlignHCenter
+            Text {
+                id: title
+                objectName: "cellTitle"
+                anchors.left: statusIcon.right
+                anchors.leftMargin: 3
+                anchors.right: parent.right
+                y: 0
+                text: cell.info.title || ""
+                textFormat: Text.PlainText
+                wrapMode: Text.Wrap
+                maximumLineCount: 2
+                elide: Text.ElideRight
+                lineHeight: 1.25
+                color: cell.look.textColor
+                font.pixelSize: 11
+                font.bold: true
+            }
+            WeekCellChecks {
+                id: checks
+                anchors.horizontalCenter: parent.horizontalCenter
+                y: content.titleHeight + 2 + content.gap + 2
                 count: cell.info.total || 1
                 ticked: cell.info.checks || 0
-                status: cell.info.status || "none"
-                size: 12
-                interactive: false
+                tint: cell.look.checkColor
             }
-            Item { Layout.fillHeight: true }
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 0
+            Item {
+                id: foot
+                width: parent.width
+                height: content.footHeight
+                y: checks.y + checks.rowHeight + 2 + content.gap + 2
                 Icon {
+                    id: reminder
+                    objectName: "reminderMark"
                     visible: (cell.info.reminder || "") !== ""
-                    name: cell.info.reminder === "alarm" ? "alarm" : "notifications"
+                    anchors.left: parent.left
+                    y: Math.round((parent.height - height) / 2)
+                    name: visible ? (cell.info.reminder === "alarm" ? "alarm" : "notifications") : ""
                     size: 13
                     color: AppColors.primaryLight
                 }
-                Item {
-                    visible: (cell.info.reminder || "") !== ""
-                    implicitWidth: 2
-                }
-                Label {
+                Text {
+                    id: time
+                    anchors.left: reminder.visible ? reminder.right : parent.left
+                    anchors.leftMargin: reminder.visible ? 2 : 0
+                    width: Math.ceil(implicitWidth)
                     text: cell.info.time || ""
                     textFormat: Text.PlainText
                     color: AppColors.primaryLight
                     font.pixelSize: 10
                 }
-                Item { Layout.fillWidth: true }
-                Label {
+                Text {
+                    id: tally
                     objectName: "cellTally"
+                    anchors.right: parent.right
+                    width: Math.ceil(implicitWidth)
                     text: cell.info.tally || ""
                     textFormat: Text.PlainText
                     color: AppColors.primaryLight

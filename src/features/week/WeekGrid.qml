@@ -153,7 +153,7 @@ Rectangle {
         delegate: Column {
             id: column
             required property int index
-            readonly property var info: grid.model && index < grid.model.columns.length ? grid.model.columns[index] : ({})
+            readonly property var info: grid.model ? grid.model.columnAt(index, grid.model.revision) : ({})
             width: grid.cellWidth
             function cellAt(day) { return day >= 0 && day < dayCells.count ? dayCells.itemAt(day) : null }
 
@@ -193,12 +193,12 @@ Rectangle {
                 model: grid.model
                 delegate: WeekCell {
                     id: cell
-                    required property var cells
                     required property string dayKey
                     required property int index
                     objectName: "cell_" + index + "_" + column.index
                     width: column.width
-                    info: cells[column.index] || ({})
+                    // The cell's own map, not its day's row of them (a row holds every column's).
+                    info: grid.model.cellAt(index, column.index, grid.model.revision)
                     rightToLeft: columns.effectiveLayoutDirection === Qt.RightToLeft
                     onTapped: grid.cellTapped(dayKey, info.columnId || "")
                     onStepped: (days, ahead) => grid.focusCell(cell.index + days, column.index + ahead)

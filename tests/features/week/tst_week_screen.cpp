@@ -10,6 +10,7 @@
 #include "state/cell_tasks_model.h"
 #include "state/columns_model.h"
 #include "state/planner_controller.h"
+#include "state/status_style.h"
 #include "state/week_grid_model.h"
 #include "state/week_texts.h"
 
@@ -68,6 +69,74 @@ private slots:
         m_rig->find(QStringLiteral("screen"))->window()->setWidth(600);
         QTRY_COMPARE(m_rig->find(QStringLiteral("cell_0_0"))->width(), 124.0);
         QVERIFY(m_rig->find(QStringLiteral("weekColumns"))->property("interactive").toBool());
+    }
+
+    // Every cell draws what the model gives it: its first task's title and tally, one box per step of the
+    // checklist with the ticked ones filled in the status's colour, the reminder mark with a reminder, and the
+    // add mark alone when the cell is empty; a change in the planner and a palette change reach the cell drawn.
+    void cellsDrawTheirTasks()
+    {
+        // The boxes in the order drawn, found down the item tree (a repeater's items are not its QObject children).
+        const auto checks = [](QQuickItem *cell) {
+            QList<QQuickItem *> boxes;
+            std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+                for (QQuickItem *child : item->childItems()) {
+                    if (child->objectName().startsWith(QLatin1String("checkBox")))
+                        boxes << child;
+                    walk(child);
+                }
+            };
+            walk(cell);
+            return boxes;
+        };
+        const auto shown = [](QQuickItem *cell, const char *name) {
+            const QQuickItem *item = cell->findChild<QQuickItem *>(QString::fromLatin1(name));
+            return item && item->isVisible();
+        };
+        for (int column = 0; column < m_model->gridColumnCount(); ++column) {
+            for (int day = 0; day < 7; ++day) {
+                QQuickItem *cell = nullptr;
+                QTRY_VERIFY((cell = m_rig->find(QStringLiteral("cell_%1_%2").arg(day).arg(column))));
+                const std::vector<Task> tasks = m_model->cellTasks(day, column);
+                const QVariantMap info = m_model->cellAt(day, column);
+                const QString where = QStringLiteral("cell %1 %2").arg(day).arg(column);
+                QCOMPARE(info.value(QStringLiteral("count")).toInt(), int(tasks.size()));
+                QVERIFY2(shown(cell, "cellTitle") == !tasks.empty(), qPrintable(where));
+                QVERIFY2(shown(cell, "addMark") == tasks.empty(), qPrintable(where));
+                if (tasks.empty())
+                    continue;
+                QCOMPARE(cell->findChild<QQuickItem *>(QStringLiteral("cellTitle"))->property("text").toString(),
+                         tasks.front().title);
+                QCOMPARE(cell->findChild<QQuickItem *>(QStringLiteral("cellTally"))->property("text").toString(),
+                         info.value(QStringLiteral("tally")).toString());
+                QCOMPARE(shown(cell, "reminderMark"), tasks.front().reminderType != ReminderType::none);
+                const QList<QQuickItem *> boxes = checks(cell);
+                QCOMPARE(boxes.size(), qsizetype(tasks.front().checklistTotal));
+                const int ticked = info.value(QStringLiteral("checks")).toInt();
+                for (int i = 0; i < boxes.size(); ++i) {
+                    const QColor fill = boxes[i]->property("color").value<QColor>();
+                    QVERIFY2((fill.alpha() > 0) == (i < ticked), qPrintable(where));
+                }
+            }
+        }
+
+        // A tick in the planner fills the next box of the cell drawn; the light palette recolours it.
+        // Today's cell of work holds a task with nothing ticked yet.
+        QQuickItem *cell = m_rig->find(QStringLiteral("cell_4_1"));
+        const std::vector<Task> tasks = m_model->cellTasks(4, 1);
+        QVERIFY(!tasks.empty());
+        const Task first = tasks.front();
+        QCOMPARE(first.progressOn(kToday).checks, 0);
+        QVERIFY(checks(cell).value(0)->property("color").value<QColor>().alpha() == 0);
+        m_rig->planner().saveTask(first.withProgress(kToday, DayProgress{TaskStatus::inProgress, 1, 0, std::nullopt}));
+        QTRY_VERIFY(checks(cell).value(0)->property("color").value<QColor>().alpha() > 0);
+        const QColor darkTint = StatusStyle::of(TaskStatus::inProgress, AppPalette::dark()).checkColor;
+        const QColor lightTint = StatusStyle::of(TaskStatus::inProgress, AppPalette::lightPalette()).checkColor;
+        QVERIFY(darkTint != lightTint);
+        QCOMPARE(checks(cell).value(0)->property("color").value<QColor>(), darkTint);
+        AppColors::instance().setPalette(AppPalette::lightPalette());
+        QCOMPARE(checks(cell).value(0)->property("color").value<QColor>(), lightTint);
+        AppColors::instance().setPalette(AppPalette::dark());
     }
 
     void tappingACellOpensItsSheet_data()
