@@ -2,6 +2,7 @@
 
 // The task screens' words (task_texts.h) for QML: TaskTexts.<name>.
 
+#include "core/utils/dates.h"
 #include "state/task_texts.h"
 
 #include <QObject>
@@ -26,6 +27,13 @@ class TaskTexts : public QObject
 
 public:
     using QObject::QObject;
+
+    // A tick box's spoken name, "Step 2 of 3": its place in the checklist, in Persian digits.
+    Q_INVOKABLE QString tickLabel(int place, int count) const
+    {
+        return tickName() + toPersianDigits(QString::number(place)) + tickOf()
+               + toPersianDigits(QString::number(count));
+    }
 };
 
 #undef VORELA_TASK_TEXT_PROPERTY

@@ -29,9 +29,7 @@ Row {
             Accessible.role: Accessible.CheckBox
             Accessible.checkable: true
             Accessible.checked: isTicked
-            // "Step 2 of 3": the box's place in the checklist, in Persian digits.
-            Accessible.name: TaskTexts.tickName + Number(index + 1).toLocaleString(Qt.locale("fa_IR"), "f", 0)
-                             + TaskTexts.tickOf + Number(boxes.count).toLocaleString(Qt.locale("fa_IR"), "f", 0)
+            Accessible.name: TaskTexts.tickLabel(index + 1, boxes.count)
             Accessible.onToggleAction: boxes.tapped(index)
             Accessible.onPressAction: boxes.tapped(index)
             Accessible.focusable: boxes.interactive
@@ -39,24 +37,12 @@ Row {
             Keys.onReturnPressed: (event) => { event.accepted = !(event.modifiers & Qt.ControlModifier); if (event.accepted) boxes.tapped(index) }
             Keys.onEnterPressed: (event) => { event.accepted = !(event.modifiers & Qt.ControlModifier); if (event.accepted) boxes.tapped(index) }
 
-            Rectangle {
+            TickBoxFace {
                 anchors.centerIn: parent
-                width: boxes.size
-                height: boxes.size
-                radius: boxes.size * 0.25
-                color: box.isTicked ? boxes.tint : "transparent"
-                border.width: box.activeFocus ? 2 : 1.2
-                border.color: box.isTicked || box.activeFocus
-                    ? boxes.tint
-                    : Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.5)
-                Text {
-                    visible: box.isTicked
-                    anchors.centerIn: parent
-                    text: "check"
-                    font.family: "Material Icons"
-                    font.pixelSize: boxes.size * 0.7
-                    color: "black"
-                }
+                size: boxes.size
+                ticked: box.isTicked
+                focused: box.activeFocus
+                tint: boxes.tint
             }
             MouseArea {
                 anchors.fill: parent

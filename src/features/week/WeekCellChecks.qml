@@ -13,10 +13,6 @@ Row {
     readonly property real size: 12
     // The height a cell gives the row: its boxes' own, to the whole pixel.
     readonly property real rowHeight: Math.round(size * 1.24)
-    // Persian digits for the boxes' spoken names, without a locale made per box.
-    function persian(n) {
-        return String(n).replace(/[0-9]/g, (d) => "۰۱۲۳۴۵۶۷۸۹"[d])
-    }
 
     // Each box is 12 px in a slot of 1.24 times that, as the task tile draws them: the slots' margins are the
     // row's padding and spacing, so that a box needs no item of its own around it.
@@ -28,30 +24,16 @@ Row {
     bottomPadding: margin
     Repeater {
         model: boxes.count
-        delegate: Rectangle {
-            id: box
+        delegate: TickBoxFace {
             required property int index
-            readonly property bool isTicked: index < boxes.ticked
             objectName: "checkBox" + index
-            width: boxes.size
-            height: boxes.size
-            radius: boxes.size * 0.25
-            color: isTicked ? boxes.tint : "transparent"
-            border.width: 1.2
-            border.color: isTicked ? boxes.tint : Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.5)
+            size: boxes.size
+            ticked: index < boxes.ticked
+            tint: boxes.tint
             Accessible.role: Accessible.CheckBox
             Accessible.checkable: true
-            Accessible.checked: isTicked
-            Accessible.name: TaskTexts.tickName + boxes.persian(index + 1) + TaskTexts.tickOf + boxes.persian(boxes.count)
-
-            Text {
-                visible: box.isTicked
-                anchors.centerIn: parent
-                text: box.isTicked ? "check" : ""
-                font.family: "Material Icons"
-                font.pixelSize: boxes.size * 0.7
-                color: "black"
-            }
+            Accessible.checked: ticked
+            Accessible.name: TaskTexts.tickLabel(index + 1, boxes.count)
         }
     }
 }
