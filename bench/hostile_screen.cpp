@@ -11,8 +11,8 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/hostile_screen [rounds] [chat|avatar]      (default 3; medians; both)
 #include "app/image_cache.h"
 #include "app/rounded_picture.h"
-#include "state/assistant_chat.h"
-#include "state/chat_bubbles.h"
+#include "state/assistant/assistant_chat.h"
+#include "state/assistant/chat_bubbles.h"
 
 #include "screen_rig.h"
 #include "test_http_server.h"

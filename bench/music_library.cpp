@@ -6,11 +6,11 @@
 // under one 16 ms frame, the slowest included).
 
 #include "bench_fixtures.h"
-#include "services/music/folder_music.h"
 #include "data/local/local_store.h"
+#include "services/music/folder_music.h"
 #include "services/music/song_player.h"
-#include "state/music_library_controller.h"
-#include "state/player_controller.h"
+#include "state/music/music_library_controller.h"
+#include "state/player/player_controller.h"
 
 #include <QThread>
 #include <QThreadPool>

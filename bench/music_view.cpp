@@ -14,8 +14,8 @@
 #include "data/local/local_store.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/reminder_scheduler.h"
-#include "state/music_library_controller.h"
-#include "state/services.h"
+#include "state/music/music_library_controller.h"
+#include "state/shared/services.h"
 
 #include <QDir>
 #include <QElapsedTimer>

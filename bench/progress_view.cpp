@@ -12,7 +12,7 @@
 #include "data/models/category.h"
 #include "data/models/task.h"
 #include "services/progress/progress_analytics.h"
-#include "state/progress_view_model.h"
+#include "state/progress/progress_view_model.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

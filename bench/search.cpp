@@ -18,8 +18,8 @@
 #include "data/models/category.h"
 #include "data/models/task.h"
 #include "services/search/task_search.h"
-#include "state/planner_state.h"
-#include "state/week_grid_model.h"
+#include "state/shared/planner_state.h"
+#include "state/week/week_grid_model.h"
 
 #include <QDate>
 #include <QRandomGenerator>

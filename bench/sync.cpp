@@ -7,7 +7,7 @@
 #include "data/local/local_store.h"
 #include "data/models/task.h"
 #include "data/repositories/planner_repository.h"
-#include "state/planner_state.h"
+#include "state/shared/planner_state.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

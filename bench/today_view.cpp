@@ -16,9 +16,9 @@
 #include "data/repositories/planner_repository.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/reminder_scheduler.h"
-#include "state/planner_controller.h"
-#include "state/services.h"
-#include "state/today_model.h"
+#include "state/shared/planner_controller.h"
+#include "state/shared/services.h"
+#include "state/today/today_model.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>

@@ -3,9 +3,9 @@
 #include "core/futures.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/app_lifecycle.h"
-#include "state/music_controller.h"
-#include "state/player_controller.h"
-#include "state/services.h"
+#include "state/music/music_controller.h"
+#include "state/player/player_controller.h"
+#include "state/shared/services.h"
 
 #include "services/media_playback.h"
 

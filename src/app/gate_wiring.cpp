@@ -1,10 +1,10 @@
 #include "app/gate_wiring.h"
 
 #include "app/gate_router.h"
-#include "state/remote_config_controller.h"
-#include "state/services.h"
-#include "state/session_controller.h"
-#include "state/update_gate.h"
+#include "state/shared/remote_config_controller.h"
+#include "state/shared/services.h"
+#include "state/shared/session_controller.h"
+#include "state/update/update_gate.h"
 
 namespace vorela {
 

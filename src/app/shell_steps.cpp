@@ -2,13 +2,13 @@
 
 #include "services/azan_scheduler.h"
 #include "services/birthday_scheduler.h"
-#include "state/azan_controller.h"
-#include "state/birthday_page.h"
-#include "state/catalog_controller.h"
-#include "state/planner_controller.h"
-#include "state/remote_config_controller.h"
-#include "state/services.h"
-#include "state/session_controller.h"
+#include "state/alarm/birthday_page.h"
+#include "state/azan/azan_controller.h"
+#include "state/shared/planner_controller.h"
+#include "state/shared/remote_config_controller.h"
+#include "state/shared/services.h"
+#include "state/shared/session_controller.h"
+#include "state/task/catalog_controller.h"
 
 #include <QFuture>
 

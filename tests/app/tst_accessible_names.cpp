@@ -8,8 +8,8 @@
 #include "core/theme/quick_style.h"
 #include "data/models/iran_city.h"
 #include "services/music/song.h"
-#include "state/azan_controller.h"
-#include "state/player_controller.h"
+#include "state/azan/azan_controller.h"
+#include "state/player/player_controller.h"
 
 #include "app_window_rig.h"
 #include "quick_items.h"

@@ -7,15 +7,15 @@
 // button, a row and a cell.
 
 #include "core/theme/fonts.h"
-#include "core/utils/dates.h"
 #include "core/theme/keyboard_focus.h"
 #include "core/theme/quick_style.h"
+#include "core/utils/dates.h"
 #include "data/models/iran_city.h"
-#include "state/azan_controller.h"
-#include "state/music_library_controller.h"
-#include "state/planner_controller.h"
-#include "state/player_controller.h"
-#include "state/theme_controller.h"
+#include "state/azan/azan_controller.h"
+#include "state/music/music_library_controller.h"
+#include "state/player/player_controller.h"
+#include "state/shared/planner_controller.h"
+#include "state/shared/theme_controller.h"
 
 #include "app_window_rig.h"
 #include "planner_records.h"

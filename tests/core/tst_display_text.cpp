@@ -6,12 +6,12 @@
 #include "core/display_text.h"
 #include "core/theme/fonts.h"
 #include "services/music/music_texts.h"
-#include "state/background_music_texts.h"
-#include "state/journal_sheets.h"
-#include "state/journal_texts.h"
-#include "state/music_texts.h"
-#include "state/task_texts.h"
-#include "state/task_tile.h"
+#include "state/journal/journal_sheets.h"
+#include "state/journal/journal_texts.h"
+#include "state/music/background_music_texts.h"
+#include "state/music/music_texts.h"
+#include "state/task/task_texts.h"
+#include "state/task/task_tile.h"
 
 #include "qml_warning_guard.h"
 

@@ -5,13 +5,13 @@
 #include "core/clock.h"
 #include "data/local/local_store.h"
 #include "fake_alarm_services.h"
+#include "patient_timer.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/music/music_texts.h"
 #include "services/music/song_player.h"
-#include "patient_timer.h"
 #include "sound_server.h"
-#include "state/music_library_controller.h"
-#include "state/player_controller.h"
+#include "state/music/music_library_controller.h"
+#include "state/player/player_controller.h"
 
 #include <QProcess>
 #include <QSignalSpy>

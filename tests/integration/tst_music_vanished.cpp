@@ -3,11 +3,11 @@
 // handle, and a cut one to the cut as if that were its end.) The songs play into a sound server the test starts.
 
 #include "data/local/local_store.h"
+#include "patient_timer.h"
 #include "services/music/music_texts.h"
 #include "services/music/song_player.h"
-#include "patient_timer.h"
 #include "sound_server.h"
-#include "state/player_controller.h"
+#include "state/player/player_controller.h"
 #include "wave_file.h"
 
 #include <QSignalSpy>

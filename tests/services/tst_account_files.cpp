@@ -6,7 +6,7 @@
 #include "data/api/token_storage.h"
 #include "services/account_files.h"
 #include "services/device_media.h"
-#include "state/session_controller.h"
+#include "state/shared/session_controller.h"
 
 #include "future_wait.h"
 #include "services_rig.h"

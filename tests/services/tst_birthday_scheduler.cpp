@@ -17,7 +17,7 @@
 #include "services/birthday_scheduler.h"
 #include "services/birthday_texts.h"
 #include "services/reminder_scheduler.h"
-#include "state/birthday_page.h"
+#include "state/alarm/birthday_page.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 
 #include "services/app_lifecycle.h"
 #include "services/permission_service.h"
-#include "state/reminder_health.h"
+#include "state/settings/reminder_health.h"
 
 #include "fake_notification_server.h"
 #include "future_wait.h"

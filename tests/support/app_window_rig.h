@@ -5,15 +5,15 @@
 #include "core/clock.h"
 #include "core/theme/system_color_scheme.h"
 #include "data/local/local_store.h"
+#include "qml_warning_guard.h"
+#include "quick_items.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/permission_service.h"
 #include "services/reminder_scheduler.h"
-#include "state/planner_controller.h"
-#include "state/services.h"
-#include "state/theme_controller.h"
-#include "qml_warning_guard.h"
-#include "quick_items.h"
 #include "services_rig.h"
+#include "state/shared/planner_controller.h"
+#include "state/shared/services.h"
+#include "state/shared/theme_controller.h"
 
 #include <QDir>
 #include <QGuiApplication>

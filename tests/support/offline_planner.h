@@ -9,10 +9,10 @@
 #include "data/local/local_store.h"
 #include "data/repositories/planner_repository.h"
 #include "memory_secret_store.h"
-#include "state/planner_controller.h"
-#include "state/planner_reminders.h"
-#include "state/space_controller.h"
-#include "state/sync_revision.h"
+#include "state/shared/planner_controller.h"
+#include "state/shared/planner_reminders.h"
+#include "state/shared/space_controller.h"
+#include "state/shared/sync_revision.h"
 
 #include <QTemporaryDir>
 

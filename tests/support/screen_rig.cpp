@@ -8,8 +8,8 @@
 #include "quick_items.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/reminder_scheduler.h"
-#include "state/planner_controller.h"
-#include "state/services.h"
+#include "state/shared/planner_controller.h"
+#include "state/shared/services.h"
 
 #include <QQmlComponent>
 #include <QQuickStyle>

@@ -12,7 +12,7 @@
 #include "memory_secret_store.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/reminder_scheduler.h"
-#include "state/services.h"
+#include "state/shared/services.h"
 
 #include <QTemporaryDir>
 

@@ -6,7 +6,7 @@
 #include "data/api/encrypted_file_secret_store.h"
 #include "data/local/local_store.h"
 #include "data/models/user_profile.h"
-#include "state/music_controller.h"
+#include "state/music/music_controller.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

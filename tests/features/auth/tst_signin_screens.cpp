@@ -3,13 +3,13 @@
 // and the main shell. Also the forced update from a cached minimum version. With VORELA_SCREENSHOT_DIR set (scripts/screenshots runs it under Xvfb) it also saves
 // pictures of the login and profile screens.
 
+#include "app_window_rig.h"
 #include "core/theme/fonts.h"
 #include "core/theme/quick_style.h"
 #include "data/local/local_store.h"
-#include "app_window_rig.h"
 #include "dev_service_process.h"
-#include "state/session_controller.h"
-#include "state/update_gate.h"
+#include "state/shared/session_controller.h"
+#include "state/update/update_gate.h"
 
 #include <QDesktopServices>
 

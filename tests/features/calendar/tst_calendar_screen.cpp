@@ -1,5 +1,5 @@
 #include "core/theme/quick_style.h"
-#include "state/calendar_month_model.h"
+#include "state/calendar/calendar_month_model.h"
 
 #include "qml_warning_guard.h"
 

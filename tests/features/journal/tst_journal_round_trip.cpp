@@ -5,16 +5,16 @@
 
 #include "app/main_shell_controller.h"
 #include "app/shell_steps.h"
+#include "app_window_rig.h"
 #include "core/theme/fonts.h"
 #include "data/api/api_client.h"
 #include "data/local/local_store.h"
 #include "data/repositories/planner_repository.h"
-#include "app_window_rig.h"
 #include "dev_service_process.h"
 #include "future_wait.h"
-#include "state/journal_controllers.h"
-#include "state/planner_controller.h"
-#include "state/session_controller.h"
+#include "state/journal/journal_controllers.h"
+#include "state/shared/planner_controller.h"
+#include "state/shared/session_controller.h"
 
 #include <QQuickItem>
 #include <QQuickStyle>

@@ -5,16 +5,16 @@
 // the window is hidden or an alarm rings stays silent until that ends. With VORELA_SCREENSHOT_DIR set it also
 // saves the screen, empty and chosen, in the dark and the light theme.
 #include "app/background_music.h"
+#include "app_window_rig.h"
 #include "core/theme/fonts.h"
 #include "data/local/local_store.h"
-#include "app_window_rig.h"
 #include "dev_service_process.h"
-#include "services/app_lifecycle.h"
 #include "services/alarm/alarm_engine.h"
-#include "state/background_music_texts.h"
-#include "state/music_controller.h"
-#include "state/player_controller.h"
-#include "state/session_controller.h"
+#include "services/app_lifecycle.h"
+#include "state/music/background_music_texts.h"
+#include "state/music/music_controller.h"
+#include "state/player/player_controller.h"
+#include "state/shared/session_controller.h"
 #include "wave_file.h"
 
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 // The search page in a right-to-left window: the field takes the keys at once, the hint, the results of
 // both spaces with their count, the clear button, and a tap opening the task on its next day.
 
-#include "core/utils/dates.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/palette.h"
-#include "state/task_search_model.h"
+#include "core/utils/dates.h"
+#include "state/search/task_search_model.h"
 
 #include "planner_week.h"
 #include "screen_rig.h"

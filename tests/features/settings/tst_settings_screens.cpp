@@ -5,16 +5,16 @@
 // VORELA_SCREENSHOT_DIR set (scripts/screenshots runs it under Xvfb) it saves pictures of the tab (dark and
 // light), the privacy and deletion pages and both pickers.
 
-#include "core/messages.h"
-#include "data/api/api_client.h"
-#include "core/theme/fonts.h"
-#include "data/local/local_store.h"
 #include "app_window_rig.h"
+#include "core/messages.h"
+#include "core/theme/fonts.h"
+#include "data/api/api_client.h"
+#include "data/local/local_store.h"
 #include "dev_service_process.h"
 #include "future_wait.h"
-#include "state/appearance_controller.h"
-#include "state/session_controller.h"
-#include "state/settings_model.h"
+#include "state/settings/appearance_controller.h"
+#include "state/settings/settings_model.h"
+#include "state/shared/session_controller.h"
 #include "test_http_server.h"
 
 #include <QQuickItem>

@@ -1,14 +1,14 @@
 // Songs, the folder scan, the play queue and the library's views: the pure parts of the music player.
 
+#include "core/messages.h"
 #include "data/local/local_store.h"
 #include "services/alarm/stable_id.h"
 #include "services/music/folder_music.h"
 #include "services/music/music_texts.h"
-#include "services/music/play_queue.h"
-#include "core/messages.h"
 #include "services/music/name_order.h"
-#include "state/music_library_controller.h"
-#include "state/music_texts.h"
+#include "services/music/play_queue.h"
+#include "state/music/music_library_controller.h"
+#include "state/music/music_texts.h"
 #include "wave_file.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "services/media_playback.h"
 #include "services/music/folder_music.h"
 #include "services/music/music_texts.h"
-#include "state/music_library_controller.h"
+#include "state/music/music_library_controller.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "core/utils/dates.h"
 #include "services/search/search_texts.h"
 #include "services/search/task_search.h"
-#include "state/task_texts.h"
+#include "state/task/task_texts.h"
 
 #include "planner_records.h"
 #include "scoped_zone.h"

@@ -1,0 +1,281 @@
+#include "state/shared/session_controller.h"
+
+#include "data/repositories/auth_repository.h"
+#include "services/avatar_shrinker.h"
+#include "state/auth/login_texts.h"
+
+#include <QDebug>
+#include <QTimer>
+
+namespace vorela {
+
+SessionController::SessionController(AuthRepository &auth, SessionHooks hooks, QObject *parent)
+    : QObject(parent), m_auth(auth), m_hooks(std::move(hooks))
+{
+    // The first frame shows the loading state; the decision comes from the event loop.
+    QTimer::singleShot(0, this, [this] { restore(); });
+}
+
+void SessionController::setState(SessionStatus status, std::optional<UserProfile> profile)
+{
+    SessionState next{status, std::move(profile)};
+    if (next == m_state)
+        return;
+    m_state = std::move(next);
+    emit stateChanged();
+}
+
+void SessionController::setLeaving(bool leaving)
+{
+    if (leaving == m_leaving)
+        return;
+    m_leaving = leaving;
+    emit signingOutChanged();
+}
+
+void SessionController::restore()
+{
+    m_auth.isLoggedIn().then(this, [this](QFuture<bool> read) {
+        bool stored = false;
+        try {
+            stored = read.result();
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "The stored session cannot be read; starting signed out:" << e.what();
+        }
+        if (!stored) {
+            setState(SessionStatus::loggedOut);
+            return;
+        }
+        std::optional<UserProfile> cached;
+        try {
+            cached = m_auth.cachedProfile();
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "The cached profile cannot be read:" << e.what();
+        }
+        if (cached) {
+            setState(SessionStatus::loggedIn, std::move(cached));
+            refreshProfile();
+            return;
+        }
+        m_auth.fetchProfile().then(this, [this](QFuture<UserProfile> fetched) {
+            try {
+                UserProfile profile = fetched.result();
+                if (m_state.status == SessionStatus::loading)
+                    setState(SessionStatus::loggedIn, std::move(profile));
+                return;
+            } catch (...) {
+            }
+            // A refused refresh deletes the tokens while we are still loading (and the expiry is ignored then):
+            // signed in without a profile only while the tokens are still there.
+            m_auth.isLoggedIn().then(this, [this](QFuture<bool> again) {
+                bool stillStored = false;
+                try {
+                    stillStored = again.result();
+                } catch (...) {
+                }
+                if (m_state.status != SessionStatus::loading)
+                    return;
+                if (stillStored)
+                    setState(SessionStatus::loggedIn);
+                else
+                    endExpiredSession();
+            });
+        });
+    });
+}
+
+QString SessionController::initial() const
+{
+    return avatarInitial(name());
+}
+
+void SessionController::onLoggedIn(const std::optional<UserProfile> &profile)
+{
+    m_endedNotice.clear();
+    setState(SessionStatus::loggedIn, profile);
+    if (profile && m_hooks.afterSignIn) {
+        try {
+            m_hooks.afterSignIn(*profile);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "Signing in: the archived unsent changes could not come back:" << e.what();
+        }
+    }
+}
+
+QFuture<void> SessionController::refreshProfile()
+{
+    if (m_state.status != SessionStatus::loggedIn || m_leaving)
+        return QtFuture::makeReadyFuture(); // nobody's profile to fetch
+    return m_auth.fetchProfile().then(this, [this](QFuture<UserProfile> fetched) {
+        try {
+            UserProfile profile = fetched.result();
+            if (m_state.status == SessionStatus::loggedIn && !m_leaving)
+                setState(SessionStatus::loggedIn, std::move(profile));
+        } catch (...) {
+            // Offline, refused, or answered after a sign-out: the state stays.
+        }
+    });
+}
+
+QFuture<void> SessionController::updateProfile(const Json &fields)
+{
+    return m_auth.updateProfile(fields).then(this, [this](const UserProfile &profile) {
+        if (m_state.status == SessionStatus::loggedIn)
+            setState(SessionStatus::loggedIn, profile);
+    });
+}
+
+QFuture<void> SessionController::setAvatar(const std::optional<QByteArray> &jpeg)
+{
+    QFuture<UserProfile> changed = jpeg ? m_auth.uploadAvatar(*jpeg) : m_auth.removeAvatar();
+    return changed.then(this, [this](const UserProfile &profile) {
+        if (m_state.status == SessionStatus::loggedIn)
+            setState(SessionStatus::loggedIn, profile);
+    });
+}
+
+QFuture<void> SessionController::settle(QFuture<void> step, const char *what)
+{
+    return step.then(this, [what](QFuture<void> done) {
+        try {
+            done.waitForFinished();
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "Leaving the session:" << what << "failed:" << e.what();
+        } catch (...) {
+            qWarning().noquote() << "Leaving the session:" << what << "failed";
+        }
+    });
+}
+
+QFuture<void> SessionController::stopPlanner(bool lastSync)
+{
+    if (!m_hooks.beforeSignOut)
+        return QtFuture::makeReadyFuture();
+    try {
+        return settle(m_hooks.beforeSignOut(lastSync), "stopping the planner");
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Leaving the session: stopping the planner failed:" << e.what();
+        return QtFuture::makeReadyFuture();
+    }
+}
+
+QFuture<void> SessionController::cancelReminders()
+{
+    if (!m_hooks.cancelAllReminders)
+        return QtFuture::makeReadyFuture();
+    try {
+        return settle(m_hooks.cancelAllReminders(), "cancelling the reminders");
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "Leaving the session: cancelling the reminders failed:" << e.what();
+        return QtFuture::makeReadyFuture();
+    }
+}
+
+void SessionController::keepUnsent(const QString &reason)
+{
+    if (!m_hooks.writeUnsentAside)
+        return;
+    try {
+        m_hooks.writeUnsentAside(reason);
+    } catch (const std::exception &e) {
+        // Said aloud, since the clearing goes on: the user must be able to sign out even with a full disk.
+        qCritical().noquote() << "Unsent changes could not be kept before clearing:" << e.what();
+    }
+}
+
+void SessionController::eraseAccountFiles(const QString &accountId)
+{
+    if (!m_hooks.eraseAccountFiles)
+        return;
+    try {
+        m_hooks.eraseAccountFiles(accountId);
+    } catch (const std::exception &e) {
+        qWarning().noquote() << "The deleted account's files could not all be deleted:" << e.what();
+    }
+}
+
+QFuture<void> SessionController::logout()
+{
+    if (m_leaving)
+        return m_leavingDone;
+    setLeaving(true);
+    m_leavingDone = m_auth.isLoggedIn()
+                        .then(this,
+                              [this](QFuture<bool> read) {
+                                  bool stored = false;
+                                  try {
+                                      stored = read.result();
+                                  } catch (...) {
+                                  }
+                                  // Without a refresh token nothing can be sent.
+                                  return stopPlanner(stored);
+                              })
+                        .unwrap()
+                        .then(this, [this] { return cancelReminders(); })
+                        .unwrap()
+                        .then(this,
+                              [this] {
+                                  keepUnsent(QStringLiteral("sign-out"));
+                                  return settle(m_auth.logout(), "signing out");
+                              })
+                        .unwrap()
+                        .then(this, [this] { return cancelReminders(); })
+                        .unwrap()
+                        .then(this, [this] {
+                            setState(SessionStatus::loggedOut);
+                            setLeaving(false);
+                        });
+    return m_leavingDone;
+}
+
+QFuture<void> SessionController::onAccountDeleted()
+{
+    if (m_leaving)
+        return m_leavingDone;
+    setLeaving(true);
+    const QString accountId = m_state.profile ? m_state.profile->id : QString();
+    m_leavingDone = stopPlanner(false)
+                        .then(this, [this] { return cancelReminders(); })
+                        .unwrap()
+                        .then(this, [this] { return settle(m_auth.forgetLocally(), "forgetting the account"); })
+                        .unwrap()
+                        .then(this, [this, accountId] { eraseAccountFiles(accountId); })
+                        .then(this, [this] { return cancelReminders(); })
+                        .unwrap()
+                        .then(this, [this] {
+                            setState(SessionStatus::loggedOut);
+                            setLeaving(false);
+                        });
+    return m_leavingDone;
+}
+
+QFuture<void> SessionController::onSessionExpired()
+{
+    if (m_leaving || m_state.status != SessionStatus::loggedIn)
+        return QtFuture::makeReadyFuture();
+    return endExpiredSession();
+}
+
+QFuture<void> SessionController::endExpiredSession()
+{
+    setLeaving(true);
+    // The planner is stopped while it still exists; the login screen replaces the app at once after that, and
+    // says why.
+    QFuture<void> stopped = stopPlanner(false);
+    m_endedNotice = QString::fromUtf8(logintexts::sessionEnded);
+    setState(SessionStatus::loggedOut);
+    m_leavingDone = stopped.then(this, [this] { return cancelReminders(); })
+                        .unwrap()
+                        .then(this,
+                              [this] {
+                                  keepUnsent(QStringLiteral("session expired"));
+                                  return settle(m_auth.forgetLocally(), "forgetting the session");
+                              })
+                        .unwrap()
+                        .then(this, [this] { return cancelReminders(); })
+                        .unwrap()
+                        .then(this, [this] { setLeaving(false); });
+    return m_leavingDone;
+}
+
+} // namespace vorela
