@@ -11,10 +11,7 @@ M.Menu {
     M.Material.elevation: 0
     M.Material.background: AppColors.surface
 
-    contentItem: ListView {
-        // The view draws no highlight: the empty one it keeps takes the item's size at once, where it
-        // grew into it at 400 px a second, a frame each (two seconds of frames after a list first shows).
-        highlightResizeDuration: 0
+    contentItem: PlainListView {
         objectName: "menuList"
         LayoutMirroring.enabled: true
         LayoutMirroring.childrenInherit: true

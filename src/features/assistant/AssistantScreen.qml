@@ -82,12 +82,9 @@ FocusScope {
             onAction: newChatDialog.open()
         }
 
-        ListView {
+        PlainListView {
             id: list
             objectName: "assistantList"
-            // The view draws no highlight: the empty one it keeps takes the item's size at once, where it
-            // grew into it at 400 px a second, a frame each (two seconds of frames after a list first shows).
-            highlightResizeDuration: 0
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true

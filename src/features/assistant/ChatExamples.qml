@@ -3,11 +3,8 @@ import QtQuick.Controls
 import Vorela
 
 // A row of example prompts for a fresh chat; a tap sends one.
-ListView {
+PlainListView {
     id: row
-    // The view draws no highlight: the empty one it keeps takes the item's size at once, where it
-    // grew into it at 400 px a second, a frame each (two seconds of frames after a list first shows).
-    highlightResizeDuration: 0
     property var prompts: []
     signal picked(string prompt)
 

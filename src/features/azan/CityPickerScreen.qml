@@ -139,10 +139,7 @@ FocusScope {
             Layout.fillHeight: true
 
             // The provinces, each opening to its cities.
-            ListView {
-                // The view draws no highlight: the empty one it keeps takes the item's size at once, where it
-                // grew into it at 400 px a second, a frame each (two seconds of frames after a list first shows).
-                highlightResizeDuration: 0
+            PlainListView {
                 id: provinceList
                 objectName: "provinceList"
                 anchors.fill: parent
@@ -189,10 +186,7 @@ FocusScope {
                 }
             }
 
-            ListView {
-                // The view draws no highlight: the empty one it keeps takes the item's size at once, where it
-                // grew into it at 400 px a second, a frame each (two seconds of frames after a list first shows).
-                highlightResizeDuration: 0
+            PlainListView {
                 id: resultList
                 objectName: "cityResults"
                 anchors.fill: parent

@@ -17,10 +17,7 @@ FocusScope {
         controller: App.books
     }
 
-    ListView {
-        // The view draws no highlight: the empty one it keeps takes the item's size at once, where it
-        // grew into it at 400 px a second, a frame each (two seconds of frames after a list first shows).
-        highlightResizeDuration: 0
+    PlainListView {
         id: list
         objectName: "booksList"
         anchors.fill: parent

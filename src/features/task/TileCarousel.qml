@@ -4,10 +4,7 @@ import Vorela
 
 // A horizontally scrolling list of tiles, `itemWidth` wide and 8 apart. It shows its selected tile: at once
 // when first shown, with a 300 ms ease-out scroll when the selection changes; with none selected it stays.
-ListView {
-    // The view draws no highlight: the empty one it keeps takes the item's size at once, where it
-    // grew into it at 400 px a second, a frame each (two seconds of frames after a list first shows).
-    highlightResizeDuration: 0
+PlainListView {
     id: list
     property int selectedIndex: -1
     property real itemWidth: 76

@@ -49,10 +49,7 @@ Rectangle {
             }
         }
 
-        ListView {
-            // The view draws no highlight: the empty one it keeps takes the item's size at once, where it
-            // grew into it at 400 px a second, a frame each (two seconds of frames after a list first shows).
-            highlightResizeDuration: 0
+        PlainListView {
             id: list
             objectName: "columnsList"
             Layout.fillWidth: true
