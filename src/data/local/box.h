@@ -242,7 +242,7 @@ private:
     // stored frame read back.
     bool sameFrame(const Entry &entry, const char *frame, qsizetype length, QByteArray &scratch) const;
     // Whether `value` is what `entry` holds: compared with the value in memory where it was built (see
-    // sameStoredValue in box.cpp), else with the stored frame, encoding `value` into `scratch`. A value the
+    // sameStoredValue in box_write.cpp), else with the stored frame, encoding `value` into `scratch`. A value the
     // store would refuse is never held.
     bool holdsValue(const Entry &entry, const QString &key, const Json &value, QByteArray &scratch) const;
     const Json *valueOf(const Entry &entry) const; // nullptr: unreadable
