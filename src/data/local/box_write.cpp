@@ -82,6 +82,21 @@ bool sameStoredValue(const Json &value, const Json &stored)
     }
 }
 
+// Drops whatever part of a failed write reached the file from `offset` on. Should the cut fail too, the first
+// frame's length is spoiled in place (no new space needed), so that the next open cuts the tail instead of
+// reading it.
+void takeBackWrite(int fd, qint64 offset, const QString &box)
+{
+    if (::ftruncate(fd, off_t(offset)) == 0)
+        return;
+    static constexpr char zero[4] = {0, 0, 0, 0};
+    const qint64 saved = g_spaceLeft.exchange(-1);
+    const bool spoiled = ::pwrite(fd, zero, 4, off_t(offset)) == 4;
+    g_spaceLeft.store(saved);
+    if (!spoiled)
+        qWarning().noquote() << "Box" << box << "could not take back a failed write at byte" << offset;
+}
+
 } // namespace
 
 void Box::appendFrames(const QByteArray &frames)
@@ -92,16 +107,7 @@ void Box::appendFrames(const QByteArray &frames)
     const int fd = m_data.handle();
     const int error = writeAt(fd, frames.constData(), frames.size(), m_writeOffset);
     if (error != 0) {
-        // Drop whatever part of the frames reached the file. Should the cut fail too, spoil the first frame's
-        // length in place (no new space needed), so that the next open cuts the tail instead of reading it.
-        if (::ftruncate(fd, off_t(m_writeOffset)) != 0) {
-            static constexpr char zero[4] = {0, 0, 0, 0};
-            const qint64 saved = g_spaceLeft.exchange(-1);
-            const bool spoiled = ::pwrite(fd, zero, 4, off_t(m_writeOffset)) == 4;
-            g_spaceLeft.store(saved);
-            if (!spoiled)
-                qWarning().noquote() << "Box" << m_name << "could not take back a failed write at byte" << m_writeOffset;
-        }
+        takeBackWrite(fd, m_writeOffset, m_name);
         noteFile(); // the box's own change: not one made behind it
         throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not write the box file: ") + systemText(error),
                          dataPath(), error);
@@ -193,17 +199,8 @@ void Box::settleWrite() const
             freeValue(write->previous->value, write->previous->length);
         return;
     }
-    // Taken back as appendFrames takes back a failed write: the bytes cut off (or the frame's length spoiled),
-    // the key's frame before restored.
-    const int fd = m_data.handle();
-    if (::ftruncate(fd, off_t(write->offset)) != 0) {
-        static constexpr char zero[4] = {0, 0, 0, 0};
-        const qint64 saved = g_spaceLeft.exchange(-1);
-        const bool spoiled = ::pwrite(fd, zero, 4, off_t(write->offset)) == 4;
-        g_spaceLeft.store(saved);
-        if (!spoiled)
-            qWarning().noquote() << "Box" << m_name << "could not take back a failed write at byte" << write->offset;
-    }
+    // Taken back as appendFrames takes back a failed write, the key's frame before restored.
+    takeBackWrite(m_data.handle(), write->offset, m_name);
     self->m_writeOffset = write->offset;
     auto it = self->m_index.find(IndexKey{false, 0, write->key});
     if (write->previous) {
