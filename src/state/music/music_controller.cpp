@@ -130,14 +130,7 @@ void MusicController::save(const MusicSettings &settings)
 
 void MusicController::deleteCopy(const QString &path)
 {
-    if (!m_services.deleteCopy)
-        return;
-    try {
-        m_services.deleteCopy(path);
-    } catch (...) {
-        qWarning().noquote() << "BackgroundMusic: an old copy was not deleted:"
-                             << describeFailure(std::current_exception());
-    }
+    deleteOwnCopy(m_services.deleteCopy, path, "BackgroundMusic");
 }
 
 void MusicController::choose(const MusicSettings &next)
@@ -219,25 +212,16 @@ QFuture<bool> MusicController::selectTrack(const MediaItem &item, std::function<
 
 QFuture<bool> MusicController::selectFromDevice(const QUrl &picked)
 {
-    if (!picked.isLocalFile())
-        return QtFuture::makeReadyFuture(false);
-    if (!m_services.pickSound)
-        return failedFuture<bool>(std::make_exception_ptr(Error(QStringLiteral("no media service"))));
-    const quint64 choice = ++m_choice;
-    const quint64 generation = m_store.generation();
-    QFuture<std::optional<DeviceFile>> copy;
-    try {
-        copy = m_services.pickSound(picked);
-    } catch (...) {
-        return failedFuture<bool>(std::current_exception());
-    }
-    return keepOwnCopy(this, copy,
-                       {[this, choice, generation] { return current(choice, generation); },
-                        [this](const DeviceFile &file) {
-                            choose(m_settings.withTrack(file.path, MusicSettings::Source::Device, file.title));
-                            return QtFuture::makeReadyFuture();
-                        },
-                        [this](const QString &path) { deleteCopy(path); }});
+    return keepOwnCopyOf(this, picked, m_services.pickSound, [this] {
+        const quint64 choice = ++m_choice;
+        const quint64 generation = m_store.generation();
+        return OwnCopyChoice{[this, choice, generation] { return current(choice, generation); },
+                             [this](const DeviceFile &file) {
+                                 choose(m_settings.withTrack(file.path, MusicSettings::Source::Device, file.title));
+                                 return QtFuture::makeReadyFuture();
+                             },
+                             [this](const QString &path) { deleteCopy(path); }};
+    });
 }
 
 } // namespace vorela

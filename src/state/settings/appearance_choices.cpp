@@ -78,6 +78,14 @@ std::optional<MediaItem> AppearanceChoices::find(const QString &id) const
     return std::nullopt;
 }
 
+bool AppearanceChoices::chosenItem(const QString &id, std::optional<MediaItem> &item) const
+{
+    if (id.isEmpty())
+        return true;
+    item = find(id);
+    return item.has_value();
+}
+
 void AppearanceChoices::load()
 {
     Services *services = Services::instance();
@@ -116,14 +124,9 @@ void AppearanceChoices::choose(const QString &id)
 void AppearanceChoices::chooseSound(const QString &id)
 {
     AppearanceController *appearance = controller();
-    if (!appearance)
-        return;
     std::optional<MediaItem> item;
-    if (!id.isEmpty()) {
-        item = find(id);
-        if (!item)
-            return;
-    }
+    if (!appearance || !chosenItem(id, item))
+        return;
     const quint64 mine = tap();
     m_downloadingId = id;
     m_progress = 0;
@@ -158,14 +161,9 @@ void AppearanceChoices::chooseSound(const QString &id)
 void AppearanceChoices::chooseBackground(const QString &id)
 {
     AppearanceController *appearance = controller();
-    if (!appearance)
-        return;
     std::optional<MediaItem> item;
-    if (!id.isEmpty()) {
-        item = find(id);
-        if (!item)
-            return;
-    }
+    if (!appearance || !chosenItem(id, item))
+        return;
     const quint64 mine = tap();
     QFuture<void> choice;
     try {

@@ -82,6 +82,8 @@ signals:
 private:
     AppearanceController *controller() const;
     std::optional<MediaItem> find(const QString &id) const;
+    // The item a tap on `id` chooses into `item` (none for the empty id); false when the id is not in the list.
+    bool chosenItem(const QString &id, std::optional<MediaItem> &item) const;
     // A new tap: answers its number; only the latest one reports.
     quint64 tap() { return ++m_taps; }
     bool isLatest(quint64 tap) const { return tap == m_taps; }

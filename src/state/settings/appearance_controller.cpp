@@ -102,13 +102,7 @@ void AppearanceController::writeKeys(const std::vector<std::pair<const char *, V
 
 void AppearanceController::deleteCopy(const QString &path)
 {
-    if (!m_services.deleteCopy)
-        return;
-    try {
-        m_services.deleteCopy(path);
-    } catch (...) {
-        qWarning().noquote() << "Appearance: an old copy was not deleted:" << describeFailure(std::current_exception());
-    }
+    deleteOwnCopy(m_services.deleteCopy, path, "Appearance");
 }
 
 QFuture<void> AppearanceController::reschedule()
@@ -268,43 +262,25 @@ QFuture<void> AppearanceController::selectSound(const std::optional<MediaItem> &
 
 QFuture<bool> AppearanceController::selectBackgroundFromDevice(const QUrl &picked)
 {
-    if (!picked.isLocalFile())
-        return QtFuture::makeReadyFuture(false);
-    if (!m_services.pickWallpaper)
-        return failedFuture<bool>(std::make_exception_ptr(Error(QStringLiteral("no media service"))));
-    const quint64 choice = ++m_backgroundChoice;
-    QFuture<std::optional<DeviceFile>> copy;
-    try {
-        copy = m_services.pickWallpaper(picked);
-    } catch (...) {
-        return failedFuture<bool>(std::current_exception());
-    }
-    return keepOwnCopy(this, copy,
-                       {[this, choice] { return choice == m_backgroundChoice; },
-                        [this](const DeviceFile &file) {
-                            setBackground(kOwn, file.path, std::nullopt);
-                            return QtFuture::makeReadyFuture();
-                        },
-                        [this](const QString &path) { deleteCopy(path); }});
+    return keepOwnCopyOf(this, picked, m_services.pickWallpaper, [this] {
+        const quint64 choice = ++m_backgroundChoice;
+        return OwnCopyChoice{[this, choice] { return choice == m_backgroundChoice; },
+                             [this](const DeviceFile &file) {
+                                 setBackground(kOwn, file.path, std::nullopt);
+                                 return QtFuture::makeReadyFuture();
+                             },
+                             [this](const QString &path) { deleteCopy(path); }};
+    });
 }
 
 QFuture<bool> AppearanceController::selectSoundFromDevice(const QUrl &picked)
 {
-    if (!picked.isLocalFile())
-        return QtFuture::makeReadyFuture(false);
-    if (!m_services.pickSound)
-        return failedFuture<bool>(std::make_exception_ptr(Error(QStringLiteral("no media service"))));
-    const quint64 choice = ++m_soundChoice;
-    QFuture<std::optional<DeviceFile>> copy;
-    try {
-        copy = m_services.pickSound(picked);
-    } catch (...) {
-        return failedFuture<bool>(std::current_exception());
-    }
-    return keepOwnCopy(this, copy,
-                       {[this, choice] { return choice == m_soundChoice; },
-                        [this](const DeviceFile &file) { return setSound(kOwn, file.path, file.title); },
-                        [this](const QString &path) { deleteCopy(path); }});
+    return keepOwnCopyOf(this, picked, m_services.pickSound, [this] {
+        const quint64 choice = ++m_soundChoice;
+        return OwnCopyChoice{[this, choice] { return choice == m_soundChoice; },
+                             [this](const DeviceFile &file) { return setSound(kOwn, file.path, file.title); },
+                             [this](const QString &path) { deleteCopy(path); }};
+    });
 }
 
 } // namespace vorela

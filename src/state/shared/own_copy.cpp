@@ -1,7 +1,9 @@
 #include "state/shared/own_copy.h"
 
+#include "core/errors.h"
 #include "core/futures.h"
 
+#include <QDebug>
 #include <QPromise>
 
 #include <memory>
@@ -42,6 +44,36 @@ QFuture<bool> keepOwnCopy(QObject *context, QFuture<std::optional<DeviceFile>> c
         });
     });
     return promise->future();
+}
+
+QFuture<bool> keepOwnCopyOf(QObject *context, const QUrl &picked,
+                            const std::function<QFuture<std::optional<DeviceFile>>(const QUrl &picked)> &pick,
+                            const std::function<OwnCopyChoice()> &choose)
+{
+    if (!picked.isLocalFile())
+        return QtFuture::makeReadyFuture(false);
+    if (!pick)
+        return failedFuture<bool>(std::make_exception_ptr(Error(QStringLiteral("no media service"))));
+    OwnCopyChoice choice = choose();
+    QFuture<std::optional<DeviceFile>> copy;
+    try {
+        copy = pick(picked);
+    } catch (...) {
+        return failedFuture<bool>(std::current_exception());
+    }
+    return keepOwnCopy(context, copy, std::move(choice));
+}
+
+void deleteOwnCopy(const std::function<void(const QString &path)> &remove, const QString &path, const char *owner)
+{
+    if (!remove)
+        return;
+    try {
+        remove(path);
+    } catch (...) {
+        qWarning().noquote() << QString::fromLatin1(owner) + QStringLiteral(": an old copy was not deleted:")
+                             << describeFailure(std::current_exception());
+    }
 }
 
 } // namespace vorela

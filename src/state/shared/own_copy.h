@@ -9,6 +9,7 @@
 #include <QFuture>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -30,5 +31,16 @@ struct OwnCopyChoice
 // false, with the copy deleted, when a later choice came first; true once the choice is kept; keep's failure,
 // with the copy deleted, when the choice could not be stored.
 QFuture<bool> keepOwnCopy(QObject *context, QFuture<std::optional<DeviceFile>> copy, OwnCopyChoice choice);
+
+// The user's own file at `picked` as a choice: false at once for an address that is not a local file; the failure
+// when there is no `pick` or it throws; else `choose` makes the choice (taking its number) just before `pick`
+// copies the file, and keepOwnCopy answers.
+QFuture<bool> keepOwnCopyOf(QObject *context, const QUrl &picked,
+                            const std::function<QFuture<std::optional<DeviceFile>>(const QUrl &picked)> &pick,
+                            const std::function<OwnCopyChoice()> &choose);
+
+// Deletes the copy at `path` with `remove`, when there is one to delete with; a failure is only logged, under
+// `owner`'s name.
+void deleteOwnCopy(const std::function<void(const QString &path)> &remove, const QString &path, const char *owner);
 
 } // namespace vorela

@@ -1,0 +1,221 @@
+// The library's folder: access, the folder dialog's answer, the scan and the background pass over the files'
+// headers that fills in lengths and tags.
+
+#include "state/music/music_library_controller.h"
+
+#include "core/futures.h"
+#include "core/messages.h"
+#include "data/local/local_store.h"
+#include "state/music/music_texts.h"
+
+#include <QDebug>
+#include <QtConcurrent>
+
+namespace vorela {
+
+void MusicLibraryController::load(bool ask)
+{
+    if (m_state.status == MusicLibraryState::Status::loading && !ask)
+        return;
+    auto answered = [this, ask, generation = m_store.generation(), folderBefore = m_source.folder()](MusicAccess access) {
+        if (m_store.generation() != generation)
+            return;
+        emit pickingChanged();
+        if (m_state.status == MusicLibraryState::Status::loading) {
+            // A folder chosen during a scan replaces it; a cancelled dialog lets it go on.
+            if (access != MusicAccess::granted || m_source.folder() == folderBefore)
+                return;
+            if (m_scanStop)
+                m_scanStop->store(true);
+            ++m_scanNumber;
+        }
+        MusicLibraryState next = m_state;
+        switch (access) {
+        case MusicAccess::granted:
+            scan();
+            return;
+        case MusicAccess::denied:
+            next.status = MusicLibraryState::Status::needsAccess;
+            break;
+        case MusicAccess::blocked:
+            next.status = ask ? MusicLibraryState::Status::blocked : MusicLibraryState::Status::needsAccess;
+            break;
+        case MusicAccess::unsupported:
+            next.status = MusicLibraryState::Status::unsupported;
+            break;
+        }
+        setState(std::move(next));
+    };
+    if (ask)
+        m_source.requestAccess(answered);
+    else
+        answered(m_source.access());
+}
+
+void MusicLibraryController::cancelScan()
+{
+    if (m_state.status != MusicLibraryState::Status::loading)
+        return;
+    if (m_scanStop)
+        m_scanStop->store(true);
+    ++m_scanNumber;
+    MusicLibraryState next = m_beforeScan.value_or(m_state);
+    m_beforeScan.reset();
+    // Back to what was shown; a first scan left shows the empty library, from which a refresh or another
+    // folder starts again.
+    if (next.status == MusicLibraryState::Status::loading || next.status == MusicLibraryState::Status::idle)
+        next.status = MusicLibraryState::Status::ready;
+    // Likes, plays and playlists may have changed during the scan: only the songs and the status go back.
+    MusicLibraryState now = m_state;
+    now.songs = next.songs;
+    now.status = next.status;
+    setState(std::move(now));
+}
+
+void MusicLibraryController::answerFolderPick(const QUrl &folder)
+{
+    auto answer = std::exchange(m_pickAnswer, {});
+    if (!answer)
+        return;
+    const QString path = folder.isLocalFile() ? folder.toLocalFile() : QString();
+    answer(path.isEmpty() ? std::nullopt : std::optional<QString>(path));
+}
+
+void MusicLibraryController::scan()
+{
+    if (m_state.status != MusicLibraryState::Status::loading)
+        m_beforeScan = m_state;
+    MusicLibraryState loading = m_state;
+    loading.status = MusicLibraryState::Status::loading;
+    setState(std::move(loading));
+    const quint64 generation = m_store.generation();
+    const quint64 number = ++m_scanNumber;
+    m_scanStop = std::make_shared<std::atomic<bool>>(false);
+    whenFinished(this, m_source.songs(readLengthCache(m_store), readTagCache(m_store), m_scanStop),
+                 [this, generation, number](QFuture<ScanResult> future) {
+        // The account signed out while the folder was read, or the scan was left or replaced: its answer
+        // belongs to nobody.
+        if (m_store.generation() != generation || number != m_scanNumber)
+            return;
+        m_scanStop.reset();
+        m_beforeScan.reset();
+        MusicLibraryState next = m_state;
+        if (const auto failure = failureOf(future)) {
+            qWarning().noquote() << QStringLiteral("Music: the folder scan failed (%1)").arg(describeFailure(failure));
+            next.status = MusicLibraryState::Status::failed;
+            setState(std::move(next));
+            return;
+        }
+        ScanResult result = future.result();
+        next.status = MusicLibraryState::Status::ready;
+        next.songs = std::move(result.songs);
+        const QList<Song> songs = next.songs;
+        setState(std::move(next));
+        if (result.cut)
+            Messages::instance().showMessage(QString::fromUtf8(musicscreentexts::scanCut));
+        if (m_options.readHeaderLengths)
+            readHeaders(songs);
+    });
+}
+
+namespace {
+
+// What the background pass over the headers answers: what it read, and the library's songs with it.
+struct HeaderPass
+{
+    HeaderCache read;
+    QList<Song> songs;
+};
+
+// The songs with what their headers told: lengths where none is known, tag names where the file has them,
+// sorted again by title (a tag changes it). Linear in the songs, plus the sort.
+QList<Song> withHeaders(QList<Song> songs, const HeaderCache &read)
+{
+    for (Song &song : songs) {
+        const auto found = read.constFind(song.id);
+        if (found == read.constEnd() || found->length.dateAdded != song.dateAdded)
+            continue;
+        if (song.durationMs <= 0 && found->length.ms > 0)
+            song.durationMs = found->length.ms;
+        FolderMusicSource::applyTags(song, found->tags);
+    }
+    FolderMusicSource::sortByTitle(songs);
+    return songs;
+}
+
+} // namespace
+
+void MusicLibraryController::readHeaders(const QList<Song> &songs)
+{
+    const LengthCache lengths = readLengthCache(m_store);
+    const TagCache tags = readTagCache(m_store);
+    QList<Song> unknown;
+    for (const Song &song : songs) {
+        const auto length = lengths.constFind(song.id);
+        const auto tag = tags.constFind(song.id);
+        if (length == lengths.constEnd() || length->dateAdded != song.dateAdded || tag == tags.constEnd()
+            || tag->dateAdded != song.dateAdded)
+            unknown.append(song);
+    }
+    if (unknown.isEmpty()) {
+        emit headerLengthsRead();
+        return;
+    }
+    const quint64 generation = m_store.generation();
+    const quint64 number = m_scanNumber;
+    whenFinished(this, QtConcurrent::run([unknown, songs] {
+                     HeaderPass pass;
+                     pass.read = FolderMusicSource::readHeaders(unknown);
+                     pass.songs = withHeaders(songs, pass.read);
+                     return pass;
+                 }),
+                 [this, generation, number, songs](QFuture<HeaderPass> future) {
+                     if (m_store.generation() != generation || number != m_scanNumber || failureOf(future))
+                         return;
+                     HeaderPass pass = future.takeResult();
+                     if (m_state.status == MusicLibraryState::Status::ready) {
+                         MusicLibraryState next = m_state;
+                         if (!m_state.songs.isSharedWith(songs)) {
+                             // Lengths the player learned meanwhile stay (one look-up per song).
+                             QHash<qint64, qint64> learned;
+                             for (const Song &song : m_state.songs) {
+                                 if (song.durationMs > 0)
+                                     learned.insert(song.id, song.durationMs);
+                             }
+                             for (Song &song : pass.songs) {
+                                 const auto found = learned.constFind(song.id);
+                                 if (found != learned.constEnd())
+                                     song.durationMs = *found;
+                             }
+                         }
+                         next.songs = std::move(pass.songs);
+                         setState(std::move(next));
+                     }
+                     // The two caches are stored in turns of their own, so that no turn of the interface thread
+                     // holds the screen for all of it.
+                     auto read = std::make_shared<HeaderCache>(std::move(pass.read));
+                     QMetaObject::invokeMethod(this, [this, read, generation] {
+                         if (m_store.generation() != generation)
+                             return;
+                         LengthCache lengthCache = readLengthCache(m_store);
+                         for (auto it = read->cbegin(); it != read->cend(); ++it) {
+                             // The player's report, when it came meanwhile, stays.
+                             const auto known = lengthCache.constFind(it.key());
+                             if (known == lengthCache.constEnd() || known->dateAdded != it->length.dateAdded || known->ms <= 0)
+                                 lengthCache.insert(it.key(), it->length);
+                         }
+                         writeLengthCache(m_store, lengthCache);
+                         QMetaObject::invokeMethod(this, [this, read, generation] {
+                             if (m_store.generation() != generation)
+                                 return;
+                             TagCache tagCache = readTagCache(m_store);
+                             for (auto it = read->cbegin(); it != read->cend(); ++it)
+                                 tagCache.insert(it.key(), {it->tags, it->length.dateAdded});
+                             writeTagCache(m_store, tagCache);
+                             emit headerLengthsRead();
+                         }, Qt::QueuedConnection);
+                     }, Qt::QueuedConnection);
+                 });
+}
+
+} // namespace vorela
