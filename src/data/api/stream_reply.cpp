@@ -228,15 +228,22 @@ bool StreamReply::takeLine(QByteArray &line, qint64 limit, const char *what)
     return true;
 }
 
+bool StreamReply::takeHeadLine(QByteArray &line, const char *what)
+{
+    if (!takeLine(line, kMaxHeadBytes - m_headBytes, what))
+        return false;
+    m_headBytes += line.size() + 2;
+    return true;
+}
+
 void StreamReply::parse()
 {
     while (!m_ended) {
         switch (m_stage) {
         case Stage::Status: {
             QByteArray line;
-            if (!takeLine(line, kMaxHeadBytes - m_headBytes, "answer's head"))
+            if (!takeHeadLine(line, "answer's head"))
                 return;
-            m_headBytes += line.size() + 2;
             // "HTTP/1.x 200 OK"
             if (!(line.startsWith("HTTP/1.1 ") || line.startsWith("HTTP/1.0 ")) || line.size() < 12
                 || (line.size() > 12 && line.at(12) != ' ')) {
@@ -257,9 +264,8 @@ void StreamReply::parse()
         }
         case Stage::Headers: {
             QByteArray line;
-            if (!takeLine(line, kMaxHeadBytes - m_headBytes, "answer's head"))
+            if (!takeHeadLine(line, "answer's head"))
                 return;
-            m_headBytes += line.size() + 2;
             if (line.isEmpty()) {
                 if (!endHead())
                     return;
@@ -319,9 +325,8 @@ void StreamReply::parse()
             break;
         case Stage::Trailer: {
             QByteArray line;
-            if (!takeLine(line, kMaxHeadBytes - m_headBytes, "answer's trailer"))
+            if (!takeHeadLine(line, "answer's trailer"))
                 return;
-            m_headBytes += line.size() + 2;
             if (line.isEmpty())
                 m_stage = Stage::Done;
             break;

@@ -63,6 +63,8 @@ private:
     void pull();
     void parse();
     bool takeLine(QByteArray &line, qint64 limit, const char *what);
+    // A line of the head (status line, headers) or of the trailer: all of them together stay within kMaxHeadBytes.
+    bool takeHeadLine(QByteArray &line, const char *what);
     bool endHead();
     void onSocketError();
     void complete();
