@@ -236,6 +236,15 @@ bool StreamReply::takeHeadLine(QByteArray &line, const char *what)
     return true;
 }
 
+void StreamReply::takeBody()
+{
+    const qint64 take = std::min<qint64>(m_remaining, m_in.size());
+    m_out += m_in.left(take);
+    m_in.remove(0, take);
+    m_received += take;
+    m_remaining -= take;
+}
+
 void StreamReply::parse()
 {
     while (!m_ended) {
@@ -304,11 +313,7 @@ void StreamReply::parse()
         case Stage::ChunkData: {
             if (m_in.isEmpty())
                 return;
-            const qint64 take = std::min<qint64>(m_remaining, m_in.size());
-            m_out += m_in.left(take);
-            m_in.remove(0, take);
-            m_received += take;
-            m_remaining -= take;
+            takeBody();
             if (m_remaining == 0)
                 m_stage = Stage::ChunkEnd;
             break;
@@ -338,11 +343,7 @@ void StreamReply::parse()
             }
             if (m_in.isEmpty())
                 return;
-            const qint64 take = std::min<qint64>(m_remaining, m_in.size());
-            m_out += m_in.left(take);
-            m_in.remove(0, take);
-            m_received += take;
-            m_remaining -= take;
+            takeBody();
             break;
         }
         case Stage::UntilClose:
