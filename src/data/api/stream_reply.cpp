@@ -76,10 +76,7 @@ StreamReply::StreamReply(const QNetworkRequest &request, const QByteArray &metho
 
 StreamReply::~StreamReply()
 {
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-    }
+    dropSocket();
 }
 
 void StreamReply::connectSocket()
@@ -491,15 +488,20 @@ void StreamReply::onSocketError()
     }
 }
 
+void StreamReply::dropSocket()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
 void StreamReply::complete()
 {
     if (m_ended)
         return;
     m_ended = true;
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-    }
+    dropSocket();
     setFinished(true);
     emit finished();
 }
@@ -509,10 +511,7 @@ void StreamReply::fail(NetworkError code, const QString &text)
     if (m_ended)
         return;
     m_ended = true;
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-    }
+    dropSocket();
     setError(code, text);
     setFinished(true);
     emit errorOccurred(code);

@@ -69,6 +69,8 @@ private:
     void takeBody();
     bool endHead();
     void onSocketError();
+    // Lets go of the connection at once; none of its signals comes after.
+    void dropSocket();
     void complete();
     void fail(NetworkError code, const QString &text);
 
