@@ -11,6 +11,8 @@
 // the interface thread or on an end-of-media event. A sound too long to keep decoded loops by opening its file
 // again at each end (a gap of a few hundred milliseconds there). Everything else plays on a QMediaPlayer as it is.
 
+#include "media/media_tags.h"
+#include "media/sound_loop.h"
 #include "services/media_playback.h"
 
 #include <QAudioBuffer>
@@ -18,9 +20,7 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioOutput>
-#include <QAudioSink>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -28,223 +28,20 @@
 #include <QMediaPlayer>
 #include <QObject>
 #include <QSet>
-#include <QThread>
-
-#include <taglib/attachedpictureframe.h>
-#include <taglib/audioproperties.h>
-#include <taglib/fileref.h>
-#include <taglib/flacfile.h>
-#include <taglib/flacpicture.h>
-#include <taglib/id3v2tag.h>
-#include <taglib/mp4coverart.h>
-#include <taglib/mp4file.h>
-#include <taglib/mp4tag.h>
-#include <taglib/mpegfile.h>
-#include <taglib/opusfile.h>
-#include <taglib/tag.h>
-#include <taglib/tpropertymap.h>
-#include <taglib/vorbisfile.h>
-#include <taglib/wavfile.h>
-#include <taglib/xiphcomment.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
-#include <limits>
+#include <climits>
 #include <memory>
-
-extern "C" Q_DECL_EXPORT qint64 vorela_media_header_length_ms(const QString &path);
-extern "C" Q_DECL_EXPORT bool vorela_media_header(const QString &path, vorela::MediaHeader *out);
-extern "C" Q_DECL_EXPORT bool vorela_media_cover(const QString &path, qint64 maxBytes, QByteArray *out);
 
 namespace {
 
 using vorela::MediaPlayback;
-
-// What a looping sound is decoded to.
-QAudioFormat loopFormat()
-{
-    QAudioFormat format;
-    format.setSampleRate(44100);
-    format.setChannelCount(2);
-    format.setSampleFormat(QAudioFormat::Int16);
-    return format;
-}
-
-// The most decoded sound a loop keeps (about six minutes at that format).
-constexpr qint64 kMaxLoopBytes = qint64(64) << 20;
-// What the sink asks the sound server to keep queued (it grants about half): how long the sound thread may be
-// held up without a gap, and about how late a change of volume is heard. A pause or a stop is not late by it:
-// the loop is held at once, and the sink's stop drops what is queued.
-constexpr int kSinkBufferMs = 800;
-
-// Said once per process: the reason no sound can be heard (no output device, or none that opens).
-void reportSilenceOnce(const QString &why)
-{
-    static bool told = false;
-    if (std::exchange(told, true))
-        return;
-    qWarning().noquote() << QStringLiteral("Sound: nothing can be heard (%1); alarms still ring without sound").arg(why);
-}
-
-// The thread every loop's sink runs on, with one object that parents their sink sides. It is closed from the
-// application's destruction, before the sound system's own globals go.
-struct SoundThread
-{
-    QThread *thread = nullptr;
-    QObject *home = nullptr;
-    bool closed = false;
-};
-
-void closeSoundThread();
-
-SoundThread &soundThread()
-{
-    static SoundThread sound = [] {
-        SoundThread made;
-        made.thread = new QThread;
-        made.thread->setObjectName(QStringLiteral("vorela-sound"));
-        made.home = new QObject;
-        made.home->moveToThread(made.thread);
-        made.thread->start(QThread::HighPriority);
-        qAddPostRoutine(closeSoundThread);
-        return made;
-    }();
-    return sound;
-}
-
-void closeSoundThread()
-{
-    SoundThread &sound = soundThread();
-    if (std::exchange(sound.closed, true))
-        return;
-    QObject *home = sound.home;
-    QMetaObject::invokeMethod(home, [home] { delete home; }, Qt::BlockingQueuedConnection);
-    sound.thread->quit();
-    sound.thread->wait();
-    delete sound.thread;
-}
-
-// The decoded samples, served round and round from an offset that either thread may move. The samples are never
-// changed once the device is made. Held, it serves silence and stands still: the interface thread holds it at
-// once on a pause or a stop, so that what the sink has not yet read is never heard, however late the sound
-// thread gets to its own pause or stop.
-class LoopDevice final : public QIODevice
-{
-public:
-    LoopDevice(QByteArray pcm, int frameBytes, QObject *parent)
-        : QIODevice(parent), m_pcm(std::move(pcm)), m_frameBytes(std::max(1, frameBytes))
-    {
-    }
-
-    bool isSequential() const override { return true; }
-    qint64 bytesAvailable() const override { return std::numeric_limits<int>::max(); }
-    qint64 offset() const { return m_offset.load(); }
-    void hold(bool held) { m_held.store(held); }
-    void setOffset(qint64 offset) { m_offset.store(m_pcm.isEmpty() ? 0 : (offset - offset % m_frameBytes) % m_pcm.size()); }
-
-protected:
-    qint64 readData(char *data, qint64 wanted) override
-    {
-        const qint64 size = m_pcm.size();
-        if (size == 0)
-            return 0;
-        if (m_held.load()) {
-            memset(data, 0, size_t(wanted));
-            return wanted;
-        }
-        qint64 done = 0;
-        qint64 at = m_offset.load() % size;
-        while (done < wanted) {
-            const qint64 part = std::min(wanted - done, size - at);
-            memcpy(data + done, m_pcm.constData() + at, size_t(part));
-            done += part;
-            at = (at + part) % size;
-        }
-        m_offset.store(at);
-        return done;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    const QByteArray m_pcm;
-    const int m_frameBytes;
-    std::atomic<qint64> m_offset{0};
-    std::atomic<bool> m_held{false};
-};
-
-// The sink's half of a loop: lives on the sound thread, and every call on it runs there.
-class SinkSide final : public QObject
-{
-public:
-    using Failure = std::function<void(const QString &why)>;
-
-    SinkSide(const QByteArray &pcm, const QAudioFormat &format, Failure failed)
-        : m_device(new LoopDevice(pcm, format.bytesPerFrame(), this)), m_format(format), m_failed(std::move(failed))
-    {
-        m_device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    }
-    ~SinkSide() override
-    {
-        if (m_sink) {
-            m_sink->disconnect();
-            m_sink->stop();
-        }
-    }
-
-    LoopDevice *device() const { return m_device; }
-
-    void start(const QAudioDevice &output, float volume)
-    {
-        if (!m_sink) {
-            m_sink = new QAudioSink(output, m_format, this);
-            m_sink->setBufferSize(int(m_format.bytesForDuration(qint64(kSinkBufferMs) * 1000)));
-            QObject::connect(m_sink, &QAudioSink::stateChanged, this, [this](QAudio::State state) {
-                if (state == QAudio::StoppedState && m_sink->error() != QAudio::NoError
-                    && m_sink->error() != QAudio::UnderrunError)
-                    fail();
-            });
-        }
-        m_sink->setVolume(volume);
-        m_sink->start(m_device);
-        if (m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError)
-            fail();
-    }
-    void suspend()
-    {
-        if (m_sink)
-            m_sink->suspend();
-    }
-    void resume()
-    {
-        if (m_sink)
-            m_sink->resume();
-    }
-    void stop()
-    {
-        if (m_sink)
-            m_sink->stop();
-    }
-    void setVolume(float volume)
-    {
-        if (m_sink)
-            m_sink->setVolume(volume);
-    }
-
-private:
-    void fail()
-    {
-        static const char *const names[] = {"no error", "the audio output did not open", "an input/output error",
-                                            "an underrun", "the sound server failed"};
-        const int code = int(m_sink->error());
-        m_failed(QString::fromLatin1(code >= 0 && code < 5 ? names[code] : "an audio output error"));
-    }
-
-    LoopDevice *m_device;
-    QAudioFormat m_format;
-    Failure m_failed;
-    QAudioSink *m_sink = nullptr;
-};
+using vorela::SinkSide;
+using vorela::SoundThread;
+using vorela::kMaxLoopBytes;
+using vorela::loopFormat;
+using vorela::reportSilenceOnce;
+using vorela::soundThread;
 
 // QAudioDecoder's errors as QMediaPlayer numbers them (the contract's codes).
 int playerErrorOf(QAudioDecoder::Error error)
@@ -847,140 +644,4 @@ extern "C" Q_DECL_EXPORT int vorela_media_playback_version()
 extern "C" Q_DECL_EXPORT vorela::MediaPlayback *vorela_make_media_playback()
 {
     return new QtMediaPlayback;
-}
-
-namespace {
-
-TagLib::FileRef openTags(const QString &path, bool withLength)
-{
-#ifdef Q_OS_WIN
-    return TagLib::FileRef(reinterpret_cast<const wchar_t *>(path.utf16()), withLength, TagLib::AudioProperties::Fast);
-#else
-    return TagLib::FileRef(QFile::encodeName(path).constData(), withLength, TagLib::AudioProperties::Fast);
-#endif
-}
-
-QString fromTag(const TagLib::String &text)
-{
-    return text.isEmpty() ? QString() : QString::fromStdWString(text.toWString());
-}
-
-// The front cover of a list of pictures, else the first one.
-template<typename List, typename TypeOf, typename BytesOf>
-TagLib::ByteVector pickPicture(const List &pictures, TypeOf typeOf, BytesOf bytesOf)
-{
-    TagLib::ByteVector first;
-    bool haveFirst = false;
-    for (auto it = pictures.begin(); it != pictures.end(); ++it) {
-        if (typeOf(*it) == 3) // the front cover, in both ID3v2's and FLAC's numbering
-            return bytesOf(*it);
-        if (!haveFirst) {
-            first = bytesOf(*it);
-            haveFirst = true;
-        }
-    }
-    return first;
-}
-
-TagLib::ByteVector id3Picture(TagLib::ID3v2::Tag *tag)
-{
-    if (!tag)
-        return {};
-    const TagLib::ID3v2::FrameList frames = tag->frameList("APIC");
-    TagLib::List<TagLib::ID3v2::AttachedPictureFrame *> pictures;
-    for (TagLib::ID3v2::Frame *frame : frames) {
-        if (auto *picture = dynamic_cast<TagLib::ID3v2::AttachedPictureFrame *>(frame))
-            pictures.append(picture);
-    }
-    return pickPicture(
-        pictures, [](TagLib::ID3v2::AttachedPictureFrame *p) { return int(p->type()); },
-        [](TagLib::ID3v2::AttachedPictureFrame *p) { return p->picture(); });
-}
-
-TagLib::ByteVector flacPicture(const TagLib::List<TagLib::FLAC::Picture *> &pictures)
-{
-    return pickPicture(
-        pictures, [](TagLib::FLAC::Picture *p) { return int(p->type()); },
-        [](TagLib::FLAC::Picture *p) { return p->data(); });
-}
-
-TagLib::ByteVector coverOf(TagLib::File *file)
-{
-    if (auto *mpeg = dynamic_cast<TagLib::MPEG::File *>(file))
-        return id3Picture(mpeg->ID3v2Tag());
-    if (auto *flac = dynamic_cast<TagLib::FLAC::File *>(file)) {
-        TagLib::ByteVector bytes = flacPicture(flac->pictureList());
-        if (bytes.isEmpty() && flac->xiphComment())
-            bytes = flacPicture(flac->xiphComment()->pictureList());
-        return bytes;
-    }
-    if (auto *vorbis = dynamic_cast<TagLib::Ogg::Vorbis::File *>(file))
-        return vorbis->tag() ? flacPicture(vorbis->tag()->pictureList()) : TagLib::ByteVector();
-    if (auto *opus = dynamic_cast<TagLib::Ogg::Opus::File *>(file))
-        return opus->tag() ? flacPicture(opus->tag()->pictureList()) : TagLib::ByteVector();
-    if (auto *mp4 = dynamic_cast<TagLib::MP4::File *>(file)) {
-        if (!mp4->tag() || !mp4->tag()->contains("covr"))
-            return {};
-        const TagLib::MP4::CoverArtList covers = mp4->tag()->item("covr").toCoverArtList();
-        return covers.isEmpty() ? TagLib::ByteVector() : covers.front().data();
-    }
-    if (auto *wav = dynamic_cast<TagLib::RIFF::WAV::File *>(file))
-        return wav->hasID3v2Tag() ? id3Picture(wav->ID3v2Tag()) : TagLib::ByteVector();
-    return {};
-}
-
-} // namespace
-
-extern "C" Q_DECL_EXPORT bool vorela_media_header(const QString &path, vorela::MediaHeader *out)
-{
-    try {
-        TagLib::FileRef file = openTags(path, true);
-        if (file.isNull() || !out)
-            return false;
-        vorela::MediaHeader header;
-        if (file.audioProperties())
-            header.lengthMs = std::max(0, file.audioProperties()->lengthInMilliseconds());
-        if (const TagLib::Tag *tag = file.tag()) {
-            header.title = fromTag(tag->title());
-            header.artist = fromTag(tag->artist());
-            header.album = fromTag(tag->album());
-            header.track = int(std::min<unsigned>(tag->track(), 1'000'000));
-            const TagLib::PropertyMap properties = file.file()->properties();
-            const auto albumArtist = properties.find("ALBUMARTIST");
-            if (albumArtist != properties.end() && !albumArtist->second.isEmpty())
-                header.albumArtist = fromTag(albumArtist->second.front());
-        }
-        *out = std::move(header);
-        return true;
-    } catch (...) {
-        return false; // nothing may cross back into the program
-    }
-}
-
-extern "C" Q_DECL_EXPORT bool vorela_media_cover(const QString &path, qint64 maxBytes, QByteArray *out)
-{
-    try {
-        TagLib::FileRef file = openTags(path, false);
-        if (file.isNull() || !out)
-            return false;
-        const TagLib::ByteVector bytes = coverOf(file.file());
-        if (bytes.isEmpty() || qint64(bytes.size()) > maxBytes)
-            return false;
-        *out = QByteArray(bytes.data(), qsizetype(bytes.size()));
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-extern "C" Q_DECL_EXPORT qint64 vorela_media_header_length_ms(const QString &path)
-{
-    try {
-        TagLib::FileRef file = openTags(path, true);
-        if (file.isNull() || !file.audioProperties())
-            return 0;
-        return std::max(0, file.audioProperties()->lengthInMilliseconds());
-    } catch (...) {
-        return 0; // nothing may cross back into the program
-    }
 }

@@ -76,10 +76,7 @@ StreamReply::StreamReply(const QNetworkRequest &request, const QByteArray &metho
 
 StreamReply::~StreamReply()
 {
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-    }
+    dropSocket();
 }
 
 void StreamReply::connectSocket()
@@ -228,15 +225,31 @@ bool StreamReply::takeLine(QByteArray &line, qint64 limit, const char *what)
     return true;
 }
 
+bool StreamReply::takeHeadLine(QByteArray &line, const char *what)
+{
+    if (!takeLine(line, kMaxHeadBytes - m_headBytes, what))
+        return false;
+    m_headBytes += line.size() + 2;
+    return true;
+}
+
+void StreamReply::takeBody()
+{
+    const qint64 take = std::min<qint64>(m_remaining, m_in.size());
+    m_out += m_in.left(take);
+    m_in.remove(0, take);
+    m_received += take;
+    m_remaining -= take;
+}
+
 void StreamReply::parse()
 {
     while (!m_ended) {
         switch (m_stage) {
         case Stage::Status: {
             QByteArray line;
-            if (!takeLine(line, kMaxHeadBytes - m_headBytes, "answer's head"))
+            if (!takeHeadLine(line, "answer's head"))
                 return;
-            m_headBytes += line.size() + 2;
             // "HTTP/1.x 200 OK"
             if (!(line.startsWith("HTTP/1.1 ") || line.startsWith("HTTP/1.0 ")) || line.size() < 12
                 || (line.size() > 12 && line.at(12) != ' ')) {
@@ -257,9 +270,8 @@ void StreamReply::parse()
         }
         case Stage::Headers: {
             QByteArray line;
-            if (!takeLine(line, kMaxHeadBytes - m_headBytes, "answer's head"))
+            if (!takeHeadLine(line, "answer's head"))
                 return;
-            m_headBytes += line.size() + 2;
             if (line.isEmpty()) {
                 if (!endHead())
                     return;
@@ -298,11 +310,7 @@ void StreamReply::parse()
         case Stage::ChunkData: {
             if (m_in.isEmpty())
                 return;
-            const qint64 take = std::min<qint64>(m_remaining, m_in.size());
-            m_out += m_in.left(take);
-            m_in.remove(0, take);
-            m_received += take;
-            m_remaining -= take;
+            takeBody();
             if (m_remaining == 0)
                 m_stage = Stage::ChunkEnd;
             break;
@@ -319,9 +327,8 @@ void StreamReply::parse()
             break;
         case Stage::Trailer: {
             QByteArray line;
-            if (!takeLine(line, kMaxHeadBytes - m_headBytes, "answer's trailer"))
+            if (!takeHeadLine(line, "answer's trailer"))
                 return;
-            m_headBytes += line.size() + 2;
             if (line.isEmpty())
                 m_stage = Stage::Done;
             break;
@@ -333,11 +340,7 @@ void StreamReply::parse()
             }
             if (m_in.isEmpty())
                 return;
-            const qint64 take = std::min<qint64>(m_remaining, m_in.size());
-            m_out += m_in.left(take);
-            m_in.remove(0, take);
-            m_received += take;
-            m_remaining -= take;
+            takeBody();
             break;
         }
         case Stage::UntilClose:
@@ -485,15 +488,20 @@ void StreamReply::onSocketError()
     }
 }
 
+void StreamReply::dropSocket()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+    }
+}
+
 void StreamReply::complete()
 {
     if (m_ended)
         return;
     m_ended = true;
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-    }
+    dropSocket();
     setFinished(true);
     emit finished();
 }
@@ -503,10 +511,7 @@ void StreamReply::fail(NetworkError code, const QString &text)
     if (m_ended)
         return;
     m_ended = true;
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-    }
+    dropSocket();
     setError(code, text);
     setFinished(true);
     emit errorOccurred(code);

@@ -63,8 +63,14 @@ private:
     void pull();
     void parse();
     bool takeLine(QByteArray &line, qint64 limit, const char *what);
+    // A line of the head (status line, headers) or of the trailer: all of them together stay within kMaxHeadBytes.
+    bool takeHeadLine(QByteArray &line, const char *what);
+    // Moves what has arrived of the current chunk, or of the Content-Length body, to the bytes for the reader.
+    void takeBody();
     bool endHead();
     void onSocketError();
+    // Lets go of the connection at once; none of its signals comes after.
+    void dropSocket();
     void complete();
     void fail(NetworkError code, const QString &text);
 
