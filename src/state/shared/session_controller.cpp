@@ -147,28 +147,28 @@ QFuture<void> SessionController::settle(QFuture<void> step, const char *what)
     });
 }
 
-QFuture<void> SessionController::stopPlanner(bool lastSync)
+template <typename... Args>
+QFuture<void> SessionController::settleHook(const std::function<QFuture<void>(Args...)> &hook, const char *what,
+                                            Args... args)
 {
-    if (!m_hooks.beforeSignOut)
+    if (!hook)
         return QtFuture::makeReadyFuture();
     try {
-        return settle(m_hooks.beforeSignOut(lastSync), "stopping the planner");
+        return settle(hook(args...), what);
     } catch (const std::exception &e) {
-        qWarning().noquote() << "Leaving the session: stopping the planner failed:" << e.what();
+        qWarning().noquote() << "Leaving the session:" << what << "failed:" << e.what();
         return QtFuture::makeReadyFuture();
     }
 }
 
+QFuture<void> SessionController::stopPlanner(bool lastSync)
+{
+    return settleHook(m_hooks.beforeSignOut, "stopping the planner", lastSync);
+}
+
 QFuture<void> SessionController::cancelReminders()
 {
-    if (!m_hooks.cancelAllReminders)
-        return QtFuture::makeReadyFuture();
-    try {
-        return settle(m_hooks.cancelAllReminders(), "cancelling the reminders");
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "Leaving the session: cancelling the reminders failed:" << e.what();
-        return QtFuture::makeReadyFuture();
-    }
+    return settleHook(m_hooks.cancelAllReminders, "cancelling the reminders");
 }
 
 void SessionController::keepUnsent(const QString &reason)
