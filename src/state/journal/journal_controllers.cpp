@@ -21,6 +21,46 @@ QSet<QString> idSet(const QStringList &ids)
 {
     return QSet<QString>(ids.begin(), ids.end());
 }
+
+// What differs between the journals' records: where the store keeps them, and what their writes are called in
+// a failure's report.
+template <typename Record> struct Kind;
+
+template <> struct Kind<Note>
+{
+    static constexpr const char *saving = "saving a note";
+    static constexpr const char *deleting = "deleting a note";
+    static std::optional<Note> find(const LocalStore &store, const QString &id) { return store.note(id); }
+    static void save(PlannerRepository &repository, const Note &note) { repository.saveNote(note); }
+    static void erase(PlannerRepository &repository, const Note &note) { repository.deleteNote(note); }
+};
+
+template <> struct Kind<MoneyTransaction>
+{
+    static constexpr const char *saving = "saving a money record";
+    static constexpr const char *deleting = "deleting a money record";
+    static std::optional<MoneyTransaction> find(const LocalStore &store, const QString &id)
+    {
+        return store.transaction(id);
+    }
+    static void save(PlannerRepository &repository, const MoneyTransaction &record)
+    {
+        repository.saveTransaction(record);
+    }
+    static void erase(PlannerRepository &repository, const MoneyTransaction &record)
+    {
+        repository.deleteTransaction(record);
+    }
+};
+
+template <> struct Kind<Book>
+{
+    static constexpr const char *saving = "saving a book";
+    static constexpr const char *deleting = "deleting a book";
+    static std::optional<Book> find(const LocalStore &store, const QString &id) { return store.book(id); }
+    static void save(PlannerRepository &repository, const Book &book) { repository.saveBook(book); }
+    static void erase(PlannerRepository &repository, const Book &book) { repository.deleteBook(book); }
+};
 } // namespace
 
 // ---- Shared
@@ -52,6 +92,27 @@ JournalController::Outcome JournalController::gone()
 {
     Messages::instance().showMessage(VORELA_JT(goneMeanwhile));
     return Outcome::Gone;
+}
+
+template <typename Record> std::optional<Record> JournalController::liveRecord(const QString &id) const
+{
+    std::optional<Record> stored = Kind<Record>::find(m_links.store, id);
+    if (stored && stored->isDeleted())
+        stored.reset();
+    return stored;
+}
+
+template <typename Record> JournalController::Outcome JournalController::saveRecord(const Record &record)
+{
+    return write(Kind<Record>::saving, [&] { Kind<Record>::save(m_links.repository, record); });
+}
+
+template <typename Record> JournalController::Outcome JournalController::deleteRecord(const QString &id)
+{
+    const std::optional<Record> stored = liveRecord<Record>(id);
+    if (!stored)
+        return Outcome::Gone;
+    return write(Kind<Record>::deleting, [&] { Kind<Record>::erase(m_links.repository, *stored); });
 }
 
 QString JournalController::newId() const
@@ -91,28 +152,24 @@ JournalController::Outcome NotesController::add(const QString &date, NoteKind ki
     note.date = date;
     note.text = trimmed;
     note.writtenAt = nowToTheMillisecond();
-    return write("saving a note", [&] { m_links.repository.saveNote(note); });
+    return saveRecord(note);
 }
 
 JournalController::Outcome NotesController::edit(const QString &id, const QString &text,
                                                  const std::optional<QString> &opened)
 {
     const QString trimmed = text.trimmed();
-    const std::optional<Note> stored = m_links.store.note(id);
-    if (!stored || stored->isDeleted())
+    const std::optional<Note> stored = liveRecord<Note>(id);
+    if (!stored)
         return gone();
     if (trimmed.isEmpty() || trimmed == stored->text || (opened && trimmed == opened->trimmed()))
         return Outcome::Unchanged;
-    const Note changed = stored->copyWith({.text = trimmed});
-    return write("saving a note", [&] { m_links.repository.saveNote(changed); });
+    return saveRecord(stored->copyWith({.text = trimmed}));
 }
 
 JournalController::Outcome NotesController::remove(const QString &id)
 {
-    const std::optional<Note> stored = m_links.store.note(id);
-    if (!stored || stored->isDeleted())
-        return Outcome::Gone; // already what was asked for
-    return write("deleting a note", [&] { m_links.repository.deleteNote(*stored); });
+    return deleteRecord<Note>(id);
 }
 
 // ---- Money
@@ -140,28 +197,24 @@ JournalController::Outcome MoneyController::add(const Fields &fields)
     record.note = js::cutToCodePoints(fields.note.trimmed(), js::kMoneyNoteLimit).trimmed();
     record.date = fields.date;
     record.writtenAt = nowToTheMillisecond();
-    return write("saving a money record", [&] { m_links.repository.saveTransaction(record); });
+    return saveRecord(record);
 }
 
 JournalController::Outcome MoneyController::edit(const QString &id, const MoneyTransaction::Changes &changes)
 {
-    const std::optional<MoneyTransaction> stored = m_links.store.transaction(id);
-    if (!stored || stored->isDeleted())
+    const std::optional<MoneyTransaction> stored = liveRecord<MoneyTransaction>(id);
+    if (!stored)
         return gone();
     MoneyTransaction::Changes applied = changes;
     applied.deletedAt.reset();
     if (applied.note)
         applied.note = applied.note->trimmed();
-    const MoneyTransaction changed = stored->copyWith(applied);
-    return write("saving a money record", [&] { m_links.repository.saveTransaction(changed); });
+    return saveRecord(stored->copyWith(applied));
 }
 
 JournalController::Outcome MoneyController::remove(const QString &id)
 {
-    const std::optional<MoneyTransaction> stored = m_links.store.transaction(id);
-    if (!stored || stored->isDeleted())
-        return Outcome::Gone;
-    return write("deleting a money record", [&] { m_links.repository.deleteTransaction(*stored); });
+    return deleteRecord<MoneyTransaction>(id);
 }
 
 // ---- Books
@@ -189,13 +242,13 @@ JournalController::Outcome BooksController::add(const Fields &fields)
     book.totalPages = fields.totalPages;
     book.currentPage = js::clampPage(fields.currentPage, fields.totalPages);
     book.writtenAt = nowToTheMillisecond();
-    return write("saving a book", [&] { m_links.repository.saveBook(book); });
+    return saveRecord(book);
 }
 
 JournalController::Outcome BooksController::save(const QString &id, const Book::Changes &changes)
 {
-    const std::optional<Book> stored = m_links.store.book(id);
-    if (!stored || stored->isDeleted())
+    const std::optional<Book> stored = liveRecord<Book>(id);
+    if (!stored)
         return gone();
     Book changed = *stored;
     if (changes.title)
@@ -205,26 +258,23 @@ JournalController::Outcome BooksController::save(const QString &id, const Book::
     // The page is held to the count only when one of them changed: an untouched pair from the service stays.
     if (changes.totalPages || changes.currentPage)
         changed = changed.copyWith({.totalPages = changes.totalPages, .currentPage = changes.currentPage});
-    return write("saving a book", [&] { m_links.repository.saveBook(changed); });
+    return saveRecord(changed);
 }
 
 JournalController::Outcome BooksController::setPage(const QString &id, int page)
 {
-    const std::optional<Book> stored = m_links.store.book(id);
-    if (!stored || stored->isDeleted())
+    const std::optional<Book> stored = liveRecord<Book>(id);
+    if (!stored)
         return gone();
     const Book changed = stored->copyWith({.currentPage = page});
     if (changed.currentPage == stored->currentPage)
         return Outcome::Unchanged;
-    return write("saving a book", [&] { m_links.repository.saveBook(changed); });
+    return saveRecord(changed);
 }
 
 JournalController::Outcome BooksController::remove(const QString &id)
 {
-    const std::optional<Book> stored = m_links.store.book(id);
-    if (!stored || stored->isDeleted())
-        return Outcome::Gone;
-    return write("deleting a book", [&] { m_links.repository.deleteBook(*stored); });
+    return deleteRecord<Book>(id);
 }
 
 } // namespace vorela

@@ -61,6 +61,13 @@ protected:
     // Runs `work` (a store write); on success reloads the state and asks the planner for a sync soon.
     Outcome write(const char *where, const std::function<void()> &work);
     Outcome gone();
+    // The steps every journal takes with a record of its kind (Note, MoneyTransaction, Book), defined beside the
+    // three controllers. The record by id as stored now, none when it is missing or deleted:
+    template <typename Record> std::optional<Record> liveRecord(const QString &id) const;
+    // Stores the record (marked unsent) through write():
+    template <typename Record> Outcome saveRecord(const Record &record);
+    // Deletes the stored record; one missing or deleted already is what was asked for (Gone, nobody told):
+    template <typename Record> Outcome deleteRecord(const QString &id);
     // Reads the state from the store; may throw.
     virtual void load() = 0;
     void reload();

@@ -147,28 +147,28 @@ QFuture<void> SessionController::settle(QFuture<void> step, const char *what)
     });
 }
 
-QFuture<void> SessionController::stopPlanner(bool lastSync)
+template <typename... Args>
+QFuture<void> SessionController::settleHook(const std::function<QFuture<void>(Args...)> &hook, const char *what,
+                                            Args... args)
 {
-    if (!m_hooks.beforeSignOut)
+    if (!hook)
         return QtFuture::makeReadyFuture();
     try {
-        return settle(m_hooks.beforeSignOut(lastSync), "stopping the planner");
+        return settle(hook(args...), what);
     } catch (const std::exception &e) {
-        qWarning().noquote() << "Leaving the session: stopping the planner failed:" << e.what();
+        qWarning().noquote() << "Leaving the session:" << what << "failed:" << e.what();
         return QtFuture::makeReadyFuture();
     }
 }
 
+QFuture<void> SessionController::stopPlanner(bool lastSync)
+{
+    return settleHook(m_hooks.beforeSignOut, "stopping the planner", lastSync);
+}
+
 QFuture<void> SessionController::cancelReminders()
 {
-    if (!m_hooks.cancelAllReminders)
-        return QtFuture::makeReadyFuture();
-    try {
-        return settle(m_hooks.cancelAllReminders(), "cancelling the reminders");
-    } catch (const std::exception &e) {
-        qWarning().noquote() << "Leaving the session: cancelling the reminders failed:" << e.what();
-        return QtFuture::makeReadyFuture();
-    }
+    return settleHook(m_hooks.cancelAllReminders, "cancelling the reminders");
 }
 
 void SessionController::keepUnsent(const QString &reason)
@@ -194,37 +194,46 @@ void SessionController::eraseAccountFiles(const QString &accountId)
     }
 }
 
+QFuture<void> SessionController::leave(QFuture<void> stopped, const std::function<QFuture<void>()> &forget,
+                                       bool signOutAtEnd)
+{
+    return stopped.then(this, [this] { return cancelReminders(); })
+        .unwrap()
+        .then(this, forget)
+        .unwrap()
+        .then(this, [this] { return cancelReminders(); })
+        .unwrap()
+        .then(this, [this, signOutAtEnd] {
+            if (signOutAtEnd)
+                setState(SessionStatus::loggedOut);
+            setLeaving(false);
+        });
+}
+
 QFuture<void> SessionController::logout()
 {
     if (m_leaving)
         return m_leavingDone;
     setLeaving(true);
-    m_leavingDone = m_auth.isLoggedIn()
-                        .then(this,
-                              [this](QFuture<bool> read) {
-                                  bool stored = false;
-                                  try {
-                                      stored = read.result();
-                                  } catch (...) {
-                                  }
-                                  // Without a refresh token nothing can be sent.
-                                  return stopPlanner(stored);
-                              })
-                        .unwrap()
-                        .then(this, [this] { return cancelReminders(); })
-                        .unwrap()
-                        .then(this,
-                              [this] {
-                                  keepUnsent(QStringLiteral("sign-out"));
-                                  return settle(m_auth.logout(), "signing out");
-                              })
-                        .unwrap()
-                        .then(this, [this] { return cancelReminders(); })
-                        .unwrap()
-                        .then(this, [this] {
-                            setState(SessionStatus::loggedOut);
-                            setLeaving(false);
-                        });
+    QFuture<void> stopped = m_auth.isLoggedIn()
+                                .then(this,
+                                      [this](QFuture<bool> read) {
+                                          bool stored = false;
+                                          try {
+                                              stored = read.result();
+                                          } catch (...) {
+                                          }
+                                          // Without a refresh token nothing can be sent.
+                                          return stopPlanner(stored);
+                                      })
+                                .unwrap();
+    m_leavingDone = leave(
+        std::move(stopped),
+        [this] {
+            keepUnsent(QStringLiteral("sign-out"));
+            return settle(m_auth.logout(), "signing out");
+        },
+        true);
     return m_leavingDone;
 }
 
@@ -234,18 +243,14 @@ QFuture<void> SessionController::onAccountDeleted()
         return m_leavingDone;
     setLeaving(true);
     const QString accountId = m_state.profile ? m_state.profile->id : QString();
-    m_leavingDone = stopPlanner(false)
-                        .then(this, [this] { return cancelReminders(); })
-                        .unwrap()
-                        .then(this, [this] { return settle(m_auth.forgetLocally(), "forgetting the account"); })
-                        .unwrap()
-                        .then(this, [this, accountId] { eraseAccountFiles(accountId); })
-                        .then(this, [this] { return cancelReminders(); })
-                        .unwrap()
-                        .then(this, [this] {
-                            setState(SessionStatus::loggedOut);
-                            setLeaving(false);
-                        });
+    m_leavingDone = leave(
+        stopPlanner(false),
+        [this, accountId] {
+            return settle(m_auth.forgetLocally(), "forgetting the account").then(this, [this, accountId] {
+                eraseAccountFiles(accountId);
+            });
+        },
+        true);
     return m_leavingDone;
 }
 
@@ -264,17 +269,14 @@ QFuture<void> SessionController::endExpiredSession()
     QFuture<void> stopped = stopPlanner(false);
     m_endedNotice = QString::fromUtf8(logintexts::sessionEnded);
     setState(SessionStatus::loggedOut);
-    m_leavingDone = stopped.then(this, [this] { return cancelReminders(); })
-                        .unwrap()
-                        .then(this,
-                              [this] {
-                                  keepUnsent(QStringLiteral("session expired"));
-                                  return settle(m_auth.forgetLocally(), "forgetting the session");
-                              })
-                        .unwrap()
-                        .then(this, [this] { return cancelReminders(); })
-                        .unwrap()
-                        .then(this, [this] { setLeaving(false); });
+    // Already signed out: at the end, the leaving only stops.
+    m_leavingDone = leave(
+        std::move(stopped),
+        [this] {
+            keepUnsent(QStringLiteral("session expired"));
+            return settle(m_auth.forgetLocally(), "forgetting the session");
+        },
+        false);
     return m_leavingDone;
 }
 

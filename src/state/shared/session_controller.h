@@ -134,6 +134,14 @@ private:
     void keepUnsent(const QString &reason);
     void eraseAccountFiles(const QString &accountId);
     QFuture<void> settle(QFuture<void> step, const char *what);
+    // Calls a leaving hook that ends later, through settle(); an empty one is done at once, and one that throws
+    // is logged and done.
+    template <typename... Args>
+    QFuture<void> settleHook(const std::function<QFuture<void>(Args...)> &hook, const char *what, Args... args);
+    // The way out every leaving takes once the planner is being stopped (`stopped`): the reminders cancelled,
+    // the leaving's own step (`forget`: the tokens and the local data), the reminders cancelled again, then,
+    // with `signOutAtEnd`, the state signed out; last, no longer leaving.
+    QFuture<void> leave(QFuture<void> stopped, const std::function<QFuture<void>()> &forget, bool signOutAtEnd);
 
     AuthRepository &m_auth;
     SessionHooks m_hooks;

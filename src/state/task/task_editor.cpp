@@ -351,16 +351,26 @@ void TaskEditorController::setChecklistTotal(int total)
         update(m_task.copyWith({.checklistTotal = total}));
 }
 
-int TaskEditorController::save(const QString &title, const QString &description)
+TaskEditorController::ToSave TaskEditorController::readyToSave(const QString &title, const QString &description)
 {
     PlannerController *p = planner();
     if (!p || !m_open)
-        return Failed;
+        return {};
     const auto prepared = taskeditor::prepareSave(m_task, title, description);
-    if (!prepared) {
+    if (!prepared)
         Messages::instance().showMessage(VORELA_TT(titleMissing));
+    return {p, prepared};
+}
+
+int TaskEditorController::save(const QString &title, const QString &description)
+{
+    const ToSave ready = readyToSave(title, description);
+    if (!ready.planner)
+        return Failed;
+    if (!ready.task)
         return TitleMissing;
-    }
+    PlannerController *p = ready.planner;
+    const auto &prepared = ready.task;
     int result = Failed;
     guarded("saving a task", [&] {
         if (m_isNew) {
@@ -378,16 +388,11 @@ int TaskEditorController::save(const QString &title, const QString &description)
 
 bool TaskEditorController::saveAsNew(const QString &title, const QString &description)
 {
-    PlannerController *p = planner();
-    if (!p || !m_open)
+    const ToSave ready = readyToSave(title, description);
+    if (!ready.planner || !ready.task)
         return false;
-    const auto prepared = taskeditor::prepareSave(m_task, title, description);
-    if (!prepared) {
-        Messages::instance().showMessage(VORELA_TT(titleMissing));
-        return false;
-    }
-    const Task fresh = taskeditor::asNewTask(*prepared, newId());
-    return guarded("saving a task as new", [&] { p->saveTask(fresh); });
+    const Task fresh = taskeditor::asNewTask(*ready.task, newId());
+    return guarded("saving a task as new", [&] { ready.planner->saveTask(fresh); });
 }
 
 int TaskEditorController::remove()

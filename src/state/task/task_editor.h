@@ -182,6 +182,14 @@ private:
     PlannerController *planner() const;
     const Clock &clock() const;
     void update(const Task &task);
+    // What save and save-as-new store, and the planner they store it through: no planner when there is none or
+    // no task is open; no task when the title is blank (the user was told to write one).
+    struct ToSave
+    {
+        PlannerController *planner = nullptr;
+        std::optional<Task> task;
+    };
+    ToSave readyToSave(const QString &title, const QString &description);
 
     QPointer<PlannerController> m_planner;
     QMetaObject::Connection m_stateConnection;

@@ -58,6 +58,14 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// The first code asked for 09121234567 and sent by the service, with its wait and length.
+void firstCodeSent(Backend &backend, LoginController &login, int resendIn, int codeLength = 6)
+{
+    login.requestCode("09121234567");
+    backend.requests[0].answer(sent(resendIn, codeLength));
+    settle();
+}
+
 } // namespace
 
 class TestLoginController : public QObject
@@ -109,9 +117,7 @@ private slots:
         QFETCH(int, ticksToZero);
         Backend backend;
         LoginController login(backend.make());
-        login.requestCode("09121234567");
-        backend.requests[0].answer(sent(seconds));
-        settle();
+        firstCodeSent(backend, login, seconds);
         QCOMPARE(login.secondsLeft(), std::max(0, seconds));
         QCOMPARE(login.countdownRunning(), running);
         for (int i = 0; i < ticksToZero; ++i) {
@@ -181,9 +187,7 @@ private slots:
     {
         Backend backend;
         LoginController login(backend.make());
-        login.requestCode("09121234567");
-        backend.requests[0].answer(sent(60, 5));
-        settle();
+        firstCodeSent(backend, login, 60, 5);
 
         QCOMPARE(login.codeEdited(QString::fromUtf8("۲ ۴٦")), QString::fromUtf8("۲۴٦"));
         login.verify(QString::fromUtf8("۲۴٦")); // short: nothing
@@ -210,9 +214,7 @@ private slots:
     {
         Backend backend;
         LoginController login(backend.make());
-        login.requestCode("09121234567");
-        backend.requests[0].answer(sent(0, 4));
-        settle();
+        firstCodeSent(backend, login, 0, 4);
 
         login.requestCode("09121234567"); // resend
         login.codeEdited("1234");
@@ -245,9 +247,7 @@ private slots:
     {
         Backend backend;
         LoginController login(backend.make());
-        login.requestCode("09121234567");
-        backend.requests[0].answer(sent(60));
-        settle();
+        firstCodeSent(backend, login, 60);
         login.tick();
         login.changeNumber();
         QVERIFY(!login.codeStep());
@@ -265,9 +265,7 @@ private slots:
     {
         Backend backend;
         LoginController login(backend.make());
-        login.requestCode("09121234567");
-        backend.requests[0].answer(sent(60, 0));
-        settle();
+        firstCodeSent(backend, login, 60, 0);
         QCOMPARE(login.codeLength(), 6);
     }
 };

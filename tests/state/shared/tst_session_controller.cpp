@@ -107,6 +107,17 @@ struct SessionRig
         return session;
     }
     bool onlyThemeLeft() const { return rig.store.meta().keys() == QStringList{"theme_choice"}; }
+
+    // Signed in with a cached profile and one task unsent, then a controller over it; the log starts once the
+    // service's profile shows. The caller returns when this failed.
+    void openSignedInWithUnsentTask(std::unique_ptr<SessionController> &session)
+    {
+        storeSignedIn();
+        addUnsentTask();
+        session = controller();
+        QTRY_COMPARE(session->name(), QStringLiteral("مریم"));
+        log.clear();
+    }
 };
 
 const QStringList kExpiryCleanUp{"stop planner", "cancel reminders", "keep unsent: session expired",
@@ -194,11 +205,10 @@ void TestSessionController::restore()
 void TestSessionController::signOutInOrder()
 {
     SessionRig s;
-    s.storeSignedIn();
-    s.addUnsentTask();
-    auto session = s.controller();
-    QTRY_COMPARE(session->name(), QStringLiteral("مریم"));
-    s.log.clear();
+    std::unique_ptr<SessionController> session;
+    s.openSignedInWithUnsentTask(session);
+    if (QTest::currentTestFailed())
+        return;
     QSignalSpy changed(session.get(), &SessionController::stateChanged);
 
     QFuture<void> done = session->logout();
@@ -250,11 +260,10 @@ void TestSessionController::refusedLastSyncStartsNoSecondCleanUp()
 void TestSessionController::expiryActsOnceAndKeepsUnsentWork()
 {
     SessionRig s;
-    s.storeSignedIn();
-    s.addUnsentTask();
-    auto session = s.controller();
-    QTRY_COMPARE(session->name(), QStringLiteral("مریم"));
-    s.log.clear();
+    std::unique_ptr<SessionController> session;
+    s.openSignedInWithUnsentTask(session);
+    if (QTest::currentTestFailed())
+        return;
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^1 changes that never reached the service were kept"));
     QFuture<void> done = session->onSessionExpired();
@@ -293,11 +302,10 @@ void TestSessionController::lateProfileAfterSignOutChangesNothing()
 void TestSessionController::accountDeletionForgetsWithoutTellingAgain()
 {
     SessionRig s;
-    s.storeSignedIn();
-    s.addUnsentTask();
-    auto session = s.controller();
-    QTRY_COMPARE(session->name(), QStringLiteral("مریم"));
-    s.log.clear();
+    std::unique_ptr<SessionController> session;
+    s.openSignedInWithUnsentTask(session);
+    if (QTest::currentTestFailed())
+        return;
 
     QVERIFY(test::waitFor(session->onAccountDeleted()));
     QCOMPARE(s.log, (QStringList{"stop planner", "cancel reminders", "cancel reminders"}));
