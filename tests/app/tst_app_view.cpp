@@ -24,6 +24,7 @@
 #include "state/today/today_model.h"
 #include "state/week/week_grid_model.h"
 
+#include "app_root_rig.h"
 #include "broken_box.h"
 #include "fake_alarm_services.h"
 #include "memory_secret_store.h"
@@ -80,11 +81,7 @@ struct App
         services = std::make_unique<Services>(*store, *reminders, *alarmEngine, clock);
         services->setSecretStoreForTesting(std::make_unique<test::MemorySecretStore>());
         Services::setInstance(services.get());
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
-        if (!engine->rootObjects().isEmpty())
-            window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
+        window = testing::loadAppRoot(engine);
     }
     ~App()
     {

@@ -32,7 +32,7 @@
 #include "dev_service_process.h"
 #include "future_wait.h"
 #include "memory_secret_store.h"
-#include "planner_week.h"
+#include "planner_screen.h"
 #include "screen_rig.h"
 #include "test_http_server.h"
 
@@ -235,9 +235,8 @@ void TestFailureMessages::cutReportKeepsTheSavedOne()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The streamed answer of /ai/report failed")));
 
     rig.services().tokens().save(QStringLiteral("a"), QStringLiteral("r")).waitForFinished();
-    const PlannerWeek week = realisticWeek(kSaturday, kToday);
-    rig.seed(week.tasks, week.columns);
-    QVERIFY(rig.show(R"(ProgressScreen { objectName: "screen"; anchors.fill: parent })", 560, 1500));
+    QVERIFY(showOnRealisticWeek(rig, kSaturday, kToday,
+                                R"(ProgressScreen { objectName: "screen"; anchors.fill: parent })", 560, 1500));
     auto *card = rig.find(QStringLiteral("aiReportCard"))->property("controller").value<AiReportController *>();
     QVERIFY(card && !card->key().isEmpty());
     const QString earlier = QStringLiteral("گزارش قبلی این هفته");
@@ -265,9 +264,8 @@ void TestFailureMessages::reportGrowsPieceByPiece()
     ScreenRig rig(QDateTime(kToday, QTime(10, 20)));
     qputenv("VORELA_API_BASE_URL", m_service.origin().toUtf8());
     test::signInToDevService(rig.services().api(), rig.services().tokens(), QStringLiteral("09120000102"));
-    const PlannerWeek week = realisticWeek(kSaturday, kToday);
-    rig.seed(week.tasks, week.columns);
-    QVERIFY(rig.show(R"(ProgressScreen { objectName: "screen"; anchors.fill: parent })", 560, 1500));
+    QVERIFY(showOnRealisticWeek(rig, kSaturday, kToday,
+                                R"(ProgressScreen { objectName: "screen"; anchors.fill: parent })", 560, 1500));
     auto *card = rig.find(QStringLiteral("aiReportCard"))->property("controller").value<AiReportController *>();
     QVERIFY(card);
     card->ask();

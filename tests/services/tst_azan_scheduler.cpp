@@ -3,6 +3,7 @@
 #include "data/local/local_store.h"
 #include "fake_alarm_services.h"
 #include "recording_alarm_engine.h"
+#include "scheduler_rig.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/alarm/stable_id.h"
 #include "services/azan_scheduler.h"
@@ -14,9 +15,7 @@
 
 using namespace vorela;
 using namespace std::chrono_literals;
-using testing::FakeNotifier;
-using testing::FakeRingPlayer;
-using testing::RecordingAlarmEngine;
+using testing::SchedulerRig;
 
 namespace {
 
@@ -41,21 +40,13 @@ AzanSettings active(PrayerSet prayers = {Prayer::fajr, Prayer::dhuhr, Prayer::ma
 
 int idOf(Prayer prayer, QDate day) { return PlannedAzan{prayer, day, {}, {}}.id(); }
 
-// The scheduler over a real engine (fake toasts and sounds) behind a recording one, a store in a fresh folder
-// and a clock that moves only when told.
-struct Rig
+// The scheduler on the engines, store and clock of a SchedulerRig.
+struct Rig : SchedulerRig
 {
-    QTemporaryDir dir;
-    ManualClock clock{iranAt(2025, 3, 21, 0, 10)};
-    FakeNotifier *notifier = new FakeNotifier;
-    DesktopAlarmEngine desktop{clock, std::unique_ptr<DesktopNotifier>(notifier),
-                               std::make_unique<FakeRingPlayer>()};
-    RecordingAlarmEngine engine{desktop};
-    LocalStore store{dir.path()};
     int initCalls = 0;
     AzanScheduler scheduler{store, engine, clock, [this] { ++initCalls; }};
 
-    Rig() { store.init(); }
+    Rig() : SchedulerRig(iranAt(2025, 3, 21, 0, 10)) { store.init(); }
 
     Json stored() const { return store.get(QString::fromLatin1(storekeys::scheduledAzanIds)); }
     QSet<int> storedIds() const
@@ -72,17 +63,6 @@ struct Rig
     {
         const std::vector<int> ids = desktop.pendingAlarms().ids();
         return QSet<int>(ids.begin(), ids.end());
-    }
-    // Runs one engine check at `at` and answers the titles of the toasts it showed.
-    QStringList ringAt(const QDateTime &at)
-    {
-        const qsizetype before = notifier->toasts.size();
-        clock.set(at);
-        desktop.check();
-        QStringList titles;
-        for (qsizetype i = before; i < notifier->toasts.size(); ++i)
-            titles.append(notifier->toasts.at(i).title);
-        return titles;
     }
 };
 

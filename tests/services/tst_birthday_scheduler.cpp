@@ -12,6 +12,7 @@
 #include "data/models/user_profile.h"
 #include "fake_alarm_services.h"
 #include "recording_alarm_engine.h"
+#include "scheduler_rig.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/alarm/stable_id.h"
 #include "services/birthday_scheduler.h"
@@ -22,9 +23,7 @@
 #include <QtTest>
 
 using namespace vorela;
-using testing::FakeNotifier;
-using testing::FakeRingPlayer;
-using testing::RecordingAlarmEngine;
+using testing::SchedulerRig;
 
 Q_DECLARE_METATYPE(std::optional<QString>)
 
@@ -50,18 +49,12 @@ UserProfile profile(const std::optional<QString> &birthDate, const std::optional
     return p;
 }
 
-struct Rig
+struct Rig : SchedulerRig
 {
-    QTemporaryDir dir;
-    ManualClock clock{jalaliAt(1404, 4, 1, QTime(12, 0))};
-    FakeNotifier *notifier = new FakeNotifier;
-    DesktopAlarmEngine desktop{clock, std::unique_ptr<DesktopNotifier>(notifier), std::make_unique<FakeRingPlayer>()};
-    RecordingAlarmEngine engine{desktop};
-    LocalStore store{dir.path()};
     ReminderScheduler reminders{store, desktop, clock}; // the notifications are the desktop engine's
     BirthdayScheduler scheduler{store, reminders, engine, clock};
 
-    Rig() { store.init(); }
+    Rig() : SchedulerRig(jalaliAt(1404, 4, 1, QTime(12, 0))) { store.init(); }
 
     Json stored() const { return store.get(QString::fromLatin1(storekeys::scheduledBirthday)); }
     int birthdaySets() const
@@ -74,16 +67,6 @@ struct Rig
     const PendingNotification *greeting() const
     {
         return desktop.pendingNotifications().find(BirthdayScheduler::notificationId());
-    }
-    QStringList ringAt(const QDateTime &at)
-    {
-        const qsizetype before = notifier->toasts.size();
-        clock.set(at);
-        desktop.check();
-        QStringList titles;
-        for (qsizetype i = before; i < notifier->toasts.size(); ++i)
-            titles.append(notifier->toasts.at(i).title);
-        return titles;
     }
 };
 

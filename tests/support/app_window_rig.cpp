@@ -1,6 +1,7 @@
 #include "app_window_rig.h"
 
 #include "app/gate_wiring.h"
+#include "app_root_rig.h"
 #include "core/theme/app_colors.h"
 
 namespace vorela::testing {
@@ -37,10 +38,7 @@ void AppWindowRig::load(bool followSession)
     AlarmListener::setInstance(&listener);
     if (followSession)
         wireGates(*router, *rig.services);
-    engine = std::make_unique<QQmlApplicationEngine>();
-    engine->addImportPath(QStringLiteral("qrc:/"));
-    engine->load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
-    window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
+    window = loadAppRoot(engine);
 }
 
 AppWindowRig::~AppWindowRig()

@@ -131,6 +131,17 @@ Json spacesList()
     return spaces;
 }
 
+// Soft deletion of any kind: a copy with `deletedAt` = now, saved by the kind's own save and marked dirty. The copy
+// keeps every other field exactly as given (copyWith of a book would also clamp its page).
+template<class Record>
+void saveDeleted(LocalStore &store, void (LocalStore::*save)(const Record &, bool), const Record &record,
+                 const Clock &clock)
+{
+    Record copy = record;
+    copy.deletedAt = clock.now();
+    (store.*save)(copy, true);
+}
+
 } // namespace
 
 struct PlannerRepository::Run
@@ -180,34 +191,13 @@ void PlannerRepository::saveNote(const Note &note) { m_store.saveNote(note, true
 void PlannerRepository::saveTransaction(const MoneyTransaction &record) { m_store.saveTransaction(record, true); }
 void PlannerRepository::saveBook(const Book &book) { m_store.saveBook(book, true); }
 
-// The copies keep every other field exactly as given (copyWith of a book would also clamp its page).
-void PlannerRepository::deleteTask(const Task &task)
-{
-    Task copy = task;
-    copy.deletedAt = m_clock.now();
-    m_store.saveTask(copy, true);
-}
-
-void PlannerRepository::deleteNote(const Note &note)
-{
-    Note copy = note;
-    copy.deletedAt = m_clock.now();
-    m_store.saveNote(copy, true);
-}
-
+void PlannerRepository::deleteTask(const Task &task) { saveDeleted(m_store, &LocalStore::saveTask, task, m_clock); }
+void PlannerRepository::deleteNote(const Note &note) { saveDeleted(m_store, &LocalStore::saveNote, note, m_clock); }
 void PlannerRepository::deleteTransaction(const MoneyTransaction &record)
 {
-    MoneyTransaction copy = record;
-    copy.deletedAt = m_clock.now();
-    m_store.saveTransaction(copy, true);
+    saveDeleted(m_store, &LocalStore::saveTransaction, record, m_clock);
 }
-
-void PlannerRepository::deleteBook(const Book &book)
-{
-    Book copy = book;
-    copy.deletedAt = m_clock.now();
-    m_store.saveBook(copy, true);
-}
+void PlannerRepository::deleteBook(const Book &book) { saveDeleted(m_store, &LocalStore::saveBook, book, m_clock); }
 
 bool PlannerRepository::applyFromServer(const Task &task)
 {

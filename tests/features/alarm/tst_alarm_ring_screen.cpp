@@ -22,6 +22,7 @@
 #include "state/shared/services.h"
 #include "state/shared/theme_controller.h"
 
+#include "app_root_rig.h"
 #include "fake_alarm_services.h"
 #include "memory_secret_store.h"
 #include "planner_records.h"
@@ -49,34 +50,12 @@ namespace {
 const QDate kToday(2025, 3, 21);
 
 // The application root over a real engine, reminder scheduler and registry on a pinned clock.
-struct App
+struct App : AppRootRig
 {
     explicit App(const char *themeChoice = "dark", QDateTime now = QDateTime(kToday, QTime(7, 59)))
-        : clock(std::move(now))
+        : AppRootRig(std::move(now))
     {
-        store.init();
-        store.set(QStringLiteral("theme_choice"), themeChoice);
-        scheduler.init();
-        services.setSecretStoreForTesting(std::make_unique<vorela::test::MemorySecretStore>());
-        Services::setInstance(&services);
-        theme = std::make_unique<ThemeController>(store, system, AppColors::instance());
-        ThemeController::setInstance(theme.get());
-        GateRouter::setInstance(&router);
-        listener.setSource(&ringing);
-        AlarmListener::setInstance(&listener);
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
-        if (!engine->rootObjects().isEmpty())
-            window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
-    }
-    ~App()
-    {
-        engine.reset();
-        Services::setInstance(nullptr);
-        ThemeController::setInstance(nullptr);
-        GateRouter::setInstance(nullptr);
-        AlarmListener::setInstance(nullptr);
+        open(themeChoice);
     }
 
     void show()
@@ -112,23 +91,6 @@ struct App
         QVERIFY(item && item->isVisible());
         QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }
-
-    QTemporaryDir dir;
-    LocalStore store{dir.path()};
-    ManualClock clock;
-    FakeNotifier *notifier = new FakeNotifier;
-    FakeRingPlayer *player = new FakeRingPlayer;
-    DesktopAlarmEngine alarms{clock, std::unique_ptr<DesktopNotifier>(notifier), std::unique_ptr<RingPlayer>(player)};
-    ReminderScheduler scheduler{store, alarms, clock};
-    Services services{store, scheduler, alarms, clock};
-    FixedColorScheme system{false};
-    std::unique_ptr<ThemeController> theme;
-    PermissionService permissions;
-    GateRouter router{store, permissions};
-    EngineRingingSource ringing{alarms};
-    AlarmListener listener{nullptr};
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    QQuickWindow *window = nullptr;
 };
 
 Task morningRun(QTime start)

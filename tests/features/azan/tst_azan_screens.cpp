@@ -22,6 +22,7 @@
 #include "state/shared/services.h"
 #include "state/shared/theme_controller.h"
 
+#include "app_root_rig.h"
 #include "fake_alarm_services.h"
 #include "memory_secret_store.h"
 #include "qml_warning_guard.h"
@@ -46,9 +47,17 @@ namespace {
 // 09:30 in Iran on 1 Farvardin 1404 (2025-03-21).
 const QDateTime kNow(QDate(2025, 3, 21), QTime(6, 0), Qt::UTC);
 
-struct App
+// The scripted service: up before the root and the registry, down after them.
+struct ScriptedService
 {
-    explicit App(const char *themeChoice = "dark") : clock(kNow)
+    ~ScriptedService() { qunsetenv("VORELA_API_BASE_URL"); }
+
+    test::TestHttpServer server;
+};
+
+struct App : ScriptedService, AppRootRig
+{
+    explicit App(const char *themeChoice = "dark") : AppRootRig(kNow)
     {
         server.setHandler([](const test::TestHttpServer::Request &request, const test::TestHttpServer::ExchangePtr &exchange) {
             if (request.path == "/media/azans")
@@ -58,30 +67,7 @@ struct App
                 exchange->reply(404, "{}");
         });
         qputenv("VORELA_API_BASE_URL", server.origin().toUtf8());
-        store.init();
-        store.set(QStringLiteral("theme_choice"), themeChoice);
-        scheduler.init();
-        services.setSecretStoreForTesting(std::make_unique<vorela::test::MemorySecretStore>());
-        Services::setInstance(&services);
-        theme = std::make_unique<ThemeController>(store, system, AppColors::instance());
-        ThemeController::setInstance(theme.get());
-        GateRouter::setInstance(&router);
-        listener.setSource(&ringing);
-        AlarmListener::setInstance(&listener);
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        engine->load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
-        if (!engine->rootObjects().isEmpty())
-            window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
-    }
-    ~App()
-    {
-        engine.reset();
-        Services::setInstance(nullptr);
-        ThemeController::setInstance(nullptr);
-        GateRouter::setInstance(nullptr);
-        AlarmListener::setInstance(nullptr);
-        qunsetenv("VORELA_API_BASE_URL");
+        open(themeChoice);
     }
 
     void show(QSize size = QSize(1000, 760))
@@ -132,22 +118,6 @@ struct App
         click("city_" + city);
         QTRY_VERIFY(!find("cityPicker"));
     }
-
-    test::TestHttpServer server;
-    QTemporaryDir dir;
-    LocalStore store{dir.path()};
-    ManualClock clock;
-    DesktopAlarmEngine alarms{clock, std::make_unique<FakeNotifier>(), std::make_unique<FakeRingPlayer>()};
-    ReminderScheduler scheduler{store, alarms, clock};
-    Services services{store, scheduler, alarms, clock};
-    FixedColorScheme system{false};
-    std::unique_ptr<ThemeController> theme;
-    PermissionService permissions;
-    GateRouter router{store, permissions};
-    EngineRingingSource ringing{alarms};
-    AlarmListener listener{nullptr};
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    QQuickWindow *window = nullptr;
 };
 
 } // namespace

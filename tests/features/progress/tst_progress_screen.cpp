@@ -13,7 +13,7 @@
 #include "state/shared/services.h"
 
 #include "dev_service_process.h"
-#include "planner_week.h"
+#include "planner_screen.h"
 #include "screen_rig.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -50,10 +50,9 @@ private slots:
         // The report comes from the development service, signed in as a test user.
         qputenv("VORELA_API_BASE_URL", m_service.origin().toUtf8());
         test::signInToDevService(m_rig->services().api(), m_rig->services().tokens(), QStringLiteral("09120000021"));
-        const PlannerWeek week = realisticWeek(kSaturday, kToday);
-        m_rig->seed(week.tasks, week.columns);
-        QVERIFY(m_rig->show(R"(ProgressScreen { objectName: "screen"; anchors.fill: parent })", 560, 1500));
-        m_model = m_rig->find(QStringLiteral("screen"))->property("model").value<ProgressViewModel *>();
+        QVERIFY(showOnRealisticWeek(*m_rig, kSaturday, kToday,
+                                    R"(ProgressScreen { objectName: "screen"; anchors.fill: parent })", 560, 1500));
+        m_model = screenModel<ProgressViewModel>(*m_rig);
         QVERIFY(m_model);
     }
     void cleanup()

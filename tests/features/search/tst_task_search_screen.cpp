@@ -6,7 +6,7 @@
 #include "core/utils/dates.h"
 #include "state/search/task_search_model.h"
 
-#include "planner_week.h"
+#include "planner_screen.h"
 #include "screen_rig.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -30,13 +30,12 @@ private slots:
     {
         testing::installQmlWarningGuard();
         m_rig = std::make_unique<ScreenRig>(QDateTime(kToday, QTime(10, 20)));
-        const PlannerWeek week = realisticWeek(kSaturday, kToday);
-        m_rig->seed(week.tasks, week.columns);
-        QQuickWindow *window = m_rig->show(R"(TaskSearchScreen { objectName: "screen"; anchors.fill: parent })", 520, 900);
+        QQuickWindow *window = showOnRealisticWeek(
+            *m_rig, kSaturday, kToday, R"(TaskSearchScreen { objectName: "screen"; anchors.fill: parent })", 520, 900);
         QVERIFY(window);
         window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(window));
-        m_model = m_rig->find(QStringLiteral("screen"))->property("model").value<TaskSearchModel *>();
+        m_model = screenModel<TaskSearchModel>(*m_rig);
         QVERIFY(m_model);
     }
     void cleanup()

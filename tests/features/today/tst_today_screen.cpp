@@ -13,7 +13,7 @@
 #include "state/today/today_model.h"
 #include "state/today/today_texts.h"
 
-#include "planner_week.h"
+#include "planner_screen.h"
 #include "screen_rig.h"
 
 #include <QtQml/qqmlextensionplugin.h>
@@ -37,10 +37,9 @@ private slots:
     {
         testing::installQmlWarningGuard();
         m_rig = std::make_unique<ScreenRig>(QDateTime(kToday, QTime(10, 20)));
-        const PlannerWeek week = realisticWeek(kSaturday, kToday);
-        m_rig->seed(week.tasks, week.columns);
-        QVERIFY(m_rig->show(R"(TodayScreen { objectName: "screen"; anchors.fill: parent })", 520, 900));
-        m_model = m_rig->find(QStringLiteral("screen"))->property("model").value<TodayModel *>();
+        QVERIFY(showOnRealisticWeek(*m_rig, kSaturday, kToday,
+                                    R"(TodayScreen { objectName: "screen"; anchors.fill: parent })", 520, 900));
+        m_model = screenModel<TodayModel>(*m_rig);
         QVERIFY(m_model);
     }
     void cleanup()
@@ -81,7 +80,7 @@ private slots:
         QTRY_VERIFY(m_rig->find(QStringLiteral("taskRow_t-new")));
         QTRY_VERIFY(card->isVisible());
         QVERIFY(!m_rig->find(QStringLiteral("emptyDay"))->isVisible());
-        auto *model = m_rig->find(QStringLiteral("screen"))->property("model").value<TodayModel *>();
+        auto *model = screenModel<TodayModel>(*m_rig);
         QQuickItem *count = m_rig->find(QStringLiteral("doneCount"));
         QVERIFY(count && count->isVisible());
         QCOMPARE(count->property("text").toString(), model->countText());

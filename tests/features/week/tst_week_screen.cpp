@@ -14,6 +14,7 @@
 #include "state/week/week_grid_model.h"
 #include "state/week/week_texts.h"
 
+#include "planner_screen.h"
 #include "planner_week.h"
 #include "screen_rig.h"
 
@@ -38,10 +39,9 @@ private slots:
     {
         testing::installQmlWarningGuard();
         m_rig = std::make_unique<ScreenRig>(QDateTime(kToday, QTime(10, 20)));
-        const PlannerWeek week = realisticWeek(kSaturday, kToday);
-        m_rig->seed(week.tasks, week.columns);
-        QVERIFY(m_rig->show(R"(WeekScreen { objectName: "screen"; anchors.fill: parent })", 1000, 900));
-        m_model = m_rig->find(QStringLiteral("screen"))->property("model").value<WeekGridModel *>();
+        QVERIFY(showOnRealisticWeek(*m_rig, kSaturday, kToday,
+                                    R"(WeekScreen { objectName: "screen"; anchors.fill: parent })", 1000, 900));
+        m_model = screenModel<WeekGridModel>(*m_rig);
         QVERIFY(m_model);
     }
     void cleanup()
