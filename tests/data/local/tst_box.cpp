@@ -1,9 +1,12 @@
+// The box: its files and lock, the writes and what they leave on disk, the opens of cut and damaged files, the
+// read-backs through the open's window, and a file changed behind the open box.
 #include "data/local/box.h"
+
+#include "box_bytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,55 +17,10 @@
 #include <map>
 #include <limits>
 
-#include <zlib.h>
-
 using vorela::Box;
 using vorela::Json;
 using vorela::StoreError;
-
-namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-// A frame with a valid length and checksum around any body (key + value bytes).
-QByteArray handMadeFrame(const QByteArray &body)
-{
-    QByteArray frame;
-    const quint32 len = quint32(body.size() + 8);
-    for (int i = 0; i < 4; ++i)
-        frame.append(char((len >> (8 * i)) & 0xFF));
-    frame.append(body);
-    const quint32 c = quint32(crc32(0, reinterpret_cast<const Bytef *>(frame.constData()), uInt(frame.size())));
-    for (int i = 0; i < 4; ++i)
-        frame.append(char((c >> (8 * i)) & 0xFF));
-    return frame;
-}
-
-QByteArray u32le(quint32 v)
-{
-    QByteArray b;
-    for (int i = 0; i < 4; ++i)
-        b.append(char((v >> (8 * i)) & 0xFF));
-    return b;
-}
-
-int damagedCopies(const QString &folder)
-{
-    return QDir(folder).entryList({QStringLiteral("*.damaged-*")}, QDir::Files).size();
-}
-
-} // namespace
+using namespace boxbytes;
 
 class TestBox : public QObject
 {
@@ -83,37 +41,6 @@ private slots:
         const QString lock = box->lockPath();
         box.reset();
         QVERIFY2(!QFile::exists(lock), "closing a box removes its lock file");
-    }
-
-    // Frames computed independently with python3's zlib.crc32 and struct.pack.
-    void frameBytes_data()
-    {
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QByteArray>("value"); // JSON text
-        QTest::addColumn<QByteArray>("hex");
-        QTest::newRow("bool") << "welcome_done" << QByteArray("true")
-                              << QByteArray("18000000010c77656c636f6d655f646f6e650301e636db60");
-        QTest::newRow("text") << "k" << QByteArray("\"سلام\"")
-                              << QByteArray("1800000001016b0408000000d8b3d984d8a7d98584b4c627");
-        QTest::newRow("integer") << "n" << QByteArray("42") << QByteArray("1400000001016e010000000000004540b37001a7");
-        QTest::newRow("float") << "f" << QByteArray("1.5") << QByteArray("1400000001016602000000000000f83fdab08a1c");
-        QTest::newRow("null") << "z" << QByteArray("null") << QByteArray("0c00000001017a000856235e");
-        QTest::newRow("texts") << "dirty_tasks" << QByteArray(R"(["a","bc"])")
-                               << QByteArray("25000000010b64697274795f7461736b7309020000000100000061020000006263356db3eb");
-        QTest::newRow("integers") << "w" << QByteArray("[0,6]")
-                                  << QByteArray("200000000101770602000000000000000000000000000000000018403c3452ea");
-        QTest::newRow("map keeps order") << "m" << QByteArray(R"({"b":false,"a":null})")
-                                         << QByteArray("1f00000001016d0b02000000040100000062030004010000006100c05d25ed");
-        QTest::newRow("mixed list") << "x" << QByteArray(R"([1,"y"])")
-                                    << QByteArray("1f0000000101780a0200000001000000000000f03f040100000079a58a0f61");
-    }
-    void frameBytes()
-    {
-        QFETCH(QString, key);
-        QFETCH(QByteArray, value);
-        QFETCH(QByteArray, hex);
-        const Json v = Json::parse(value.toStdString());
-        QCOMPARE(vorela::boxformat::encodeFrame(key, &v).toHex(), hex);
     }
 
     void putThenDeleteAppendsExactBytes()
@@ -275,224 +202,6 @@ private slots:
         QCOMPARE(box->size(), 0);
     }
 
-    // Frames whose checksum matches but whose contents are hostile.
-    void hostileFramesFailCleanly_data()
-    {
-        QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QString>("error");
-        const QByteArray key("\x01\x01k", 3);
-        QTest::newRow("bad key type") << QByteArray("\x07\x01k\x00", 4) << "Unsupported key type";
-        QTest::newRow("bad value type") << key + QByteArray("\x63", 1) << "Unsupported value type 99";
-        QTest::newRow("huge list count") << key + QByteArray("\x0a", 1) + u32le(0xFFFFFFF0u) << "Not enough bytes";
-        QTest::newRow("huge text") << key + QByteArray("\x04", 1) + u32le(0x7FFFFFFFu) + "ab" << "Not enough bytes";
-        QTest::newRow("huge map") << key + QByteArray("\x0b", 1) + u32le(0x40000000u) << "Not enough bytes";
-        QTest::newRow("key past frame") << QByteArray("\x01\x09k", 3) << "Not enough bytes";
-        QByteArray nan = key + QByteArray("\x01", 1);
-        const double n = std::numeric_limits<double>::quiet_NaN();
-        nan.append(reinterpret_cast<const char *>(&n), 8);
-        QTest::newRow("NaN integer") << nan << "not a finite";
-        QByteArray big = key + QByteArray("\x01", 1);
-        const double b = 1e300;
-        big.append(reinterpret_cast<const char *>(&b), 8);
-        QTest::newRow("huge integer") << big << "not a finite";
-        QByteArray deep = key;
-        for (int i = 0; i < 100; ++i)
-            deep += QByteArray("\x0a", 1) + u32le(1);
-        deep += QByteArray("\x00", 1);
-        QTest::newRow("deep nesting") << deep << "nested too deeply";
-        QTest::newRow("bad utf8") << key + QByteArray("\x04", 1) + u32le(2) + QByteArray("\xc3\x28", 2) << "UTF-8";
-        QTest::newRow("overlong utf8") << key + QByteArray("\x04", 1) + u32le(2) + QByteArray("\xc0\xaf", 2) << "UTF-8";
-        QTest::newRow("map key not text") << key + QByteArray("\x0b", 1) + u32le(1) + QByteArray("\x03\x01\x00", 3)
-                                          << "map key";
-    }
-    void hostileFramesFailCleanly()
-    {
-        QFETCH(QByteArray, body);
-        QFETCH(QString, error);
-        QTemporaryDir dir;
-        // A good frame first, so the failure is not taken for a damaged first frame.
-        const Json one = 1;
-        const QByteArray content = vorela::boxformat::encodeFrame(QStringLiteral("ok"), &one) + handMadeFrame(body);
-        writeFile(dir.filePath(QStringLiteral("t.vbox")), content);
-        try {
-            Box::open(dir.path(), QStringLiteral("t"));
-            QFAIL("the open should have failed");
-        } catch (const StoreError &e) {
-            QCOMPARE(e.kind(), StoreError::Kind::Decode);
-            QVERIFY2(e.message().contains(error), qPrintable(e.message()));
-            QVERIFY(e.message().contains(QStringLiteral("t.vbox")));
-        }
-        QCOMPARE(readFile(dir.filePath(QStringLiteral("t.vbox"))), content);
-    }
-
-    void randomBytesNeverCrash()
-    {
-        QTemporaryDir dir;
-        int opened = 0, refused = 0;
-        for (quint32 seed = 1; seed <= 300; ++seed) {
-            QRandomGenerator rng(seed);
-            QByteArray bytes(int(rng.bounded(1, 2048)), '\0');
-            for (auto &c : bytes)
-                c = char(rng.bounded(256));
-            if (seed % 3 == 0) // a plausible first length makes the parser go further
-                bytes.replace(0, 4, u32le(quint32(rng.bounded(8, bytes.size() + 1))));
-            const QString folder = dir.path() + QStringLiteral("/r%1").arg(seed);
-            QDir().mkpath(folder);
-            writeFile(folder + QStringLiteral("/t.vbox"), bytes);
-            try {
-                auto box = Box::open(folder, QStringLiteral("t"));
-                ++opened;
-            } catch (const StoreError &) {
-                ++refused;
-            }
-        }
-        QCOMPARE(opened + refused, 300);
-    }
-
-    // The box computes its CRC-32 its own way where the processor allows (64 bytes a step, the rest by zlib):
-    // it must agree with zlib at every length around the step sizes and from every alignment.
-    void checksumAgreesWithZlib()
-    {
-        QRandomGenerator rng(7);
-        QByteArray bytes(5 * 1024 * 1024 + 37, Qt::Uninitialized);
-        for (auto &c : bytes)
-            c = char(rng.bounded(256));
-        auto zlibCrc = [](const char *p, qsizetype n) {
-            return quint32(crc32(0, reinterpret_cast<const Bytef *>(p), uInt(n)));
-        };
-        for (qsizetype offset = 0; offset < 16; ++offset) {
-            for (qsizetype n = 0; n <= 1100; ++n) {
-                const char *p = bytes.constData() + offset;
-                if (vorela::boxformat::checksum(p, n) != zlibCrc(p, n))
-                    QFAIL(qPrintable(QStringLiteral("CRC differs at offset %1, length %2").arg(offset).arg(n)));
-            }
-        }
-        QCOMPARE(vorela::boxformat::checksum(bytes.constData(), bytes.size()), zlibCrc(bytes.constData(), bytes.size()));
-    }
-
-    // The store's UTF-8 check (which every text of every frame passes at open) against a plain decoder: every
-    // sequence of one to three bytes and every four-byte lead with each kind of following byte, alone and after
-    // ASCII bytes that put it where the check reads eight bytes at a time.
-    void utf8CheckAgreesWithAPlainDecoder()
-    {
-        auto plain = [](const QByteArray &b) {
-            const auto *s = reinterpret_cast<const unsigned char *>(b.constData());
-            const qsizetype n = b.size();
-            for (qsizetype i = 0; i < n;) {
-                const unsigned char c = s[i];
-                int extra = 0;
-                quint32 cp = c;
-                if (c < 0x80)
-                    extra = 0;
-                else if ((c & 0xE0) == 0xC0)
-                    extra = 1, cp = c & 0x1F;
-                else if ((c & 0xF0) == 0xE0)
-                    extra = 2, cp = c & 0x0F;
-                else if ((c & 0xF8) == 0xF0)
-                    extra = 3, cp = c & 0x07;
-                else
-                    return false;
-                if (i + extra >= n && extra > 0)
-                    return false;
-                for (int k = 1; k <= extra; ++k) {
-                    if ((s[i + k] & 0xC0) != 0x80)
-                        return false;
-                    cp = (cp << 6) | (s[i + k] & 0x3F);
-                }
-                static constexpr quint32 minimum[] = {0, 0x80, 0x800, 0x10000};
-                if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-                    return false;
-                i += extra + 1;
-            }
-            return true;
-        };
-        // Alone, after 5 and 9 ASCII bytes (the check reads whole words of ASCII), and before ASCII or a letter.
-        static const std::string before[] = {"", "abcde", "abcdefghi"};
-        static const std::string after[] = {"", "xyz", "\xd8\xa7"};
-        int checked = 0;
-        std::string text;
-        auto check = [&](const char *seq, size_t n, int contexts) {
-            for (int b = 0; b < contexts; ++b) {
-                for (int a = 0; a < contexts; ++a) {
-                    text.assign(before[b]).append(seq, n).append(after[a]);
-                    const QByteArray bytes = QByteArray::fromRawData(text.data(), qsizetype(text.size()));
-                    if (vorela::boxformat::isStorableText(text) != plain(bytes))
-                        return false;
-                    ++checked;
-                }
-            }
-            return true;
-        };
-        char seq[4];
-        for (int a = 0; a < 256; ++a) {
-            seq[0] = char(a);
-            QVERIFY2(check(seq, 1, 3), QByteArray(seq, 1).toHex().constData());
-            for (int b = 0; b < 256; ++b) {
-                seq[1] = char(b);
-                QVERIFY2(check(seq, 2, 3), QByteArray(seq, 2).toHex().constData());
-                if (a < 0xE0 || a > 0xF7)
-                    continue;
-                for (int c = 0; c < 256; ++c) {
-                    seq[2] = char(c);
-                    if (a <= 0xEF) {
-                        QVERIFY2(check(seq, 3, 2), QByteArray(seq, 3).toHex().constData());
-                        continue;
-                    }
-                    for (const int d : {0x00, 0x7F, 0x80, 0xBF, 0xC0, 0xFF}) {
-                        seq[3] = char(d);
-                        QVERIFY2(check(seq, 4, 2), QByteArray(seq, 4).toHex().constData());
-                    }
-                }
-            }
-        }
-        QVERIFY(checked > 1000000);
-    }
-
-    // The open checks values without building them: whatever it accepts must read back as a value, and what
-    // does not decode must fail the open. Every byte of a record's value is set to bytes that matter to the
-    // reader (type bytes, counts, lead and continuation bytes), each time with a CRC that matches.
-    void openAcceptsOnlyWhatReadsBack()
-    {
-        QTemporaryDir dir;
-        // Every kind of value the reader knows, with as few bytes of each as shows it.
-        Json record = {{"t", "فصل‌ ۳"},
-                       {"w", Json::array({0, 4})},
-                       {"r", 0.5},
-                       {"p", true},
-                       {"g", Json::array({"a", "ب"})},
-                       {"m", Json::array({1, nullptr, Json::object({{"k", false}})})}};
-        record["b"] = Json::binary({1, 2});
-        const QString key = QStringLiteral("t-1");
-        const QByteArray frame = vorela::boxformat::encodeFrame(key, &record);
-        const Json one = 1;
-        const QByteArray first = vorela::boxformat::encodeFrame(QStringLiteral("ok"), &one);
-        const qsizetype valueAt = 6 + key.toUtf8().size();
-        const QByteArray value = frame.mid(valueAt, frame.size() - valueAt - 4);
-        const QByteArray keyBytes = frame.mid(4, valueAt - 4);
-        int opened = 0, refused = 0;
-        for (qsizetype i = 0; i < value.size(); ++i) {
-            const char was = value[i];
-            for (const int to : {0x00, 0x04, 0x0B, 0x0C, 0xC1, 0xFF, int(quint8(was) ^ 0x80)}) {
-                if (char(to) == was)
-                    continue;
-                QByteArray changed = value;
-                changed[i] = char(to);
-                writeFile(dir.filePath(QStringLiteral("t.vbox")), first + handMadeFrame(keyBytes + changed));
-                try {
-                    auto box = Box::open(dir.path(), QStringLiteral("t"));
-                    ++opened;
-                    const Json *back = box->find(key);
-                    QVERIFY2(back && !box->unreadable(key),
-                             qPrintable(QStringLiteral("byte %1 set to %2 opened but does not read back").arg(i).arg(to)));
-                } catch (const StoreError &e) {
-                    ++refused;
-                    QCOMPARE(e.kind(), StoreError::Kind::Decode);
-                }
-            }
-        }
-        QVERIFY(opened > 0 && refused > 0);
-    }
-
     void refusedWritesChangeNothing_data()
     {
         QTest::addColumn<QString>("key");
@@ -564,88 +273,6 @@ private slots:
         QVERIFY(holder.waitForFinished(10000));
         auto box = Box::open(dir.path(), QStringLiteral("b"));
         QCOMPARE(box->size(), 2);
-    }
-
-    void halfFinishedCompactionRecovers()
-    {
-        QTemporaryDir dir;
-        {
-            auto box = Box::open(dir.path(), QStringLiteral("b"));
-            box->put(QStringLiteral("a"), 1);
-        }
-        const QString data = dir.filePath(QStringLiteral("b.vbox"));
-        const QString compaction = dir.filePath(QStringLiteral("b.vboxc"));
-        // A compaction file beside the data file is dropped; the data file is used as it is.
-        writeFile(compaction, QByteArray("partial"));
-        {
-            auto box = Box::open(dir.path(), QStringLiteral("b"));
-            QVERIFY(!QFile::exists(compaction));
-            QVERIFY(box->find(QStringLiteral("a")));
-        }
-        // A compaction file alone takes the data file's place.
-        QVERIFY(QFile::rename(data, compaction));
-        auto box = Box::open(dir.path(), QStringLiteral("b"));
-        QVERIFY(QFile::exists(data));
-        QVERIFY(!QFile::exists(compaction));
-        QCOMPARE(*box->find(QStringLiteral("a")), Json(1));
-    }
-
-    void compactionThreshold()
-    {
-        QTemporaryDir dir;
-        auto box = Box::open(dir.path(), QStringLiteral("b"));
-        for (int i = 0; i < 100; ++i)
-            box->put(QStringLiteral("k%1").arg(i, 3, 10, QLatin1Char('0')), i);
-        const qint64 base = box->fileSize();
-        for (int n = 1; n <= 62; ++n) {
-            box->put(QStringLiteral("same"), n);
-            if (n < 62) {
-                QCOMPARE(box->superseded(), n - 1);
-                QVERIFY(box->fileSize() > base);
-            }
-        }
-        QCOMPARE(box->superseded(), 0);
-        QCOMPARE(box->size(), 101);
-        qint64 expected = 0;
-        box->forEach([&](const QString &key, const Json &value) {
-            expected += vorela::boxformat::encodeFrame(key, &value).size();
-        });
-        QCOMPARE(box->fileSize(), expected);
-        QCOMPARE(readFile(box->dataPath()).size(), expected);
-        box.reset();
-        auto again = Box::open(dir.path(), QStringLiteral("b"));
-        QCOMPARE(*again->find(QStringLiteral("same")), Json(62));
-        QCOMPARE(*again->find(QStringLiteral("k099")), Json(99));
-    }
-
-    void compactionWithNoLiveKeys()
-    {
-        QTemporaryDir dir;
-        auto box = Box::open(dir.path(), QStringLiteral("b"));
-        for (int i = 0; i < 70; ++i) {
-            box->put(QStringLiteral("x"), i);
-            box->remove({QStringLiteral("x")});
-        }
-        QCOMPARE(box->size(), 0);
-        QVERIFY(box->fileSize() < 70 * 20);
-    }
-
-    void failedCompactionKeepsTheWrite()
-    {
-        QTemporaryDir dir;
-        auto box = Box::open(dir.path(), QStringLiteral("b"));
-        // A folder where the compaction file belongs makes every compaction fail.
-        QVERIFY(QDir().mkpath(box->compactionPath() + QStringLiteral("/blocker")));
-        for (int n = 1; n <= 70; ++n)
-            box->put(QStringLiteral("same"), n); // never throws
-        QVERIFY(box->compactionPending());
-        QCOMPARE(*box->find(QStringLiteral("same")), Json(70));
-        QVERIFY(QDir(box->compactionPath()).removeRecursively());
-        box->put(QStringLiteral("same"), 71); // the owed compaction runs now
-        QVERIFY(!box->compactionPending());
-        QCOMPARE(box->superseded(), 0);
-        box.reset();
-        QCOMPARE(*Box::open(dir.path(), QStringLiteral("b"))->find(QStringLiteral("same")), Json(71));
     }
 
     // A batch writes only what differs, byte for byte, from the stored frame: wherever the stored frame is
@@ -906,58 +533,6 @@ private slots:
         QVERIFY(*box->find(QStringLiteral("k%1").arg(whole - 1, 4, 10, QLatin1Char('0'))) == valueOf(whole - 1));
     }
 
-    // Values not built yet are read back from the file at their frame's place: that place must follow every
-    // write and compaction, over more keys than one read-back batch and in another order than the file's.
-    void valuesReadBackAfterWritesAndCompaction()
-    {
-        QTemporaryDir dir;
-        constexpr int kKeys = 5000;
-        auto keyOf = [](int i) { return QStringLiteral("k%1").arg(i, 5, 10, QLatin1Char('0')); };
-        std::map<QString, Json> expected;
-        {
-            auto box = Box::open(dir.path(), QStringLiteral("b"));
-            std::vector<Box::KeyValue> batch;
-            for (int i = kKeys - 1; i >= 0; --i) { // the file in descending key order
-                batch.push_back({keyOf(i), Json{{"n", i}, {"title", "کار " + std::to_string(i)}}});
-                expected[keyOf(i)] = batch.back().value;
-            }
-            box->putAll(batch);
-        }
-        auto box = Box::open(dir.path(), QStringLiteral("b"));
-        auto check = [&](const Box &b) {
-            QCOMPARE(b.size(), qsizetype(expected.size()));
-            auto want = expected.begin();
-            b.forEach([&](const QString &key, const Json &value) {
-                QVERIFY(want != expected.end());
-                QCOMPARE(key, want->first);
-                QVERIFY2(value == want->second, qPrintable(key));
-                ++want;
-            });
-            QVERIFY(want == expected.end());
-        };
-        check(*box);
-        const qint64 before = box->fileSize();
-        bool compacted = false;
-        for (int i = 0; i < kKeys; i += 7) {
-            const Json value = Json{{"n", -i}, {"title", "تازه"}};
-            box->put(keyOf(i), value);
-            expected[keyOf(i)] = value;
-            compacted = compacted || box->fileSize() < before;
-        }
-        QStringList removed;
-        for (int i = 3; i < kKeys; i += 11) {
-            removed << keyOf(i);
-            expected.erase(keyOf(i));
-        }
-        box->remove(removed);
-        QVERIFY(compacted || box->fileSize() < before); // the frames not built yet moved
-        check(*box);
-        for (const auto &[key, value] : expected)
-            QVERIFY2(*box->find(key) == value, qPrintable(key));
-        box.reset();
-        check(*Box::open(dir.path(), QStringLiteral("b")));
-    }
-
     // Another program rewrote the file behind the open box (the lock only binds those who take it): what is no
     // longer at its indexed place is unreadable (neither null nor another value), nothing is read past the
     // file's end, and a later read that finds the frame again answers its value.
@@ -1141,83 +716,6 @@ private slots:
         box.reset();
         auto again = Box::open(dir.path(), QStringLiteral("b"));
         QCOMPARE(again->keys(), QStringList{QStringLiteral("b")});
-    }
-
-    // Compactions copied on a worker while the box goes on: the writes and removals made meanwhile, a clear, a
-    // file put in the box's place by another program and a compaction asked for meanwhile lose nothing and bring
-    // nothing back, in memory and after a reopen, and no compaction file is left behind.
-    void backgroundCompaction_data()
-    {
-        QTest::addColumn<QString>("meanwhile");
-        QTest::newRow("writes and removals") << QStringLiteral("writes");
-        QTest::newRow("a clear") << QStringLiteral("clear");
-        QTest::newRow("the file replaced") << QStringLiteral("replaced");
-        QTest::newRow("a compaction asked for") << QStringLiteral("compact");
-    }
-    void backgroundCompaction()
-    {
-        QFETCH(QString, meanwhile);
-        QTemporaryDir dir, elsewhere;
-        auto box = Box::open(dir.path(), QStringLiteral("b"));
-        box->setCompactInBackground(true);
-        std::map<QString, Json> expected;
-        auto put = [&](const QString &key, const Json &value) {
-            box->put(key, value);
-            expected[key] = value;
-        };
-        // Values large enough that the copy takes a moment.
-        for (int i = 0; i < 100; ++i)
-            put(QStringLiteral("k%1").arg(i, 3, 10, QLatin1Char('0')), std::string(4000, char('a' + i % 26)));
-        for (int n = 1; n <= 200 && !box->compactingInBackground(); ++n)
-            put(QStringLiteral("same"), n);
-        QVERIFY(box->compactingInBackground());
-        const qint64 started = box->fileSize();
-
-        if (meanwhile == QLatin1String("writes")) {
-            put(QStringLiteral("k005"), "changed");
-            box->remove({QStringLiteral("k006")});
-            expected.erase(QStringLiteral("k006"));
-            put(QStringLiteral("new"), true);
-            put(QStringLiteral("same"), 1000);
-        } else if (meanwhile == QLatin1String("clear")) {
-            box->clear();
-            expected.clear();
-            put(QStringLiteral("after"), 1);
-        } else if (meanwhile == QLatin1String("replaced")) {
-            {
-                auto other = Box::open(elsewhere.path(), QStringLiteral("other"));
-                other->put(QStringLiteral("k001"), "theirs");
-            }
-            QVERIFY(::rename(QFile::encodeName(elsewhere.filePath(QStringLiteral("other.vbox"))).constData(),
-                             QFile::encodeName(box->dataPath()).constData()) == 0);
-            put(QStringLiteral("after"), 1);
-        } else {
-            box->compact();
-            QVERIFY(!box->compactingInBackground());
-            put(QStringLiteral("after"), 1);
-        }
-        box->finishBackgroundCompaction();
-        QVERIFY(!box->compactingInBackground());
-        QVERIFY(!QFile::exists(box->compactionPath()));
-        QCOMPARE(box->fileSize(), QFileInfo(box->dataPath()).size());
-        if (meanwhile != QLatin1String("replaced"))
-            QVERIFY2(box->fileSize() < started, "the superseded frames are gone");
-
-        auto check = [&](const Box &b) {
-            for (const auto &[key, value] : expected) {
-                const Json *found = b.find(key);
-                QVERIFY2(found && *found == value, qPrintable(key));
-            }
-            QCOMPARE(b.find(QStringLiteral("k006")) != nullptr, meanwhile != QLatin1String("writes")
-                                                                     && meanwhile != QLatin1String("clear"));
-        };
-        check(*box);
-        QCOMPARE(box->size(), qsizetype(expected.size()));
-        box.reset();
-        auto again = Box::open(dir.path(), QStringLiteral("b"));
-        check(*again);
-        QCOMPARE(again->size(), qsizetype(expected.size()));
-        QCOMPARE(damagedCopies(dir.path()), 0);
     }
 };
 
