@@ -472,6 +472,18 @@ std::optional<DevService::Caller> DevService::authenticate(const Request &reques
     return std::nullopt;
 }
 
+std::optional<std::pair<DevService::Caller, Json>> DevService::authenticatedBody(const Request &request,
+                                                                              Response &response)
+{
+    auto caller = authenticate(request, response);
+    if (!caller)
+        return std::nullopt;
+    auto body = objectBody(request, response);
+    if (!body)
+        return std::nullopt;
+    return std::pair{std::move(*caller), std::move(*body)};
+}
+
 Json DevService::profileOf(const std::string &userId, const std::string &origin) const
 {
     const Json &user = m_state["users"][userId];
@@ -658,24 +670,22 @@ void DevService::getMe(const Request &request, Response &response)
 
 void DevService::patchMe(const Request &request, Response &response)
 {
-    const auto caller = authenticate(request, response);
-    if (!caller)
+    const auto call = authenticatedBody(request, response);
+    if (!call)
         return;
-    const auto body = objectBody(request, response);
-    if (!body)
-        return;
+    const auto &[caller, body] = *call;
     std::vector<std::string> problems;
     Json changes = Json::object();
     static const std::regex dateKey("[0-9]{4}-[0-9]{2}-[0-9]{2}");
-    if (body->contains("name")) {
-        const Json &name = (*body)["name"];
+    if (body.contains("name")) {
+        const Json &name = body["name"];
         if (name.is_null() || name.is_string())
             changes["name"] = name;
         else
             problems.push_back(texts::nameNotText);
     }
-    if (body->contains("birthDate")) {
-        const Json &date = (*body)["birthDate"];
+    if (body.contains("birthDate")) {
+        const Json &date = body["birthDate"];
         if (date.is_null())
             changes["birthDate"] = nullptr;
         else if (date.is_string() && date.get<std::string>().size() >= 10
@@ -684,8 +694,8 @@ void DevService::patchMe(const Request &request, Response &response)
         else
             problems.push_back(texts::birthDateInvalid);
     }
-    if (body->contains("age")) {
-        const Json &age = (*body)["age"];
+    if (body.contains("age")) {
+        const Json &age = body["age"];
         if (age.is_null())
             changes["age"] = nullptr;
         else if (age.is_number() && age.get<double>() >= 1 && age.get<double>() <= 120)
@@ -693,8 +703,8 @@ void DevService::patchMe(const Request &request, Response &response)
         else
             problems.push_back(texts::ageInvalid);
     }
-    if (body->contains("education")) {
-        const Json &education = (*body)["education"];
+    if (body.contains("education")) {
+        const Json &education = body["education"];
         if (education.is_null() || education.is_string())
             changes["education"] = education;
         else
@@ -702,11 +712,11 @@ void DevService::patchMe(const Request &request, Response &response)
     }
     if (!problems.empty())
         return sendJson(response, 400, {{"message", problems}, {"code", "validation_failed"}});
-    Json &user = m_state["users"][caller->userId];
+    Json &user = m_state["users"][caller.userId];
     for (const auto &[key, value] : changes.items())
         user[key] = value;
     save();
-    sendJson(response, 200, profileOf(caller->userId, originOf(request)));
+    sendJson(response, 200, profileOf(caller.userId, originOf(request)));
 }
 
 void DevService::postAvatar(const Request &request, Response &response)
@@ -814,26 +824,24 @@ void DevService::accountDeleteRequest(const Request &request, Response &response
 
 void DevService::accountDelete(const Request &request, Response &response)
 {
-    const auto caller = authenticate(request, response);
-    if (!caller)
+    const auto call = authenticatedBody(request, response);
+    if (!call)
         return;
-    const auto body = objectBody(request, response);
-    if (!body)
-        return;
-    const auto pending = m_deletionCodes.find(caller->userId);
+    const auto &[caller, body] = *call;
+    const auto pending = m_deletionCodes.find(caller.userId);
     if (pending == m_deletionCodes.end() || pending->second.expiresAt < nowMs())
         return sendError(response, 400, texts::otpExpired, "otp_expired");
-    if (text(*body, "code") != pending->second.code)
+    if (text(body, "code") != pending->second.code)
         return sendError(response, 400, texts::otpWrong, "otp_invalid");
     m_deletionCodes.erase(pending);
     std::vector<std::string> owned;
     for (const auto &[id, session] : m_state["sessions"].items()) {
-        if (session["userId"] == caller->userId)
+        if (session["userId"] == caller.userId)
             owned.push_back(id);
     }
     for (const std::string &id : owned)
         dropSession(id);
-    m_state["users"].erase(caller->userId);
+    m_state["users"].erase(caller.userId);
     save();
     sendJson(response, 200, Json::object());
 }
@@ -897,26 +905,24 @@ void DevService::mediaFile(const Request &request, Response &response)
 
 void DevService::sync(const Request &request, Response &response)
 {
-    const auto caller = authenticate(request, response);
-    if (!caller)
+    const auto call = authenticatedBody(request, response);
+    if (!call)
         return;
-    const auto body = objectBody(request, response);
-    if (!body)
-        return;
+    const auto &[caller, body] = *call;
     std::optional<std::int64_t> since;
-    if (body->contains("since") && (*body)["since"].is_string())
-        since = parseIso((*body)["since"].get<std::string>());
+    if (body.contains("since") && body["since"].is_string())
+        since = parseIso(body["since"].get<std::string>());
     std::vector<std::string> spaces{"daily", "study"};
-    if (body->contains("spaces") && (*body)["spaces"].is_array()) {
+    if (body.contains("spaces") && body["spaces"].is_array()) {
         spaces.clear();
-        for (const Json &space : (*body)["spaces"]) {
+        for (const Json &space : body["spaces"]) {
             if (space.is_string())
                 spaces.push_back(space.get<std::string>());
         }
     }
     for (const char *kind : kKinds) {
-        const auto list = body->find(kind);
-        if (list == body->end() || list->is_null())
+        const auto list = body.find(kind);
+        if (list == body.end() || list->is_null())
             continue;
         if (!list->is_array())
             return sendError(response, 400, texts::badRequest, "bad_request");
@@ -927,10 +933,10 @@ void DevService::sync(const Request &request, Response &response)
     }
 
     const std::int64_t serverTime = nextServerTime();
-    Json &data = m_state["users"][caller->userId]["data"];
+    Json &data = m_state["users"][caller.userId]["data"];
     for (const char *kind : kKinds) {
-        const auto list = body->find(kind);
-        if (list == body->end() || list->is_null())
+        const auto list = body.find(kind);
+        if (list == body.end() || list->is_null())
             continue;
         for (const Json &record : *list)
             data[kind][record["id"].get<std::string>()] = {{"record", record}, {"updatedAt", serverTime}};
@@ -984,18 +990,16 @@ void DevService::clearHistory(const Request &request, Response &response)
 void DevService::chat(const Request &request, Response &response)
 {
     sendUncompressed(request);
-    const auto caller = authenticate(request, response);
-    if (!caller)
+    const auto call = authenticatedBody(request, response);
+    if (!call)
         return;
-    const auto body = objectBody(request, response);
-    if (!body)
-        return;
-    const std::string message = text(*body, "message");
+    const auto &[caller, body] = *call;
+    const std::string message = text(body, "message");
     if (message.empty())
         return sendError(response, 400, texts::messageEmpty, "message_empty");
-    const std::string space = text(*body, "space") == "study" ? "study" : "daily";
+    const std::string space = text(body, "space") == "study" ? "study" : "daily";
 
-    Json &user = m_state["users"][caller->userId];
+    Json &user = m_state["users"][caller.userId];
     const std::vector<ReplyStep> steps =
         assistantReply(message, space, user["data"].value("tasks", Json::object()), localMoment());
     // Each change is in the account's sync state, with its own new updatedAt, before its event goes out.
@@ -1133,14 +1137,12 @@ std::vector<std::string> pieces(const std::string &text, std::size_t size)
 void DevService::report(const Request &request, Response &response)
 {
     sendUncompressed(request);
-    const auto caller = authenticate(request, response);
-    if (!caller)
+    const auto call = authenticatedBody(request, response);
+    if (!call)
         return;
-    const auto body = objectBody(request, response);
-    if (!body)
-        return;
+    const Json &body = call->second;
     std::vector<std::string> events;
-    for (const std::string &piece : pieces(reportText(*body), 7))
+    for (const std::string &piece : pieces(reportText(body), 7))
         events.push_back(sseLine({{"delta", piece}}));
     streamEvents(response, std::move(events), m_settings.streamDelayMs);
 }

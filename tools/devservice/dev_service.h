@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace httplib {
 class Server;
@@ -52,6 +53,9 @@ private:
 
     // Each handler below runs with m_lock held.
     std::optional<Caller> authenticate(const httplib::Request &request, httplib::Response &response);
+    // The caller and the JSON object the request carries; answers 401 or 400 (in that order) when either is missing.
+    std::optional<std::pair<Caller, Json>> authenticatedBody(const httplib::Request &request,
+                                                             httplib::Response &response);
     Json profileOf(const std::string &userId, const std::string &origin) const;
     std::string issueCode(const std::string &who);
     Json createTokens(const std::string &sessionId);
