@@ -417,6 +417,22 @@ std::string DevService::issueCode(const std::string &who)
     return code;
 }
 
+bool DevService::takeCode(std::map<std::string, PendingCode> &codes, const std::string &key,
+                          const std::string &given, Response &response)
+{
+    const auto pending = codes.find(key);
+    if (pending == codes.end() || pending->second.expiresAt < nowMs()) {
+        sendError(response, 400, texts::otpExpired, "otp_expired");
+        return false;
+    }
+    if (given != pending->second.code) {
+        sendError(response, 400, texts::otpWrong, "otp_invalid");
+        return false;
+    }
+    codes.erase(pending);
+    return true;
+}
+
 Json DevService::createTokens(const std::string &sessionId)
 {
     const std::int64_t now = nowMs();
@@ -588,12 +604,8 @@ void DevService::otpVerify(const Request &request, Response &response)
     const auto phone = normalisePhone(text(*body, "phone"));
     if (!phone)
         return sendError(response, 400, texts::invalidPhone, "invalid_phone");
-    const auto pending = m_signInCodes.find(*phone);
-    if (pending == m_signInCodes.end() || pending->second.expiresAt < nowMs())
-        return sendError(response, 400, texts::otpExpired, "otp_expired");
-    if (text(*body, "code") != pending->second.code)
-        return sendError(response, 400, texts::otpWrong, "otp_invalid");
-    m_signInCodes.erase(pending);
+    if (!takeCode(m_signInCodes, *phone, text(*body, "code"), response))
+        return;
 
     Json &users = m_state["users"];
     std::string userId;
@@ -828,12 +840,8 @@ void DevService::accountDelete(const Request &request, Response &response)
     if (!call)
         return;
     const auto &[caller, body] = *call;
-    const auto pending = m_deletionCodes.find(caller.userId);
-    if (pending == m_deletionCodes.end() || pending->second.expiresAt < nowMs())
-        return sendError(response, 400, texts::otpExpired, "otp_expired");
-    if (text(body, "code") != pending->second.code)
-        return sendError(response, 400, texts::otpWrong, "otp_invalid");
-    m_deletionCodes.erase(pending);
+    if (!takeCode(m_deletionCodes, caller.userId, text(body, "code"), response))
+        return;
     std::vector<std::string> owned;
     for (const auto &[id, session] : m_state["sessions"].items()) {
         if (session["userId"] == caller.userId)

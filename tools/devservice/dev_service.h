@@ -58,6 +58,9 @@ private:
                                                              httplib::Response &response);
     Json profileOf(const std::string &userId, const std::string &origin) const;
     std::string issueCode(const std::string &who);
+    // Uses up the code pending under `key` when `given` is it; otherwise answers 400 (run out, or wrong).
+    static bool takeCode(std::map<std::string, PendingCode> &codes, const std::string &key, const std::string &given,
+                         httplib::Response &response);
     Json createTokens(const std::string &sessionId);
     void dropSession(const std::string &sessionId);
     std::int64_t nextServerTime();
