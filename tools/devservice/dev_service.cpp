@@ -466,6 +466,18 @@ void DevService::dropSession(const std::string &sessionId)
     }
 }
 
+std::size_t DevService::dropSessionsOf(const std::string &userId, const std::optional<std::string> &keep)
+{
+    std::vector<std::string> owned;
+    for (const auto &[id, session] : m_state["sessions"].items()) {
+        if (session["userId"] == userId && id != keep)
+            owned.push_back(id);
+    }
+    for (const std::string &id : owned)
+        dropSession(id);
+    return owned.size();
+}
+
 std::optional<DevService::Caller> DevService::authenticate(const Request &request, Response &response)
 {
     const std::string header = request.get_header_value("Authorization");
@@ -796,15 +808,9 @@ void DevService::closeOtherSessions(const Request &request, Response &response)
     const auto caller = authenticate(request, response);
     if (!caller)
         return;
-    std::vector<std::string> others;
-    for (const auto &[id, session] : m_state["sessions"].items()) {
-        if (session["userId"] == caller->userId && id != caller->sessionId)
-            others.push_back(id);
-    }
-    for (const std::string &id : others)
-        dropSession(id);
+    const std::size_t closed = dropSessionsOf(caller->userId, caller->sessionId);
     save();
-    sendJson(response, 200, {{"closed", others.size()}});
+    sendJson(response, 200, {{"closed", closed}});
 }
 
 void DevService::closeSession(const Request &request, Response &response)
@@ -842,13 +848,7 @@ void DevService::accountDelete(const Request &request, Response &response)
     const auto &[caller, body] = *call;
     if (!takeCode(m_deletionCodes, caller.userId, text(body, "code"), response))
         return;
-    std::vector<std::string> owned;
-    for (const auto &[id, session] : m_state["sessions"].items()) {
-        if (session["userId"] == caller.userId)
-            owned.push_back(id);
-    }
-    for (const std::string &id : owned)
-        dropSession(id);
+    dropSessionsOf(caller.userId);
     m_state["users"].erase(caller.userId);
     save();
     sendJson(response, 200, Json::object());

@@ -63,6 +63,8 @@ private:
                          httplib::Response &response);
     Json createTokens(const std::string &sessionId);
     void dropSession(const std::string &sessionId);
+    // Drops every session of the user but `keep`; gives how many went.
+    std::size_t dropSessionsOf(const std::string &userId, const std::optional<std::string> &keep = std::nullopt);
     std::int64_t nextServerTime();
     void load();
     void save() const;
