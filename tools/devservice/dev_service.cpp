@@ -220,39 +220,6 @@ void sendUncompressed(const Request &request)
     const_cast<Request &>(request).headers.erase("Accept-Encoding");
 }
 
-// Streams `events` as "data:" lines, one piece after another.
-void streamEvents(Response &response, std::vector<std::string> events, int delayMs)
-{
-    response.status = 200;
-    response.set_header("Cache-Control", "no-cache");
-    response.set_chunked_content_provider(
-        "text/event-stream; charset=utf-8", [events = std::move(events), delayMs](std::size_t, httplib::DataSink &sink) {
-            for (const std::string &event : events) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-                if (!sink.write(event.data(), event.size()))
-                    return false;
-            }
-            sink.done();
-            return true;
-        });
-}
-
-std::vector<std::string> words(const std::string &sentence)
-{
-    std::vector<std::string> out;
-    std::string current;
-    for (char c : sentence) {
-        current.push_back(c);
-        if (c == ' ') {
-            out.push_back(current);
-            current.clear();
-        }
-    }
-    if (!current.empty())
-        out.push_back(current);
-    return out;
-}
-
 // One piece of a chat reply; after a piece marked `cut` the connection is dropped, mid-line.
 struct ChatPiece
 {
@@ -274,6 +241,31 @@ void streamChat(Response &response, std::vector<ChatPiece> pieces, int delayMs)
             sink.done();
             return true;
         });
+}
+
+// Streams `events` as "data:" lines, one piece after another, to the end.
+void streamEvents(Response &response, std::vector<std::string> events, int delayMs)
+{
+    std::vector<ChatPiece> pieces;
+    for (std::string &event : events)
+        pieces.push_back({std::move(event), false});
+    streamChat(response, std::move(pieces), delayMs);
+}
+
+std::vector<std::string> words(const std::string &sentence)
+{
+    std::vector<std::string> out;
+    std::string current;
+    for (char c : sentence) {
+        current.push_back(c);
+        if (c == ' ') {
+            out.push_back(current);
+            current.clear();
+        }
+    }
+    if (!current.empty())
+        out.push_back(current);
+    return out;
 }
 
 struct MediaEntry
