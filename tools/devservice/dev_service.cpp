@@ -185,6 +185,14 @@ std::string text(const Json &object, const char *key)
     return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// The space a record or a catalogue item belongs to: "daily" unless it names another.
+std::string spaceOf(const Json &record)
+{
+    return record.is_object() && record.contains("space") && record["space"].is_string()
+        ? record["space"].get<std::string>()
+        : "daily";
+}
+
 // "0912 345 6789", "+98912...", "0098912..." all become "09123456789"; anything else is refused.
 std::optional<std::string> normalisePhone(std::string phone)
 {
@@ -854,10 +862,7 @@ void DevService::catalog(const Request &request, Response &response)
         spaces.push_back(space);
     Json items = Json::array();
     for (const Json &item : m_state["catalog"]) {
-        const std::string space = item.is_object() && item.contains("space") && item["space"].is_string()
-            ? item["space"].get<std::string>()
-            : "daily";
-        if (std::find(spaces.begin(), spaces.end(), space) != spaces.end())
+        if (std::find(spaces.begin(), spaces.end(), spaceOf(item)) != spaces.end())
             items.push_back(item);
     }
     const std::string body = items.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -952,10 +957,7 @@ void DevService::sync(const Request &request, Response &response)
                     continue;
                 const Json &record = entry["record"];
                 const bool spaced = std::string(kind) == "tasks" || std::string(kind) == "categories";
-                const std::string space = record.contains("space") && record["space"].is_string()
-                    ? record["space"].get<std::string>()
-                    : "daily";
-                if (spaced && std::find(spaces.begin(), spaces.end(), space) == spaces.end())
+                if (spaced && std::find(spaces.begin(), spaces.end(), spaceOf(record)) == spaces.end())
                     continue;
                 changed.emplace_back(updated, record);
             }
