@@ -402,6 +402,12 @@ void DevService::save() const
     std::filesystem::rename(temporary, path);
 }
 
+void DevService::saveAndSend(Response &response, const Json &body) const
+{
+    save();
+    sendJson(response, 200, body);
+}
+
 std::int64_t DevService::nextServerTime()
 {
     const std::int64_t time = std::max(nowMs(), m_state["clock"].get<std::int64_t>() + 1);
@@ -645,8 +651,7 @@ void DevService::otpVerify(const Request &request, Response &response)
                                       {"createdAt", now},
                                       {"lastSeenAt", now}};
     const Json tokens = createTokens(sessionId);
-    save();
-    sendJson(response, 200, tokens);
+    saveAndSend(response, tokens);
 }
 
 void DevService::refresh(const Request &request, Response &response)
@@ -663,8 +668,7 @@ void DevService::refresh(const Request &request, Response &response)
                 break;
             session["lastSeenAt"] = iso(nowMs());
             const Json tokens = createTokens(it.key()); // the old refresh token stops working
-            save();
-            return sendJson(response, 200, tokens);
+            return saveAndSend(response, tokens);
         }
     }
     sendError(response, 401, texts::refreshRefused, "refresh_invalid");
@@ -739,8 +743,7 @@ void DevService::patchMe(const Request &request, Response &response)
     Json &user = m_state["users"][caller.userId];
     for (const auto &[key, value] : changes.items())
         user[key] = value;
-    save();
-    sendJson(response, 200, profileOf(caller.userId, originOf(request)));
+    saveAndSend(response, profileOf(caller.userId, originOf(request)));
 }
 
 void DevService::postAvatar(const Request &request, Response &response)
@@ -756,8 +759,7 @@ void DevService::postAvatar(const Request &request, Response &response)
     user["avatar"] = {{"contentType", file.content_type.empty() ? "image/jpeg" : file.content_type},
                       {"data", base64(file.content)},
                       {"version", version}};
-    save();
-    sendJson(response, 200, {{"avatarUrl", profileOf(caller->userId, originOf(request))["avatarUrl"]}});
+    saveAndSend(response, {{"avatarUrl", profileOf(caller->userId, originOf(request))["avatarUrl"]}});
 }
 
 void DevService::deleteAvatar(const Request &request, Response &response)
@@ -766,8 +768,7 @@ void DevService::deleteAvatar(const Request &request, Response &response)
     if (!caller)
         return;
     m_state["users"][caller->userId]["avatar"] = nullptr;
-    save();
-    sendJson(response, 200, Json::object());
+    saveAndSend(response, Json::object());
 }
 
 void DevService::avatarFile(const Request &request, Response &response)
@@ -799,8 +800,7 @@ void DevService::sessions(const Request &request, Response &response)
                         {"lastSeenAt", session["lastSeenAt"]},
                         {"isCurrent", id == caller->sessionId}});
     }
-    save();
-    sendJson(response, 200, list);
+    saveAndSend(response, list);
 }
 
 void DevService::closeOtherSessions(const Request &request, Response &response)
@@ -809,8 +809,7 @@ void DevService::closeOtherSessions(const Request &request, Response &response)
     if (!caller)
         return;
     const std::size_t closed = dropSessionsOf(caller->userId, caller->sessionId);
-    save();
-    sendJson(response, 200, {{"closed", closed}});
+    saveAndSend(response, {{"closed", closed}});
 }
 
 void DevService::closeSession(const Request &request, Response &response)
@@ -824,8 +823,7 @@ void DevService::closeSession(const Request &request, Response &response)
     if (session == sessions.end() || (*session)["userId"] != caller->userId)
         return sendError(response, 404, texts::sessionNotFound, "session_not_found");
     dropSession(id);
-    save();
-    sendJson(response, 200, Json::object());
+    saveAndSend(response, Json::object());
 }
 
 void DevService::accountDeleteRequest(const Request &request, Response &response)
@@ -850,8 +848,7 @@ void DevService::accountDelete(const Request &request, Response &response)
         return;
     dropSessionsOf(caller.userId);
     m_state["users"].erase(caller.userId);
-    save();
-    sendJson(response, 200, Json::object());
+    saveAndSend(response, Json::object());
 }
 
 void DevService::catalog(const Request &request, Response &response)
@@ -969,8 +966,7 @@ void DevService::sync(const Request &request, Response &response)
         answer[kind] = std::move(list);
     }
     answer["serverTime"] = iso(serverTime);
-    save();
-    sendJson(response, 200, answer);
+    saveAndSend(response, answer);
 }
 
 void DevService::history(const Request &request, Response &response)
@@ -985,8 +981,7 @@ void DevService::clearHistory(const Request &request, Response &response)
     if (!caller)
         return;
     m_state["users"][caller->userId]["history"] = Json::array();
-    save();
-    sendJson(response, 200, Json::object());
+    saveAndSend(response, Json::object());
 }
 
 void DevService::chat(const Request &request, Response &response)

@@ -68,6 +68,8 @@ private:
     std::int64_t nextServerTime();
     void load();
     void save() const;
+    // A change is on disk before its answer goes out: saves, then answers 200 with `body`.
+    void saveAndSend(httplib::Response &response, const Json &body) const;
     void seedDefaults();
 
     void otpRequest(const httplib::Request &, httplib::Response &);
