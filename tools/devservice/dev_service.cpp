@@ -209,6 +209,20 @@ std::optional<std::string> normalisePhone(std::string phone)
     return phone;
 }
 
+// The JSON object of a sign-in request and the phone it names, normalised; answers 400 when either does not read.
+std::optional<std::pair<Json, std::string>> bodyWithPhone(const Request &request, Response &response)
+{
+    auto body = objectBody(request, response);
+    if (!body)
+        return std::nullopt;
+    auto phone = normalisePhone(text(*body, "phone"));
+    if (!phone) {
+        sendError(response, 400, texts::invalidPhone, "invalid_phone");
+        return std::nullopt;
+    }
+    return std::pair{std::move(*body), std::move(*phone)};
+}
+
 std::string originOf(const Request &request)
 {
     const std::string host = request.get_header_value("Host");
@@ -594,47 +608,43 @@ void DevService::install(httplib::Server &server)
 
 void DevService::otpRequest(const Request &request, Response &response)
 {
-    const auto body = objectBody(request, response);
-    if (!body)
+    const auto call = bodyWithPhone(request, response);
+    if (!call)
         return;
-    const auto phone = normalisePhone(text(*body, "phone"));
-    if (!phone)
-        return sendError(response, 400, texts::invalidPhone, "invalid_phone");
+    const std::string &phone = call->second;
     const std::int64_t now = nowMs();
-    if (const auto pending = m_signInCodes.find(*phone); pending != m_signInCodes.end()) {
+    if (const auto pending = m_signInCodes.find(phone); pending != m_signInCodes.end()) {
         const std::int64_t wait = pending->second.sentAt + std::int64_t(m_settings.resendSeconds) * 1000 - now;
         if (wait > 0)
             return sendError(response, 429, texts::otpTooSoon, "otp_too_soon", int((wait + 999) / 1000));
     }
-    m_signInCodes[*phone] = {issueCode(*phone), now + std::int64_t(m_settings.codeSeconds) * 1000, now};
+    m_signInCodes[phone] = {issueCode(phone), now + std::int64_t(m_settings.codeSeconds) * 1000, now};
     sendJson(response, 200,
-             {{"phone", *phone},
+             {{"phone", phone},
               {"expiresIn", m_settings.codeSeconds},
               {"resendIn", m_settings.resendSeconds},
-              {"codeLength", int(m_signInCodes[*phone].code.size())}});
+              {"codeLength", int(m_signInCodes[phone].code.size())}});
 }
 
 void DevService::otpVerify(const Request &request, Response &response)
 {
-    const auto body = objectBody(request, response);
-    if (!body)
+    const auto call = bodyWithPhone(request, response);
+    if (!call)
         return;
-    const auto phone = normalisePhone(text(*body, "phone"));
-    if (!phone)
-        return sendError(response, 400, texts::invalidPhone, "invalid_phone");
-    if (!takeCode(m_signInCodes, *phone, text(*body, "code"), response))
+    const auto &[body, phone] = *call;
+    if (!takeCode(m_signInCodes, phone, text(body, "code"), response))
         return;
 
     Json &users = m_state["users"];
     std::string userId;
     for (auto it = users.begin(); it != users.end(); ++it) {
-        if (it.value()["phone"] == *phone)
+        if (it.value()["phone"] == phone)
             userId = it.key();
     }
     const std::string now = iso(nowMs());
     if (userId.empty()) {
         userId = "u_" + randomHex(8);
-        users[userId] = {{"phone", *phone}, {"createdAt", now}, {"lastVisitAt", nullptr}, {"data", Json::object()},
+        users[userId] = {{"phone", phone}, {"createdAt", now}, {"lastVisitAt", nullptr}, {"data", Json::object()},
                          {"history", Json::array()}};
     }
     Json &user = users[userId];
@@ -642,7 +652,7 @@ void DevService::otpVerify(const Request &request, Response &response)
     user["lastVisitAt"] = now;
 
     const std::string sessionId = "s_" + randomHex(8);
-    auto optionalText = [&](const char *key) { return body->contains(key) && (*body)[key].is_string() ? (*body)[key] : Json(); };
+    auto optionalText = [&](const char *key) { return body.contains(key) && body[key].is_string() ? body[key] : Json(); };
     m_state["sessions"][sessionId] = {{"userId", userId},
                                       {"device", optionalText("device")},
                                       {"platform", optionalText("platform")},
