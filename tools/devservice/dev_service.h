@@ -51,7 +51,7 @@ private:
         std::int64_t sentAt = 0;
     };
 
-    // Each handler below runs with m_lock held.
+    // Each handler below runs with m_lock held. The records, tokens and sessions: dev_service.cpp.
     std::optional<Caller> authenticate(const httplib::Request &request, httplib::Response &response);
     // The caller and the JSON object the request carries; answers 401 or 400 (in that order) when either is missing.
     std::optional<std::pair<Caller, Json>> authenticatedBody(const httplib::Request &request,
@@ -72,10 +72,12 @@ private:
     void saveAndSend(httplib::Response &response, const Json &body) const;
     void seedDefaults();
 
+    // auth_routes.cpp
     void otpRequest(const httplib::Request &, httplib::Response &);
     void otpVerify(const httplib::Request &, httplib::Response &);
     void refresh(const httplib::Request &, httplib::Response &);
     void logout(const httplib::Request &, httplib::Response &);
+    // account_routes.cpp
     void getMe(const httplib::Request &, httplib::Response &);
     void patchMe(const httplib::Request &, httplib::Response &);
     void postAvatar(const httplib::Request &, httplib::Response &);
@@ -86,11 +88,14 @@ private:
     void closeSession(const httplib::Request &, httplib::Response &);
     void accountDeleteRequest(const httplib::Request &, httplib::Response &);
     void accountDelete(const httplib::Request &, httplib::Response &);
+    // content_routes.cpp
     void catalog(const httplib::Request &, httplib::Response &);
     void appConfig(const httplib::Request &, httplib::Response &);
     void mediaList(const httplib::Request &, httplib::Response &);
     void mediaFile(const httplib::Request &, httplib::Response &);
+    // sync_routes.cpp
     void sync(const httplib::Request &, httplib::Response &);
+    // assistant_routes.cpp
     void history(const httplib::Request &, httplib::Response &);
     void clearHistory(const httplib::Request &, httplib::Response &);
     void chat(const httplib::Request &, httplib::Response &);
