@@ -1,4 +1,4 @@
-// The helpers service_parts.h declares, shared by the development service's route files.
+// The helpers service_parts.h declares, shared by the development service's routes and its assistant.
 #include "service_parts.h"
 
 #include "service_texts.h"

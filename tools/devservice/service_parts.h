@@ -1,7 +1,7 @@
 #pragma once
 
-// What the development service's route files share: the clock, ids, JSON answers, reading a request and the media
-// it serves. Private to tools/devservice.
+// What the development service's files share: the clock, ids, JSON answers, reading a request and the media it
+// serves. Private to tools/devservice.
 
 #include <nlohmann/json.hpp>
 
