@@ -1,11 +1,12 @@
 #include "assistant_replies.h"
 
+#include "service_parts.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <map>
 #include <optional>
-#include <random>
 #include <regex>
 #include <sstream>
 
@@ -144,15 +145,7 @@ std::string isoNow()
 
 std::string newTaskId()
 {
-    static thread_local std::random_device device;
-    static const char digits[] = "0123456789abcdef";
-    std::string out = "t_";
-    for (int i = 0; i < 8; ++i) {
-        const unsigned value = device() & 0xFF;
-        out.push_back(digits[value >> 4]);
-        out.push_back(digits[value & 0xF]);
-    }
-    return out;
+    return "t_" + randomHex(8);
 }
 
 Json newTask(const std::string &space, const std::string &title, const std::string &date)

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace httplib {
 class Server;
@@ -50,21 +51,33 @@ private:
         std::int64_t sentAt = 0;
     };
 
-    // Each handler below runs with m_lock held.
+    // Each handler below runs with m_lock held. The records, tokens and sessions: dev_service.cpp.
     std::optional<Caller> authenticate(const httplib::Request &request, httplib::Response &response);
+    // The caller and the JSON object the request carries; answers 401 or 400 (in that order) when either is missing.
+    std::optional<std::pair<Caller, Json>> authenticatedBody(const httplib::Request &request,
+                                                             httplib::Response &response);
     Json profileOf(const std::string &userId, const std::string &origin) const;
     std::string issueCode(const std::string &who);
+    // Uses up the code pending under `key` when `given` is it; otherwise answers 400 (run out, or wrong).
+    static bool takeCode(std::map<std::string, PendingCode> &codes, const std::string &key, const std::string &given,
+                         httplib::Response &response);
     Json createTokens(const std::string &sessionId);
     void dropSession(const std::string &sessionId);
+    // Drops every session of the user but `keep`; gives how many went.
+    std::size_t dropSessionsOf(const std::string &userId, const std::optional<std::string> &keep = std::nullopt);
     std::int64_t nextServerTime();
     void load();
     void save() const;
+    // A change is on disk before its answer goes out: saves, then answers 200 with `body`.
+    void saveAndSend(httplib::Response &response, const Json &body) const;
     void seedDefaults();
 
+    // auth_routes.cpp
     void otpRequest(const httplib::Request &, httplib::Response &);
     void otpVerify(const httplib::Request &, httplib::Response &);
     void refresh(const httplib::Request &, httplib::Response &);
     void logout(const httplib::Request &, httplib::Response &);
+    // account_routes.cpp
     void getMe(const httplib::Request &, httplib::Response &);
     void patchMe(const httplib::Request &, httplib::Response &);
     void postAvatar(const httplib::Request &, httplib::Response &);
@@ -75,11 +88,14 @@ private:
     void closeSession(const httplib::Request &, httplib::Response &);
     void accountDeleteRequest(const httplib::Request &, httplib::Response &);
     void accountDelete(const httplib::Request &, httplib::Response &);
+    // content_routes.cpp
     void catalog(const httplib::Request &, httplib::Response &);
     void appConfig(const httplib::Request &, httplib::Response &);
     void mediaList(const httplib::Request &, httplib::Response &);
     void mediaFile(const httplib::Request &, httplib::Response &);
+    // sync_routes.cpp
     void sync(const httplib::Request &, httplib::Response &);
+    // assistant_routes.cpp
     void history(const httplib::Request &, httplib::Response &);
     void clearHistory(const httplib::Request &, httplib::Response &);
     void chat(const httplib::Request &, httplib::Response &);
