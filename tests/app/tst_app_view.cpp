@@ -6,8 +6,7 @@
 #include "app/gate_router.h"
 #include "core/messages.h"
 #include "core/theme/app_colors.h"
-#include "core/theme/fonts.h"
-#include "core/theme/quick_style.h"
+#include "screen_rig.h"
 #include "core/theme/system_color_scheme.h"
 #include "data/local/local_store.h"
 #include "data/local/store_texts.h"
@@ -36,7 +35,6 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -287,9 +285,7 @@ class TestAppView : public QObject
 private slots:
     void initTestCase()
     {
-        testing::installQmlWarningGuard();
-        vorela::theme::useProjectStyle();
-        fonts::load();
+        testing::prepareQuickTests();
     }
 
     void gatesShowTheirScreens()

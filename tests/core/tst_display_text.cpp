@@ -4,7 +4,6 @@
 // their order. The compositions are the ones the screens show, in C++ and in QML.
 
 #include "core/display_text.h"
-#include "core/theme/fonts.h"
 #include "services/music/music_texts.h"
 #include "state/journal/journal_sheets.h"
 #include "state/journal/journal_texts.h"
@@ -14,6 +13,7 @@
 #include "state/task/task_tile.h"
 
 #include "qml_warning_guard.h"
+#include "screen_rig.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -84,8 +84,7 @@ private slots:
 
 void TestDisplayText::initTestCase()
 {
-    testing::installQmlWarningGuard();
-    fonts::load();
+    testing::prepareQuickTests();
 }
 
 void TestDisplayText::cleaned_data()

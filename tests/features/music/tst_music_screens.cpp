@@ -5,7 +5,6 @@
 #include "app/alarm_listener.h"
 #include "app/gate_router.h"
 #include "core/theme/app_colors.h"
-#include "core/theme/fonts.h"
 #include "core/theme/system_color_scheme.h"
 #include "core/utils/dates.h"
 #include "data/local/local_store.h"
@@ -29,12 +28,12 @@
 #include "planner_records.h"
 #include "quick_items.h"
 #include "services/motion/motion_preference.h"
+#include "screen_rig.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -118,8 +117,7 @@ class TestMusicScreens : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        fonts::load();
+        testing::useShippedLook();
     }
     void init() { testing::installQmlWarningGuard(); }
     void chooseFolderPlayAndNowPlaying();

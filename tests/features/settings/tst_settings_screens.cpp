@@ -7,7 +7,6 @@
 
 #include "app_window_rig.h"
 #include "core/messages.h"
-#include "core/theme/fonts.h"
 #include "data/api/api_client.h"
 #include "data/local/local_store.h"
 #include "dev_service_process.h"
@@ -16,9 +15,9 @@
 #include "state/settings/settings_model.h"
 #include "state/shared/session_controller.h"
 #include "test_http_server.h"
+#include "screen_rig.h"
 
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
@@ -89,8 +88,7 @@ class TestSettingsScreens : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        fonts::load();
+        testing::useShippedLook();
         QVERIFY2(m_service.start(), qPrintable(m_service.error()));
     }
     void init()
