@@ -79,3 +79,5 @@ QVariantMap ColumnLabels::icon(const QVariant &key) const
 }
 
 } // namespace vorela
+
+#include "moc_column_labels.cpp"

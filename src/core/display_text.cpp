@@ -123,3 +123,5 @@ QString isolated(const QString &name, qsizetype maxChars)
 }
 
 } // namespace vorela
+
+#include "moc_display_text.cpp"

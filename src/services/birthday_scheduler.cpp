@@ -216,3 +216,5 @@ void BirthdayScheduler::cancelAll()
 }
 
 } // namespace vorela
+
+#include "moc_birthday_scheduler.cpp"

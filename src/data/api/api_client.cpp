@@ -415,3 +415,5 @@ void ApiStream::cancel()
 }
 
 } // namespace vorela
+
+#include "moc_api_client.cpp"

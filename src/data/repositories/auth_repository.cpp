@@ -169,3 +169,5 @@ QFuture<void> AuthRepository::forgetLocally()
 }
 
 } // namespace vorela
+
+#include "moc_auth_repository.cpp"

@@ -404,3 +404,5 @@ AssistantStream *ContentRepository::progressReport(const Json &payload, QObject 
 }
 
 } // namespace vorela
+
+#include "moc_content_repository.cpp"

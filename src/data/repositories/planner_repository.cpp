@@ -482,3 +482,5 @@ void PlannerRepository::sendUnsentStep(const std::shared_ptr<UnsentSend> &state)
 }
 
 } // namespace vorela
+
+#include "moc_planner_repository.cpp"

@@ -80,3 +80,5 @@ void MediaRingPlayer::stop(int id)
 }
 
 } // namespace vorela
+
+#include "moc_ring_player.cpp"

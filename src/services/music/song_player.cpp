@@ -274,3 +274,5 @@ void MediaSongPlayer::setVolume(double volume)
 }
 
 } // namespace vorela
+
+#include "moc_song_player.cpp"

@@ -278,3 +278,5 @@ JournalController::Outcome BooksController::remove(const QString &id)
 }
 
 } // namespace vorela
+
+#include "moc_journal_controllers.cpp"

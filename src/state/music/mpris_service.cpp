@@ -302,3 +302,5 @@ void MprisService::sendChanged(const QString &interface, const QVariantMap &chan
 } // namespace vorela
 
 #include "mpris_service.moc"
+
+#include "moc_mpris_service.cpp"

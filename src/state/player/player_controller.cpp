@@ -405,3 +405,5 @@ void PlayerController::forgetAccount()
 }
 
 } // namespace vorela
+
+#include "moc_player_controller.cpp"

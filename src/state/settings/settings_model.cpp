@@ -282,3 +282,5 @@ void SettingsModel::signOut()
 }
 
 } // namespace vorela
+
+#include "moc_settings_model.cpp"

@@ -415,3 +415,5 @@ void PlannerController::beginSignOut()
 }
 
 } // namespace vorela
+
+#include "moc_planner_controller.cpp"

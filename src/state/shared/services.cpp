@@ -494,3 +494,5 @@ void Services::discardAccountState()
 }
 
 } // namespace vorela
+
+#include "moc_services.cpp"

@@ -281,3 +281,5 @@ QFuture<void> SessionController::endExpiredSession()
 }
 
 } // namespace vorela
+
+#include "moc_session_controller.cpp"

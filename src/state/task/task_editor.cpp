@@ -516,3 +516,5 @@ QVariantList TaskEditorController::weekdayTiles() const
 }
 
 } // namespace vorela
+
+#include "moc_task_editor.cpp"

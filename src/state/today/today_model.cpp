@@ -183,3 +183,5 @@ void TodayModel::rebuild()
 }
 
 } // namespace vorela
+
+#include "moc_today_model.cpp"
