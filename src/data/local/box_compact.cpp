@@ -86,6 +86,10 @@ void Box::compactAfterWrite()
     // After a failed compaction, none starts in the write that found it failed: only at a later one.
     if (m_backgroundOn) {
         settleBackground(false);
+        // Writes of megabytes that outrun the copy (its flush to disk is the slow part) wait for it, rather than
+        // let the file grow meanwhile without a bound.
+        if (m_background && m_writeOffset - m_background->end > boxformat::compactionMinSupersededBytes)
+            settleBackground(true);
         if (!m_background && m_changes >= m_compactAgainFrom && compactionDue())
             startBackgroundCompaction();
         return;
