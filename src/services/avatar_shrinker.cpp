@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -93,11 +94,16 @@ QFuture<std::optional<QByteArray>> shrinkAvatar(QByteArray bytes)
 QFuture<std::optional<QByteArray>> shrinkAvatarFile(QString path)
 {
     return QtConcurrent::run([path = std::move(path)]() -> std::optional<QByteArray> {
+        // Only a regular file is opened (a fifo would wait for a writer, a device file never ends), and no more
+        // of it is read than a picture worth decoding can take.
+        const QFileInfo info(path);
+        if (!info.isFile() || info.size() > kMaxAvatarFileBytes)
+            return std::nullopt;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
-        const QByteArray bytes = file.readAll();
-        if (bytes.isEmpty())
+        const QByteArray bytes = file.read(kMaxAvatarFileBytes + 1);
+        if (bytes.isEmpty() || bytes.size() > kMaxAvatarFileBytes)
             return std::nullopt;
         return shrinkAvatarSync(bytes);
     });
