@@ -64,6 +64,21 @@ ApplicationWindow {
         if (navigator.depth > 1)
             navigator.pop(null)
     }
+    // Closes every page over the gates at once, with their sheets and dialogs, and forgets where the focus came
+    // from: when the session ends or an update is forced, nothing opened for the account may stay on top.
+    function closeAllPages() {
+        if (navigator.depth > 1)
+            navigator.pop(null, StackView.Immediate)
+        focusOpeners = []
+    }
+    Connections {
+        target: GateRouter
+        function onRouteChanged() {
+            const route = GateRouter.route
+            if (route === GateRouter.ForcedUpdate || route === GateRouter.Login || route === GateRouter.Spinner)
+                window.closeAllPages()
+        }
+    }
     // Puts a full-screen page over everything (ring screens, the birthday greeting); answers its id.
     function pushFullScreen(kind, properties, onClosed) {
         return fullScreen.push(kind, properties || {}, onClosed)

@@ -138,6 +138,10 @@ void AssistantStream::onLine(const QByteArray &line)
         if (!alive || m_ended)
             return; // cancelled (or deleted) from a slot
     }
+    if (event.badChange) {
+        fail(event.badChange);
+        return;
+    }
     if (event.change) {
         emit taskChanged(event.change->action, event.change->task);
         if (!alive || m_ended)

@@ -59,7 +59,7 @@ QByteArray rawTask(const QByteArray &id, const QByteArray &fields)
 
 QByteArray syncAnswer(const QList<QByteArray> &tasks)
 {
-    return R"({"tasks":[)" + tasks.join(',') + R"(],"categories":[],"serverTime":"T2"})";
+    return R"({"tasks":[)" + tasks.join(',') + R"(],"categories":[],"serverTime":"2025-03-21T08:02:00.000Z"})";
 }
 
 // Put in front of an answer that is then cut: a cut answer is never read for a message to show.
@@ -214,7 +214,7 @@ void TestHostileAnswers::syncAnswers()
 
     Rig rig(server.origin());
     rig.store.saveTask(makeTask(QStringLiteral("keep"), QStringLiteral("محلی")), false);
-    rig.store.set(QStringLiteral("last_sync"), "T1");
+    rig.store.set(QStringLiteral("last_sync"), "2025-03-21T08:01:00.000Z");
     rig.store.set(QStringLiteral("synced_spaces"), "daily,study,notes,money,books");
 
     QElapsedTimer timer;
@@ -235,7 +235,7 @@ void TestHostileAnswers::syncAnswers()
             QCOMPARE(bad->title, badTitle);
             QCOMPARE(bad->checklistTotal, badChecklist);
         }
-        QCOMPARE(rig.store.get(QStringLiteral("last_sync")), Json("T2"));
+        QCOMPARE(rig.store.get(QStringLiteral("last_sync")), Json("2025-03-21T08:02:00.000Z"));
         return;
     }
 
@@ -246,7 +246,7 @@ void TestHostileAnswers::syncAnswers()
     drip.reset();
     // Nothing of the answer reached the store; the last sync stays where it was.
     QCOMPARE(rig.store.boxFor(RecordBox::Tasks).keys(), QStringList{QStringLiteral("keep")});
-    QCOMPARE(rig.store.get(QStringLiteral("last_sync")), Json("T1"));
+    QCOMPARE(rig.store.get(QStringLiteral("last_sync")), Json("2025-03-21T08:01:00.000Z"));
     // The next sync goes out and is merged. Under load the server's side of the refused connection may still be
     // closing when the next attempt starts, so one more attempt is allowed; what matters is that none is blocked.
     normalNext = true;
