@@ -111,12 +111,25 @@ QFuture<std::optional<QByteArray>> shrinkAvatarFile(QString path)
 
 QString avatarInitial(const QString &name)
 {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        return QString::fromUtf8(avatartexts::noName);
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
-    const qsizetype end = graphemes.toNextBoundary();
-    return end > 0 ? trimmed.left(end) : trimmed.left(1);
+    // The first character that draws something: a name from outside may begin with direction marks, joiners or
+    // other format characters, which would leave the circle empty.
+    const auto visible = [](QStringView grapheme) {
+        for (const char32_t c : grapheme.toUcs4()) {
+            const QChar::Category category = QChar::category(c);
+            if (category != QChar::Other_Format && category != QChar::Other_Control && !QChar::isSpace(c))
+                return true;
+        }
+        return false;
+    };
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    qsizetype start = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end > start; end = graphemes.toNextBoundary()) {
+        const QStringView grapheme = QStringView(name).mid(start, end - start);
+        if (visible(grapheme))
+            return grapheme.toString();
+        start = end;
+    }
+    return QString::fromUtf8(avatartexts::noName);
 }
 
 } // namespace vorela

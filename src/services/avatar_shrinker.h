@@ -26,8 +26,8 @@ QFuture<std::optional<QByteArray>> shrinkAvatar(QByteArray bytes);
 // regular file (a fifo, a device, a folder), is larger than kMaxAvatarFileBytes or does not decode.
 QFuture<std::optional<QByteArray>> shrinkAvatarFile(QString path);
 
-// What the round picture shows without a picture: the first user-perceived character of the trimmed name, or
-// "🌿" for an empty one.
+// What the round picture shows without a picture: the name's first user-perceived character that draws something
+// (spaces, direction marks and other format characters skipped), or "🌿" when there is none.
 QString avatarInitial(const QString &name);
 
 } // namespace vorela

@@ -144,7 +144,7 @@ int playRow(int row)
             input.soundPath = path;
             request = azanAlarmRequest(input);
         } else {
-            request = birthdayAlarmRequest({at, QStringLiteral("تولدت مبارک!"), QStringLiteral("۳۰ سالگیات مبارک!"), 30});
+            request = birthdayAlarmRequest({at, QStringLiteral("تولدت مبارک!"), QStringLiteral("۳۰ سالگی\u200cات مبارک!"), 30});
         }
         request.id = id;
         engine->set(request);

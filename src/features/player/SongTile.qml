@@ -92,11 +92,12 @@ ItemDelegate {
                 maximumLineCount: 1
                 font.pixelSize: 12
                 color: AppColors.muted
+                // A Persian line (the artist first, at the right) around the artist's own name.
                 text: {
-                    let parts = [tile.artist, MusicFormat.formatDuration(tile.durationMs)]
+                    let parts = [DisplayText.isolated(tile.artist), MusicFormat.formatDuration(tile.durationMs)]
                     if (tile.rank > 0)
                         parts.push(MusicFormat.persianDigits(String(tile.plays)) + MusicTexts.playsSuffix)
-                    return parts.join(MusicTexts.bullet)
+                    return "\u200F" + parts.join(MusicTexts.bullet)
                 }
             }
         }

@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(session.profile()->age, std::optional<int>(45));
         QCOMPARE(session.name(), QString::fromUtf8("سارا"));
         QCOMPARE(ui.find("welcomeGreeting")->property("text").toString(),
-                 QString::fromUtf8("سارا عزیز، به Vorela خوش آمدی 🌿"));
+                 QString::fromUtf8("\u2068سارا\u2069 عزیز، به Vorela خوش آمدی 🌿"));
         QTRY_VERIFY(ui.find("nothingNeeded"));
         ui.shoot(QStringLiteral("welcome"));
         QVERIFY(!ui.find("permissionsCard")->property("highlighted").toBool());

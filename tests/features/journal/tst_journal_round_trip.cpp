@@ -6,6 +6,7 @@
 #include "app/main_shell_controller.h"
 #include "app/shell_steps.h"
 #include "app_window_rig.h"
+#include "core/display_text.h"
 #include "data/api/api_client.h"
 #include "data/local/local_store.h"
 #include "data/repositories/planner_repository.h"
@@ -130,7 +131,9 @@ struct Interface : testing::AppWindowRig
         if (!child)
             return item->property("text").toString() == text;
         auto *part = item->findChild<QQuickItem *>(QString::fromLatin1(child));
-        return part && part->property("text").toString() == text;
+        // A note's text is shown as a line of its own, in the reading direction.
+        const QString shown = qstrcmp(child, "noteText") == 0 ? displayLine(text) : text;
+        return part && part->property("text").toString() == shown;
     }
 };
 

@@ -114,12 +114,12 @@ private slots:
         QSignalSpy messages(&Messages::instance(), &Messages::messageRequested);
 
         // The account and the service's texts.
-        QTRY_COMPARE(ui.text("accountName"), u("سارا"));
+        QTRY_COMPARE(ui.text("accountName"), u("\u200Fسارا"));
         QTRY_VERIFY(ui.find("yearQuoteText"));
-        QCOMPARE(ui.text("yearQuoteText"), u("«هر روز کمی بهتر از دیروز.»"));
+        QCOMPARE(ui.text("yearQuoteText"), u("«\u2068هر روز کمی بهتر از دیروز.\u2069»"));
         QVERIFY(!ui.find("yearQuoteAuthor"));
         QCOMPARE(ui.text("supportNumber"), u("۰۲۱۰۰۰۰۰۰۰۰"));
-        QCOMPARE(ui.find("profileRow")->property("value").toString(), u("سارا، ۲۹ سال"));
+        QCOMPARE(ui.find("profileRow")->property("value").toString(), u("\u2068سارا\u2069، ۲۹ سال"));
         QCOMPARE(ui.find("phoneRow")->property("value").toString(), u("۰۹۳۵۱۲۳۴۵۶۷"));
         QVERIFY(ui.find("memberSinceRow"));
         QCOMPARE(ui.find("previousVisitRow")->property("value").toString(), u("اولین بازدید 🌱"));
