@@ -73,9 +73,13 @@ ApplicationWindow {
     }
     Connections {
         target: GateRouter
+        // Told before the gates change, so that the login page never shows under an account's page.
+        function onSessionStatusSwitched(from, to) {
+            if (from === GateRouter.LoggedIn)
+                window.closeAllPages()
+        }
         function onRouteChanged() {
-            const route = GateRouter.route
-            if (route === GateRouter.ForcedUpdate || route === GateRouter.Login || route === GateRouter.Spinner)
+            if (GateRouter.route === GateRouter.ForcedUpdate)
                 window.closeAllPages()
         }
     }

@@ -162,6 +162,7 @@ private slots:
     }
 
     void sessionEndedWithTheEditorOpen();
+    void signOutWithTheEditorOpen();
     void updateForcedWithTheEditorOpen();
     void anotherAccountAfterAStartWithoutTokens();
 
@@ -205,6 +206,27 @@ void TestAccountSeams::sessionEndedWithTheEditorOpen()
     QVERIFY(!services.plannerRepository().hasUnsentChanges());
     QVERIFY(ui.rig.engine.pendingAlarms().isEmpty());
     QVERIFY(ui.rig.engine.pendingNotifications().isEmpty());
+}
+
+// The user signs out with the editor open: the pages close the same way, and nothing is written afterwards.
+void TestAccountSeams::signOutWithTheEditorOpen()
+{
+    const QString phone = nextPhone();
+    Interface ui([&](Interface &ui) { signInFirst(ui, phone); });
+    openEditorSignedIn(ui);
+    QPointer<QQuickItem> editorPage = ui.page();
+    Services &services = *ui.rig.services;
+
+    test::resultOf(services.session().logout());
+    QTRY_VERIFY(ui.shown(QStringLiteral("loginScreen")));
+    QCOMPARE(ui.depth(), 1);
+    QTRY_VERIFY(!editorPage);
+    QVERIFY(!ui.findAnywhere(QStringLiteral("confirmText")));
+
+    trySavingEverywhere(ui);
+    QCOMPARE(taskIds(*ui.rig.store), QStringList());
+    QVERIFY(!services.plannerRepository().hasUnsentChanges());
+    QVERIFY(ui.rig.engine.pendingAlarms().isEmpty());
 }
 
 // The same editor when the service asks for a newer version: the update page shows over nothing.
