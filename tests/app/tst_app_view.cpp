@@ -15,6 +15,7 @@
 #include "planner_records.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/desktop_window.h"
+#include "services/desktop_window_texts.h"
 #include "services/permission_service.h"
 #include "services/reminder_scheduler.h"
 #include "services_rig.h"
@@ -592,7 +593,7 @@ private slots:
         QTRY_VERIFY(app.find("mainShell"));
         QVERIFY(!app.window->close());
         QVERIFY(app.window->windowStates() & Qt::WindowMinimized);
-        QCOMPARE(notices, QStringList{QString::fromUtf8("Vorela کوچک شد و باز ماند")});
+        QCOMPARE(notices, QStringList{QString::fromUtf8(desktoptexts::minimisedNoticeTitle)});
         QVERIFY(app.find("mainShell"));
         desktop.bringForward();
         QVERIFY(!(app.window->windowStates() & Qt::WindowMinimized));
