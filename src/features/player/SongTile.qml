@@ -85,6 +85,7 @@ ItemDelegate {
                 font.weight: tile.current ? Font.Bold : Font.Normal
             }
             Label {
+                objectName: "songSubtitle"
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
                 elide: Text.ElideRight

@@ -21,6 +21,7 @@
 #include "state/task/catalog_picker_model.h"
 
 #include "app_window_rig.h"
+#include "line_order.h"
 #include "broken_box.h"
 #include "core/messages.h"
 #include "fake_alarm_services.h"
@@ -480,6 +481,20 @@ void TestMusicScreens::screenshots()
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(tagsShown(), 20'000);
+        // The row of a song whose artist is in Latin letters reads from the right: the artist, then its length.
+        QQuickItem *subtitle = nullptr;
+        QTRY_VERIFY([&] {
+            for (QQuickItem *item : app.findShown(QStringLiteral("songSubtitle"))) {
+                if (item->property("text").toString().contains(QStringLiteral("The Lanterns")))
+                    subtitle = item;
+            }
+            return subtitle != nullptr;
+        }());
+        const QString line = subtitle->property("text").toString();
+        const testing::LineOrder order(line, subtitle->property("font").value<QFont>());
+        QVERIFY(order.rightToLeft());
+        QVERIFY(testing::LineOrder::rightOf(order.span(QStringLiteral("The Lanterns")),
+                                            order.span(line.indexOf(QStringLiteral("The Lanterns")) + 13, line.size())));
         app.click(app.find("songTile_0"));
         QTRY_VERIFY(app.rig.services->player().hasSong());
         QTest::qWait(600);
