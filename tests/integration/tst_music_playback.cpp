@@ -324,7 +324,8 @@ void TestMusicPlayback::pressesLandOnTheRightSong()
         QVERIFY(m_recording.waitUntil(at + 300));
         const int sounding = m_recording.toneIn(at, at + 300, kTones);
         QVERIFY2(sounding == expected,
-                 qPrintable(QStringLiteral("%1: the sink sounds song %2, not %3").arg(where).arg(sounding).arg(expected)));
+                 qPrintable(QStringLiteral("%1: the sink sounds song %2 (level %4), not %3")
+                                .arg(where).arg(sounding).arg(expected).arg(m_recording.level(at, at + 300), 0, 'f', 0)));
     }
     rig.player->stop(true);
 }

@@ -2,6 +2,7 @@
 
 #include "services/media_playback.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QTimer>
 #include <QUrl>
@@ -90,6 +91,18 @@ void MediaSongPlayer::connectPlayer()
         case MediaPlayback::Status::EndOfMedia:
             if (!m_failed && !fileIntact()) {
                 failOpen(QStringLiteral("the file was removed or cut while it played"));
+                break;
+            }
+            if (!endIsReal() && !std::exchange(m_playedOnAnEnd, true)) {
+                // The backend now and then tells the end of a file it has only just opened or moved in (a
+                // flushing seek or a new source meeting the end of the one before): taken for the end, it
+                // would skip a song nobody heard. The song goes on from where it stands (once per open: a second
+                // such end is taken as the end, so that nothing plays round and round).
+                qWarning().noquote() << QStringLiteral("Player: an end of %1 at %2 ms of %3 ms, before it played there; played on")
+                                            .arg(m_uri).arg(m_position).arg(m_player->duration());
+                m_player->setPosition(m_position);
+                if (m_wantPlay)
+                    m_player->play();
                 break;
             }
             m_completed = true;
@@ -191,6 +204,16 @@ void MediaSongPlayer::replacePlayer()
     connectPlayer();
 }
 
+bool MediaSongPlayer::endIsReal() const
+{
+    // Only a song that sounded can end, and only near its length when the length is known (the last position
+    // report is at most a poll, a quarter second of playing, before the end).
+    if (!m_soundedSinceOpen)
+        return false;
+    const qint64 length = m_player->duration();
+    return length <= 0 || m_position >= length - qint64(1'500 * std::max(1.0, m_rate));
+}
+
 bool MediaSongPlayer::settledAt(qint64 backendMs)
 {
     // After a seek or an open the backend may go on reporting the place before it for a moment; until it
@@ -219,6 +242,7 @@ void MediaSongPlayer::watchStart()
     // A jump (a seek landing) is no sign of sound; steady motion is.
     if (moved > 0 && moved < 1'000 && (!m_target || settledAt(now))) {
         m_sounding = true;
+        m_soundedSinceOpen = true;
         m_reopened = false;
         publish();
         return;
@@ -294,6 +318,10 @@ void MediaSongPlayer::load(const QString &uri, qint64 positionMs, LoadAnswer ans
     m_openedSize = -1;
     m_reopening = false;
     m_reopened = false;
+    m_sounding = false;
+    m_soundedSinceOpen = false;
+    m_playedOnAnEnd = false;
+    m_wantPlay = false;
     aimAt(positionMs);
     const auto path = localPathOf(uri);
     if (!path) {
@@ -339,12 +367,14 @@ void MediaSongPlayer::load(const QString &uri, qint64 positionMs, LoadAnswer ans
 
 void MediaSongPlayer::play()
 {
+    m_wantPlay = true;
     m_completed = false;
     m_player->play();
 }
 
 void MediaSongPlayer::pause()
 {
+    m_wantPlay = false;
     m_player->pause();
 }
 
@@ -360,6 +390,7 @@ void MediaSongPlayer::seek(qint64 positionMs)
 void MediaSongPlayer::stop()
 {
     m_position = 0;
+    m_wantPlay = false;
     aimAt(0);
     // Paused at the start rather than stopped: stopping a pipeline still opening holds the
     // interface thread, and a paused player keeps its source for the next play.

@@ -100,6 +100,8 @@ private:
     // A seek or an open aims at a place; a backend position far from it is one from before (false).
     void aimAt(qint64 positionMs);
     bool settledAt(qint64 backendMs);
+    // An end of the media the backend tells is the song's own end (not one told just after an open or a seek).
+    bool endIsReal() const;
     void publish();
     // The file opened last is still there, at least as long as it was at the open.
     bool fileIntact() const;
@@ -122,6 +124,9 @@ private:
     bool m_failed = false;
     double m_rate = 1.0;
     bool m_sounding = false; // the backend plays and its position has moved since
+    bool m_soundedSinceOpen = false;
+    bool m_playedOnAnEnd = false; // an end told too early was played on since the open
+    bool m_wantPlay = false; // told to play (and not paused, stopped or given another file since)
     qint64 m_startFrom = 0;
     QElapsedTimer m_startClock;
     std::optional<qint64> m_target;
