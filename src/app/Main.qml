@@ -17,6 +17,9 @@ ApplicationWindow {
     font.pixelSize: 14
     // Height of what stands at the bottom of the page (the shell's bottom bar), kept clear by the snack bar.
     property real bottomBarInset: 0
+    // A page over the whole window that keeps its own bottom clear (the now-playing screen's controls) sets
+    // this while it is shown; -1: none, the bottom bar's inset holds.
+    property real pageMessageInset: -1
 
     Material.theme: AppColors.isLight ? Material.Light : Material.Dark
     Material.accent: AppColors.accent
@@ -166,7 +169,7 @@ ApplicationWindow {
         }
         SnackBar {
             id: snackBar
-            bottomInset: window.bottomBarInset
+            bottomInset: window.pageMessageInset >= 0 ? window.pageMessageInset : window.bottomBarInset
         }
     }
 

@@ -235,6 +235,9 @@ private:
     quint64 m_scanNumber = 0;
     // What the library showed before the running scan (a cancelled scan goes back to it).
     std::optional<MusicLibraryState> m_beforeScan;
+    // The folder those songs came from: a stopped scan of another folder keeps this one chosen.
+    std::optional<QString> m_folderBeforeScan;
+    std::optional<QString> m_lastScannedFolder; // the folder of the songs a finished scan showed
 };
 
 // A song map from QML to a song id, or nullopt.

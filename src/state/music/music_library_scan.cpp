@@ -61,6 +61,11 @@ void MusicLibraryController::cancelScan()
     ++m_scanNumber;
     MusicLibraryState next = m_beforeScan.value_or(m_state);
     m_beforeScan.reset();
+    // The songs shown go back to those of the folder before; so does the chosen folder, or the next refresh
+    // would scan one whose songs were never shown. (A first scan has no folder before: its choice stays.)
+    const auto folderBefore = std::exchange(m_folderBeforeScan, std::nullopt);
+    if (folderBefore && m_source.folder() != folderBefore && m_source.restoreFolder(*folderBefore))
+        Messages::instance().showMessage(QString::fromUtf8(musicscreentexts::scanStoppedKeptFolder));
     // Back to what was shown; a first scan left shows the empty library, from which a refresh or another
     // folder starts again.
     if (next.status == MusicLibraryState::Status::loading || next.status == MusicLibraryState::Status::idle)
@@ -83,8 +88,13 @@ void MusicLibraryController::answerFolderPick(const QUrl &folder)
 
 void MusicLibraryController::scan()
 {
-    if (m_state.status != MusicLibraryState::Status::loading)
+    if (m_state.status != MusicLibraryState::Status::loading) {
         m_beforeScan = m_state;
+        // Only a library that shows a folder's scan has a folder to go back to.
+        m_folderBeforeScan.reset();
+        if (m_state.status == MusicLibraryState::Status::ready && !m_state.songs.isEmpty())
+            m_folderBeforeScan = m_lastScannedFolder;
+    }
     MusicLibraryState loading = m_state;
     loading.status = MusicLibraryState::Status::loading;
     setState(std::move(loading));
@@ -92,7 +102,7 @@ void MusicLibraryController::scan()
     const quint64 number = ++m_scanNumber;
     m_scanStop = std::make_shared<std::atomic<bool>>(false);
     whenFinished(this, m_source.songs(readLengthCache(m_store), readTagCache(m_store), m_scanStop),
-                 [this, generation, number](QFuture<ScanResult> future) {
+                 [this, generation, number, scanned = m_source.folder()](QFuture<ScanResult> future) {
         // The account signed out while the folder was read, or the scan was left or replaced: its answer
         // belongs to nobody.
         if (m_store.generation() != generation || number != m_scanNumber)
@@ -107,6 +117,8 @@ void MusicLibraryController::scan()
             return;
         }
         ScanResult result = future.result();
+        m_lastScannedFolder = scanned;
+        m_folderBeforeScan.reset();
         next.status = MusicLibraryState::Status::ready;
         next.songs = std::move(result.songs);
         const QList<Song> songs = next.songs;

@@ -188,6 +188,22 @@ void TestMusicScreens::chooseFolderPlayAndNowPlaying()
     QCOMPARE(app.find("queuePosition")->property("text").toString(),
              QStringLiteral("۲ از ") + vorela::toPersianDigits(QString::number(library.songCount())));
 
+    // A message shown over now playing (a song that did not open) floats above the transport row, clear of
+    // ⏮ ⏯ ⏭; closed, the page gives the bottom back to the shell's bar.
+    QQuickItem *buttons = app.find("nowPlayingButtons");
+    QVERIFY(buttons);
+    Messages::instance().showMessage(musictexts::cannotOpen(QStringLiteral("آهنگ")), 60'000);
+    QQuickItem *snack = app.find("snackBarBox");
+    QTRY_VERIFY(snack->isVisible());
+    QTRY_VERIFY(settled(snack));
+    const qreal snackBottom = snack->mapToScene(QPointF(0, snack->height())).y();
+    const qreal buttonsTop = buttons->mapToScene(QPointF(0, 0)).y();
+    QVERIFY2(snackBottom <= buttonsTop,
+             qPrintable(QStringLiteral("the message ends at %1, the buttons begin at %2").arg(snackBottom).arg(buttonsTop)));
+    QVERIFY(snackBottom >= buttonsTop - 40); // just above them, not far up the page
+    Messages::instance().hideMessage();
+    QTRY_VERIFY(!snack->isVisible());
+
     // The seek bar knows the learned length and seeks to the middle.
     QQuickItem *slider = app.find("seekSlider");
     QTRY_VERIFY(player.durationMs() > 0);
@@ -280,6 +296,7 @@ void TestMusicScreens::chooseFolderPlayAndNowPlaying()
     app.find("nowPlayingScreen")->forceActiveFocus();
     QTest::keyClick(app.window, Qt::Key_Escape);
     QTRY_COMPARE(app.depth(), 1);
+    QTRY_COMPARE(app.window->property("pageMessageInset").toReal(), -1.0);
 
     // A new playlist from a song's actions.
     QQuickItem *actions = app.find("songActions");
