@@ -107,6 +107,7 @@ void MusicLibraryController::scan()
             return;
         }
         ScanResult result = future.result();
+        m_songsFolder = m_source.folder();
         next.status = MusicLibraryState::Status::ready;
         next.songs = std::move(result.songs);
         const QList<Song> songs = next.songs;
