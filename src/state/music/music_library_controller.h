@@ -78,6 +78,10 @@ class MusicLibraryController : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(Status status READ status NOTIFY stateChanged)
+    // A scan runs over a library already shown (a new music screen, a pull, F5): the screens go on showing
+    // the songs held, which the scan's answer then updates; only a first scan, with nothing known yet, is a
+    // busy screen.
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY stateChanged)
     // "title", "artist", "newest" or "longest".
     Q_PROPERTY(QString sort READ sortText NOTIFY stateChanged)
     Q_PROPERTY(int songCount READ songCount NOTIFY stateChanged)
@@ -174,6 +178,12 @@ public:
     QList<Song> songsWithIds(const QList<qint64> &ids) const;
 
     Status status() const { return static_cast<Status>(m_state.status); }
+    bool refreshing() const
+    {
+        return m_state.status == MusicLibraryState::Status::loading && m_beforeScan
+               && m_beforeScan->status == MusicLibraryState::Status::ready && !m_state.songs.isEmpty()
+               && m_source.folder() == m_lastScannedFolder;
+    }
     QString sortText() const { return sortName(m_state.sort); }
     int songCount() const { return int(m_state.songs.size()); }
     QVariantList playlistsVariant() const;

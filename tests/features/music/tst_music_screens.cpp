@@ -127,6 +127,7 @@ private slots:
     void playlistsRenameDeleteAndPick();
     void reducedMotionJumps();
     void pullToRefreshRescans();
+    void knownLibraryStaysShownWhileItRescans();
     void queueDragScrollsAtTheEdge();
 
 private:
@@ -568,6 +569,56 @@ void TestMusicScreens::pullToRefreshRescans()
     QTRY_VERIFY(rescanned);
     QTRY_COMPARE(library.status(), MusicLibraryController::Ready);
     disconnect(watch);
+}
+
+// A scan over the library already held (what every new music screen starts) leaves the songs shown, with a thin
+// bar over the app bar's edge; the busy screen is for a scan with nothing known: the first one, and one of
+// another folder.
+void TestMusicScreens::knownLibraryStaysShownWhileItRescans()
+{
+    App app;
+    QVERIFY(app.window);
+    const QString folder = makeFolder(app.rig.dir.filePath(QStringLiteral("Music")));
+    const QString other = makeFolder(app.rig.dir.filePath(QStringLiteral("Other")));
+    QVERIFY(!folder.isEmpty() && !other.isEmpty());
+    QVERIFY(QTest::qWaitFor([&] { return app.find("mainShell") != nullptr; }));
+    QMetaObject::invokeMethod(app.find("mainShell"), "openTab", Q_ARG(QVariant, QStringLiteral("music")));
+    QTRY_VERIFY(app.find("musicPickFolder") && app.find("musicPickFolder")->isVisible());
+    MusicLibraryController &library = app.rig.services->musicLibrary();
+    QQuickItem *screen = app.find("musicPlayerScreen");
+    QVERIFY(screen);
+    auto busy = [&] { return findItem(screen, "musicStopScan") != nullptr; };
+    auto songsShown = [&] { return findItem(screen, "songTile_0") != nullptr; };
+    auto bar = [&] { return app.find("musicRefreshing")->property("active").toBool(); };
+
+    app.click(app.find("musicPickFolder"));
+    QTRY_VERIFY(library.picking());
+    library.answerFolderPick(QUrl::fromLocalFile(folder));
+    QCOMPARE(library.status(), MusicLibraryController::Loading);
+    QVERIFY(!library.refreshing());
+    QVERIFY(busy());
+    QTRY_VERIFY(library.status() == MusicLibraryController::Ready && songsShown());
+    QVERIFY(!bar());
+
+    library.load(false);
+    QCOMPARE(library.status(), MusicLibraryController::Loading);
+    QVERIFY(library.refreshing());
+    QVERIFY(!busy());
+    QVERIFY(songsShown());
+    QVERIFY(findItem(screen, "musicSearchToggle"));
+    QVERIFY(bar());
+    QTRY_COMPARE(library.status(), MusicLibraryController::Ready);
+    QVERIFY(songsShown());
+    QVERIFY(!bar());
+
+    library.load(true);
+    QTRY_VERIFY(library.picking());
+    library.answerFolderPick(QUrl::fromLocalFile(other));
+    QCOMPARE(library.status(), MusicLibraryController::Loading);
+    QVERIFY(!library.refreshing());
+    QVERIFY(busy());
+    QTRY_VERIFY(library.status() == MusicLibraryController::Ready && songsShown());
+    app.window->grabWindow(); // a frame of the rescanned list draws without a warning
 }
 
 // A queue longer than the sheet: a row dragged to the sheet's bottom edge and held there carries the list on,
