@@ -198,7 +198,7 @@ CallFigures callThroughClient(const QByteArray &body)
     beat.start(1);
     QFuture<Json> answer = client.get(QStringLiteral("/sync"));
     while (!answer.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     figures.longestTurnMs = std::max(figures.longestTurnMs, double(since.nsecsElapsed()) / 1e6);
     figures.wholeMs = double(whole.nsecsElapsed()) / 1e6;
     figures.threadCpuMs = threadMs() - cpuStart;
