@@ -203,30 +203,50 @@ void MusicLibraryController::readHeaders(const QList<Song> &songs)
                          next.songs = std::move(pass.songs);
                          setState(std::move(next));
                      }
-                     // The two caches are stored in turns of their own, so that no turn of the interface thread
-                     // holds the screen for all of it.
-                     auto read = std::make_shared<HeaderCache>(std::move(pass.read));
-                     QMetaObject::invokeMethod(this, [this, read, generation] {
-                         if (m_store.generation() != generation)
-                             return;
-                         LengthCache lengthCache = readLengthCache(m_store);
-                         for (auto it = read->cbegin(); it != read->cend(); ++it) {
-                             // The player's report, when it came meanwhile, stays.
-                             const auto known = lengthCache.constFind(it.key());
-                             if (known == lengthCache.constEnd() || known->dateAdded != it->length.dateAdded || known->ms <= 0)
-                                 lengthCache.insert(it.key(), it->length);
-                         }
-                         writeLengthCache(m_store, lengthCache);
-                         QMetaObject::invokeMethod(this, [this, read, generation] {
-                             if (m_store.generation() != generation)
-                                 return;
-                             TagCache tagCache = readTagCache(m_store);
-                             for (auto it = read->cbegin(); it != read->cend(); ++it)
-                                 tagCache.insert(it.key(), {it->tags, it->length.dateAdded});
-                             writeTagCache(m_store, tagCache);
-                             emit headerLengthsRead();
-                         }, Qt::QueuedConnection);
-                     }, Qt::QueuedConnection);
+                     storeHeaders(std::make_shared<HeaderCache>(std::move(pass.read)), generation, 0);
+                 });
+}
+
+void MusicLibraryController::storeHeaders(const std::shared_ptr<const HeaderCache> &read, quint64 generation,
+                                          int attempt)
+{
+    // Both caches are merged, built and encoded on a worker, from copies of what is stored; this thread only
+    // hands the finished values and frames to the store. A cache written meanwhile (the player learning a
+    // length) makes the copies stale: the merge is made again from the new values, and after a few tries here.
+    const quint64 writes = s_cacheWrites;
+    Json lengthsStored = m_store.get(QLatin1String(lengthCacheKey()));
+    Json tagsStored = m_store.get(QLatin1String(tagCacheKey()));
+    const auto merge = [read](const Json &lengthsStored, const Json &tagsStored) {
+        LengthCache lengthCache = lengthCacheOf(lengthsStored);
+        for (auto it = read->cbegin(); it != read->cend(); ++it) {
+            // The player's report, when it came meanwhile, stays.
+            const auto known = lengthCache.constFind(it.key());
+            if (known == lengthCache.constEnd() || known->dateAdded != it->length.dateAdded || known->ms <= 0)
+                lengthCache.insert(it.key(), it->length);
+        }
+        TagCache tagCache = tagCacheOf(tagsStored);
+        for (auto it = read->cbegin(); it != read->cend(); ++it)
+            tagCache.insert(it.key(), {it->tags, it->length.dateAdded});
+        return encodeCaches(lengthCache, tagCache);
+    };
+    if (attempt >= 3) {
+        storeEncodedCaches(m_store, merge(lengthsStored, tagsStored));
+        emit headerLengthsRead();
+        return;
+    }
+    whenFinished(this,
+                 runOnWorker([merge, lengthsStored = std::move(lengthsStored), tagsStored = std::move(tagsStored)] {
+                     return merge(lengthsStored, tagsStored);
+                 }),
+                 [this, read, generation, attempt, writes](QFuture<EncodedCaches> done) {
+                     if (m_store.generation() != generation || failureOf(done))
+                         return;
+                     if (s_cacheWrites != writes) {
+                         storeHeaders(read, generation, attempt + 1);
+                         return;
+                     }
+                     storeEncodedCaches(m_store, done.takeResult());
+                     emit headerLengthsRead();
                  });
 }
 

@@ -267,13 +267,34 @@ void TestHostileAnswers::syncAnswers()
 void TestHostileAnswers::answersAreReadOffTheWindowThread()
 {
     // A 30 MB answer of bytes that are not UTF-8 (repaired into 90 MB of U+FFFD) is read while a 16 ms timer on
-    // this thread keeps its beat; and the reader's own console line about a dropped record comes from another
+    // this thread keeps its beat (at most one tick later than 50 ms, and that one by less than 400 ms); and the reader's own console line about a dropped record comes from another
     // thread than this one.
-    const QByteArray bad = R"({"items":[{"title":")" + QByteArray(30 * 1000 * 1000, '\xFF') + R"("}]})";
+    // The scripted server shares this thread, so it sends the 30 MB a megabyte at a time as the connection takes
+    // them: what is timed is the client's share of the thread.
+    const QByteArray piece(1000 * 1000, '\xFF');
     const QByteArray overflowing = R"({"items":[{"n":1e999},{"n":1}]})";
     TestHttpServer server;
+    QTimer feeder;
     server.setHandler([&](const TestHttpServer::Request &request, const TestHttpServer::ExchangePtr &exchange) {
-        exchange->reply(200, request.path.contains("bad") ? bad : overflowing);
+        if (!request.path.contains("bad")) {
+            exchange->reply(200, overflowing);
+            return;
+        }
+        exchange->beginStream(200, "application/json");
+        exchange->sendChunk(R"({"items":[{"title":")");
+        auto sent = std::make_shared<int>(0);
+        QObject::connect(&feeder, &QTimer::timeout, &feeder, [exchange, sent, &piece, &feeder] {
+            if (!exchange->isOpen() || exchange->unsentBytes() > 2 * piece.size())
+                return;
+            if (++*sent <= 30) {
+                exchange->sendChunk(piece);
+            } else {
+                exchange->sendChunk(R"("}]})");
+                exchange->endStream();
+                feeder.stop();
+            }
+        });
+        feeder.start(1);
     });
     MemorySecretStore secrets;
     TokenStorage tokens(secrets);
@@ -312,7 +333,8 @@ void TestHostileAnswers::answersAreReadOffTheWindowThread()
     timer.stop();
     const Json answer = large.takeResult();
     QCOMPARE(answer["items"][0]["title"].get_ref<const std::string &>().size(), std::size_t(90 * 1000 * 1000));
-    QVERIFY2(late.size() <= 1, qPrintable(QStringLiteral("%1 ticks, late: %2").arg(ticks).arg([&] {
+    // One long stall is one late tick: the longest gap is bounded too (reading the body here takes seconds).
+    QVERIFY2(late.size() <= 1 && (late.isEmpty() || late.first() < 400), qPrintable(QStringLiteral("%1 ticks, late: %2").arg(ticks).arg([&] {
                  QStringList out;
                  for (qint64 ms : late)
                      out << QString::number(ms);

@@ -242,7 +242,7 @@ void TestSessionController::refusedLastSyncStartsNoSecondCleanUp()
 
     QFuture<void> done = session->logout();
     QVERIFY(expired.wait());
-    // The answer to the refresh is read on a worker: the clean-up goes on once it is back.
+    // The sync's failure reaches the sign-out once its answer is read, on a worker: a few turns later.
     QTRY_COMPARE(s.log, (QStringList{"stop planner, last sync", "POST /sync", "POST /auth/refresh", "cancel reminders"}));
     QVERIFY(session->isLoggedIn() && session->isSigningOut()); // still leaving, held at the reminders
 
