@@ -42,6 +42,8 @@ qreal revealedPosition(qreal start, qreal end, qreal size, qreal now, qreal leas
 // step past the rest of its own row (a task tile's tick boxes, timer and menu) to the next one.
 constexpr int kStopsAfter = 16;
 constexpr int kStopsBefore = 4;
+// How many more times a destroyed control's place is looked at for the control that took it.
+constexpr int kRecoverRetries = 4;
 
 bool isStop(const QQuickItem *item)
 {
@@ -242,6 +244,7 @@ void KeyboardFocus::focusMoved(QQuickWindow *window)
         return;
     }
     held.stop = now;
+    held.retries = 0;
     held.around.clear();
     held.boxes.clear();
     held.after.clear();
@@ -300,12 +303,18 @@ void KeyboardFocus::recover(QQuickWindow *window)
     QQuickItem *lost = held.stop;
     if (!window->isVisible() || !now || isStop(now) || (lost && lost->isVisible() && lost->isEnabled()))
         return;
+    // A row a list let go of lasts until its deferred deletion, out of the scene: it is as good as destroyed.
+    if (lost && lost->window() != window)
+        lost = nullptr;
     // Where the lost control stood: itself while it lasts, else the nearest of what held it that is left.
     QQuickItem *place = lost;
     QRectF box;
     for (qsizetype i = 0; !place && i < held.around.size(); ++i) {
-        place = held.around.at(i);
-        box = held.boxes.at(i);
+        QQuickItem *up = held.around.at(i);
+        if (up && up->window() == window) {
+            place = up;
+            box = held.boxes.at(i);
+        }
     }
     // The focus fell from it to what holds it (or stays on it, hidden, or went to a part of a list that is no
     // control); anywhere else it was moved on purpose.
@@ -348,9 +357,18 @@ void KeyboardFocus::recover(QQuickWindow *window)
             break;
     }
     if (target) {
+        held.retries = 0;
         focusItem(target);
         return;
     }
+    // The rows that take its place may not be made yet (a list fills itself when its next frame is prepared,
+    // which a busy machine can put off): look again a few turns later.
+    if (!lost && held.retries < kRecoverRetries) {
+        ++held.retries;
+        recoverLater(window);
+        return;
+    }
+    held.retries = 0;
     // No control left on the page: the keys go to the scope around it rather than to a hidden control.
     if (now == lost) {
         for (QQuickItem *scope = lost->parentItem(); scope; scope = scope->parentItem()) {

@@ -77,6 +77,7 @@ private:
         QList<QPointer<QQuickItem>> before;
         QMetaObject::Connection shown;
         bool pending = false;
+        int retries = 0; // looks again for the control that took a destroyed one's place
     };
     void watch(QQuickWindow *window);
     void focusMoved(QQuickWindow *window);
