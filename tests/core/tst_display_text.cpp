@@ -18,6 +18,9 @@
 
 #include <QDirIterator>
 #include <QFont>
+#include <QFontDatabase>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QGuiApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -87,6 +90,8 @@ private slots:
     void fileFilters_data();
     void fileFilters();
     void qmlJoinsIsolateOutsideTexts();
+    void glyphsTheMachineHolds_data();
+    void glyphsTheMachineHolds();
 };
 
 void TestDisplayText::initTestCase()
@@ -405,6 +410,49 @@ void TestDisplayText::qmlJoinsIsolateOutsideTexts()
     }
     QVERIFY(files > 50);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+void TestDisplayText::glyphsTheMachineHolds_data()
+{
+    QTest::addColumn<char32_t>("code");
+    QTest::newRow("bismillah ligature") << char32_t(0xFDFD);
+    QTest::newRow("hebrew alef") << char32_t(0x05D0);
+    QTest::newRow("check mark") << char32_t(0x2713);
+    QTest::newRow("arrow") << char32_t(0x2192);
+}
+
+// A character the application font lacks is drawn from a system font that holds it, in a search field's line:
+// Qt's fallback after Vazirmatn reaches the machine's fonts. A character no installed font holds is skipped.
+void TestDisplayText::glyphsTheMachineHolds()
+{
+    QFETCH(char32_t, code);
+    const QString text = QStringLiteral("جستجو ") + QString::fromUcs4(&code, 1);
+    QString holder;
+    for (const QString &family : QFontDatabase::families()) {
+        if (QRawFont::fromFont(QFont(family, 14)).supportsCharacter(code)) {
+            holder = family;
+            break;
+        }
+    }
+    if (holder.isEmpty())
+        QSKIP("no font on this machine holds the character");
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport QtQuick.Controls\nTextField { width: 400; font.family: \"Vazirmatn\" }", QUrl());
+    std::unique_ptr<QObject> field(component.create());
+    QVERIFY2(field, qPrintable(component.errorString()));
+    field->setProperty("text", text);
+    QTextLayout layout(field->property("text").toString(), field->property("font").value<QFont>());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(4000);
+    layout.endLayout();
+    const QList<QGlyphRun> runs = line.glyphRuns(int(text.size()) - (code > 0xFFFF ? 2 : 1));
+    QVERIFY(!runs.isEmpty());
+    QVERIFY2(!runs.first().boundingRect().isEmpty(), qPrintable(holder));
+    QVERIFY(runs.first().rawFont().supportsCharacter(code));
 }
 
 QTEST_MAIN(TestDisplayText)

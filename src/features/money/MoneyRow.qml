@@ -20,7 +20,8 @@ Rectangle {
     implicitHeight: layout.implicitHeight + 20
 
     FocusTarget {
-        name: [row.title, row.kindLabel, row.amount].filter((part) => part.length > 0).join("، ")
+        name: [row.title, row.kindLabel, row.amount].filter((part) => part.length > 0)
+            .map((part) => DisplayText.isolated(part)).join("، ")
         radius: row.radius
         onActivated: row.tapped()
     }

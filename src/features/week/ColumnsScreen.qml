@@ -102,7 +102,8 @@ Rectangle {
                 color: AppColors.surfaceRaised
 
                 FocusTarget {
-                    name: [card.title, card.subtitle, card.countText].filter((part) => part.length > 0).join("، ")
+                    name: [card.title, card.subtitle, card.countText].filter((part) => part.length > 0)
+                        .map((part) => DisplayText.isolated(part)).join("، ")
                     onActivated: columnDialog.openEdit(card.columnId)
                 }
                 MouseArea {

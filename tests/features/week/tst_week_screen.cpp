@@ -4,6 +4,7 @@
 // pictures of the grid, a cell's sheet, the columns, the column dialog and its time picker.
 
 #include "core/messages.h"
+#include "core/utils/dates.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/palette.h"
 #include "data/repositories/planner_repository.h"
@@ -14,6 +15,7 @@
 #include "state/week/week_grid_model.h"
 #include "state/week/week_texts.h"
 
+#include "line_order.h"
 #include "planner_screen.h"
 #include "planner_week.h"
 #include "screen_rig.h"
@@ -170,6 +172,45 @@ private slots:
         const QVariantMap request = m_rig->editorRequests().value(0).toMap();
         QCOMPARE(request.value(QStringLiteral("dayKey")).toString(), dateKey(kSaturday.addDays(dayIndex)));
         QCOMPARE(request.value(QStringLiteral("columnId")).toString(), editorColumn);
+    }
+
+    // A column titled in Latin letters: the sheet's title reads from the right, the title first, then the range
+    // from its start to its end, as for a Persian title.
+    void latinColumnTitleKeepsTheRangeInOrder_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("latin") << QStringLiteral("Gym");
+        QTest::newRow("persian") << QStringLiteral("صبح");
+        QTest::newRow("override") << QStringLiteral("\u202Emyg");
+    }
+    void latinColumnTitleKeepsTheRangeInOrder()
+    {
+        QFETCH(QString, title);
+        const Category *stored = m_rig->planner().state().category(QStringLiteral("c-morning"));
+        QVERIFY(stored && stored->startTime && stored->endTime);
+        Category column = *stored;
+        column.title = title;
+        m_rig->planner().saveCategory(column);
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("cell_0_0")), "tapped"));
+        QObject *sheet = m_rig->find(QStringLiteral("screen"))->property("sheet").value<QObject *>();
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        auto *label = sheet->findChild<QQuickItem *>(QStringLiteral("cellTitle"));
+        QVERIFY(label);
+        const QString line = label->property("text").toString();
+        const testing::LineOrder order(line, label->property("font").value<QFont>());
+        QVERIFY2(order.rightToLeft(), qPrintable(line));
+        QCOMPARE(label->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight));
+        const auto start = order.span(toPersianDigits(*column.startTime));
+        const auto end = order.span(toPersianDigits(*column.endTime));
+        QVERIFY2(testing::LineOrder::rightOf(start, end), qPrintable(line));
+        const qsizetype range = line.indexOf(QStringLiteral(" ("));
+        QVERIFY(range > 0);
+        QVERIFY(testing::LineOrder::rightOf(order.span(0, range), order.span(range, line.size())));
+        const QString folder = qEnvironmentVariable("VORELA_SCREENSHOT_DIR");
+        if (!folder.isEmpty() && title == QStringLiteral("Gym")) {
+            QTest::qWait(400);
+            QVERIFY(m_rig->grab(folder + QStringLiteral("/cell-sheet-latin-column.png")));
+        }
     }
 
     void sheetFollowsThePlanner()
