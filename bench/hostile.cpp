@@ -12,7 +12,7 @@
 //    the call, the whole call's time (goal for the 600 KB one: under 1 s), and what reading the body on the
 //    interface thread itself would cost.
 //
-//   build/bench/hostile [rounds]      (default 5; medians)
+//   build/bench/hostile [rounds] [answers]      (default 5; medians; "answers": the last part alone)
 #include "core/json_parse.h"
 #include "data/api/api_client.h"
 #include "data/api/token_storage.h"
@@ -175,8 +175,9 @@ struct CallFigures
     QString outcome;
 };
 
-// One GET through the real client, with a 1 ms timer on this thread measuring the longest gap between its turns.
-CallFigures callThroughClient(const QByteArray &body)
+// One GET through the real client. With `beat`, a 1 ms timer on this thread measures the longest gap between its
+// turns (the timer's own wake-ups then weigh on the CPU figure, which is taken from a run without it).
+CallFigures callThroughClient(const QByteArray &body, bool beating)
 {
     FixedAnswerServer server(body);
     NoSecrets secrets;
@@ -195,10 +196,11 @@ CallFigures callThroughClient(const QByteArray &body)
     const double cpuStart = threadMs();
     whole.start();
     since.start();
-    beat.start(1);
+    if (beating)
+        beat.start(1);
     QFuture<Json> answer = client.get(QStringLiteral("/sync"));
     while (!answer.isFinished())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     figures.longestTurnMs = std::max(figures.longestTurnMs, double(since.nsecsElapsed()) / 1e6);
     figures.wholeMs = double(whole.nsecsElapsed()) / 1e6;
     figures.threadCpuMs = threadMs() - cpuStart;
@@ -256,8 +258,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
+    const bool answersOnly = argc > 2 && qstrcmp(argv[2], "answers") == 0;
+    JsonLimits serviceAnswer;
+    serviceAnswer.repairServiceText = true;
+
     // 1. The 1 GB answer.
-    {
+    if (!answersOnly) {
         resetPeak();
         NoSecrets secrets;
         TokenStorage tokens(secrets);
@@ -289,6 +295,7 @@ int main(int argc, char **argv)
     }
 
     // 2. and 3.: the time of a parse and the resident memory it adds at its peak, each way.
+    if (!answersOnly) {
     struct Figure
     {
         double ms = 0;
@@ -336,8 +343,6 @@ int main(int argc, char **argv)
         QString label;
         std::pair<Figure, Figure> figures;
     };
-    JsonLimits serviceAnswer;
-    serviceAnswer.repairServiceText = true;
     const std::vector<Row> rows{
         {QStringLiteral("100,000 keys (%1 MB), refused").arg(keys.size() / 1e6, 0, 'f', 1),
          compare([&] { g_sink += plainParse(keys); }, [&] { g_sink += parseBoundedJson(keys).size(); }, 1)},
@@ -355,6 +360,7 @@ int main(int argc, char **argv)
     for (const Row &row : rows)
         std::printf("  %-42s %14.1f ms %+6.1f MB %14.1f ms %+6.1f MB\n", qPrintable(row.label), row.figures.first.ms,
                     row.figures.first.peakMb, row.figures.second.ms, row.figures.second.peakMb);
+    }
 
     // 4. Hostile answers through the real client: the interface thread only receives them.
     {
@@ -377,11 +383,12 @@ int main(int argc, char **argv)
             std::vector<double> turns, cpu, whole, inline_;
             QString outcome;
             for (int i = 0; i < std::min(rounds, 3); ++i) {
-                const CallFigures f = callThroughClient(*c.body);
+                const CallFigures f = callThroughClient(*c.body, true);
                 turns.push_back(f.longestTurnMs);
-                cpu.push_back(f.threadCpuMs);
-                whole.push_back(f.wholeMs);
                 outcome = f.outcome;
+                const CallFigures quiet = callThroughClient(*c.body, false);
+                cpu.push_back(quiet.threadCpuMs);
+                whole.push_back(quiet.wholeMs);
                 const double start = threadMs();
                 g_sink += parseBoundedJson(*c.body, serviceAnswer).size();
                 inline_.push_back(threadMs() - start);
