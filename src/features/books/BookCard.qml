@@ -84,33 +84,41 @@ SectionCard {
                 tip: JournalTexts.optionsTooltip
                 implicitWidth: 36
                 implicitHeight: 36
-                onClicked: menu.popup()
-                Menu {
-                    id: menu
-                    MenuItem {
-                        objectName: "bookMenuEdit"
-                        text: JournalTexts.editAction
-                        onTriggered: card.chosen("edit")
-                    }
-                    MenuItem {
-                        objectName: "bookMenuAgain"
-                        text: JournalTexts.readAgain
-                        visible: card.finished
-                        height: visible ? implicitHeight : 0
-                        onTriggered: card.chosen("again")
-                    }
-                    MenuItem {
-                        id: deleteItem
-                        objectName: "bookMenuDelete"
-                        text: JournalTexts.deleteAction
-                        onTriggered: card.chosen("delete")
-                        contentItem: Label {
-                            text: deleteItem.text
-                            textFormat: Text.PlainText
-                            color: AppColors.danger
-                            leftPadding: 12
-                            rightPadding: 12
-                            verticalAlignment: Text.AlignVCenter
+                // The card's menu is made the first time it is asked for, not with every card of the list.
+                property Menu menu: null
+                onClicked: {
+                    if (!menu)
+                        menu = menuComponent.createObject(this)
+                    menu.popup()
+                }
+                Component {
+                    id: menuComponent
+                    Menu {
+                        MenuItem {
+                            objectName: "bookMenuEdit"
+                            text: JournalTexts.editAction
+                            onTriggered: card.chosen("edit")
+                        }
+                        MenuItem {
+                            objectName: "bookMenuAgain"
+                            text: JournalTexts.readAgain
+                            visible: card.finished
+                            height: visible ? implicitHeight : 0
+                            onTriggered: card.chosen("again")
+                        }
+                        MenuItem {
+                            id: deleteItem
+                            objectName: "bookMenuDelete"
+                            text: JournalTexts.deleteAction
+                            onTriggered: card.chosen("delete")
+                            contentItem: Label {
+                                text: deleteItem.text
+                                textFormat: Text.PlainText
+                                color: AppColors.danger
+                                leftPadding: 12
+                                rightPadding: 12
+                                verticalAlignment: Text.AlignVCenter
+                            }
                         }
                     }
                 }

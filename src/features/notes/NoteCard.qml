@@ -86,26 +86,34 @@ Rectangle {
                 tip: JournalTexts.optionsTooltip
                 implicitWidth: 36
                 implicitHeight: 36
-                onClicked: menu.popup()
-                Menu {
-                    id: menu
-                    MenuItem {
-                        objectName: "noteMenuEdit"
-                        text: JournalTexts.editAction
-                        onTriggered: card.editRequested()
-                    }
-                    MenuItem {
-                        id: deleteItem
-                        objectName: "noteMenuDelete"
-                        text: JournalTexts.deleteAction
-                        onTriggered: card.deleteRequested()
-                        contentItem: Label {
-                            text: deleteItem.text
-                            textFormat: Text.PlainText
-                            color: AppColors.danger
-                            leftPadding: 12
-                            rightPadding: 12
-                            verticalAlignment: Text.AlignVCenter
+                // The card's menu is made the first time it is asked for, not with every card of the list.
+                property Menu menu: null
+                onClicked: {
+                    if (!menu)
+                        menu = menuComponent.createObject(this)
+                    menu.popup()
+                }
+                Component {
+                    id: menuComponent
+                    Menu {
+                        MenuItem {
+                            objectName: "noteMenuEdit"
+                            text: JournalTexts.editAction
+                            onTriggered: card.editRequested()
+                        }
+                        MenuItem {
+                            id: deleteItem
+                            objectName: "noteMenuDelete"
+                            text: JournalTexts.deleteAction
+                            onTriggered: card.deleteRequested()
+                            contentItem: Label {
+                                text: deleteItem.text
+                                textFormat: Text.PlainText
+                                color: AppColors.danger
+                                leftPadding: 12
+                                rightPadding: 12
+                                verticalAlignment: Text.AlignVCenter
+                            }
                         }
                     }
                 }

@@ -405,6 +405,68 @@ private slots:
         if (!qEnvironmentVariableIsEmpty("VORELA_SCREENSHOT_DIR"))
             QVERIFY(m_rig->grab(qEnvironmentVariable("VORELA_SCREENSHOT_DIR") + QStringLiteral("/notes-latin-first.png")));
     }
+    // A card's menu (edit, delete) is made when its button is first pressed, not with the card; pressed, it opens
+    // with its items, its delete asks first, and pressed again it is the same menu.
+    void cardMenusAreMadeWhenAskedFor_data()
+    {
+        QTest::addColumn<QByteArray>("screen");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("remove");
+        QTest::addColumn<QByteArray>("dialog");
+        QTest::newRow("note") << QByteArray("NotesScreen") << "noteMenuButton" << "noteMenuEdit" << "noteMenuDelete"
+                              << QByteArray("deleteNoteDialog");
+        QTest::newRow("book") << QByteArray("BooksScreen") << "bookMenuButton" << "bookMenuEdit" << "bookMenuDelete"
+                              << QByteArray("deleteBookDialog");
+    }
+    void cardMenusAreMadeWhenAskedFor()
+    {
+        QFETCH(QByteArray, screen);
+        QFETCH(QString, button);
+        QFETCH(QString, edit);
+        QFETCH(QString, remove);
+        QFETCH(QByteArray, dialog);
+        seedJournals();
+        QQuickWindow *window = m_rig->show(screen + R"( { objectName: "screen"; anchors.fill: parent })", 800, 900);
+        QVERIFY(window);
+        // The first card's button in the window (the notes' other page stands beside it, out of sight).
+        auto shownButton = [&]() -> QQuickItem * {
+            for (QQuickItem *item : m_rig->findAll(button)) {
+                const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+                if (item->isVisible() && QRectF(QPointF(0, 0), window->size()).contains(centre))
+                    return item;
+            }
+            return nullptr;
+        };
+        QQuickItem *menuButton = nullptr;
+        QTRY_VERIFY((menuButton = shownButton()));
+        QVERIFY(!m_rig->find(edit));
+        QVERIFY(!m_rig->find(remove));
+
+        auto press = [&] {
+            window->grabWindow(); // laid out
+            const QPointF centre = menuButton->mapToScene(QPointF(menuButton->width() / 2, menuButton->height() / 2));
+            QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        };
+        press();
+        QQuickItem *deleteItem = nullptr;
+        QTRY_VERIFY((deleteItem = m_rig->find(remove)) && deleteItem->isVisible());
+        QVERIFY(m_rig->find(edit) && m_rig->find(edit)->isVisible());
+        QObject *menu = deleteItem->property("menu").value<QObject *>();
+        QVERIFY(menu);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        click(deleteItem);
+        QObject *confirm = popup(dialog.constData());
+        QTRY_VERIFY(confirm->property("opened").toBool());
+        QTRY_VERIFY(!menu->property("opened").toBool());
+        click(m_rig->find("confirmCancel"));
+        QTRY_VERIFY(!confirm->property("visible").toBool()); // closed, its dim gone
+
+        press();
+        QTRY_VERIFY(menu->property("opened").toBool());
+        QCOMPARE(m_rig->find(remove), deleteItem);
+        QCOMPARE(m_rig->findAll(remove).size(), 1);
+    }
 
     void pageSheetOfABookWithoutPages()
     {

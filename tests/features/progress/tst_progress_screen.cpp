@@ -98,6 +98,42 @@ private slots:
         screenshots(QStringLiteral("progress-week-charts"));
     }
 
+    // A bar's and a column row's tip is made on the first tap, not with the chart or the rows: tapped, it shows
+    // that bar's or row's own words, and tapped again it is the same tip.
+    void tipsAreMadeWhenTapped_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("tipName");
+        QTest::addColumn<QString>("words"); // the model's property holding the tip's text
+        QTest::newRow("bar") << "bar_4" << "barTip" << "tooltip";
+        QTest::newRow("column row") << "percentRow_0" << "percentRowTip" << "caption";
+    }
+    void tipsAreMadeWhenTapped()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, tipName);
+        QFETCH(QString, words);
+        QQuickItem *item = m_rig->find(target);
+        QVERIFY(item && item->isVisible());
+        QVERIFY(item->findChildren<QObject *>(tipName).isEmpty());
+        const QString expected = item->property("modelData").toMap().value(words).toString();
+        QVERIFY(!expected.isEmpty());
+        QQuickItem *list = m_rig->find(QStringLiteral("progressList"));
+        const QPointF at = item->mapToItem(list->property("contentItem").value<QQuickItem *>(), QPointF(0, 0));
+        list->setProperty("contentY", std::max(0.0, at.y() - 200));
+        item->window()->grabWindow(); // laid out where it was scrolled to
+
+        click(item);
+        QObject *tip = nullptr;
+        QTRY_VERIFY((tip = item->findChild<QObject *>(tipName)) && tip->property("opened").toBool());
+        QCOMPARE(tip->property("text").toString(), expected);
+        QVERIFY(QMetaObject::invokeMethod(tip, "close"));
+        QTRY_VERIFY(!tip->property("visible").toBool());
+        click(item);
+        QTRY_VERIFY(tip->property("opened").toBool());
+        QCOMPARE(item->findChildren<QObject *>(tipName).size(), 1);
+    }
+
     // Choosing "دلخواه" opens the dialog; cancelling keeps the week.
     void customRangeDialog()
     {

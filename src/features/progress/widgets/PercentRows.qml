@@ -60,17 +60,27 @@ Column {
             }
             MouseArea {
                 anchors.fill: parent
-                onClicked: tip.open()
+                onClicked: entry.showTip()
             }
             FocusTarget {
                 name: entry.modelData.caption || ""
                 radius: 6
-                onActivated: tip.open()
+                onActivated: entry.showTip()
             }
-            ToolTip {
-                id: tip
-                text: entry.modelData.caption
-                timeout: 3000
+            // The caption's tip is made when the row is first tapped, not with every row.
+            property ToolTip tip: null
+            function showTip() {
+                if (!tip)
+                    tip = tipComponent.createObject(entry)
+                tip.open()
+            }
+            Component {
+                id: tipComponent
+                ToolTip {
+                    objectName: "percentRowTip"
+                    text: entry.modelData.caption
+                    timeout: 3000
+                }
             }
         }
     }

@@ -125,24 +125,35 @@ Item {
                 }
                 MouseArea {
                     anchors.fill: parent
-                    onClicked: tip.open()
+                    onClicked: column.showTip()
                 }
                 FocusTarget {
                     name: column.modelData.tooltip || ""
                     radius: 4
-                    onActivated: tip.open()
+                    onActivated: column.showTip()
                 }
-                ToolTip {
-                    id: tip
-                    text: column.modelData.tooltip
-                    timeout: 3000
-                    x: (column.width - width) / 2
-                    y: -height - 4
-                    contentItem: Label {
-                        text: tip.text
-                        textFormat: Text.PlainText
-                        horizontalAlignment: Text.AlignHCenter
-                        color: AppColors.text
+                // The bar's tip is made when the bar is first tapped, not with every bar.
+                property ToolTip tip: null
+                function showTip() {
+                    if (!tip)
+                        tip = tipComponent.createObject(column)
+                    tip.open()
+                }
+                Component {
+                    id: tipComponent
+                    ToolTip {
+                        id: tip
+                        objectName: "barTip"
+                        text: column.modelData.tooltip
+                        timeout: 3000
+                        x: (column.width - width) / 2
+                        y: -height - 4
+                        contentItem: Label {
+                            text: tip.text
+                            textFormat: Text.PlainText
+                            horizontalAlignment: Text.AlignHCenter
+                            color: AppColors.text
+                        }
                     }
                 }
             }
