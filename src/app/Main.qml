@@ -144,6 +144,8 @@ ApplicationWindow {
         FullScreenLayer {
             id: fullScreen
             anchors.fill: parent
+            covered: [navigator]
+            firstPage: function() { return navigator.currentItem }
         }
         SnackBar {
             id: snackBar

@@ -10,6 +10,9 @@ M.ItemDelegate {
     id: control
     focusPolicy: Qt.StrongFocus
     Accessible.name: text.length > 0 ? text : spokenText(contentItem)
+    // A screen reader's or switch's Press is a click, as Space gives.
+    Accessible.onPressAction: KeyboardFocus.press(control)
+    Accessible.description: enabled ? "" : KeyboardFocus.disabledText
 
     // The visible texts at or below `item`, in their order, joined by a comma; pictograms are left out.
     function spokenText(item) {

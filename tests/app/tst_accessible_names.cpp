@@ -20,6 +20,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+#include <functional>
 
 
 Q_IMPORT_QML_PLUGIN(VorelaPlugin)
@@ -120,6 +121,9 @@ private slots:
     void pages_data();
     void pages();
     void signInSteps();
+    void pressAction_data();
+    void pressAction();
+    void chosenAndDisabledStates();
 };
 
 void TestAccessibleNames::tabs_data()
@@ -254,6 +258,106 @@ void TestAccessibleNames::signInSteps()
     app.window->grabWindow();
     missing = namelessIn(app.window, 1);
     QVERIFY2(missing.isEmpty(), qPrintable(QLatin1String("welcome: ") + missing.join(QLatin1String("\n"))));
+}
+
+namespace {
+
+// Presses the item as a screen reader or a switch does, through its accessible action; false when the action is
+// not offered.
+bool pressByAction(QQuickItem *item)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+    QAccessibleActionInterface *actions = face ? face->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        return false;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+QAccessible::State stateOf(QQuickItem *item)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+    return face ? face->state() : QAccessible::State();
+}
+
+} // namespace
+
+void TestAccessibleNames::pressAction_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("option tile") << QStringLiteral("repeat_daily");
+    QTest::newRow("button") << QStringLiteral("pickFromCatalog");
+    QTest::newRow("settings row") << QStringLiteral("azanRow");
+}
+
+// The Press action of an option tile, a style button and a row (an item delegate) does what a click does: the
+// repeat chosen, the catalog opened, the azan page opened.
+void TestAccessibleNames::pressAction()
+{
+    QFETCH(QString, control);
+    AppWindowRig app(QDateTime(kToday, QTime(9, 0)), "dark", QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.find(QStringLiteral("mainShell")));
+    QAccessible::setActive(true);
+    const bool inSettings = control == QLatin1String("azanRow");
+    if (inSettings) {
+        QMetaObject::invokeMethod(app.find(QStringLiteral("mainShell")), "openTab",
+                                  Q_ARG(QVariant, QStringLiteral("settings")));
+    } else {
+        QMetaObject::invokeMethod(app.window, "openTaskEditor", Q_ARG(QVariant, QString()),
+                                  Q_ARG(QVariant, QString()), Q_ARG(QVariant, QString()));
+        QTRY_COMPARE(app.depth(), 2);
+    }
+    QQuickItem *item = nullptr;
+    QTRY_VERIFY((item = app.find(control)) && item->isVisible());
+    const int depth = app.depth();
+    QVERIFY2(pressByAction(item), "no Press action");
+    if (control == QLatin1String("repeat_daily")) {
+        QTRY_VERIFY(stateOf(item).checked);
+        QVERIFY(!stateOf(app.find(QStringLiteral("repeat_none"))).checked);
+        QCOMPARE(app.depth(), depth);
+    } else {
+        QTRY_COMPARE(app.depth(), depth + 1);
+    }
+}
+
+// What assistive technology is told of a control's state from the moment it shows: the editor's tiles chosen
+// when it opens are checked, the others not; a switch's state follows it; a disabled control says so (Qt 6.4
+// gives Qt Quick items no disabled state, so its description does); a slider tells its range.
+void TestAccessibleNames::chosenAndDisabledStates()
+{
+    AppWindowRig app(QDateTime(kToday, QTime(9, 0)), "dark", QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.find(QStringLiteral("mainShell")));
+    QAccessible::setActive(true);
+    QMetaObject::invokeMethod(app.window, "openTaskEditor", Q_ARG(QVariant, QString()), Q_ARG(QVariant, QString()),
+                              Q_ARG(QVariant, QString()));
+    QTRY_COMPARE(app.depth(), 2);
+    QTRY_VERIFY(app.find(QStringLiteral("repeat_none")));
+    for (const char *chosen : {"repeat_none", "ticks1", "reminder_alarm"})
+        QVERIFY2(stateOf(app.find(QString::fromLatin1(chosen))).checked, chosen);
+    for (const char *other : {"repeat_daily", "repeat_weekly", "ticks2", "reminder_none"})
+        QVERIFY2(!stateOf(app.find(QString::fromLatin1(other))).checked, other);
+
+    // Every control shown that cannot be used now says so.
+    QStringList untold;
+    int disabled = 0;
+    const std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *face, int depth) {
+        if (!face || !face->isValid() || depth > 200 || face->state().invisible)
+            return;
+        auto *item = qobject_cast<QQuickItem *>(face->object());
+        if (item && !item->isEnabled() && interactive(face->role())) {
+            ++disabled;
+            if (!face->state().disabled && !face->text(QAccessible::Description).contains(QString::fromUtf8("غیرفعال")))
+                untold << pathOf(item);
+        }
+        for (int i = 0; i < face->childCount(); ++i)
+            walk(face->child(i), depth + 1);
+    };
+    app.find(QStringLiteral("reminder_none"))->setProperty("enabled", false);
+    walk(QAccessible::queryAccessibleInterface(app.window), 0);
+    QVERIFY(disabled > 0);
+    QVERIFY2(untold.isEmpty(), qPrintable(untold.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TestAccessibleNames)

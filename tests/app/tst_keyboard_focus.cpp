@@ -150,6 +150,8 @@ private slots:
     void tabWalk();
     void addTaskByKeyboard();
     void themeByKeyboard();
+    void ringPageOwnsTheKeys();
+    void tileGroupsByArrows();
     void sheetKeepsAndReturnsFocus();
     void playSongFromItsSheet();
     void azanPrayerByKeyboard();
@@ -312,8 +314,9 @@ void TestKeyboardFocus::tabWalk()
     }
 }
 
-// A task added with the keyboard alone: Tab to "کار جدید" on today, Enter, the title typed, Enter saves, and the
-// focus is back on the button that opened the editor; then another by Ctrl+N and Ctrl+Enter.
+// A task added with the keyboard alone: Tab to "کار جدید" on today, Enter, the title typed; Enter in the title
+// only moves on to the next control (nothing saved, the page stays), Ctrl+Enter saves, and the focus is back on
+// the button that opened the editor; then another by Ctrl+N and Ctrl+Enter.
 void TestKeyboardFocus::addTaskByKeyboard()
 {
     App app;
@@ -331,7 +334,14 @@ void TestKeyboardFocus::addTaskByKeyboard()
     QTRY_COMPARE(app.depth(), 2);
     QTRY_COMPARE(app.focused() ? app.focused()->objectName() : QString(), QStringLiteral("titleField"));
     app.type(QString::fromUtf8("خرید نان"));
+    QQuickItem *title = app.focused();
     app.press(Qt::Key_Return);
+    QTest::qWait(100);
+    QCOMPARE(app.depth(), 2);
+    QVERIFY(app.planner().state().allTasks().empty());
+    QVERIFY2(isStop(app.focused()) && app.focused() != title, qPrintable(describe(app.focused())));
+    QCOMPARE(app.focused(), title->nextItemInFocusChain(true));
+    app.press(Qt::Key_Return, Qt::ControlModifier);
     QTRY_COMPARE(app.depth(), 1);
     const auto tasks = app.planner().state().allTasks();
     QCOMPARE(tasks.size(), size_t(1));
@@ -373,6 +383,111 @@ void TestKeyboardFocus::addTaskByKeyboard()
 }
 
 // The theme changed with the keyboard alone, from the settings tab opened by its shortcut.
+// A ring page over the settings screen, its focus on the light theme's tile: the page takes the focus on its first
+// button, Tab and Shift+Tab go round its buttons only, Enter presses only them, the screen under it is hidden from
+// a screen reader, and when the page closes the focus is back on the tile.
+void TestKeyboardFocus::ringPageOwnsTheKeys()
+{
+    App app(QSize(1200, 700));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.shell());
+    app.press(Qt::Key_0, Qt::ControlModifier);
+    QQuickItem *screen = nullptr;
+    QTRY_VERIFY((screen = app.screenOf(QStringLiteral("settings"))) && app.focusInside(screen));
+    QQuickItem *light = app.find(QStringLiteral("theme_light"));
+    for (int step = 0; step < 40 && app.focused() != light; ++step)
+        app.press(Qt::Key_Tab);
+    QCOMPARE(app.focused(), light);
+
+    const QVariantMap alarm{{QStringLiteral("id"), 5}, {QStringLiteral("title"), QStringLiteral("⏰ ورزش")},
+                            {QStringLiteral("body"), QStringLiteral("الان وقتشه")}};
+    QVariant pageId;
+    const QVariantMap properties{{QStringLiteral("alarm"), alarm}};
+    QVERIFY(QMetaObject::invokeMethod(app.window, "pushFullScreen", Q_RETURN_ARG(QVariant, pageId),
+                                      Q_ARG(QVariant, QStringLiteral("task")), Q_ARG(QVariant, properties),
+                                      Q_ARG(QVariant, QVariant())));
+    QQuickItem *ring = nullptr;
+    QTRY_VERIFY((ring = app.find(QStringLiteral("alarmRingScreen"))) && ring->isVisible());
+    QQuickItem *snooze = app.find(QStringLiteral("alarmRingSnooze"));
+    QQuickItem *stop = app.find(QStringLiteral("alarmRingStop"));
+    QTRY_COMPARE(app.focused(), snooze);
+
+    // The screen under the page is neither shown to a screen reader nor reached by Tab.
+    QAccessibleInterface *tile = QAccessible::queryAccessibleInterface(light);
+    QVERIFY(tile);
+    QVERIFY(tile->state().invisible);
+    QList<QQuickItem *> met;
+    for (int step = 0; step < 6; ++step) {
+        app.press(Qt::Key_Tab);
+        QVERIFY2(app.focusInside(ring), qPrintable(describe(app.focused())));
+        met << app.focused();
+    }
+    QCOMPARE(met.mid(0, 2), (QList<QQuickItem *>{stop, snooze}));
+    app.press(Qt::Key_Backtab);
+    QCOMPARE(app.focused(), stop);
+    app.press(Qt::Key_Backtab);
+    QCOMPARE(app.focused(), snooze);
+
+    // Enter presses the page's own button, never the tile under it, and the window's shortcuts are dead.
+    app.press(Qt::Key_5, Qt::ControlModifier);
+    QCOMPARE(app.currentTab(), 9);
+    app.press(Qt::Key_Tab);
+    QCOMPARE(app.focused(), stop);
+    app.press(Qt::Key_Return);
+    QTRY_VERIFY(!app.find(QStringLiteral("alarmRingScreen")));
+    QCOMPARE(app.theme->choiceName(), QStringLiteral("dark"));
+    QTRY_COMPARE(app.focused(), light);
+    QVERIFY(!QAccessible::queryAccessibleInterface(light)->state().invisible);
+}
+
+// The editor's tile rows and carousels are one Tab stop each, on the chosen tile: the arrows move along the
+// group in the reading direction (Left on, in a right-to-left row) without choosing, and stop at its ends; Tab
+// leaves the group.
+void TestKeyboardFocus::tileGroupsByArrows()
+{
+    App app(QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.shell());
+    QTRY_VERIFY(app.focusInside(app.screenOf(QStringLiteral("today"))));
+    app.press(Qt::Key_N, Qt::ControlModifier);
+    QTRY_COMPARE(app.depth(), 2);
+    QQuickItem *once = nullptr;
+    QTRY_VERIFY((once = app.find(QStringLiteral("repeat_none"))) && once->isVisible());
+    QQuickItem *daily = app.find(QStringLiteral("repeat_daily"));
+    QQuickItem *weekly = app.find(QStringLiteral("repeat_weekly"));
+    QVERIFY(once->activeFocusOnTab());
+    QVERIFY(!daily->activeFocusOnTab() && !weekly->activeFocusOnTab());
+    for (int step = 0; step < 80 && app.focused() != once; ++step)
+        app.press(Qt::Key_Tab);
+    QCOMPARE(app.focused(), once);
+
+    app.press(Qt::Key_Left);
+    QCOMPARE(app.focused(), daily);
+    app.press(Qt::Key_Left);
+    QCOMPARE(app.focused(), weekly);
+    app.press(Qt::Key_Left);
+    QCOMPARE(app.focused(), weekly);
+    app.press(Qt::Key_Right);
+    QCOMPARE(app.focused(), daily);
+    QVERIFY(once->property("selected").toBool());
+    QVERIFY(!daily->property("selected").toBool());
+    app.press(Qt::Key_Space);
+    QTRY_VERIFY(daily->property("selected").toBool());
+    QVERIFY(!once->activeFocusOnTab());
+    app.press(Qt::Key_Tab);
+    QVERIFY2(!app.focused()->objectName().startsWith(QLatin1String("repeat_")), qPrintable(describe(app.focused())));
+
+    // A carousel the same way: today's tile, then the days after it.
+    QQuickItem *today = app.find(QStringLiteral("dayTile0"));
+    QVERIFY(today && today->activeFocusOnTab());
+    QVERIFY(!app.find(QStringLiteral("dayTile1"))->activeFocusOnTab());
+    QVERIFY(theme::KeyboardFocus::instance().focusItem(today));
+    app.press(Qt::Key_Left);
+    QCOMPARE(app.focused()->objectName(), QStringLiteral("dayTile1"));
+    app.press(Qt::Key_Right);
+    QCOMPARE(app.focused(), today);
+}
+
 void TestKeyboardFocus::themeByKeyboard()
 {
     App app(QSize(1200, 700));

@@ -23,6 +23,7 @@ Item {
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: state.title + "، " + (state.style.label || "")
+                     + (state.spokenWhen.length > 0 ? "، " + state.spokenWhen : "")
     Accessible.onPressAction: openEditor()
 
     function openEditor() {
@@ -126,7 +127,12 @@ Item {
 
             ColumnLayout {
                 objectName: "timeColumn"
+                // Exactly 48 wide, on every tile: a layout fills the width by default, and would share the
+                // room left with the main column.
+                Layout.fillWidth: false
                 Layout.preferredWidth: 48
+                Layout.minimumWidth: 48
+                Layout.maximumWidth: 48
                 Layout.alignment: Qt.AlignTop
                 spacing: 0
                 Text {
