@@ -30,8 +30,9 @@ M.ItemDelegate {
         return parts.join("، ")
     }
 
-    Keys.onUpPressed: (event) => event.accepted = KeyboardFocus.step(control, false)
-    Keys.onDownPressed: (event) => event.accepted = KeyboardFocus.step(control, true)
+    // From row to row, past the buttons a row holds.
+    Keys.onUpPressed: (event) => event.accepted = KeyboardFocus.stepRow(control, false)
+    Keys.onDownPressed: (event) => event.accepted = KeyboardFocus.stepRow(control, true)
 
     FocusFrame {
         radius: 10

@@ -12,6 +12,7 @@
 #include "state/player/player_controller.h"
 
 #include "app_window_rig.h"
+#include "planner_records.h"
 #include "quick_items.h"
 #include "wave_file.h"
 
@@ -124,6 +125,8 @@ private slots:
     void pressAction_data();
     void pressAction();
     void chosenAndDisabledStates();
+    void wheelTellsAndTakesItsValue();
+    void tileAndCellSayTimeAndReminder();
 };
 
 void TestAccessibleNames::tabs_data()
@@ -274,6 +277,12 @@ bool pressByAction(QQuickItem *item)
     return true;
 }
 
+QString accessibleNameOf(QQuickItem *item)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
 QAccessible::State stateOf(QQuickItem *item)
 {
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
@@ -358,6 +367,96 @@ void TestAccessibleNames::chosenAndDisabledStates()
     walk(QAccessible::queryAccessibleInterface(app.window), 0);
     QVERIFY(disabled > 0);
     QVERIFY2(untold.isEmpty(), qPrintable(untold.join(QLatin1Char('\n'))));
+}
+
+// The time picker's hour wheel, opened from the editor's start tile: told as a spin box called by its label and
+// the hour under its band, with that row as its value in the range of its rows; a click on the row below the
+// band chooses it.
+void TestAccessibleNames::wheelTellsAndTakesItsValue()
+{
+    AppWindowRig app(QDateTime(kToday, QTime(9, 0)), "dark", QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.find(QStringLiteral("mainShell")));
+    QAccessible::setActive(true);
+    QMetaObject::invokeMethod(app.window, "openTaskEditor", Q_ARG(QVariant, QString()), Q_ARG(QVariant, QString()),
+                              Q_ARG(QVariant, QString()));
+    QTRY_COMPARE(app.depth(), 2);
+    QQuickItem *start = nullptr;
+    QTRY_VERIFY((start = app.find(QStringLiteral("startTile"))) && start->isVisible());
+    QVERIFY(pressByAction(start));
+    QQuickItem *hours = nullptr;
+    QTRY_VERIFY((hours = app.findAnywhere(QStringLiteral("hourWheel"))) && app.inWindow(hours));
+    QTRY_VERIFY(!hours->property("moving").toBool());
+    const int before = hours->property("currentIndex").toInt();
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(hours);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::SpinBox);
+    const QStringList items = hours->property("items").toStringList();
+    QVERIFY(face->text(QAccessible::Name).endsWith(items.value(before)));
+    QAccessibleValueInterface *value = face->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toInt(), before);
+    QCOMPARE(value->minimumValue().toInt(), 0);
+    QCOMPARE(value->maximumValue().toInt(), int(items.size()) - 1);
+
+    QTest::qWait(300); // the dialog's opening
+    app.window->grabWindow();
+    const QPointF below = hours->mapToScene(QPointF(hours->width() / 2, hours->height() / 2 + 44));
+    QTest::mouseClick(app.window, Qt::LeftButton, {}, below.toPoint());
+    QTRY_COMPARE(hours->property("currentIndex").toInt(), before + 1);
+    QCOMPARE(value->currentValue().toInt(), before + 1);
+}
+
+// A task tile and a week cell tell a screen reader the task's time and reminder beside its title; every tile's
+// time column stands 48 wide at the tile's start edge (12 in from its right), whatever the length of the title.
+void TestAccessibleNames::tileAndCellSayTimeAndReminder()
+{
+    AppWindowRig app(QDateTime(kToday, QTime(9, 0)), "dark", QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.find(QStringLiteral("mainShell")));
+    QAccessible::setActive(true);
+    Task alarmed = makeTask(QStringLiteral("t-run"), QString::fromUtf8("دویدن"), QStringLiteral("07:30"));
+    alarmed.date = kToday.toString(Qt::ISODate);
+    alarmed.endTime = QStringLiteral("08:00");
+    alarmed.reminderType = ReminderType::alarm;
+    alarmed.notifyBeforeMinutes = 10;
+    Task plain = makeTask(QStringLiteral("t-read"),
+                          QString::fromUtf8("خواندن فصل سوم کتاب تاریخ و نوشتن خلاصهٔ آن در دفتر یادداشت"),
+                          QStringLiteral("10:00"));
+    plain.date = alarmed.date;
+    app.planner().saveTask(alarmed);
+    app.planner().saveTask(plain);
+
+    QQuickItem *tile = nullptr;
+    QTRY_VERIFY((tile = app.find(QStringLiteral("taskRow_t-run"))) && tile->isVisible());
+    QTRY_COMPARE(accessibleNameOf(tile), QString::fromUtf8("دویدن، شروع نشده، ساعت ۰۷:۳۰ تا ۰۸:۰۰، با آلارم، اعلان ۱۰ دقیقه قبل"));
+    QQuickItem *other = app.find(QStringLiteral("taskRow_t-read"));
+    QVERIFY(other && accessibleNameOf(other).endsWith(QString::fromUtf8("، ساعت ۱۰:۰۰")));
+    app.window->grabWindow();
+    for (QQuickItem *row : {tile, other}) {
+        QQuickItem *card = row->findChild<QQuickItem *>(QStringLiteral("taskTileCard"));
+        QQuickItem *column = row->findChild<QQuickItem *>(QStringLiteral("timeColumn"));
+        QVERIFY(card && column);
+        QCOMPARE(column->width(), 48.0);
+        const qreal right = column->mapToItem(card, QPointF(column->width(), 0)).x();
+        QCOMPARE(right, card->width() - 12);
+    }
+
+    QMetaObject::invokeMethod(app.find(QStringLiteral("mainShell")), "openTab", Q_ARG(QVariant, QStringLiteral("week")));
+    QQuickItem *week = nullptr;
+    QTRY_VERIFY((week = app.find(QStringLiteral("weekGrid"))) && week->isVisible());
+    const auto said = [&] {
+        const std::function<bool(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName().startsWith(QLatin1String("cell_"))
+                && accessibleNameOf(item).contains(QString::fromUtf8("دویدن"))
+                && accessibleNameOf(item).contains(QString::fromUtf8("، ساعت ۰۷:۳۰ تا ۰۸:۰۰، با آلارم، اعلان ۱۰ دقیقه قبل")))
+                return true;
+            const auto children = item->childItems();
+            return std::any_of(children.begin(), children.end(), walk);
+        };
+        return walk(week);
+    };
+    QTRY_VERIFY(said());
 }
 
 QTEST_MAIN(TestAccessibleNames)

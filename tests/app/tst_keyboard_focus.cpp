@@ -17,9 +17,12 @@
 #include "state/shared/planner_controller.h"
 #include "state/shared/theme_controller.h"
 
+#include "services/music/song.h"
+
 #include "app_window_rig.h"
 #include "planner_records.h"
 #include "quick_items.h"
+#include "wave_file.h"
 
 #include <QAccessible>
 #include <QProcess>
@@ -152,6 +155,8 @@ private slots:
     void themeByKeyboard();
     void ringPageOwnsTheKeys();
     void tileGroupsByArrows();
+    void focusAfterAction_data();
+    void focusAfterAction();
     void sheetKeepsAndReturnsFocus();
     void playSongFromItsSheet();
     void azanPrayerByKeyboard();
@@ -488,6 +493,139 @@ void TestKeyboardFocus::tileGroupsByArrows()
     QCOMPARE(app.focused(), today);
 }
 
+void TestKeyboardFocus::focusAfterAction_data()
+{
+    QTest::addColumn<QString>("action");
+    // "page": the focus is on the first control of the page opened; else the object named.
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("columns page opened") << QStringLiteral("columns") << QStringLiteral("page");
+    QTest::newRow("column saved") << QStringLiteral("column") << QStringLiteral("column_");
+    QTest::newRow("page opened from a settings row") << QStringLiteral("settingsRow") << QStringLiteral("page");
+    QTest::newRow("now playing opened from the mini player") << QStringLiteral("nowPlaying") << QStringLiteral("nowPlaying");
+    QTest::newRow("book deletion confirmed") << QStringLiteral("book") << QStringLiteral("book_");
+    QTest::newRow("money record saved with Enter") << QStringLiteral("money") << QStringLiteral("depositButton");
+    QTest::newRow("cell sheet closed by Escape after a change") << QStringLiteral("cell") << QStringLiteral("cell_4_0");
+}
+
+// After each of these actions, done with the keys alone, the focus is on the natural next control: the opened
+// page's first control, the row that was edited, the list after a deletion, the button that opened a sheet.
+void TestKeyboardFocus::focusAfterAction()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, expected);
+    App app(QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.shell());
+    QTRY_VERIFY(app.focusInside(app.screenOf(QStringLiteral("today"))));
+    auto &focus = theme::KeyboardFocus::instance();
+    const auto pressOn = [&](const QString &name) {
+        QQuickItem *item = nullptr;
+        QTRY_VERIFY((item = app.find(name)) && item->isVisible());
+        QVERIFY(focus.focusItem(item));
+        app.press(Qt::Key_Return);
+    };
+    QString rowName = expected;
+    if (action == QLatin1String("columns") || action == QLatin1String("column")) {
+        app.press(Qt::Key_2, Qt::ControlModifier);
+        pressOn(QStringLiteral("columnsButton"));
+        QTRY_COMPARE(app.depth(), 2);
+        if (action == QLatin1String("column")) {
+            app.planner().saveCategory(makeColumn(QStringLiteral("c-morning"), QString::fromUtf8("صبح"),
+                                                  QStringLiteral("06:00"), QStringLiteral("09:00")));
+            const auto columns = app.planner().state().columnsOf(app.planner().state().space());
+            QVERIFY(!columns.empty());
+            rowName = QStringLiteral("column_") + columns.front().id;
+            QQuickItem *card = nullptr;
+            QTRY_VERIFY((card = app.find(rowName)) && card->isVisible());
+            QVERIFY(focus.focusFirst(card));
+            app.press(Qt::Key_Return);
+            QQuickItem *title = nullptr;
+            QTRY_VERIFY((title = app.findAnywhere(QStringLiteral("columnTitle"))) && app.overlayShown());
+            QTRY_VERIFY(app.focusInside(title->parentItem()));
+            title->forceActiveFocus(Qt::TabFocusReason);
+            app.type(QStringLiteral("x"));
+            app.press(Qt::Key_Return);
+            QTRY_VERIFY(!app.overlayShown());
+        }
+    } else if (action == QLatin1String("settingsRow")) {
+        app.press(Qt::Key_0, Qt::ControlModifier);
+        pressOn(QStringLiteral("azanRow"));
+        QTRY_COMPARE(app.depth(), 2);
+    } else if (action == QLatin1String("nowPlaying")) {
+        const QString path = app.rig.dir.filePath(QStringLiteral("silence.wav"));
+        QVERIFY(writeWaveFile(path, waveFile(500, 8000)));
+        Song song;
+        song.id = 1;
+        song.title = QString::fromUtf8("سکوت");
+        song.uri = QUrl::fromLocalFile(path).toString();
+        song.durationMs = 500;
+        app.rig.services->player().playList({song});
+        QTRY_VERIFY(app.rig.services->player().hasSong());
+        app.rig.services->player().pause();
+        pressOn(QStringLiteral("miniOpen"));
+        QTRY_COMPARE(app.depth(), 2);
+    } else if (action == QLatin1String("book")) {
+        app.press(Qt::Key_8, Qt::ControlModifier);
+        QObject *books = nullptr;
+        QTRY_VERIFY(app.screenOf(QStringLiteral("books"))
+                    && (books = app.screenOf(QStringLiteral("books"))->findChild<QObject *>(QStringLiteral("booksModel"))));
+        for (const char *title : {"کتاب اول", "کتاب دوم"}) {
+            bool added = false;
+            QVERIFY(QMetaObject::invokeMethod(books, "add", Q_RETURN_ARG(bool, added),
+                                              Q_ARG(QString, QString::fromUtf8(title)), Q_ARG(QString, QString()),
+                                              Q_ARG(QString, QStringLiteral("100")), Q_ARG(QString, QStringLiteral("10"))));
+            QVERIFY(added);
+        }
+        QQuickItem *menuButton = nullptr;
+        QTRY_VERIFY((menuButton = app.find(QStringLiteral("bookMenuButton"))) && menuButton->isVisible());
+        QVERIFY(focus.focusItem(menuButton));
+        app.press(Qt::Key_Space);
+        QQuickItem *remove = nullptr;
+        QTRY_VERIFY((remove = app.findAnywhere(QStringLiteral("bookMenuDelete"))));
+        QVERIFY(!app.findAnywhere(QStringLiteral("bookMenuAgain")));
+        QMetaObject::invokeMethod(remove, "triggered");
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = app.screenOf(QStringLiteral("books"))->findChild<QObject *>(QStringLiteral("deleteBookDialog")))
+                    && dialog->property("opened").toBool());
+        QVERIFY(isStop(app.focused()));
+        app.press(Qt::Key_Return);
+        QTRY_VERIFY(!app.overlayShown());
+    } else if (action == QLatin1String("cell")) {
+        app.planner().saveCategory(makeColumn(QStringLiteral("c-morning"), QString::fromUtf8("صبح"),
+                                              QStringLiteral("06:00"), QStringLiteral("09:00")));
+        app.press(Qt::Key_2, Qt::ControlModifier);
+        pressOn(expected);
+        QTRY_VERIFY(app.overlayShown());
+        Task task = makeTask(QStringLiteral("t-later"), QString::fromUtf8("کار تازه"), QStringLiteral("21:00"));
+        task.date = kToday.toString(Qt::ISODate);
+        app.planner().saveTask(task);
+        QTest::qWait(50);
+        app.press(Qt::Key_Escape);
+        QTRY_VERIFY(!app.overlayShown());
+    } else if (action == QLatin1String("money")) {
+        app.press(Qt::Key_9, Qt::ControlModifier);
+        pressOn(QStringLiteral("depositButton"));
+        QQuickItem *amount = nullptr;
+        QTRY_VERIFY((amount = app.findAnywhere(QStringLiteral("amountField"))) && amount->hasActiveFocus());
+        app.type(QStringLiteral("5000"));
+        app.press(Qt::Key_Return);
+        QTRY_VERIFY(!app.overlayShown());
+    }
+    QTRY_VERIFY2(isStop(app.focused()), qPrintable(describe(app.focused())));
+    if (expected == QLatin1String("page")) {
+        QQuickItem *frame = app.find(QStringLiteral("navigator"))->property("currentItem").value<QQuickItem *>();
+        QTRY_COMPARE(app.focused(), focus.firstIn(frame));
+    } else if (expected == QLatin1String("nowPlaying")) {
+        QQuickItem *screen = app.find(QStringLiteral("nowPlayingScreen"));
+        QTRY_COMPARE(app.focused(), focus.firstIn(screen));
+    } else {
+        QQuickItem *row = app.focused();
+        while (row && !row->objectName().startsWith(rowName))
+            row = row->parentItem();
+        QVERIFY2(row, qPrintable(describe(app.focused())));
+    }
+}
+
 void TestKeyboardFocus::themeByKeyboard()
 {
     App app(QSize(1200, 700));
@@ -603,6 +741,11 @@ void TestKeyboardFocus::playSongFromItsSheet()
     QVERIFY2(row->objectName() == QLatin1String("songTile_1"), qPrintable(describe(row)));
     const QString title = row->property("title").toString();
     QVERIFY(accessibleName(row).contains(title));
+    // Down and Up go from row to row, never into a row's own buttons.
+    app.press(Qt::Key_Down);
+    QVERIFY2(app.focused()->objectName() == QLatin1String("songTile_2"), qPrintable(describe(app.focused())));
+    app.press(Qt::Key_Up);
+    QCOMPARE(app.focused(), row);
     app.press(Qt::Key_Menu);
     QQuickItem *first = nullptr;
     QTRY_VERIFY((first = app.findAnywhere(QStringLiteral("actionPlayNext"))) && first->hasActiveFocus());

@@ -508,6 +508,45 @@ bool KeyboardFocus::step(QQuickItem *item, bool forward) const
     return next->hasActiveFocus();
 }
 
+bool KeyboardFocus::stepRow(QQuickItem *row, bool forward) const
+{
+    if (!row)
+        return false;
+    // The first stop one way outside the row.
+    QQuickItem *found = nullptr;
+    QQuickItem *at = row;
+    for (int i = 0; i < 400 && !found; ++i) {
+        QQuickItem *next = at->nextItemInFocusChain(forward);
+        if (!next || next == row)
+            break;
+        at = next;
+        if (isStop(next) && !row->isAncestorOf(next))
+            found = next;
+    }
+    if (!found)
+        return false;
+    // When it stands in a row made like this one (a delegate of the same list, the button of a row above), the
+    // step lands on that row's first stop: the row itself.
+    QQuickItem *common = row->parentItem();
+    while (common && !common->isAncestorOf(found))
+        common = common->parentItem();
+    QQuickItem *side = row;
+    while (side && side->parentItem() != common)
+        side = side->parentItem();
+    QQuickItem *other = found;
+    while (other && other->parentItem() != common)
+        other = other->parentItem();
+    QQuickItem *target = found;
+    if (side && other && other != found && qstrcmp(side->metaObject()->className(), other->metaObject()->className()) == 0) {
+        if (isStop(other))
+            target = other;
+        else if (QQuickItem *first = firstIn(other); isStop(first))
+            target = first;
+    }
+    target->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return target->hasActiveFocus();
+}
+
 bool KeyboardFocus::focusItem(QQuickItem *item) const
 {
     if (!item || !item->isVisible() || !item->isEnabled() || !item->window())

@@ -61,6 +61,9 @@ public:
     // Up and Down in a list of rows: the focus moves from `item` to the next (or previous) stop of the Tab chain;
     // false when there is none.
     Q_INVOKABLE bool step(QQuickItem *item, bool forward) const;
+    // Up and Down in a list whose rows hold buttons of their own: from the row `row` (the control, or the card a
+    // focus target fills) to the next (or previous) row, past the buttons inside them; false when there is none.
+    Q_INVOKABLE bool stepRow(QQuickItem *row, bool forward) const;
     // Gives the focus to `item` as Tab would while the keyboard is in use (so that its frame shows), quietly
     // otherwise, when it is still there, visible and enabled; false otherwise.
     Q_INVOKABLE bool focusItem(QQuickItem *item) const;

@@ -77,13 +77,23 @@ SectionCard {
                 visible: card.unsent
             }
             IconButton {
+                id: menuButton
                 objectName: "bookMenuButton"
                 iconName: "more_vert"
                 iconColor: AppColors.muted
                 tip: JournalTexts.optionsTooltip
                 implicitWidth: 36
                 implicitHeight: 36
-                onClicked: menu.popup()
+                // At the button, not at the mouse pointer (a key opens it too); "read again" only for a finished
+                // book, out of the menu otherwise, so that the keys never land on it.
+                onClicked: {
+                    const listed = menu.itemAt(1) === againItem
+                    if (card.finished && !listed)
+                        menu.insertItem(1, againItem)
+                    else if (!card.finished && listed)
+                        menu.takeItem(1)
+                    menu.popup(menuButton, 0, menuButton.height)
+                }
                 Menu {
                     id: menu
                     MenuItem {
@@ -92,10 +102,9 @@ SectionCard {
                         onTriggered: card.chosen("edit")
                     }
                     MenuItem {
+                        id: againItem
                         objectName: "bookMenuAgain"
                         text: JournalTexts.readAgain
-                        visible: card.finished
-                        height: visible ? implicitHeight : 0
                         onTriggered: card.chosen("again")
                     }
                     MenuItem {

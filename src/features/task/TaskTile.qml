@@ -79,9 +79,9 @@ Item {
     Keys.onReturnPressed: openEditor()
     Keys.onEnterPressed: openEditor()
     Keys.onSpacePressed: openEditor()
-    // Up and Down step through the day's list, as Shift+Tab and Tab.
-    Keys.onUpPressed: (event) => event.accepted = KeyboardFocus.step(tile, false)
-    Keys.onDownPressed: (event) => event.accepted = KeyboardFocus.step(tile, true)
+    // Up and Down step through the day's list from tile to tile, past the tick boxes and buttons of each.
+    Keys.onUpPressed: (event) => event.accepted = KeyboardFocus.stepRow(tile, false)
+    Keys.onDownPressed: (event) => event.accepted = KeyboardFocus.stepRow(tile, true)
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
             openMenu()
