@@ -407,7 +407,7 @@ void TestAccessibleNames::wheelTellsAndTakesItsValue()
     QCOMPARE(value->currentValue().toInt(), before + 1);
 }
 
-// A task tile and a week cell tell a screen reader the task's time and reminder beside its title; every tile's
+// A task tile, a week cell and a search card tell a screen reader the task's time and reminder beside its title; every tile's
 // time column stands 48 wide at the tile's start edge (12 in from its right), whatever the length of the title.
 void TestAccessibleNames::tileAndCellSayTimeAndReminder()
 {
@@ -457,6 +457,22 @@ void TestAccessibleNames::tileAndCellSayTimeAndReminder()
         return walk(week);
     };
     QTRY_VERIFY(said());
+
+    QVERIFY(QMetaObject::invokeMethod(app.window, "pushPageAt",
+                                      Q_ARG(QVariant, QUrl(QStringLiteral("qrc:/Vorela/features/search/TaskSearchScreen.qml"))),
+                                      Q_ARG(QVariant, QVariantMap())));
+    QQuickItem *field = nullptr;
+    QTRY_VERIFY((field = app.find(QStringLiteral("searchField"))) && field->isVisible());
+    field->setProperty("text", QString::fromUtf8("دویدن"));
+    QQuickItem *card = nullptr;
+    QTRY_VERIFY((card = app.find(QStringLiteral("result_t-run"))) && card->isVisible());
+    QQuickItem *target = nullptr;
+    for (QQuickItem *child : card->childItems()) {
+        if (child->activeFocusOnTab())
+            target = child;
+    }
+    QVERIFY(target);
+    QCOMPARE(accessibleNameOf(target), QString::fromUtf8("دویدن، ساعت ۰۷:۳۰ تا ۰۸:۰۰، با آلارم، اعلان ۱۰ دقیقه قبل"));
 }
 
 QTEST_MAIN(TestAccessibleNames)

@@ -157,6 +157,8 @@ private slots:
     void tileGroupsByArrows();
     void focusAfterAction_data();
     void focusAfterAction();
+    void escapeClosesPushedPages_data();
+    void escapeClosesPushedPages();
     void sheetKeepsAndReturnsFocus();
     void playSongFromItsSheet();
     void azanPrayerByKeyboard();
@@ -599,7 +601,10 @@ void TestKeyboardFocus::focusAfterAction()
         Task task = makeTask(QStringLiteral("t-later"), QString::fromUtf8("کار تازه"), QStringLiteral("21:00"));
         task.date = kToday.toString(Qt::ISODate);
         app.planner().saveTask(task);
-        QTest::qWait(50);
+        // The change reaches the grid under the sheet before the sheet is left.
+        QQuickItem *later = nullptr;
+        QTRY_VERIFY((later = app.find(QStringLiteral("cell_4_1")))
+                    && accessibleName(later).contains(QString::fromUtf8("کار تازه")));
         app.press(Qt::Key_Escape);
         QTRY_VERIFY(!app.overlayShown());
     } else if (action == QLatin1String("money")) {
@@ -618,12 +623,59 @@ void TestKeyboardFocus::focusAfterAction()
     } else if (expected == QLatin1String("nowPlaying")) {
         QQuickItem *screen = app.find(QStringLiteral("nowPlayingScreen"));
         QTRY_COMPARE(app.focused(), focus.firstIn(screen));
+        // While the keyboard is in use, Space presses the focused button (shuffle here) rather than playing.
+        PlayerController &player = app.rig.services->player();
+        QQuickItem *shuffle = app.find(QStringLiteral("shuffleToggle"))->childItems().value(0); // its button
+        QVERIFY(isStop(shuffle) && focus.focusItem(shuffle));
+        const bool shuffled = player.shuffled();
+        app.press(Qt::Key_Space);
+        QTRY_COMPARE(player.shuffled(), !shuffled);
+        QVERIFY(!player.playing());
     } else {
         QQuickItem *row = app.focused();
         while (row && !row->objectName().startsWith(rowName))
             row = row->parentItem();
         QVERIFY2(row, qPrintable(describe(app.focused())));
     }
+}
+
+void TestKeyboardFocus::escapeClosesPushedPages_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("columns") << QStringLiteral("columns");
+    QTest::newRow("profile editor") << QStringLiteral("profile");
+    QTest::newRow("music player from settings") << QStringLiteral("musicPlayer");
+}
+
+// Escape leaves a page pushed over the shell, as its back button does, and the focus goes back to its opener.
+void TestKeyboardFocus::escapeClosesPushedPages()
+{
+    QFETCH(QString, page);
+    App app(QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.shell());
+    QTRY_VERIFY(app.focusInside(app.screenOf(QStringLiteral("today"))));
+    if (page == QLatin1String("columns")) {
+        app.press(Qt::Key_2, Qt::ControlModifier);
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY((button = app.find(QStringLiteral("columnsButton"))) && button->isVisible());
+        QVERIFY(theme::KeyboardFocus::instance().focusItem(button));
+        app.press(Qt::Key_Return);
+    } else if (page == QLatin1String("profile")) {
+        QVERIFY(QMetaObject::invokeMethod(app.window, "openProfileEditor"));
+    } else {
+        const QVariantMap ownPage{{QStringLiteral("embedded"), false}};
+        QVERIFY(QMetaObject::invokeMethod(
+            app.window, "pushPageAt", Q_ARG(QVariant, QUrl(QStringLiteral("qrc:/Vorela/features/music/MusicPlayerScreen.qml"))),
+            Q_ARG(QVariant, ownPage)));
+    }
+    QTRY_COMPARE(app.depth(), 2);
+    QTRY_VERIFY(isStop(app.focused()));
+    app.press(Qt::Key_Escape);
+    QTRY_COMPARE(app.depth(), 1);
+    QTRY_VERIFY2(isStop(app.focused()), qPrintable(describe(app.focused())));
+    if (page == QLatin1String("columns"))
+        QCOMPARE(app.focused()->objectName(), QStringLiteral("columnsButton"));
 }
 
 void TestKeyboardFocus::themeByKeyboard()

@@ -138,6 +138,15 @@ private slots:
         AppColors::instance().setPalette(AppPalette::lightPalette());
         QCOMPARE(checks(cell).value(0)->property("color").value<QColor>(), lightTint);
         AppColors::instance().setPalette(AppPalette::dark());
+
+        // A task without a checklist has no box and no tick count (one task in the cell).
+        Task unticked = first;
+        unticked.checklistTotal = 0;
+        m_rig->planner().saveTask(unticked.withProgress(kToday, DayProgress{TaskStatus::none, 0, 0, std::nullopt}));
+        QTRY_COMPARE(m_model->cellTasks(4, 1).front().checklistTotal, 0);
+        QTRY_VERIFY(checks(cell).isEmpty());
+        if (m_model->cellTasks(4, 1).size() == 1)
+            QCOMPARE(cell->findChild<QQuickItem *>(QStringLiteral("cellTally"))->property("text").toString(), QString());
     }
 
     void tappingACellOpensItsSheet_data()
