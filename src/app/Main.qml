@@ -166,6 +166,8 @@ ApplicationWindow {
         FullScreenLayer {
             id: fullScreen
             anchors.fill: parent
+            covered: [navigator]
+            firstPage: function() { return navigator.currentItem }
         }
         SnackBar {
             id: snackBar

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import Vorela
 
 // A pushed page: its content (a component, or the address of a QML file compiled on first use) at the readable
@@ -10,6 +11,9 @@ FocusScope {
     property url contentSource
     property var contentProperties: ({})
     readonly property Item page: loader.item
+
+    // On top, the focus is on the page's first control, unless one of its controls has taken it already.
+    StackView.onActivated: KeyboardFocus.enter(frame)
 
     Component.onCompleted: {
         if (content)

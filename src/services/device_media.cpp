@@ -107,8 +107,14 @@ DeviceFile DeviceMedia::copyInto(const QString &source, Folder folder, const QSt
     // Two copies made in the same millisecond race for one name: the loser takes the next.
     for (int attempt = 0; attempt < 8; ++attempt) {
         const QString target = newPath(folder, extension);
-        if (QFile::copy(source, target))
+        if (QFile::copy(source, target)) {
+            // A copy takes its source's mode; an own copy is the owner's alone, as the store's files are.
+            if (!QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+                QFile::remove(target);
+                break;
+            }
             return {target, titleOf(name)};
+        }
         if (!QFileInfo::exists(target))
             break; // the copy itself failed, not the name
     }

@@ -10,6 +10,12 @@ T.CheckBox {
     // Called by its label; set here, not left to the control, so that it also holds when assistive technology
     // turns on after the control was made (the control then never hears of its text).
     Accessible.name: text
+    // A screen reader's or switch's Press or Toggle is a click, as Space gives; the state is told as it stands.
+    Accessible.onPressAction: KeyboardFocus.press(control)
+    Accessible.description: enabled ? "" : KeyboardFocus.disabledText
+    Accessible.onToggleAction: KeyboardFocus.press(control)
+    Accessible.checkable: true
+    Accessible.checked: checked
 
     // How the label takes a width narrower than its text: one elided line, or Text.Wrap for more lines.
     property int wrapMode: Text.NoWrap

@@ -29,6 +29,9 @@ T.AbstractButton {
     Accessible.name: text
     Accessible.checkable: checkMark
     Accessible.checked: selected
+    // A screen reader's or switch's Press is a click, as Space gives.
+    Accessible.onPressAction: KeyboardFocus.press(control)
+    Accessible.description: enabled ? "" : KeyboardFocus.disabledText
 
     contentItem: Row {
         spacing: control.spacing

@@ -10,6 +10,9 @@ M.ItemDelegate {
     id: control
     focusPolicy: Qt.StrongFocus
     Accessible.name: text.length > 0 ? text : spokenText(contentItem)
+    // A screen reader's or switch's Press is a click, as Space gives.
+    Accessible.onPressAction: KeyboardFocus.press(control)
+    Accessible.description: enabled ? "" : KeyboardFocus.disabledText
 
     // The visible texts at or below `item`, in their order, joined by a comma; pictograms are left out.
     function spokenText(item) {
@@ -27,8 +30,9 @@ M.ItemDelegate {
         return parts.join("، ")
     }
 
-    Keys.onUpPressed: (event) => event.accepted = KeyboardFocus.step(control, false)
-    Keys.onDownPressed: (event) => event.accepted = KeyboardFocus.step(control, true)
+    // From row to row, past the buttons a row holds.
+    Keys.onUpPressed: (event) => event.accepted = KeyboardFocus.stepRow(control, false)
+    Keys.onDownPressed: (event) => event.accepted = KeyboardFocus.stepRow(control, true)
 
     FocusFrame {
         radius: 10

@@ -55,6 +55,8 @@ T.Control {
                     Accessible.role: Accessible.RadioButton
                     Accessible.name: modelData.label
                     Accessible.checked: checked
+                    Accessible.onPressAction: KeyboardFocus.press(segment)
+                    Accessible.description: enabled ? "" : KeyboardFocus.disabledText
                     onClicked: control.chosen(modelData.value)
 
                     contentItem: Item {

@@ -2,9 +2,13 @@ import QtQuick
 import QtQuick.Templates as T
 import Vorela
 
-// A slider in the accent on a `border` track.
+// A slider in the accent on a `border` track, framed as every control while the keyboard is in use.
 T.Slider {
     id: control
+    // What a screen reader reads as the slider's range (its value is `value`).
+    readonly property real minimumValue: from
+    readonly property real maximumValue: to
+    Accessible.description: enabled ? "" : KeyboardFocus.disabledText
 
     implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
                             implicitHandleWidth + leftPadding + rightPadding)
@@ -42,5 +46,9 @@ T.Slider {
             radius: 2
             color: control.enabled ? AppColors.accent : AppColors.muted3
         }
+    }
+
+    FocusFrame {
+        radius: 8
     }
 }

@@ -8,6 +8,9 @@ M.ToolButton {
     id: control
     // A button drawn from labels of its own (no text) is called what those labels say.
     Accessible.name: text.length > 0 ? text : spokenText(contentItem)
+    // A screen reader's or switch's Press is a click, as Space gives.
+    Accessible.onPressAction: KeyboardFocus.press(control)
+    Accessible.description: enabled ? "" : KeyboardFocus.disabledText
 
     // The visible texts at or below `item`, in their order, joined by a comma; pictograms are left out.
     function spokenText(item) {

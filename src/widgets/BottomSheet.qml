@@ -16,6 +16,22 @@ Drawer {
     height: Math.min(frame.implicitHeight, parent ? parent.height * 0.92 : frame.implicitHeight)
     padding: 0
 
+    // The control that had the focus when the sheet opened. Closed, the sheet gives the focus back to it when it
+    // is left on no control: a list under the sheet hands its focus to a row added meanwhile (a record saved),
+    // away from the button that opened the sheet.
+    property Item opener: null
+    onAboutToShow: opener = frame.Window.activeFocusItem
+    onClosed: {
+        const back = opener
+        opener = null
+        Qt.callLater(() => {
+            const now = frame.Window.activeFocusItem
+            const onControl = now && now.activeFocusOnTab && now.visible && now.enabled
+            if (back && now !== back && !onControl)
+                KeyboardFocus.focusItem(back)
+        })
+    }
+
     background: Rectangle {
         color: AppColors.panel
         radius: 18

@@ -21,9 +21,9 @@ Item {
     Accessible.name: name
     Accessible.focusable: true
     Accessible.onPressAction: target.activated()
-    // Up and Down step along the list the card stands in, as Shift+Tab and Tab.
-    Keys.onUpPressed: (event) => event.accepted = KeyboardFocus.step(target, false)
-    Keys.onDownPressed: (event) => event.accepted = KeyboardFocus.step(target, true)
+    // Up and Down step along the list the card stands in, from card to card past the buttons inside them.
+    Keys.onUpPressed: (event) => event.accepted = KeyboardFocus.stepRow(target.parent, false)
+    Keys.onDownPressed: (event) => event.accepted = KeyboardFocus.stepRow(target.parent, true)
     Keys.onPressed: (event) => {
         const key = event.key
         if ((key !== Qt.Key_Return && key !== Qt.Key_Enter && key !== Qt.Key_Space)

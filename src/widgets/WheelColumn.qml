@@ -53,8 +53,16 @@ FocusScope {
     implicitWidth: 96
     implicitHeight: 220
     activeFocusOnTab: true
-    Accessible.role: Accessible.List
-    Accessible.name: label
+    // To a screen reader, a spin box called by its label and the text under the band; its value is that row,
+    // and its increase and decrease actions turn the wheel a row.
+    Accessible.role: Accessible.SpinBox
+    Accessible.name: label + (items.length > wanted ? "، " + items[wanted] : "")
+    Accessible.onIncreaseAction: step(1)
+    Accessible.onDecreaseAction: step(-1)
+    readonly property int value: wanted
+    readonly property int minimumValue: 0
+    readonly property int maximumValue: Math.max(0, items.length - 1)
+    readonly property int stepSize: 1
 
     Keys.onUpPressed: step(-1)
     Keys.onDownPressed: step(1)
@@ -117,6 +125,10 @@ FocusScope {
             verticalAlignment: Text.AlignVCenter
             opacity: 1.0 - Math.min(0.8, distance * 0.3)
             scale: 1.0 - Math.min(0.2, distance * 0.07)
+            // A click on a row above or below the band brings that row under it, as a turn would.
+            TapHandler {
+                onTapped: column.step(index - column.wanted)
+            }
         }
     }
 

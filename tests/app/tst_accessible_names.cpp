@@ -11,6 +11,7 @@
 #include "state/player/player_controller.h"
 
 #include "app_window_rig.h"
+#include "planner_records.h"
 #include "quick_items.h"
 #include "wave_file.h"
 
@@ -19,6 +20,7 @@
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+#include <functional>
 
 
 Q_IMPORT_QML_PLUGIN(VorelaPlugin)
@@ -118,6 +120,11 @@ private slots:
     void pages_data();
     void pages();
     void signInSteps();
+    void pressAction_data();
+    void pressAction();
+    void chosenAndDisabledStates();
+    void wheelTellsAndTakesItsValue();
+    void tileAndCellSayTimeAndReminder();
 };
 
 void TestAccessibleNames::tabs_data()
@@ -252,6 +259,218 @@ void TestAccessibleNames::signInSteps()
     app.window->grabWindow();
     missing = namelessIn(app.window, 1);
     QVERIFY2(missing.isEmpty(), qPrintable(QLatin1String("welcome: ") + missing.join(QLatin1String("\n"))));
+}
+
+namespace {
+
+// Presses the item as a screen reader or a switch does, through its accessible action; false when the action is
+// not offered.
+bool pressByAction(QQuickItem *item)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+    QAccessibleActionInterface *actions = face ? face->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        return false;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+QString accessibleNameOf(QQuickItem *item)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+QAccessible::State stateOf(QQuickItem *item)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+    return face ? face->state() : QAccessible::State();
+}
+
+} // namespace
+
+void TestAccessibleNames::pressAction_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("option tile") << QStringLiteral("repeat_daily");
+    QTest::newRow("button") << QStringLiteral("pickFromCatalog");
+    QTest::newRow("settings row") << QStringLiteral("azanRow");
+}
+
+// The Press action of an option tile, a style button and a row (an item delegate) does what a click does: the
+// repeat chosen, the catalog opened, the azan page opened.
+void TestAccessibleNames::pressAction()
+{
+    QFETCH(QString, control);
+    AppWindowRig app(QDateTime(kToday, QTime(9, 0)), "dark", QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.find(QStringLiteral("mainShell")));
+    QAccessible::setActive(true);
+    const bool inSettings = control == QLatin1String("azanRow");
+    if (inSettings) {
+        QMetaObject::invokeMethod(app.find(QStringLiteral("mainShell")), "openTab",
+                                  Q_ARG(QVariant, QStringLiteral("settings")));
+    } else {
+        QMetaObject::invokeMethod(app.window, "openTaskEditor", Q_ARG(QVariant, QString()),
+                                  Q_ARG(QVariant, QString()), Q_ARG(QVariant, QString()));
+        QTRY_COMPARE(app.depth(), 2);
+    }
+    QQuickItem *item = nullptr;
+    QTRY_VERIFY((item = app.find(control)) && item->isVisible());
+    const int depth = app.depth();
+    QVERIFY2(pressByAction(item), "no Press action");
+    if (control == QLatin1String("repeat_daily")) {
+        QTRY_VERIFY(stateOf(item).checked);
+        QVERIFY(!stateOf(app.find(QStringLiteral("repeat_none"))).checked);
+        QCOMPARE(app.depth(), depth);
+    } else {
+        QTRY_COMPARE(app.depth(), depth + 1);
+    }
+}
+
+// What assistive technology is told of a control's state from the moment it shows: the editor's tiles chosen
+// when it opens are checked, the others not; a switch's state follows it; a disabled control says so (Qt 6.4
+// gives Qt Quick items no disabled state, so its description does); a slider tells its range.
+void TestAccessibleNames::chosenAndDisabledStates()
+{
+    AppWindowRig app(QDateTime(kToday, QTime(9, 0)), "dark", QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.find(QStringLiteral("mainShell")));
+    QAccessible::setActive(true);
+    QMetaObject::invokeMethod(app.window, "openTaskEditor", Q_ARG(QVariant, QString()), Q_ARG(QVariant, QString()),
+                              Q_ARG(QVariant, QString()));
+    QTRY_COMPARE(app.depth(), 2);
+    QTRY_VERIFY(app.find(QStringLiteral("repeat_none")));
+    for (const char *chosen : {"repeat_none", "ticks1", "reminder_alarm"})
+        QVERIFY2(stateOf(app.find(QString::fromLatin1(chosen))).checked, chosen);
+    for (const char *other : {"repeat_daily", "repeat_weekly", "ticks2", "reminder_none"})
+        QVERIFY2(!stateOf(app.find(QString::fromLatin1(other))).checked, other);
+
+    // Every control shown that cannot be used now says so.
+    QStringList untold;
+    int disabled = 0;
+    const std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *face, int depth) {
+        if (!face || !face->isValid() || depth > 200 || face->state().invisible)
+            return;
+        auto *item = qobject_cast<QQuickItem *>(face->object());
+        if (item && !item->isEnabled() && interactive(face->role())) {
+            ++disabled;
+            if (!face->state().disabled && !face->text(QAccessible::Description).contains(QString::fromUtf8("غیرفعال")))
+                untold << pathOf(item);
+        }
+        for (int i = 0; i < face->childCount(); ++i)
+            walk(face->child(i), depth + 1);
+    };
+    app.find(QStringLiteral("reminder_none"))->setProperty("enabled", false);
+    walk(QAccessible::queryAccessibleInterface(app.window), 0);
+    QVERIFY(disabled > 0);
+    QVERIFY2(untold.isEmpty(), qPrintable(untold.join(QLatin1Char('\n'))));
+}
+
+// The time picker's hour wheel, opened from the editor's start tile: told as a spin box called by its label and
+// the hour under its band, with that row as its value in the range of its rows; a click on the row below the
+// band chooses it.
+void TestAccessibleNames::wheelTellsAndTakesItsValue()
+{
+    AppWindowRig app(QDateTime(kToday, QTime(9, 0)), "dark", QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.find(QStringLiteral("mainShell")));
+    QAccessible::setActive(true);
+    QMetaObject::invokeMethod(app.window, "openTaskEditor", Q_ARG(QVariant, QString()), Q_ARG(QVariant, QString()),
+                              Q_ARG(QVariant, QString()));
+    QTRY_COMPARE(app.depth(), 2);
+    QQuickItem *start = nullptr;
+    QTRY_VERIFY((start = app.find(QStringLiteral("startTile"))) && start->isVisible());
+    QVERIFY(pressByAction(start));
+    QQuickItem *hours = nullptr;
+    QTRY_VERIFY((hours = app.findAnywhere(QStringLiteral("hourWheel"))) && app.inWindow(hours));
+    QTRY_VERIFY(!hours->property("moving").toBool());
+    const int before = hours->property("currentIndex").toInt();
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(hours);
+    QVERIFY(face);
+    QCOMPARE(face->role(), QAccessible::SpinBox);
+    const QStringList items = hours->property("items").toStringList();
+    QVERIFY(face->text(QAccessible::Name).endsWith(items.value(before)));
+    QAccessibleValueInterface *value = face->valueInterface();
+    QVERIFY(value);
+    QCOMPARE(value->currentValue().toInt(), before);
+    QCOMPARE(value->minimumValue().toInt(), 0);
+    QCOMPARE(value->maximumValue().toInt(), int(items.size()) - 1);
+
+    QTest::qWait(300); // the dialog's opening
+    app.window->grabWindow();
+    const QPointF below = hours->mapToScene(QPointF(hours->width() / 2, hours->height() / 2 + 44));
+    QTest::mouseClick(app.window, Qt::LeftButton, {}, below.toPoint());
+    QTRY_COMPARE(hours->property("currentIndex").toInt(), before + 1);
+    QCOMPARE(value->currentValue().toInt(), before + 1);
+}
+
+// A task tile, a week cell and a search card tell a screen reader the task's time and reminder beside its title; every tile's
+// time column stands 48 wide at the tile's start edge (12 in from its right), whatever the length of the title.
+void TestAccessibleNames::tileAndCellSayTimeAndReminder()
+{
+    AppWindowRig app(QDateTime(kToday, QTime(9, 0)), "dark", QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.find(QStringLiteral("mainShell")));
+    QAccessible::setActive(true);
+    Task alarmed = makeTask(QStringLiteral("t-run"), QString::fromUtf8("دویدن"), QStringLiteral("07:30"));
+    alarmed.date = kToday.toString(Qt::ISODate);
+    alarmed.endTime = QStringLiteral("08:00");
+    alarmed.reminderType = ReminderType::alarm;
+    alarmed.notifyBeforeMinutes = 10;
+    Task plain = makeTask(QStringLiteral("t-read"),
+                          QString::fromUtf8("خواندن فصل سوم کتاب تاریخ و نوشتن خلاصهٔ آن در دفتر یادداشت"),
+                          QStringLiteral("10:00"));
+    plain.date = alarmed.date;
+    app.planner().saveTask(alarmed);
+    app.planner().saveTask(plain);
+
+    QQuickItem *tile = nullptr;
+    QTRY_VERIFY((tile = app.find(QStringLiteral("taskRow_t-run"))) && tile->isVisible());
+    QTRY_COMPARE(accessibleNameOf(tile), QString::fromUtf8("دویدن، شروع نشده، ساعت ۰۷:۳۰ تا ۰۸:۰۰، با آلارم، اعلان ۱۰ دقیقه قبل"));
+    QQuickItem *other = app.find(QStringLiteral("taskRow_t-read"));
+    QVERIFY(other && accessibleNameOf(other).endsWith(QString::fromUtf8("، ساعت ۱۰:۰۰")));
+    app.window->grabWindow();
+    for (QQuickItem *row : {tile, other}) {
+        QQuickItem *card = row->findChild<QQuickItem *>(QStringLiteral("taskTileCard"));
+        QQuickItem *column = row->findChild<QQuickItem *>(QStringLiteral("timeColumn"));
+        QVERIFY(card && column);
+        QCOMPARE(column->width(), 48.0);
+        const qreal right = column->mapToItem(card, QPointF(column->width(), 0)).x();
+        QCOMPARE(right, card->width() - 12);
+    }
+
+    QMetaObject::invokeMethod(app.find(QStringLiteral("mainShell")), "openTab", Q_ARG(QVariant, QStringLiteral("week")));
+    QQuickItem *week = nullptr;
+    QTRY_VERIFY((week = app.find(QStringLiteral("weekGrid"))) && week->isVisible());
+    const auto said = [&] {
+        const std::function<bool(QQuickItem *)> walk = [&](QQuickItem *item) {
+            if (item->objectName().startsWith(QLatin1String("cell_"))
+                && accessibleNameOf(item).contains(QString::fromUtf8("دویدن"))
+                && accessibleNameOf(item).contains(QString::fromUtf8("، ساعت ۰۷:۳۰ تا ۰۸:۰۰، با آلارم، اعلان ۱۰ دقیقه قبل")))
+                return true;
+            const auto children = item->childItems();
+            return std::any_of(children.begin(), children.end(), walk);
+        };
+        return walk(week);
+    };
+    QTRY_VERIFY(said());
+
+    QVERIFY(QMetaObject::invokeMethod(app.window, "pushPageAt",
+                                      Q_ARG(QVariant, QUrl(QStringLiteral("qrc:/Vorela/features/search/TaskSearchScreen.qml"))),
+                                      Q_ARG(QVariant, QVariantMap())));
+    QQuickItem *field = nullptr;
+    QTRY_VERIFY((field = app.find(QStringLiteral("searchField"))) && field->isVisible());
+    field->setProperty("text", QString::fromUtf8("دویدن"));
+    QQuickItem *card = nullptr;
+    QTRY_VERIFY((card = app.find(QStringLiteral("result_t-run"))) && card->isVisible());
+    QQuickItem *target = nullptr;
+    for (QQuickItem *child : card->childItems()) {
+        if (child->activeFocusOnTab())
+            target = child;
+    }
+    QVERIFY(target);
+    QCOMPARE(accessibleNameOf(target), QString::fromUtf8("دویدن، ساعت ۰۷:۳۰ تا ۰۸:۰۰، با آلارم، اعلان ۱۰ دقیقه قبل"));
 }
 
 QTEST_MAIN(TestAccessibleNames)

@@ -404,7 +404,11 @@ private slots:
         QCOMPARE(app.find("azanRingPrayer")->property("text").toString(), QString::fromUtf8("اذان ظهر"));
         app.alarms.onRinging({{2, R"({"type":"azan"})", {}}, {3, R"({"type":"birthday"})", {}}});
         QTRY_COMPARE(app.findAll("birthdayScreen").size(), 1);
-        QCOMPARE(app.findAll("azanRingScreen").size(), 1);
+        // The azan's page stays open under it, hidden: only the top page is shown.
+        QCOMPARE(app.findAll("azanRingScreen").size(), 0);
+        QList<QQuickItem *> made;
+        collect(app.window->contentItem(), QStringLiteral("azanRingScreen"), made);
+        QCOMPARE(made.size(), 1);
         QCOMPARE(app.alarms.openPages(), 2);
     }
 

@@ -16,9 +16,12 @@
 #include "state/shared/planner_controller.h"
 #include "state/shared/theme_controller.h"
 
+#include "services/music/song.h"
+
 #include "app_window_rig.h"
 #include "planner_records.h"
 #include "quick_items.h"
+#include "wave_file.h"
 
 #include <QAccessible>
 #include <QProcess>
@@ -148,6 +151,12 @@ private slots:
     void tabWalk();
     void addTaskByKeyboard();
     void themeByKeyboard();
+    void ringPageOwnsTheKeys();
+    void tileGroupsByArrows();
+    void focusAfterAction_data();
+    void focusAfterAction();
+    void escapeClosesPushedPages_data();
+    void escapeClosesPushedPages();
     void sheetKeepsAndReturnsFocus();
     void playSongFromItsSheet();
     void azanPrayerByKeyboard();
@@ -310,8 +319,9 @@ void TestKeyboardFocus::tabWalk()
     }
 }
 
-// A task added with the keyboard alone: Tab to "کار جدید" on today, Enter, the title typed, Enter saves, and the
-// focus is back on the button that opened the editor; then another by Ctrl+N and Ctrl+Enter.
+// A task added with the keyboard alone: Tab to "کار جدید" on today, Enter, the title typed; Enter in the title
+// only moves on to the next control (nothing saved, the page stays), Ctrl+Enter saves, and the focus is back on
+// the button that opened the editor; then another by Ctrl+N and Ctrl+Enter.
 void TestKeyboardFocus::addTaskByKeyboard()
 {
     App app;
@@ -329,7 +339,14 @@ void TestKeyboardFocus::addTaskByKeyboard()
     QTRY_COMPARE(app.depth(), 2);
     QTRY_COMPARE(app.focused() ? app.focused()->objectName() : QString(), QStringLiteral("titleField"));
     app.type(QString::fromUtf8("خرید نان"));
+    QQuickItem *title = app.focused();
     app.press(Qt::Key_Return);
+    QTest::qWait(100);
+    QCOMPARE(app.depth(), 2);
+    QVERIFY(app.planner().state().allTasks().empty());
+    QVERIFY2(isStop(app.focused()) && app.focused() != title, qPrintable(describe(app.focused())));
+    QCOMPARE(app.focused(), title->nextItemInFocusChain(true));
+    app.press(Qt::Key_Return, Qt::ControlModifier);
     QTRY_COMPARE(app.depth(), 1);
     const auto tasks = app.planner().state().allTasks();
     QCOMPARE(tasks.size(), size_t(1));
@@ -371,6 +388,294 @@ void TestKeyboardFocus::addTaskByKeyboard()
 }
 
 // The theme changed with the keyboard alone, from the settings tab opened by its shortcut.
+// A ring page over the settings screen, its focus on the light theme's tile: the page takes the focus on its first
+// button, Tab and Shift+Tab go round its buttons only, Enter presses only them, the screen under it is hidden from
+// a screen reader, and when the page closes the focus is back on the tile.
+void TestKeyboardFocus::ringPageOwnsTheKeys()
+{
+    App app(QSize(1200, 700));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.shell());
+    app.press(Qt::Key_0, Qt::ControlModifier);
+    QQuickItem *screen = nullptr;
+    QTRY_VERIFY((screen = app.screenOf(QStringLiteral("settings"))) && app.focusInside(screen));
+    QQuickItem *light = app.find(QStringLiteral("theme_light"));
+    for (int step = 0; step < 40 && app.focused() != light; ++step)
+        app.press(Qt::Key_Tab);
+    QCOMPARE(app.focused(), light);
+
+    const QVariantMap alarm{{QStringLiteral("id"), 5}, {QStringLiteral("title"), QStringLiteral("⏰ ورزش")},
+                            {QStringLiteral("body"), QStringLiteral("الان وقتشه")}};
+    QVariant pageId;
+    const QVariantMap properties{{QStringLiteral("alarm"), alarm}};
+    QVERIFY(QMetaObject::invokeMethod(app.window, "pushFullScreen", Q_RETURN_ARG(QVariant, pageId),
+                                      Q_ARG(QVariant, QStringLiteral("task")), Q_ARG(QVariant, properties),
+                                      Q_ARG(QVariant, QVariant())));
+    QQuickItem *ring = nullptr;
+    QTRY_VERIFY((ring = app.find(QStringLiteral("alarmRingScreen"))) && ring->isVisible());
+    QQuickItem *snooze = app.find(QStringLiteral("alarmRingSnooze"));
+    QQuickItem *stop = app.find(QStringLiteral("alarmRingStop"));
+    QTRY_COMPARE(app.focused(), snooze);
+
+    // The screen under the page is neither shown to a screen reader nor reached by Tab.
+    QAccessibleInterface *tile = QAccessible::queryAccessibleInterface(light);
+    QVERIFY(tile);
+    QVERIFY(tile->state().invisible);
+    QList<QQuickItem *> met;
+    for (int step = 0; step < 6; ++step) {
+        app.press(Qt::Key_Tab);
+        QVERIFY2(app.focusInside(ring), qPrintable(describe(app.focused())));
+        met << app.focused();
+    }
+    QCOMPARE(met.mid(0, 2), (QList<QQuickItem *>{stop, snooze}));
+    app.press(Qt::Key_Backtab);
+    QCOMPARE(app.focused(), stop);
+    app.press(Qt::Key_Backtab);
+    QCOMPARE(app.focused(), snooze);
+
+    // Enter presses the page's own button, never the tile under it, and the window's shortcuts are dead.
+    app.press(Qt::Key_5, Qt::ControlModifier);
+    QCOMPARE(app.currentTab(), 9);
+    app.press(Qt::Key_Tab);
+    QCOMPARE(app.focused(), stop);
+    app.press(Qt::Key_Return);
+    QTRY_VERIFY(!app.find(QStringLiteral("alarmRingScreen")));
+    QCOMPARE(app.theme->choiceName(), QStringLiteral("dark"));
+    QTRY_COMPARE(app.focused(), light);
+    QVERIFY(!QAccessible::queryAccessibleInterface(light)->state().invisible);
+}
+
+// The editor's tile rows and carousels are one Tab stop each, on the chosen tile: the arrows move along the
+// group in the reading direction (Left on, in a right-to-left row) without choosing, and stop at its ends; Tab
+// leaves the group.
+void TestKeyboardFocus::tileGroupsByArrows()
+{
+    App app(QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.shell());
+    QTRY_VERIFY(app.focusInside(app.screenOf(QStringLiteral("today"))));
+    app.press(Qt::Key_N, Qt::ControlModifier);
+    QTRY_COMPARE(app.depth(), 2);
+    QQuickItem *once = nullptr;
+    QTRY_VERIFY((once = app.find(QStringLiteral("repeat_none"))) && once->isVisible());
+    QQuickItem *daily = app.find(QStringLiteral("repeat_daily"));
+    QQuickItem *weekly = app.find(QStringLiteral("repeat_weekly"));
+    QVERIFY(once->activeFocusOnTab());
+    QVERIFY(!daily->activeFocusOnTab() && !weekly->activeFocusOnTab());
+    for (int step = 0; step < 80 && app.focused() != once; ++step)
+        app.press(Qt::Key_Tab);
+    QCOMPARE(app.focused(), once);
+
+    app.press(Qt::Key_Left);
+    QCOMPARE(app.focused(), daily);
+    app.press(Qt::Key_Left);
+    QCOMPARE(app.focused(), weekly);
+    app.press(Qt::Key_Left);
+    QCOMPARE(app.focused(), weekly);
+    app.press(Qt::Key_Right);
+    QCOMPARE(app.focused(), daily);
+    QVERIFY(once->property("selected").toBool());
+    QVERIFY(!daily->property("selected").toBool());
+    app.press(Qt::Key_Space);
+    QTRY_VERIFY(daily->property("selected").toBool());
+    QVERIFY(!once->activeFocusOnTab());
+    app.press(Qt::Key_Tab);
+    QVERIFY2(!app.focused()->objectName().startsWith(QLatin1String("repeat_")), qPrintable(describe(app.focused())));
+
+    // A carousel the same way: today's tile, then the days after it.
+    QQuickItem *today = app.find(QStringLiteral("dayTile0"));
+    QVERIFY(today && today->activeFocusOnTab());
+    QVERIFY(!app.find(QStringLiteral("dayTile1"))->activeFocusOnTab());
+    QVERIFY(theme::KeyboardFocus::instance().focusItem(today));
+    app.press(Qt::Key_Left);
+    QCOMPARE(app.focused()->objectName(), QStringLiteral("dayTile1"));
+    app.press(Qt::Key_Right);
+    QCOMPARE(app.focused(), today);
+}
+
+void TestKeyboardFocus::focusAfterAction_data()
+{
+    QTest::addColumn<QString>("action");
+    // "page": the focus is on the first control of the page opened; else the object named.
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("columns page opened") << QStringLiteral("columns") << QStringLiteral("page");
+    QTest::newRow("column saved") << QStringLiteral("column") << QStringLiteral("column_");
+    QTest::newRow("page opened from a settings row") << QStringLiteral("settingsRow") << QStringLiteral("page");
+    QTest::newRow("now playing opened from the mini player") << QStringLiteral("nowPlaying") << QStringLiteral("nowPlaying");
+    QTest::newRow("book deletion confirmed") << QStringLiteral("book") << QStringLiteral("book_");
+    QTest::newRow("money record saved with Enter") << QStringLiteral("money") << QStringLiteral("depositButton");
+    QTest::newRow("cell sheet closed by Escape after a change") << QStringLiteral("cell") << QStringLiteral("cell_4_0");
+}
+
+// After each of these actions, done with the keys alone, the focus is on the natural next control: the opened
+// page's first control, the row that was edited, the list after a deletion, the button that opened a sheet.
+void TestKeyboardFocus::focusAfterAction()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, expected);
+    App app(QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.shell());
+    QTRY_VERIFY(app.focusInside(app.screenOf(QStringLiteral("today"))));
+    auto &focus = theme::KeyboardFocus::instance();
+    const auto pressOn = [&](const QString &name) {
+        QQuickItem *item = nullptr;
+        QTRY_VERIFY((item = app.find(name)) && item->isVisible());
+        QVERIFY(focus.focusItem(item));
+        app.press(Qt::Key_Return);
+    };
+    QString rowName = expected;
+    if (action == QLatin1String("columns") || action == QLatin1String("column")) {
+        app.press(Qt::Key_2, Qt::ControlModifier);
+        pressOn(QStringLiteral("columnsButton"));
+        QTRY_COMPARE(app.depth(), 2);
+        if (action == QLatin1String("column")) {
+            app.planner().saveCategory(makeColumn(QStringLiteral("c-morning"), QString::fromUtf8("صبح"),
+                                                  QStringLiteral("06:00"), QStringLiteral("09:00")));
+            const auto columns = app.planner().state().columnsOf(app.planner().state().space());
+            QVERIFY(!columns.empty());
+            rowName = QStringLiteral("column_") + columns.front().id;
+            QQuickItem *card = nullptr;
+            QTRY_VERIFY((card = app.find(rowName)) && card->isVisible());
+            QVERIFY(focus.focusFirst(card));
+            app.press(Qt::Key_Return);
+            QQuickItem *title = nullptr;
+            QTRY_VERIFY((title = app.findAnywhere(QStringLiteral("columnTitle"))) && app.overlayShown());
+            QTRY_VERIFY(app.focusInside(title->parentItem()));
+            title->forceActiveFocus(Qt::TabFocusReason);
+            app.type(QStringLiteral("x"));
+            app.press(Qt::Key_Return);
+            QTRY_VERIFY(!app.overlayShown());
+        }
+    } else if (action == QLatin1String("settingsRow")) {
+        app.press(Qt::Key_0, Qt::ControlModifier);
+        pressOn(QStringLiteral("azanRow"));
+        QTRY_COMPARE(app.depth(), 2);
+    } else if (action == QLatin1String("nowPlaying")) {
+        const QString path = app.rig.dir.filePath(QStringLiteral("silence.wav"));
+        QVERIFY(writeWaveFile(path, waveFile(500, 8000)));
+        Song song;
+        song.id = 1;
+        song.title = QString::fromUtf8("سکوت");
+        song.uri = QUrl::fromLocalFile(path).toString();
+        song.durationMs = 500;
+        app.rig.services->player().playList({song});
+        QTRY_VERIFY(app.rig.services->player().hasSong());
+        app.rig.services->player().pause();
+        pressOn(QStringLiteral("miniOpen"));
+        QTRY_COMPARE(app.depth(), 2);
+    } else if (action == QLatin1String("book")) {
+        app.press(Qt::Key_8, Qt::ControlModifier);
+        QObject *books = nullptr;
+        QTRY_VERIFY(app.screenOf(QStringLiteral("books"))
+                    && (books = app.screenOf(QStringLiteral("books"))->findChild<QObject *>(QStringLiteral("booksModel"))));
+        for (const char *title : {"کتاب اول", "کتاب دوم"}) {
+            bool added = false;
+            QVERIFY(QMetaObject::invokeMethod(books, "add", Q_RETURN_ARG(bool, added),
+                                              Q_ARG(QString, QString::fromUtf8(title)), Q_ARG(QString, QString()),
+                                              Q_ARG(QString, QStringLiteral("100")), Q_ARG(QString, QStringLiteral("10"))));
+            QVERIFY(added);
+        }
+        QQuickItem *menuButton = nullptr;
+        QTRY_VERIFY((menuButton = app.find(QStringLiteral("bookMenuButton"))) && menuButton->isVisible());
+        QVERIFY(focus.focusItem(menuButton));
+        app.press(Qt::Key_Space);
+        QQuickItem *remove = nullptr;
+        QTRY_VERIFY((remove = app.findAnywhere(QStringLiteral("bookMenuDelete"))));
+        QVERIFY(!app.findAnywhere(QStringLiteral("bookMenuAgain")));
+        QMetaObject::invokeMethod(remove, "triggered");
+        QObject *dialog = nullptr;
+        QTRY_VERIFY((dialog = app.screenOf(QStringLiteral("books"))->findChild<QObject *>(QStringLiteral("deleteBookDialog")))
+                    && dialog->property("opened").toBool());
+        QVERIFY(isStop(app.focused()));
+        app.press(Qt::Key_Return);
+        QTRY_VERIFY(!app.overlayShown());
+    } else if (action == QLatin1String("cell")) {
+        app.planner().saveCategory(makeColumn(QStringLiteral("c-morning"), QString::fromUtf8("صبح"),
+                                              QStringLiteral("06:00"), QStringLiteral("09:00")));
+        app.press(Qt::Key_2, Qt::ControlModifier);
+        pressOn(expected);
+        QTRY_VERIFY(app.overlayShown());
+        Task task = makeTask(QStringLiteral("t-later"), QString::fromUtf8("کار تازه"), QStringLiteral("21:00"));
+        task.date = kToday.toString(Qt::ISODate);
+        app.planner().saveTask(task);
+        // The change reaches the grid under the sheet before the sheet is left.
+        QQuickItem *later = nullptr;
+        QTRY_VERIFY((later = app.find(QStringLiteral("cell_4_1")))
+                    && accessibleName(later).contains(QString::fromUtf8("کار تازه")));
+        app.press(Qt::Key_Escape);
+        QTRY_VERIFY(!app.overlayShown());
+    } else if (action == QLatin1String("money")) {
+        app.press(Qt::Key_9, Qt::ControlModifier);
+        pressOn(QStringLiteral("depositButton"));
+        QQuickItem *amount = nullptr;
+        QTRY_VERIFY((amount = app.findAnywhere(QStringLiteral("amountField"))) && amount->hasActiveFocus());
+        app.type(QStringLiteral("5000"));
+        app.press(Qt::Key_Return);
+        QTRY_VERIFY(!app.overlayShown());
+    }
+    QTRY_VERIFY2(isStop(app.focused()), qPrintable(describe(app.focused())));
+    if (expected == QLatin1String("page")) {
+        QQuickItem *frame = app.find(QStringLiteral("navigator"))->property("currentItem").value<QQuickItem *>();
+        QTRY_COMPARE(app.focused(), focus.firstIn(frame));
+    } else if (expected == QLatin1String("nowPlaying")) {
+        QQuickItem *screen = app.find(QStringLiteral("nowPlayingScreen"));
+        QTRY_COMPARE(app.focused(), focus.firstIn(screen));
+        // While the keyboard is in use, Space presses the focused button (shuffle here) rather than playing.
+        PlayerController &player = app.rig.services->player();
+        QQuickItem *shuffle = app.find(QStringLiteral("shuffleToggle"))->childItems().value(0); // its button
+        QVERIFY(isStop(shuffle) && focus.focusItem(shuffle));
+        const bool shuffled = player.shuffled();
+        app.press(Qt::Key_Space);
+        QTRY_COMPARE(player.shuffled(), !shuffled);
+        QVERIFY(!player.playing());
+    } else {
+        QQuickItem *row = app.focused();
+        while (row && !row->objectName().startsWith(rowName))
+            row = row->parentItem();
+        QVERIFY2(row, qPrintable(describe(app.focused())));
+    }
+}
+
+void TestKeyboardFocus::escapeClosesPushedPages_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("columns") << QStringLiteral("columns");
+    QTest::newRow("profile editor") << QStringLiteral("profile");
+    QTest::newRow("music player from settings") << QStringLiteral("musicPlayer");
+}
+
+// Escape leaves a page pushed over the shell, as its back button does, and the focus goes back to its opener.
+void TestKeyboardFocus::escapeClosesPushedPages()
+{
+    QFETCH(QString, page);
+    App app(QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.shell());
+    QTRY_VERIFY(app.focusInside(app.screenOf(QStringLiteral("today"))));
+    if (page == QLatin1String("columns")) {
+        app.press(Qt::Key_2, Qt::ControlModifier);
+        QQuickItem *button = nullptr;
+        QTRY_VERIFY((button = app.find(QStringLiteral("columnsButton"))) && button->isVisible());
+        QVERIFY(theme::KeyboardFocus::instance().focusItem(button));
+        app.press(Qt::Key_Return);
+    } else if (page == QLatin1String("profile")) {
+        QVERIFY(QMetaObject::invokeMethod(app.window, "openProfileEditor"));
+    } else {
+        const QVariantMap ownPage{{QStringLiteral("embedded"), false}};
+        QVERIFY(QMetaObject::invokeMethod(
+            app.window, "pushPageAt", Q_ARG(QVariant, QUrl(QStringLiteral("qrc:/Vorela/features/music/MusicPlayerScreen.qml"))),
+            Q_ARG(QVariant, ownPage)));
+    }
+    QTRY_COMPARE(app.depth(), 2);
+    QTRY_VERIFY(isStop(app.focused()));
+    app.press(Qt::Key_Escape);
+    QTRY_COMPARE(app.depth(), 1);
+    QTRY_VERIFY2(isStop(app.focused()), qPrintable(describe(app.focused())));
+    if (page == QLatin1String("columns"))
+        QCOMPARE(app.focused()->objectName(), QStringLiteral("columnsButton"));
+}
+
 void TestKeyboardFocus::themeByKeyboard()
 {
     App app(QSize(1200, 700));
@@ -486,6 +791,11 @@ void TestKeyboardFocus::playSongFromItsSheet()
     QVERIFY2(row->objectName() == QLatin1String("songTile_1"), qPrintable(describe(row)));
     const QString title = row->property("title").toString();
     QVERIFY(accessibleName(row).contains(title));
+    // Down and Up go from row to row, never into a row's own buttons.
+    app.press(Qt::Key_Down);
+    QVERIFY2(app.focused()->objectName() == QLatin1String("songTile_2"), qPrintable(describe(app.focused())));
+    app.press(Qt::Key_Up);
+    QCOMPARE(app.focused(), row);
     app.press(Qt::Key_Menu);
     QQuickItem *first = nullptr;
     QTRY_VERIFY((first = app.findAnywhere(QStringLiteral("actionPlayNext"))) && first->hasActiveFocus());

@@ -81,13 +81,16 @@ private slots:
     }
 
     // A dot in a folder name is not the file's extension, and the copy lands in the sounds folder whatever the
-    // picked file's folder.
+    // picked file's folder. Every copy is the owner's alone (0600), whatever the mode of the file picked.
     void copiesLandInTheirFolderNamedByTheClock()
     {
         QTemporaryDir dir;
         const QString docs = dir.filePath("Documents");
         DeviceMedia media(docs, [] { return qint64(1700000000000); });
         const QString source = write(dir.filePath("my.music/bell"), "RIFF");
+        const auto readableByAll = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                   | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(source, readableByAll));
         const DeviceFile copy = media.copySound(source, DeviceMedia::Folder::Sounds, DeviceMedia::kSoundLimit);
         QCOMPARE(copy.path, docs + "/sounds/device_1700000000000");
         QCOMPARE(copy.title, "bell");
@@ -97,10 +100,17 @@ private slots:
         QCOMPARE(second.path, docs + "/sounds/device_1700000000001");
 
         const QString wallpaper = picture(dir.filePath("pics.2024/sea"), "PNG");
+        QVERIFY(QFile::setPermissions(wallpaper, readableByAll));
         const DeviceFile pictureCopy = media.copyWallpaper(wallpaper);
         QCOMPARE(QFileInfo(pictureCopy.path).absolutePath(), docs + "/backgrounds");
         QVERIFY(pictureCopy.path.endsWith(".jpg")); // no extension: the picture default
         QCOMPARE(pictureCopy.title, "sea");
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        for (const QString &path : {copy.path, second.path, pictureCopy.path}) {
+            const auto mode = QFile::permissions(path)
+                              & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+            QCOMPARE(mode, ownerOnly);
+        }
     }
 
     void soundSizeLimit_data()

@@ -140,6 +140,32 @@ QQuickItem *nearestStop(QQuickItem *scope, const QRectF &box, const std::functio
     return best;
 }
 
+// The innermost scope around `item` (itself included) that keeps Tab inside itself, or null.
+QQuickItem *tabTrapOf(QQuickItem *item)
+{
+    for (QQuickItem *up = item; up; up = up->parentItem()) {
+        if (up->isVisible() && up->property("tabTrap").toBool())
+            return up;
+    }
+    return nullptr;
+}
+
+// Every stop inside `scope`, in the order of the Tab chain.
+QList<QQuickItem *> stopsIn(QQuickItem *scope)
+{
+    QList<QQuickItem *> stops;
+    QQuickItem *at = scope;
+    for (int step = 0; step < 400; ++step) {
+        QQuickItem *next = at->nextItemInFocusChain(true);
+        if (!next || next == at || next == scope || !scope->isAncestorOf(next) || stops.contains(next))
+            break;
+        at = next;
+        if (isStop(next))
+            stops << next;
+    }
+    return stops;
+}
+
 bool isEnterKey(const QKeyEvent *event)
 {
     const int key = event->key();
@@ -185,7 +211,18 @@ bool KeyboardFocus::eventFilter(QObject *watched, QEvent *event)
         if (key->key() != Qt::Key_Shift && key->key() != Qt::Key_Control && key->key() != Qt::Key_Alt
             && key->key() != Qt::Key_Meta)
             setShown(true);
-        if (auto *item = qobject_cast<QQuickItem *>(watched); item && isEnterKey(key) && !key->isAutoRepeat())
+        auto *item = qobject_cast<QQuickItem *>(watched);
+        if (item && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && item->window()
+            && item == item->window()->activeFocusItem()) {
+            if (QQuickItem *trap = tabTrapOf(item)) {
+                const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+                cycle(trap, forward);
+                key->accept();
+                return true;
+            }
+        }
+        if (item && isEnterKey(key) && !key->isAutoRepeat())
             return pressFocusedButton(item, key);
         return false;
     }
@@ -451,6 +488,35 @@ bool KeyboardFocus::enter(QQuickItem *scope) const
     return focusFirst(scope);
 }
 
+bool KeyboardFocus::press(QQuickItem *button) const
+{
+    if (!button || !button->isVisible() || !button->isEnabled() || !button->window())
+        return false;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(button, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(button, &release);
+    return true;
+}
+
+bool KeyboardFocus::cycle(QQuickItem *scope, bool forward) const
+{
+    if (!scope || !scope->window())
+        return false;
+    const QList<QQuickItem *> stops = stopsIn(scope);
+    if (stops.isEmpty())
+        return false;
+    QQuickItem *focused = scope->window()->activeFocusItem();
+    qsizetype at = -1;
+    for (QQuickItem *up = focused; up && at < 0 && up != scope; up = up->parentItem())
+        at = stops.indexOf(up);
+    const qsizetype count = stops.size();
+    const qsizetype next = at < 0 ? (forward ? 0 : count - 1) : (at + (forward ? 1 : count - 1)) % count;
+    QQuickItem *target = stops.at(next);
+    target->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return target->hasActiveFocus();
+}
+
 bool KeyboardFocus::step(QQuickItem *item, bool forward) const
 {
     QQuickItem *next = item ? item->nextItemInFocusChain(forward) : nullptr;
@@ -458,6 +524,45 @@ bool KeyboardFocus::step(QQuickItem *item, bool forward) const
         return false;
     next->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return next->hasActiveFocus();
+}
+
+bool KeyboardFocus::stepRow(QQuickItem *row, bool forward) const
+{
+    if (!row)
+        return false;
+    // The first stop one way outside the row.
+    QQuickItem *found = nullptr;
+    QQuickItem *at = row;
+    for (int i = 0; i < 400 && !found; ++i) {
+        QQuickItem *next = at->nextItemInFocusChain(forward);
+        if (!next || next == row)
+            break;
+        at = next;
+        if (isStop(next) && !row->isAncestorOf(next))
+            found = next;
+    }
+    if (!found)
+        return false;
+    // When it stands in a row made like this one (a delegate of the same list, the button of a row above), the
+    // step lands on that row's first stop: the row itself.
+    QQuickItem *common = row->parentItem();
+    while (common && !common->isAncestorOf(found))
+        common = common->parentItem();
+    QQuickItem *side = row;
+    while (side && side->parentItem() != common)
+        side = side->parentItem();
+    QQuickItem *other = found;
+    while (other && other->parentItem() != common)
+        other = other->parentItem();
+    QQuickItem *target = found;
+    if (side && other && other != found && qstrcmp(side->metaObject()->className(), other->metaObject()->className()) == 0) {
+        if (isStop(other))
+            target = other;
+        else if (QQuickItem *first = firstIn(other); isStop(first))
+            target = first;
+    }
+    target->forceActiveFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return target->hasActiveFocus();
 }
 
 bool KeyboardFocus::focusItem(QQuickItem *item) const

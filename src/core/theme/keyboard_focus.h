@@ -4,6 +4,8 @@
 // the keyboard (a key pressed since the last click or touch), a control that takes the focus that way is scrolled
 // into view in every list and page around it, and Enter on a focused button that does not take Enter itself
 // presses it as Space does (Qt's buttons answer Space only). Screens also ask it for their first tab stop.
+// A scope that declares `tabTrap: true` (a page over everything) keeps Tab and Shift+Tab inside itself: they go
+// round its stops, from the last back to the first.
 // When the control with the focus goes away under it (hidden, disabled or destroyed while its screen stays), the
 // focus moves on to its neighbour on that screen, or to the screen's first control, rather than to nothing.
 
@@ -28,6 +30,9 @@ class KeyboardFocus : public QObject
     QML_SINGLETON
     // True from a key press until the next mouse press or touch: focus frames are drawn only then.
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
+    // What a screen reader is told of a control that cannot be used now, as its description: Qt 6.4 gives
+    // assistive technology no disabled state for a Qt Quick item.
+    Q_PROPERTY(QString disabledText READ disabledText CONSTANT)
 
 public:
     // The process-wide instance; it watches every window from its first use.
@@ -35,6 +40,7 @@ public:
     static KeyboardFocus *create(QQmlEngine *, QJSEngine *);
 
     bool shown() const { return m_shown; }
+    static QString disabledText() { return QStringLiteral("غیرفعال"); }
     void setShown(bool shown);
 
     // Scrolls every list and page that holds `item` so that the item stands inside it, with a small margin.
@@ -46,9 +52,18 @@ public:
     // For a sheet or dialog just opened: unless a control inside `scope` has the focus already (one that asked
     // for it), gives it to the first one, as focusFirst does; false when it holds none.
     Q_INVOKABLE bool enter(QQuickItem *scope) const;
+    // A click on `button` as a screen reader's or switch's Press asks it: the button is pressed and released as
+    // Space presses it (a checkable one toggles), when it is shown and enabled; false otherwise.
+    Q_INVOKABLE bool press(QQuickItem *button) const;
+    // Moves the focus to the next (or previous) stop inside `scope` after the control that has it, from the last
+    // round to the first; false when `scope` holds no stop.
+    Q_INVOKABLE bool cycle(QQuickItem *scope, bool forward) const;
     // Up and Down in a list of rows: the focus moves from `item` to the next (or previous) stop of the Tab chain;
     // false when there is none.
     Q_INVOKABLE bool step(QQuickItem *item, bool forward) const;
+    // Up and Down in a list whose rows hold buttons of their own: from the row `row` (the control, or the card a
+    // focus target fills) to the next (or previous) row, past the buttons inside them; false when there is none.
+    Q_INVOKABLE bool stepRow(QQuickItem *row, bool forward) const;
     // Gives the focus to `item` as Tab would while the keyboard is in use (so that its frame shows), quietly
     // otherwise, when it is still there, visible and enabled; false otherwise.
     Q_INVOKABLE bool focusItem(QQuickItem *item) const;

@@ -71,7 +71,8 @@ FocusScope {
             }
             Icon {
                 objectName: "cityCurrent"
-                visible: cities.isCurrent(tile.city.name, tile.city.province)
+                // Read afresh when the current city is set (after the province list made its tiles).
+                visible: cities.current !== null && cities.isCurrent(tile.city.name, tile.city.province)
                 name: "check"
                 color: AppColors.accent
             }

@@ -78,32 +78,41 @@ SectionCard {
                 visible: card.unsent
             }
             IconButton {
+                id: menuButton
                 objectName: "bookMenuButton"
                 iconName: "more_vert"
                 iconColor: AppColors.muted
                 tip: JournalTexts.optionsTooltip
                 implicitWidth: 36
                 implicitHeight: 36
-                // The card's menu is made the first time it is asked for, not with every card of the list.
+                // The card's menu is made the first time it is asked for, not with every card of the list. It opens
+                // at the button, not at the mouse pointer (a key opens it too); "read again" only for a finished
+                // book, out of the menu otherwise, so that the keys never land on it.
                 property Menu menu: null
                 onClicked: {
                     if (!menu)
                         menu = menuComponent.createObject(this)
-                    menu.popup()
+                    const againItem = menu.againItem
+                    const listed = menu.itemAt(1) === againItem
+                    if (card.finished && !listed)
+                        menu.insertItem(1, againItem)
+                    else if (!card.finished && listed)
+                        menu.takeItem(1)
+                    menu.popup(menuButton, 0, menuButton.height)
                 }
                 Component {
                     id: menuComponent
                     Menu {
+                        readonly property MenuItem againItem: againItem
                         MenuItem {
                             objectName: "bookMenuEdit"
                             text: JournalTexts.editAction
                             onTriggered: card.chosen("edit")
                         }
                         MenuItem {
+                            id: againItem
                             objectName: "bookMenuAgain"
                             text: JournalTexts.readAgain
-                            visible: card.finished
-                            height: visible ? implicitHeight : 0
                             onTriggered: card.chosen("again")
                         }
                         MenuItem {

@@ -115,6 +115,18 @@ FocusScope {
         cancelText: JournalTexts.cancel
         confirmText: JournalTexts.deleteAction
         danger: true
-        onAccepted: booksModel.remove(bookId)
+        property bool removed: false
+        onAccepted: {
+            removed = true
+            booksModel.remove(bookId)
+        }
+        // The deleted book's card is gone with the focus it would have had back: the list takes it, on its
+        // first card, or the new-book button when no book is left.
+        onClosed: {
+            if (!removed)
+                return
+            removed = false
+            Qt.callLater(() => KeyboardFocus.focusFirst(list) || KeyboardFocus.focusFirst(screen))
+        }
     }
 }

@@ -39,6 +39,10 @@ FocusScope {
         } else if (event.key === Qt.Key_Escape && searching) {
             closeSearch()
             event.accepted = true
+        } else if (event.key === Qt.Key_Escape && !embedded) {
+            // On its own page (from settings), Escape leaves it as its back button does.
+            ApplicationWindow.window.popPage()
+            event.accepted = true
         }
     }
 

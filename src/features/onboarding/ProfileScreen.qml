@@ -12,6 +12,12 @@ FocusScope {
     property bool editing: false
     property alias form: profile
     signal closeRequested()
+    // On its own page, Escape leaves it unsaved, as the back button does; the onboarding step stays.
+    Keys.onEscapePressed: (event) => {
+        event.accepted = editing
+        if (editing)
+            close()
+    }
 
     property bool useAge: profile.initialUseAge
     property string birthDate: profile.initialBirthDate

@@ -36,15 +36,22 @@ FocusScope {
         if (flies && has)
             Qt.callLater(() => flyer.fly(screen.flightFrom, screen.artRect(), 24, true))
     }
-    StackView.onActivated: forceActiveFocus()
+    // Opened, the focus is on its first control, as on every page.
+    StackView.onActivated: if (!KeyboardFocus.enter(screen)) forceActiveFocus()
     Keys.onEscapePressed: close()
     Keys.onBackPressed: close()
     // Space plays or pauses wherever the focus is on this page (a button clicked last included), except in a
-    // text field, which keeps its space.
+    // text field, which keeps its space. While the keyboard is in use, a focused button takes its Space first
+    // (it is pressed, as everywhere), and Space plays or pauses only where no control takes it.
     Shortcut {
         sequence: "Space"
-        enabled: screen.StackView.status === StackView.Active && screen.has
+        enabled: screen.StackView.status === StackView.Active && screen.has && !KeyboardFocus.shown
         onActivated: App.player.togglePlay()
+    }
+    Keys.onSpacePressed: (event) => {
+        event.accepted = screen.has
+        if (screen.has)
+            App.player.togglePlay()
     }
 
     // A message (a song that did not open) floats above the transport row, never over it.

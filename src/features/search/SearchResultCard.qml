@@ -21,6 +21,7 @@ Item {
     required property string todayStatus
     required property string recordText
     required property string openDay
+    required property string spokenWhen
 
     objectName: "result_" + taskId
     implicitHeight: section.implicitHeight
@@ -106,7 +107,7 @@ Item {
         onClicked: ApplicationWindow.window.openTaskEditor(card.taskId, card.openDay, "")
     }
     FocusTarget {
-        name: card.title
+        name: card.title + (card.spokenWhen.length > 0 ? "، " + card.spokenWhen : "")
         radius: 16
         onActivated: ApplicationWindow.window.openTaskEditor(card.taskId, card.openDay, "")
     }

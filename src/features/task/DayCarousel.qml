@@ -19,6 +19,7 @@ TileCarousel {
         required property int index
         objectName: "dayTile" + index
         width: days.itemWidth
+        groupIndex: index
         height: days.itemHeight
         label: modelData.label
         sublabel: modelData.sublabel

@@ -20,6 +20,7 @@ TileCarousel {
         required property int index
         objectName: "minutesTile" + index
         width: carousel.itemWidth
+        groupIndex: index
         height: carousel.itemHeight
         label: modelData.label
         sublabel: modelData.sublabel

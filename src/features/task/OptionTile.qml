@@ -4,7 +4,9 @@ import QtQuick.Layouts
 import Vorela
 
 // A selectable choice: a rounded box with an optional pictogram over a label and a second line. Selected, it
-// takes the dark primary fill and an accent border. Tab reaches it, Space or Enter chooses it.
+// takes the dark primary fill and an accent border. Space or Enter chooses it. The tiles of one row or carousel
+// are one stop of the Tab chain (the chosen tile, else the first), and the arrows move among them in the
+// reading direction (Left goes on in a right-to-left row) without choosing.
 AbstractButton {
     id: tile
     property string label
@@ -13,20 +15,63 @@ AbstractButton {
     property bool iconFilled: false
     property bool selected: false
     property string tooltip
+    // The tile's place in its carousel (a list), which lays out only the tiles it shows; -1 in a row.
+    property int groupIndex: -1
+    readonly property bool optionTile: true
+    readonly property ListView carousel: ListView.view
+
+    // The tiles of its row, in their order, that can take the focus.
+    function rowTiles() {
+        if (!parent)
+            return []
+        return Array.prototype.filter.call(parent.children, (item) => item.optionTile === true && item.visible
+                                                                   && item.enabled)
+    }
+    // Whether Tab stops here: the tile with the focus, a chosen one, or the group's first when none is chosen.
+    readonly property bool tabStop: {
+        if (activeFocus || selected)
+            return true
+        if (carousel)
+            return groupIndex === 0 && carousel.selectedIndex < 0
+        const tiles = rowTiles()
+        return tiles.length > 0 && tiles[0] === tile && !tiles.some((other) => other.selected)
+    }
+    function stepInGroup(forward) {
+        let next = null
+        if (carousel && groupIndex >= 0) {
+            const to = groupIndex + (forward ? 1 : -1)
+            if (to < 0 || to >= carousel.count)
+                return false
+            carousel.positionViewAtIndex(to, ListView.Contain)
+            next = carousel.itemAtIndex(to)
+        } else {
+            const tiles = rowTiles()
+            const at = tiles.indexOf(tile)
+            next = at < 0 ? null : tiles[at + (forward ? 1 : -1)] || null
+        }
+        return next !== null && KeyboardFocus.focusItem(next)
+    }
+    Keys.onLeftPressed: (event) => event.accepted = stepInGroup(mirrored)
+    Keys.onRightPressed: (event) => event.accepted = stepInGroup(!mirrored)
 
     // An equal share of a tile row.
     Layout.fillWidth: true
     Layout.fillHeight: true
     Layout.preferredWidth: 1
     hoverEnabled: true
-    focusPolicy: Qt.StrongFocus
+    focusPolicy: tabStop ? Qt.StrongFocus : Qt.ClickFocus
     padding: 6
     implicitHeight: 64
 
+    // Not checkable: only the owner moves the choice, through `selected`. The control's own state follows it
+    // all the same, as a screen reader learns the state from it when it turns on.
+    checked: selected
     Accessible.role: Accessible.Button
     Accessible.name: sublabel.length > 0 ? DisplayText.isolated(label) + "، " + sublabel : label
     Accessible.checkable: true
     Accessible.checked: selected
+    Accessible.onPressAction: KeyboardFocus.press(tile)
+    Accessible.description: enabled ? "" : KeyboardFocus.disabledText
     ToolTip.visible: hovered && tooltip.length > 0
     ToolTip.text: tooltip
     ToolTip.delay: 500

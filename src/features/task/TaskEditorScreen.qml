@@ -175,10 +175,12 @@ FocusScope {
                             Layout.fillWidth: true
                             placeholderText: TaskTexts.titleHint
                             Accessible.name: TaskTexts.titleLabel
-                            EnterKey.type: Qt.EnterKeyDone
+                            EnterKey.type: Qt.EnterKeyNext
                             onSaveRequested: page.save()
-                            // Enter in the title is the form's "save", as the button below.
-                            onAccepted: page.save()
+                            // Enter in the title moves on, as Tab: only Ctrl+Enter and the button below save, so
+                            // that a task is never saved with defaults nobody chose. Once the key is over: the
+                            // field passes Enter on to the page, where it would press the button moved to.
+                            onAccepted: Qt.callLater(() => KeyboardFocus.step(titleField, true))
                         }
                         Button {
                             id: catalogButton

@@ -23,6 +23,7 @@ Item {
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
     Accessible.name: DisplayText.isolated(state.title) + "، " + (state.style.label || "")
+                     + (state.spokenWhen.length > 0 ? "، " + state.spokenWhen : "")
     Accessible.onPressAction: openEditor()
 
     function openEditor() {
@@ -78,9 +79,9 @@ Item {
     Keys.onReturnPressed: openEditor()
     Keys.onEnterPressed: openEditor()
     Keys.onSpacePressed: openEditor()
-    // Up and Down step through the day's list, as Shift+Tab and Tab.
-    Keys.onUpPressed: (event) => event.accepted = KeyboardFocus.step(tile, false)
-    Keys.onDownPressed: (event) => event.accepted = KeyboardFocus.step(tile, true)
+    // Up and Down step through the day's list from tile to tile, past the tick boxes and buttons of each.
+    Keys.onUpPressed: (event) => event.accepted = KeyboardFocus.stepRow(tile, false)
+    Keys.onDownPressed: (event) => event.accepted = KeyboardFocus.stepRow(tile, true)
     Keys.onPressed: (event) => {
         if (event.key === Qt.Key_Menu || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
             openMenu()
@@ -126,7 +127,12 @@ Item {
 
             ColumnLayout {
                 objectName: "timeColumn"
+                // Exactly 48 wide, on every tile: a layout fills the width by default, and would share the
+                // room left with the main column.
+                Layout.fillWidth: false
                 Layout.preferredWidth: 48
+                Layout.minimumWidth: 48
+                Layout.maximumWidth: 48
                 Layout.alignment: Qt.AlignTop
                 spacing: 0
                 Text {

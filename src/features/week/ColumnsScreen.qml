@@ -14,6 +14,8 @@ Rectangle {
     property alias confirmation: confirmDelete
 
     color: "transparent"
+    // Escape leaves the page, as its back button does (an open dialog takes its own Escape first).
+    Keys.onEscapePressed: page.closeRequested()
 
     ColumnsModel {
         id: columnsModel

@@ -142,7 +142,8 @@ Rectangle {
                 id: checks
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: content.titleHeight + 2 + content.gap + 2
-                count: cell.info.total || 1
+                // No box for a task without a checklist.
+                count: cell.info.total || 0
                 ticked: cell.info.checks || 0
                 tint: cell.look.checkColor
             }

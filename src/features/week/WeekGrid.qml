@@ -12,6 +12,8 @@ Rectangle {
     id: grid
     property WeekGridModel model
     signal cellTapped(string dayKey, string columnId)
+    // Where the last tapped cell stands: {day, column}.
+    property var lastTapped: null
 
     // Gives the focus to the cell of day `day` (0 to 6) in column `index`, the column scrolled into view first
     // so that it is made; false when there is no such cell.
@@ -197,7 +199,10 @@ Rectangle {
                     // The cell's own map, not its day's row of them (a row holds every column's).
                     info: grid.model.cellAt(index, column.index, grid.model.revision)
                     rightToLeft: columns.effectiveLayoutDirection === Qt.RightToLeft
-                    onTapped: grid.cellTapped(dayKey, info.columnId || "")
+                    onTapped: {
+                        grid.lastTapped = { day: cell.index, column: column.index }
+                        grid.cellTapped(dayKey, info.columnId || "")
+                    }
                     onStepped: (days, ahead) => grid.focusCell(cell.index + days, column.index + ahead)
                     onEndReached: (last) => grid.focusCell(cell.index, last ? columns.count - 1 : 0)
                 }

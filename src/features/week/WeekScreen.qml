@@ -105,6 +105,7 @@ FocusScope {
             }
             Item { implicitHeight: 4 }
             WeekGrid {
+                id: grid
                 objectName: "weekGrid"
                 Layout.fillWidth: true
                 Layout.preferredHeight: implicitHeight
@@ -130,6 +131,16 @@ FocusScope {
         id: cellSheet
         objectName: "cellSheet"
         parent: Overlay.overlay
+        // Closed (not hidden under a page), the focus goes back to the cell it was opened from: left to itself it
+        // falls to the grid's current column after a change in the planner while the sheet was open.
+        onClosed: {
+            if (hiddenUnderPage)
+                return
+            Qt.callLater(() => {
+                if (grid.lastTapped && screen.visible && !cellSheet.visible)
+                    grid.focusCell(grid.lastTapped.day, grid.lastTapped.column)
+            })
+        }
     }
 
     Component {

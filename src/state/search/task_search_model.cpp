@@ -5,6 +5,7 @@
 #include "core/utils/dates.h"
 #include "services/search/search_texts.h"
 #include "state/shared/planner_controller.h"
+#include "state/shared/task_spoken.h"
 
 namespace vorela {
 
@@ -76,6 +77,8 @@ QVariant TaskSearchModel::data(const QModelIndex &index, int role) const
             return QString();
         return role == TodayTextRole ? todayPrefix + searchStatusText(progress) : taskStatusName(progress.status);
     }
+    case SpokenWhenRole:
+        return spoken::timeAndReminder(task);
     case RecordTextRole:
         if (result.pastCount < 2)
             return QString();
@@ -94,7 +97,7 @@ QHash<int, QByteArray> TaskSearchModel::roleNames() const
             {PinnedRole, "pinned"},              {SpaceTagRole, "spaceTag"},     {SpaceIconRole, "spaceIcon"},
             {RepeatTagRole, "repeatTag"},        {NextTextRole, "nextText"},     {LastTextRole, "lastText"},
             {LastStatusRole, "lastStatus"},      {TodayTextRole, "todayText"},   {TodayStatusRole, "todayStatus"},
-            {RecordTextRole, "recordText"},      {OpenDayRole, "openDay"}};
+            {RecordTextRole, "recordText"},      {OpenDayRole, "openDay"},       {SpokenWhenRole, "spokenWhen"}};
 }
 
 void TaskSearchModel::setPlanner(PlannerController *planner)

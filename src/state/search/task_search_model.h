@@ -46,6 +46,7 @@ public:
         TodayStatusRole,
         RecordTextRole, // "" below two past days
         OpenDayRole,    // the editor's day (a date key): next, else last, else today
+        SpokenWhenRole, // the time and the reminder as a screen reader says them, "" when neither
     };
     Q_ENUM(Role)
 

@@ -5,6 +5,7 @@
 #include "data/models/task.h"
 #include "state/shared/planner_state.h"
 #include "state/task/task_texts.h"
+#include "state/shared/task_spoken.h"
 
 namespace vorela {
 
@@ -70,6 +71,7 @@ TaskTileView TaskTileView::of(const Task *task, QDate day, const PlannerState &s
     }
     view.earlyBell = task->notifyBeforeMinutes > 0 && task->reminderType != ReminderType::notification;
     view.repeats = task->repeat != TaskRepeat::none;
+    view.spokenWhen = spoken::timeAndReminder(*task);
 
     const DayProgress progress = task->progressOn(day);
     view.status = progress.status;

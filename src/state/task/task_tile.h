@@ -51,6 +51,7 @@ struct TaskTileView
     QString reminderIcon; // "alarm", "notifications" or empty
     bool earlyBell = false;
     bool repeats = false;
+    QString spokenWhen; // the time and the reminder as a screen reader says them; empty when neither
 
     TaskStatus status = TaskStatus::none;
     StatusStyle style;

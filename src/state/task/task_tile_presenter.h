@@ -35,6 +35,8 @@ class TaskTilePresenter : public QObject
     Q_PROPERTY(QString endText READ endText NOTIFY changed)
     Q_PROPERTY(bool pinned READ pinned NOTIFY changed)
     Q_PROPERTY(QString columnTitle READ columnTitle NOTIFY changed)
+    // When the task is and how it reminds, for a screen reader ("ساعت ۰۸:۳۰، با آلارم"); empty when neither.
+    Q_PROPERTY(QString spokenWhen READ spokenWhen NOTIFY changed)
     Q_PROPERTY(QString reminderIcon READ reminderIcon NOTIFY changed)
     Q_PROPERTY(bool earlyBell READ earlyBell NOTIFY changed)
     Q_PROPERTY(bool repeats READ repeats NOTIFY changed)
@@ -89,6 +91,7 @@ public:
     QString endText() const { return m_view.endText; }
     bool pinned() const { return m_view.pinned; }
     QString columnTitle() const { return m_view.columnTitle; }
+    QString spokenWhen() const { return m_view.spokenWhen; }
     QString reminderIcon() const { return m_view.reminderIcon; }
     bool earlyBell() const { return m_view.earlyBell; }
     bool repeats() const { return m_view.repeats; }

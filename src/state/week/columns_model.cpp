@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/utils/dates.h"
 #include "state/shared/planner_controller.h"
+#include "state/shared/row_changes.h"
 #include "state/week/week_texts.h"
 
 #include <QUuid>
@@ -97,7 +98,7 @@ QVariant ColumnsModel::data(const QModelIndex &index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Category &column = m_rows[size_t(index.row())];
+    const Category &column = m_rows[size_t(index.row())].column;
     const bool blank = column.title.trimmed().isEmpty();
     const QString range = toPersianDigits(*column.startTime + QString::fromUtf8(columntexts::rangeJoin) + *column.endTime);
     switch (role) {
@@ -109,7 +110,7 @@ QVariant ColumnsModel::data(const QModelIndex &index, int role) const
     case SubtitleRole:
         return blank ? QString() : range;
     case CountTextRole:
-        return toPersianDigits(QString::number(m_counts[size_t(index.row())])) + countSuffix;
+        return toPersianDigits(QString::number(m_rows[size_t(index.row())].count)) + countSuffix;
     case SpaceRole:
         return spaceName(column.space);
     default:
@@ -146,10 +147,11 @@ QVariantMap ColumnsModel::texts() const
 QString ColumnsModel::deleteQuestion(const QString &columnId) const
 {
     const auto found = std::find_if(m_rows.begin(), m_rows.end(),
-                                    [&](const Category &column) { return column.id == columnId; });
+                                    [&](const Row &row) { return row.column.id == columnId; });
     if (found == m_rows.end())
         return {};
-    return deleteOpen + isolated(columns::label(found->title, found->startTime, found->endTime)) + deleteClose;
+    const Category &column = found->column;
+    return deleteOpen + isolated(columns::label(column.title, column.startTime, column.endTime)) + deleteClose;
 }
 
 void ColumnsModel::deleteColumn(const QString &columnId)
@@ -162,26 +164,27 @@ void ColumnsModel::deleteColumn(const QString &columnId)
 
 void ColumnsModel::rebuild()
 {
-    std::vector<Category> rows;
-    std::vector<int> counts;
+    std::vector<Row> rows;
     const PlannerController *planner = m_planner.get();
     if (planner) {
         const PlannerState &state = planner->state();
         m_space = state.space();
-        rows = state.columnsOf(m_space);
-        std::stable_sort(rows.begin(), rows.end(), [](const Category &a, const Category &b) {
+        std::vector<Category> columns = state.columnsOf(m_space);
+        std::stable_sort(columns.begin(), columns.end(), [](const Category &a, const Category &b) {
             return columnedit::sortKey(a.startTime) < columnedit::sortKey(b.startTime);
         });
         const std::vector<Task> tasks = state.tasks();
-        for (const Category &column : rows) {
-            counts.push_back(int(std::count_if(tasks.begin(), tasks.end(),
-                                               [&](const Task &task) { return task.categoryId == column.id; })));
+        for (Category &column : columns) {
+            const int count = int(std::count_if(tasks.begin(), tasks.end(),
+                                                [&](const Task &task) { return task.categoryId == column.id; }));
+            rows.push_back({std::move(column), count});
         }
     }
-    beginResetModel();
-    m_rows = std::move(rows);
-    m_counts = std::move(counts);
-    endResetModel();
+    // Row by row, so that the list keeps its place and its cards (the one with the focus among them) across a
+    // save or a sync.
+    applyRowChanges(
+        m_rows, std::move(rows), [](const Row &row) { return row.column.id; },
+        [](const Row &a, const Row &b) { return a == b; }, VORELA_ROW_ANNOUNCE);
     emit viewChanged();
 }
 

@@ -87,7 +87,14 @@ public:
     QString spaceText() const { return spaceName(m_space); }
     bool isEmpty() const { return m_rows.empty(); }
     QVariantMap texts() const;
-    const std::vector<Category> &listed() const { return m_rows; }
+    std::vector<Category> listed() const
+    {
+        std::vector<Category> columns;
+        columns.reserve(m_rows.size());
+        for (const Row &row : m_rows)
+            columns.push_back(row.column);
+        return columns;
+    }
 
     // The delete confirmation's question for a listed column.
     Q_INVOKABLE QString deleteQuestion(const QString &columnId) const;
@@ -103,8 +110,14 @@ private:
 
     PlannerBinding m_planner;
     Space m_space = Space::daily;
-    std::vector<Category> m_rows;
-    std::vector<int> m_counts;
+    // A column and how many tasks it holds.
+    struct Row
+    {
+        Category column;
+        int count = 0;
+        friend bool operator==(const Row &, const Row &) = default;
+    };
+    std::vector<Row> m_rows;
 };
 
 // One column in the dialog: its start, end and title until it is saved through the planner.

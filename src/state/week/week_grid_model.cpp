@@ -7,6 +7,7 @@
 #include "core/utils/dates.h"
 #include "state/shared/planner_controller.h"
 #include "state/week/week_texts.h"
+#include "state/shared/task_spoken.h"
 
 #include <QSet>
 
@@ -140,8 +141,11 @@ QVariantMap cellData(const std::vector<Task> &tasks, const Category &column, QDa
     QString spoken = iranWeekdayName(iranWeekday(day)) + QLatin1Char(' ') + jalaliDayMonth(day) + countJoin
                      + columns::label(column.title, column.startTime, column.endTime) + countJoin
                      + (tasks.empty() ? cellNoTask : toPersianDigits(QString::number(tasks.size())) + countSuffix);
-    if (!tasks.empty())
+    if (!tasks.empty()) {
         spoken += countJoin + isolated(tasks.front().title);
+        if (const QString when = spoken::timeAndReminder(tasks.front()); !when.isEmpty())
+            spoken += countJoin + when;
+    }
     cell.insert(QStringLiteral("spoken"), spoken);
     if (tasks.empty())
         return cell;
@@ -155,10 +159,11 @@ QVariantMap cellData(const std::vector<Task> &tasks, const Category &column, QDa
     cell.insert(QStringLiteral("reminder"),
                 first.reminderType == ReminderType::none ? QString() : reminderTypeName(first.reminderType));
     cell.insert(QStringLiteral("time"), first.startTime ? toPersianDigits(*first.startTime) : QString());
-    // One task: its ticks; more: how many others hide behind it.
-    const QString tally = tasks.size() == 1
+    // One task: its ticks (none without a checklist); more: how many others hide behind it.
+    const QString tally = tasks.size() > 1 ? QLatin1Char('+') + QString::number(qsizetype(tasks.size()) - 1)
+                          : first.checklistTotal > 0
                               ? QString::number(progress.checks) + QLatin1Char('/') + QString::number(first.checklistTotal)
-                              : QLatin1Char('+') + QString::number(qsizetype(tasks.size()) - 1);
+                              : QString();
     cell.insert(QStringLiteral("tally"), toPersianDigits(tally));
     return cell;
 }

@@ -83,9 +83,14 @@ struct App : AppRootRig
         alarms.check();
         return request.id;
     }
+    // Clicks the shown item of that name: the top page's (the pages under it are hidden).
     void click(const QString &name)
     {
-        QQuickItem *item = find(name);
+        QQuickItem *item = nullptr;
+        for (QQuickItem *each : findAll(name)) {
+            if (each->isVisible())
+                item = each;
+        }
         QVERIFY(item && item->isVisible());
         QTest::mouseClick(window, Qt::LeftButton, {}, item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
     }

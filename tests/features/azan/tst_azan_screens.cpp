@@ -89,9 +89,9 @@ struct App : ScriptedService, AppRootRig
     QQuickItem *find(const QString &name) const { return findAll(name).value(0); }
     void click(const QString &name)
     {
-        // Not while a page is still coming in or going out: the target moves under the pointer.
-        QQuickItem *navigator = find(QStringLiteral("navigator"));
-        QTRY_VERIFY(navigator && !navigator->property("busy").toBool());
+        // Not while a page is still coming in or going out: the target moves under the pointer. Under a ring
+        // screen the pages are hidden (not found), and none moves.
+        QTRY_VERIFY(!find(QStringLiteral("navigator")) || !find(QStringLiteral("navigator"))->property("busy").toBool());
         QQuickItem *item = find(name);
         QVERIFY2(item, qPrintable(name));
         QTest::mouseClick(window, Qt::LeftButton, {},
@@ -160,6 +160,31 @@ private slots:
     }
 
     // The switch with no city opens the picker; leaving it leaves the azan off and the hint in place.
+    // The city chosen is ticked where the picker shows it: in its province, opened when the picker opens, as in
+    // the search results.
+    void currentCityTicked()
+    {
+        App app;
+        app.show();
+        app.chooseCity(QStringLiteral("مشهد"));
+        QTRY_VERIFY(app.find("azanSettingsScreen"));
+        QTest::qWait(300);
+        app.click("azanCityRow");
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = app.find("provinceList")) && list->isVisible());
+        QList<QQuickItem *> tiles;
+        QTRY_VERIFY(!(tiles = collectShown(list, QStringLiteral("city_مشهد"))).isEmpty());
+        QList<QQuickItem *> ticks = collectShown(tiles.front(), QStringLiteral("cityCurrent"));
+        QCOMPARE(ticks.size(), 1);
+        QList<QQuickItem *> others = collectShown(list, QStringLiteral("cityCurrent"));
+        QCOMPARE(others.size(), 1);
+
+        app.find("citySearch")->setProperty("text", QStringLiteral("مشهد"));
+        QQuickItem *results = nullptr;
+        QTRY_VERIFY((results = app.find("cityResults")) && results->isVisible());
+        QTRY_COMPARE(collectShown(results, QStringLiteral("cityCurrent")).size(), 1);
+    }
+
     void switchWithoutCity()
     {
         App app;

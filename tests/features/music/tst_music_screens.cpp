@@ -287,9 +287,10 @@ void TestMusicScreens::chooseFolderPlayAndNowPlaying()
     QTest::keyClick(app.window, Qt::Key_Escape);
     QTRY_VERIFY(!app.findAnywhere("queueList"));
 
-    // Space toggles playback on now playing; Escape closes it.
-    // (The focus is on the queue button, clicked last: Space still plays rather than opening the sheet again.)
+    // Space on the play button toggles playback; Escape closes now playing. (While the keyboard is in use a
+    // focused button takes its Space first: on the queue button it would open the sheet again.)
     QCOMPARE(app.depth(), 2);
+    app.find("playButton")->forceActiveFocus(Qt::TabFocusReason);
     QTest::keyClick(app.window, Qt::Key_Space);
     QTRY_VERIFY(player.playing() || player.loading());
     QTest::keyClick(app.window, Qt::Key_Space);

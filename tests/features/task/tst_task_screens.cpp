@@ -91,10 +91,11 @@ void TestTaskScreens::createTickTimeEditAndDeleteThroughTheScreens()
     QCOMPARE(app.depth(), 2);
     QCOMPARE(app.find("snackBarText")->property("text").toString(), QString::fromUtf8("عنوان کار را بنویس"));
     app.type(QString::fromUtf8("ورزش صبح"));
-    // Tiles lower on the page come into view when they take the focus, and Space chooses them.
+    // Tiles lower on the page come into view when they take the focus, and Space chooses them; the arrow of the
+    // reading direction moves on to the row's next tile.
     app.find("repeat_daily")->forceActiveFocus();
     QTest::keyClick(app.window, Qt::Key_Space);
-    QTest::keyClick(app.window, Qt::Key_Tab);
+    QTest::keyClick(app.window, Qt::Key_Left);
     QVERIFY(app.find("repeat_weekly")->hasActiveFocus());
     app.clickInForm(app.find("ticks3"));
     QTest::keyClick(app.window, Qt::Key_Return, Qt::ControlModifier);

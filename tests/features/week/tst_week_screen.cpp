@@ -16,6 +16,7 @@
 #include "state/week/week_texts.h"
 
 #include "line_order.h"
+#include "planner_records.h"
 #include "planner_screen.h"
 #include "planner_week.h"
 #include "screen_rig.h"
@@ -139,6 +140,15 @@ private slots:
         AppColors::instance().setPalette(AppPalette::lightPalette());
         QCOMPARE(checks(cell).value(0)->property("color").value<QColor>(), lightTint);
         AppColors::instance().setPalette(AppPalette::dark());
+
+        // A task without a checklist has no box and no tick count (one task in the cell).
+        Task unticked = first;
+        unticked.checklistTotal = 0;
+        m_rig->planner().saveTask(unticked.withProgress(kToday, DayProgress{TaskStatus::none, 0, 0, std::nullopt}));
+        QTRY_COMPARE(m_model->cellTasks(4, 1).front().checklistTotal, 0);
+        QTRY_VERIFY(checks(cell).isEmpty());
+        if (m_model->cellTasks(4, 1).size() == 1)
+            QCOMPARE(cell->findChild<QQuickItem *>(QStringLiteral("cellTally"))->property("text").toString(), QString());
     }
 
     void tappingACellOpensItsSheet_data()
@@ -340,6 +350,36 @@ private slots:
     // The column dialog's time picker, opened over the dialog, turns by the mouse wheel as the window gets it
     // from the system (a row a notch) and by Up and Down, and hands the dialog the time picked; a cancelled
     // pick changes nothing. The window then closes with both open.
+    // A change of the planner (a task saved, a column renamed) leaves the columns list where it was scrolled to,
+    // with the same cards, the renamed one changed in place.
+    void columnsListKeepsItsPlaceAcrossAPlannerChange()
+    {
+        for (int hour = 0; hour < 16; ++hour)
+            m_rig->planner().saveCategory(makeColumn(QStringLiteral("extra%1").arg(hour), QStringLiteral("ستون %1").arg(hour),
+                                                     QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')),
+                                                     QStringLiteral("%1:30").arg(hour, 2, 10, QLatin1Char('0'))));
+        QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("columnsButton")), "clicked"));
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = m_rig->find(QStringLiteral("columnsList"))) && list->isVisible());
+        QTRY_VERIFY(list->property("contentHeight").toReal() > list->height() + 400);
+        list->setProperty("contentY", list->property("originY").toReal() + 400);
+        const qreal scrolled = list->property("contentY").toReal();
+        QQuickItem *card = m_rig->find(QStringLiteral("column_extra8"));
+        QVERIFY(card);
+        const QPointer<QQuickItem> kept(card);
+
+        m_rig->planner().saveTask(makeTask(QStringLiteral("t-new"), QString::fromUtf8("کار تازه"), QStringLiteral("08:10")));
+        Category renamed = makeColumn(QStringLiteral("extra8"), QString::fromUtf8("نام تازه"), QStringLiteral("08:00"),
+                                      QStringLiteral("08:30"));
+        m_rig->planner().saveCategory(renamed);
+        QTest::qWait(50);
+        // Where it was (within a pixel of text laid out again), not back at the top.
+        QVERIFY2(qAbs(list->property("contentY").toReal() - scrolled) < 1,
+                 qPrintable(QString::number(list->property("contentY").toReal())));
+        QVERIFY(kept);
+        QCOMPARE(m_rig->find(QStringLiteral("column_extra8")), kept.data());
+    }
+
     void columnTimePickerTurnsByTheMouseWheel()
     {
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("columnsButton")), "clicked"));
