@@ -4,6 +4,7 @@
 // name; a nameless one fails the test with where it stands.
 
 #include "app/gate_router.h"
+#include "core/display_text.h"
 #include "screen_rig.h"
 #include "data/models/iran_city.h"
 #include "services/music/song.h"
@@ -427,7 +428,8 @@ void TestAccessibleNames::tileAndCellSayTimeAndReminder()
 
     QQuickItem *tile = nullptr;
     QTRY_VERIFY((tile = app.find(QStringLiteral("taskRow_t-run"))) && tile->isVisible());
-    QTRY_COMPARE(accessibleNameOf(tile), QString::fromUtf8("دویدن، شروع نشده، ساعت ۰۷:۳۰ تا ۰۸:۰۰، با آلارم، اعلان ۱۰ دقیقه قبل"));
+    QTRY_COMPARE(accessibleNameOf(tile), vorela::isolated(QString::fromUtf8("دویدن"))
+                                             + QString::fromUtf8("، شروع نشده، ساعت ۰۷:۳۰ تا ۰۸:۰۰، با آلارم، اعلان ۱۰ دقیقه قبل"));
     QQuickItem *other = app.find(QStringLiteral("taskRow_t-read"));
     QVERIFY(other && accessibleNameOf(other).endsWith(QString::fromUtf8("، ساعت ۱۰:۰۰")));
     app.window->grabWindow();
@@ -470,7 +472,8 @@ void TestAccessibleNames::tileAndCellSayTimeAndReminder()
             target = child;
     }
     QVERIFY(target);
-    QCOMPARE(accessibleNameOf(target), QString::fromUtf8("دویدن، ساعت ۰۷:۳۰ تا ۰۸:۰۰، با آلارم، اعلان ۱۰ دقیقه قبل"));
+    QCOMPARE(accessibleNameOf(target), vorela::isolated(QString::fromUtf8("دویدن"))
+                                           + QString::fromUtf8("، ساعت ۰۷:۳۰ تا ۰۸:۰۰، با آلارم، اعلان ۱۰ دقیقه قبل"));
 }
 
 QTEST_MAIN(TestAccessibleNames)

@@ -107,7 +107,7 @@ Item {
         onClicked: ApplicationWindow.window.openTaskEditor(card.taskId, card.openDay, "")
     }
     FocusTarget {
-        name: card.title + (card.spokenWhen.length > 0 ? "، " + card.spokenWhen : "")
+        name: DisplayText.isolated(card.title) + (card.spokenWhen.length > 0 ? "، " + card.spokenWhen : "")
         radius: 16
         onActivated: ApplicationWindow.window.openTaskEditor(card.taskId, card.openDay, "")
     }
