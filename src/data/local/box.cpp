@@ -59,6 +59,7 @@ private:
 namespace boxparts {
 
 std::atomic<qint64> g_spaceLeft{-1};
+std::atomic<bool> g_holdCopies{false};
 
 void syncFolder(const QString &folder)
 {
@@ -155,6 +156,10 @@ namespace boxtesting {
 void setSpaceLeft(qint64 bytes)
 {
     g_spaceLeft.store(bytes < 0 ? -1 : bytes);
+}
+void holdCompactionCopies(bool on)
+{
+    g_holdCopies.store(on);
 }
 void setOpenProfile(OpenProfile *profile)
 {

@@ -60,6 +60,9 @@ inline constexpr const char *lockExtension = ".lock";
 inline constexpr int maxNesting = 64;
 inline constexpr int compactionMinSuperseded = 60;
 inline constexpr double compactionMinShare = 0.15;
+// A box of a few large values (meta with the music queue) rarely supersedes 60 frames, yet each superseded frame
+// may be megabytes: compaction is also due once the superseded bytes pass both the live bytes and this.
+inline constexpr qint64 compactionMinSupersededBytes = 8 * 1024 * 1024;
 
 // Encodes one frame (a deletion frame when value is nullptr). Throws StoreError(Refused) for what a reader would
 // refuse: a key over 255 bytes, text that is not UTF-8, an integer beyond the 64-bit range, nesting over the limit.
@@ -151,7 +154,9 @@ public:
     void putFrame(const QString &key, const QByteArray &frame);
     // Waits for a frame put with putFrame() to reach the file.
     void waitForWrites() const { settleWrite(); }
-    // Several values in one append, for a burst such as a sync answer. A value the reader would refuse is left
+    // Several values in one append, for a burst such as a sync answer. A batch is not all or nothing across a
+    // crash: the append may be cut after any whole frame, and the next open then holds the frames before the cut
+    // (some of the batch new, the rest as before); no caller relies on more. A value the reader would refuse is left
     // out and named to `refused` (its index in `values`, the refusal); a value whose frame is byte for byte the
     // stored one is left out too, so an unchanged record costs neither file space nor a later compaction. The
     // rest reaches the file in one write, then at most one compaction runs. On a failed write nothing changes
@@ -179,6 +184,9 @@ public:
     bool compactingInBackground() const { return m_background != nullptr; }
     // Waits for a compaction running on a worker and puts it in place (tests, benchmarks).
     void finishBackgroundCompaction();
+    // A compaction that fails (on a worker or in a write) removes its file at once. It starts again only at a
+    // later write, and only when the folder's file system has room for a copy of the live frames and a margin
+    // besides, so that a full disk is not filled again by a compaction and the other boxes' writes go on.
 
     // A box whose damaged tail could not be kept aside (the disk is full) opens read-only: everything before the
     // damage is served, and every write fails with a full-disk error until a later open can recover it.
@@ -192,6 +200,8 @@ public:
     qint64 fileSize() const { return m_writeOffset; }
     // A compaction that failed after a write is retried at a later write; this tells whether one is owed.
     bool compactionPending() const { return m_compactionPending; }
+    // The bytes of the frames the index points to (what a compaction keeps).
+    qint64 liveBytes() const;
 
 private:
     struct IndexKey
@@ -269,6 +279,9 @@ private:
     static qsizetype checkFrame(const char *frame, qsizetype length, IndexKey &key);
     // The file's identity as the box's own last change left it.
     void noteFile();
+    // noteFile() after the box's own write that left the file `expectedSize` bytes long: a file of another size
+    // was changed by someone else as well, and the next write checks it whole.
+    void noteOwnWrite(qint64 expectedSize);
     bool fileAsNoted() const;
     // Makes sure the path names the file the box last wrote, reopening and writing again what the file lacks
     // when not (see put()). Throws StoreError when that cannot be done; the box then stays as it was.
@@ -280,6 +293,9 @@ private:
     void appendFrames(const QByteArray &frames);
     void putFrameWith(const QString &key, std::optional<Json> value, const QByteArray &frame);
     bool compactionDue() const;
+    // Whether the folder has room for a compaction's copy of `live` bytes, with a margin left for the other
+    // boxes' writes meanwhile.
+    bool roomToCompact(qint64 live) const;
     void compactAfterWrite();
     struct Background;
     struct InFlight;
@@ -315,6 +331,8 @@ private:
         qint64 changedSec = 0;
         qint64 changedNsec = 0;
     };
+    static FileIdentity identityOf(int fd); // size -1: unknown
+    static bool sameIdentity(const FileIdentity &a, const FileIdentity &b);
     FileIdentity m_file;
     mutable bool m_fileSuspect = false; // a read found a frame changed
     qint64 m_writeOffset = 0;
@@ -323,6 +341,8 @@ private:
     bool m_compactionPending = false;
     bool m_readOnly = false;
     bool m_backgroundOn = false;
+    // After a failed compaction none starts again before this change count (a later write).
+    quint64 m_compactAgainFrom = 0;
     std::unique_ptr<Background> m_background;
     mutable std::unique_ptr<InFlight> m_inFlight;
 };
@@ -331,6 +351,9 @@ namespace boxtesting {
 // Makes the box's own file writes behave as on a file system with only `bytes` left (ENOSPC past them), or as
 // usual again with a negative value. For the tests of a full disk; process-wide.
 void setSpaceLeft(qint64 bytes);
+// While on, a compaction's copy on a worker waits before it reads or writes anything, so that a test can change
+// the disk under a copy that has started. Process-wide.
+void holdCompactionCopies(bool on);
 // Where an open's time goes, for the benchmark: while set, every open adds its nanoseconds here, phase by phase
 // (timing each frame costs a little, so the figures are for the breakdown, not the total). nullptr: off.
 struct OpenProfile

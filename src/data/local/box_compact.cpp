@@ -9,40 +9,103 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace vorela {
 
 using namespace boxparts;
 
+namespace {
+
+// Removes a compaction file that is given up. Its bytes go back to the tests' full disk, as a file system frees
+// them (a real one does once the last handle is closed).
+void removeCopy(int fd, const QByteArray &path)
+{
+    struct stat info;
+    const qint64 size = fd >= 0 && ::fstat(fd, &info) == 0 ? qint64(info.st_size) : 0;
+    ::unlink(path.constData());
+    qint64 left = g_spaceLeft.load();
+    while (size > 0 && left >= 0 && !g_spaceLeft.compare_exchange_weak(left, left + size)) {
+    }
+}
+
+// Room a compaction leaves free besides its copy: for the frames written meanwhile and the other boxes' writes.
+qint64 compactionMargin(qint64 live)
+{
+    return std::max<qint64>(live / 4, 1024 * 1024);
+}
+
+} // namespace
+
+qint64 Box::liveBytes() const
+{
+    qint64 live = 0;
+    for (const auto &[key, entry] : m_index)
+        live += entry.length;
+    return live;
+}
+
 bool Box::compactionDue() const
 {
-    if (m_superseded <= boxformat::compactionMinSuperseded)
+    if (m_superseded <= 0)
         return false;
     const auto live = double(m_index.size());
-    return double(m_superseded) > boxformat::compactionMinShare * live;
+    if (m_superseded > boxformat::compactionMinSuperseded && double(m_superseded) > boxformat::compactionMinShare * live)
+        return true;
+    // Few frames superseded, but large ones. The file is at least twice the bound before this can hold, so the
+    // index is summed only for large files.
+    if (m_writeOffset <= 2 * boxformat::compactionMinSupersededBytes)
+        return false;
+    const qint64 liveSize = liveBytes();
+    const qint64 dead = m_writeOffset - liveSize;
+    return dead > boxformat::compactionMinSupersededBytes && dead > liveSize;
+}
+
+bool Box::roomToCompact(qint64 live) const
+{
+    const qint64 needed = live + compactionMargin(live);
+    const qint64 standIn = g_spaceLeft.load();
+    if (standIn >= 0)
+        return standIn >= needed;
+    struct statvfs info;
+    if (::statvfs(QFile::encodeName(m_folder).constData(), &info) != 0)
+        return true; // unknown: the copy finds out, and gives its space back when it fails
+    return qint64(info.f_bavail) * qint64(info.f_frsize) >= needed;
 }
 
 void Box::compactAfterWrite()
 {
+    // After a failed compaction, none starts in the write that found it failed: only at a later one.
     if (m_backgroundOn) {
         settleBackground(false);
-        if (!m_background && compactionDue())
+        // Writes of megabytes that outrun the copy (its flush to disk is the slow part) wait for it, rather than
+        // let the file grow meanwhile without a bound.
+        if (m_background && m_writeOffset - m_background->end > boxformat::compactionMinSupersededBytes)
+            settleBackground(true);
+        if (!m_background && m_changes >= m_compactAgainFrom && compactionDue())
             startBackgroundCompaction();
         return;
     }
-    if (!compactionDue())
+    if (m_changes < m_compactAgainFrom || !compactionDue())
         return;
+    if (!roomToCompact(liveBytes())) {
+        m_compactionPending = true;
+        return;
+    }
     // The write itself is on disk: a failed compaction only leaves the file longer than it needs to be.
     try {
         compact();
     } catch (const StoreError &e) {
         m_compactionPending = true;
+        m_compactAgainFrom = m_changes + 1;
         qWarning().noquote() << "Box" << m_name << "compaction failed, will retry:" << e.message();
     }
 }
@@ -78,8 +141,8 @@ bool Box::copyCompacted()
         throw StoreError(StoreError::Kind::Io, QStringLiteral("Could not compact box: ") + out.errorString(),
                          compactionPath(), errno);
     auto drop = [&] {
+        removeCopy(out.handle(), QFile::encodeName(compactionPath()));
         out.close();
-        QFile::remove(compactionPath());
     };
     auto abandon = [&](const QString &why, int error) {
         drop();
@@ -147,6 +210,20 @@ bool Box::copyCompacted()
     m_compactionPending = false;
     noteFile();
     return true;
+}
+
+void Box::Background::run()
+{
+    while (g_holdCopies.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    copy();
+    if (outcome != Outcome::Copied) {
+        // The space goes back at once, not at the box's next write: on a full disk the other boxes need it.
+        removeCopy(target, path);
+        ::close(target);
+        target = -1;
+    }
+    done.store(true);
 }
 
 void Box::Background::copy()
@@ -218,33 +295,37 @@ void Box::finishBackgroundCompaction()
 
 void Box::startBackgroundCompaction()
 {
-    if (m_readOnly || !m_data.isOpen())
+    if (m_readOnly || m_fileSuspect || !m_data.isOpen()) // a suspect file is checked whole by the next write first
         return;
     auto background = std::make_unique<Background>();
     background->frames.reserve(m_index.size());
+    qint64 live = 0;
     for (const auto &[key, e] : m_index) {
         if (e.length > 0) // an unreadable record with no frame has nothing to copy
             background->frames.push_back(Entry{std::nullopt, e.offset, e.length, e.checksum, e.valueAt, e.unreadable});
+        live += e.length;
     }
+    if (!roomToCompact(live)) {
+        m_compactionPending = true; // started at a later write, once the space is there
+        return;
+    }
+    background->path = QFile::encodeName(compactionPath());
     std::sort(background->frames.begin(), background->frames.end(),
               [](const Entry &a, const Entry &b) { return a.offset < b.offset; });
     background->end = m_writeOffset;
     background->superseded = m_superseded;
     background->source = ::fcntl(m_data.handle(), F_DUPFD_CLOEXEC, 0);
-    background->target = ::open(QFile::encodeName(compactionPath()).constData(),
-                                O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    background->target = ::open(background->path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (background->source < 0 || background->target < 0) {
         qWarning().noquote() << "Box" << m_name << "could not start a compaction, will retry:" << systemText(errno);
         if (background->target >= 0)
-            ::unlink(QFile::encodeName(compactionPath()).constData());
+            ::unlink(background->path.constData());
         m_compactionPending = true;
+        m_compactAgainFrom = m_changes + 1;
         return;
     }
     Background *work = background.get();
-    background->thread = std::thread([work] {
-        work->copy();
-        work->done.store(true);
-    });
+    background->thread = std::thread([work] { work->run(); });
     m_background = std::move(background);
 }
 
@@ -254,7 +335,7 @@ void Box::dropBackground()
         return;
     std::unique_ptr<Background> background = std::move(m_background);
     background->thread.join();
-    ::unlink(QFile::encodeName(compactionPath()).constData());
+    removeCopy(background->target, background->path);
     m_compactionPending = true;
 }
 
@@ -271,8 +352,10 @@ void Box::placeBackground(Background &background)
 {
     const QByteArray compaction = QFile::encodeName(compactionPath());
     auto give_up = [&](const char *why, int error) {
-        ::unlink(compaction.constData());
+        if (background.target >= 0)
+            removeCopy(background.target, compaction); // else removed by the worker already
         m_compactionPending = true;
+        m_compactAgainFrom = m_changes + 1;
         qWarning().noquote() << "Box" << m_name << "compaction failed, will retry:" << why
                              << (error ? systemText(error) : QString());
     };

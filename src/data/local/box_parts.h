@@ -34,6 +34,7 @@ inline quint16 valueStart(const char *frame)
 }
 
 extern std::atomic<qint64> g_spaceLeft; // the tests' stand-in for a full disk; negative: off
+extern std::atomic<bool> g_holdCopies;  // the tests' pause of a compaction's copy on a worker
 
 void syncFolder(const QString &folder);
 QString damagedSuffix();

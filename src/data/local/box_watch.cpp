@@ -17,15 +17,31 @@ namespace vorela {
 
 using namespace boxparts;
 
-void Box::noteFile()
+Box::FileIdentity Box::identityOf(int fd)
 {
     struct stat info;
-    if (!m_data.isOpen() || ::fstat(m_data.handle(), &info) != 0) {
-        m_file = FileIdentity{}; // unknown: the next write checks the file whole
-        return;
-    }
-    m_file = FileIdentity{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
-                          qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)};
+    if (fd < 0 || ::fstat(fd, &info) != 0)
+        return FileIdentity{}; // unknown: the next write checks the file whole
+    return FileIdentity{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+                        qint64(info.st_ctim.tv_sec), qint64(info.st_ctim.tv_nsec)};
+}
+
+bool Box::sameIdentity(const FileIdentity &a, const FileIdentity &b)
+{
+    return a.size >= 0 && a.device == b.device && a.inode == b.inode && a.size == b.size
+           && a.changedSec == b.changedSec && a.changedNsec == b.changedNsec;
+}
+
+void Box::noteFile()
+{
+    m_file = identityOf(m_data.isOpen() ? m_data.handle() : -1);
+}
+
+void Box::noteOwnWrite(qint64 expectedSize)
+{
+    noteFile();
+    if (m_file.size != expectedSize)
+        m_fileSuspect = true; // another program changed the file around the write
 }
 
 bool Box::fileAsNoted() const

@@ -24,6 +24,9 @@ struct Box::InFlight
     std::optional<Entry> previous;
     bool wasRemoved = false;
     int error = 0;
+    FileIdentity expected; // the file as the box left it when the write began
+    FileIdentity before;   // as the worker found it
+    FileIdentity after;    // as its write left it
 };
 
 // A compaction's copy on a worker: the live frames as they stood at its start (in file order), copied from the
@@ -42,7 +45,10 @@ struct Box::Background
     qint64 written = 0;
     enum class Outcome { Running, Copied, Changed, Failed } outcome = Outcome::Running;
     int error = 0;
+    QByteArray path; // of the compaction file
 
+    // The copy, and on a failure the compaction file removed at once.
+    void run();
     void copy();
 
     ~Background()

@@ -2,6 +2,7 @@
 // and taken back from the index when the write fails.
 #include "data/local/box.h"
 #include "data/local/box_parts.h"
+#include "data/local/box_reader.h"
 #include "data/local/box_workers.h"
 
 #include <QDebug>
@@ -114,7 +115,7 @@ void Box::appendFrames(const QByteArray &frames)
     }
     m_writeOffset += frames.size();
     ++m_changes;
-    noteFile();
+    noteOwnWrite(m_writeOffset);
 }
 
 void Box::put(const QString &key, const Json &value)
@@ -143,7 +144,11 @@ void freeValue(std::optional<Json> &value, quint32 frameLength)
 
 void Box::putFrame(const QString &key, const QByteArray &frame)
 {
+    // The frame before this one was written without a compaction after it: one due now runs (or starts) here.
+    const bool previous = m_inFlight != nullptr;
     settleWrite();
+    if (previous)
+        compactAfterWrite();
     refuseWhileReadOnly();
     ensureFile();
     if (!m_data.isOpen())
@@ -156,6 +161,7 @@ void Box::putFrame(const QString &key, const QByteArray &frame)
     }
     write->frame = frame;
     write->offset = m_writeOffset;
+    write->expected = m_file; // checked against the path by ensureFile() above
     write->key = key;
     write->wasRemoved = m_removed.count(key) > 0;
     IndexKey k{false, 0, key};
@@ -173,7 +179,10 @@ void Box::putFrame(const QString &key, const QByteArray &frame)
     m_removed.erase(key);
     InFlight *work = write.get();
     write->thread = std::thread([work] {
+        // The file as the worker finds it, and as its write leaves it: what settleWrite() takes for the box's own.
+        work->before = identityOf(work->fd);
         work->error = writeAt(work->fd, work->frame.constData(), work->frame.size(), work->offset);
+        work->after = identityOf(work->fd);
     });
     m_inFlight = std::move(write);
 }
@@ -193,14 +202,43 @@ void Box::settleWrite() const
     std::unique_ptr<InFlight> write = std::move(self->m_inFlight);
     write->thread.join();
     ::close(write->fd);
+    // The write is the box's own only when the worker found the file as the box left it and its write left it
+    // exactly one frame longer, on the same file. Anything else is another program's change as well, never taken
+    // for the box's: the next write checks the file whole and goes the reopen way.
+    const bool foundAsLeft = sameIdentity(write->before, write->expected);
     if (write->error == 0) {
-        self->noteFile();
+        const FileIdentity &after = write->after;
+        const bool own = foundAsLeft && after.size == write->offset + write->frame.size()
+                         && after.device == write->expected.device && after.inode == write->expected.inode;
+        if (own)
+            self->m_file = after;
+        // A change made after the write, before this settling, shows against the identity the write left.
+        if (!own || !fileAsNoted()) {
+            self->m_fileSuspect = true;
+            // The frame may be gone from the file now: its value is kept in memory, so that the reopen writes
+            // it again like any other record the new file lacks.
+            auto it = self->m_index.find(IndexKey{false, 0, write->key});
+            if (it != self->m_index.end() && !it->second.value) {
+                try {
+                    const char *frame = write->frame.constData();
+                    Reader r(frame + it->second.valueAt, write->frame.size() - 4 - it->second.valueAt);
+                    it->second.value = r.value(0);
+                } catch (const StoreError &) {
+                }
+            }
+            qWarning().noquote() << "Box" << m_name << "- its file changed around the write of" << write->key
+                                 << "; the next write checks it whole";
+        }
         if (write->previous)
             freeValue(write->previous->value, write->previous->length);
         return;
     }
-    // Taken back as appendFrames takes back a failed write, the key's frame before restored.
-    takeBackWrite(m_data.handle(), write->offset, m_name);
+    // Taken back as appendFrames takes back a failed write, the key's frame before restored. In a file changed
+    // under the write the cut could destroy the other program's bytes: it is left to the reopen instead.
+    if (foundAsLeft)
+        takeBackWrite(m_data.handle(), write->offset, m_name);
+    else
+        self->m_fileSuspect = true;
     self->m_writeOffset = write->offset;
     auto it = self->m_index.find(IndexKey{false, 0, write->key});
     if (write->previous) {
@@ -211,11 +249,11 @@ void Box::settleWrite() const
     }
     if (write->wasRemoved)
         self->m_removed.insert(write->key);
-    self->noteFile();
+    if (foundAsLeft)
+        self->noteOwnWrite(write->offset);
     qWarning().noquote() << "Box" << m_name << "could not write" << write->key << "(" << systemText(write->error)
                          << "); it keeps the value before";
 }
-
 
 void Box::putFrameWith(const QString &key, std::optional<Json> value, const QByteArray &frame)
 {

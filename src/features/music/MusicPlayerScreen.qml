@@ -13,7 +13,9 @@ FocusScope {
     // The library's statuses, in the order of its enum.
     readonly property var st: ({ Idle: 0, Loading: 1, Ready: 2, NeedsAccess: 3, Blocked: 4, Unsupported: 5, Failed: 6 })
     readonly property var library: App.musicLibrary
-    readonly property bool ready: library.status === screen.st.Ready
+    // A scan over the songs already held (every new screen makes one) leaves them shown; a first scan, with
+    // none known, shows the busy state.
+    readonly property bool ready: library.status === screen.st.Ready || library.refreshing
     readonly property int rev: library.revision
 
     Component.onCompleted: Qt.callLater(() => library.load(false))
@@ -75,6 +77,18 @@ FocusScope {
             Layout.fillWidth: true
             implicitHeight: 56
             color: Qt.rgba(AppColors.panel.r, AppColors.panel.g, AppColors.panel.b, screen.embedded ? 0.9 : 1)
+            // A scan over the songs shown runs: a thin bar along the bar's edge, covering nothing.
+            Loader {
+                objectName: "musicRefreshing"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 3
+                active: screen.library.refreshing
+                sourceComponent: ProgressBar {
+                    indeterminate: true
+                }
+            }
             RowLayout {
                 anchors.fill: parent
                 anchors.leftMargin: 8
@@ -173,7 +187,7 @@ FocusScope {
                 width: parent.width - 64
                 spacing: 12
                 visible: screen.library.status === screen.st.Idle
-                         || screen.library.status === screen.st.Loading
+                         || (screen.library.status === screen.st.Loading && !screen.library.refreshing)
                 BusyIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter
                     running: parent.visible

@@ -339,6 +339,7 @@ void PlayerController::stop(bool forget)
     next.pausedByAlarm = false;
     next.sleepAt.reset();
     next.sleepAfterSong = false;
+    next.stopped = true;
     if (forget) {
         next.queue = PlayQueue();
         m_loadedId.reset();

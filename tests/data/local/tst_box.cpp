@@ -704,6 +704,82 @@ private slots:
             QCOMPARE(*box->find(QStringLiteral("o")), Json("theirs too"));
     }
 
+    // Another process changes the file right after a frame was handed to the worker (the box has not waited for
+    // it yet, as after every song change): the change is noticed, not taken for the box's own write, and every
+    // write after it, the frame's too, survives a reopen.
+    void fileChangedAfterAWorkerWrite_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("truncated to zero") << "truncate-zero";
+        QTest::newRow("truncated in the middle") << "truncate-middle";
+        QTest::newRow("bytes changed in place") << "flip";
+        QTest::newRow("rewritten in place with another box") << "copy-other";
+        QTest::newRow("rewritten in place with an older copy") << "copy-older";
+        QTest::newRow("renamed over") << "rename-other";
+        QTest::newRow("deleted") << "delete";
+        QTest::newRow("garbage appended") << "append-garbage";
+    }
+
+    void fileChangedAfterAWorkerWrite()
+    {
+        QFETCH(QString, change);
+        QTemporaryDir dir, elsewhere;
+        const QString data = dir.filePath(QStringLiteral("b.vbox"));
+        const QString older = elsewhere.filePath(QStringLiteral("older.vbox"));
+        const QString otherFile = elsewhere.filePath(QStringLiteral("other.vbox"));
+        {
+            auto other = Box::open(elsewhere.path(), QStringLiteral("other"));
+            other->put(QStringLiteral("a"), "theirs");
+        }
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        box->put(QStringLiteral("a"), "a0");
+        box->put(QStringLiteral("queue"), Json::array({1, 2, 3}));
+        QVERIFY(QFile::copy(data, older));
+        box->put(QStringLiteral("a"), "a1");
+        const qint64 middle = box->fileSize();
+        const Json queue = Json{{"songs", std::string(20000, 'q')}};
+        box->putFrame(QStringLiteral("queue"), vorela::boxformat::encodeFrame(QStringLiteral("queue"), &queue));
+
+        const QString a1At = QString::number(readFile(data).indexOf("a1"));
+        QStringList command;
+        if (change == QLatin1String("truncate-zero"))
+            command = {"truncate", "-s", "0", data};
+        else if (change == QLatin1String("truncate-middle"))
+            command = {"truncate", "-s", QString::number(middle + 100), data};
+        else if (change == QLatin1String("flip"))
+            command = {"sh", "-c", QStringLiteral("printf X | dd of='%1' bs=1 seek=%2 conv=notrunc status=none")
+                                       .arg(data, a1At)};
+        else if (change == QLatin1String("copy-other"))
+            command = {"cp", otherFile, data};
+        else if (change == QLatin1String("copy-older"))
+            command = {"cp", older, data};
+        else if (change == QLatin1String("rename-other"))
+            command = {"mv", otherFile, data};
+        else if (change == QLatin1String("delete"))
+            command = {"rm", data};
+        else if (change == QLatin1String("append-garbage"))
+            command = {"sh", "-c", QStringLiteral("head -c 3000 /dev/urandom >> '%1'").arg(data)};
+        QCOMPARE(QProcess::execute(command.first(), command.mid(1)), 0);
+
+        std::map<QString, Json> acknowledged{{QStringLiteral("queue"), queue}, {QStringLiteral("a"), "a1"}};
+        for (int i = 0; i < 12; ++i) {
+            const QString key = i % 3 == 2 ? QStringLiteral("a") : QStringLiteral("w%1").arg(i);
+            const Json value = QStringLiteral("after %1").arg(i).toStdString();
+            box->put(key, value);
+            acknowledged[key] = value;
+        }
+        box.reset();
+        try {
+            box = Box::open(dir.path(), QStringLiteral("b"));
+        } catch (const StoreError &e) {
+            QFAIL(qPrintable(QStringLiteral("the reopen failed: ") + e.message()));
+        }
+        for (const auto &[key, value] : acknowledged) {
+            const Json *found = box->find(key);
+            QVERIFY2(found && *found == value, qPrintable(key));
+        }
+    }
+
     void clearEmptiesTheFile()
     {
         QTemporaryDir dir;

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -155,6 +156,44 @@ private slots:
             QVERIFY2(*box->find(key) == value, qPrintable(key));
         box.reset();
         check(*Box::open(dir.path(), QStringLiteral("b")));
+    }
+
+    // A box of a few keys with one value of megabytes rewritten at every step (meta with a 10,000-song queue,
+    // at each song change) is compacted by its superseded bytes, not after 60 superseded frames (some 200 MB
+    // later): the file stays under 32 MiB (some 4 live frames, the 8 MiB bound and what a copy on a worker
+    // lets pass meanwhile), whether compactions run in the write or on a worker.
+    void largeValueRewrittenStaysSmall_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::newRow("compaction in the write") << false;
+        QTest::newRow("compaction on a worker") << true;
+    }
+    void largeValueRewrittenStaysSmall()
+    {
+        QFETCH(bool, background);
+        constexpr qint64 kBound = 32 * 1024 * 1024;
+        QTemporaryDir dir;
+        auto box = Box::open(dir.path(), QStringLiteral("meta"));
+        box->setCompactInBackground(background);
+        for (int i = 0; i < 30; ++i)
+            box->put(QStringLiteral("setting%1").arg(i), i);
+        qint64 largest = 0;
+        Json queue;
+        for (int n = 0; n < 200; ++n) {
+            queue = Json{{"at", n}, {"songs", std::string(3'000'000, char('a' + n % 26))}};
+            box->putFrame(QStringLiteral("player_queue"), vorela::boxformat::encodeFrame(QStringLiteral("player_queue"), &queue));
+            box->put(QStringLiteral("player_position"), n);
+            largest = std::max(largest, QFileInfo(box->dataPath()).size());
+        }
+        qInfo("largest file: %lld bytes", largest);
+        QVERIFY2(largest < kBound, qPrintable(QString::number(largest)));
+        // Small boxes keep the frame-count rule alone: a few kilobytes superseded compact nothing.
+        QVERIFY(box->superseded() < 60);
+        box.reset();
+        auto again = Box::open(dir.path(), QStringLiteral("meta"));
+        QCOMPARE(*again->find(QStringLiteral("player_queue")), queue);
+        QCOMPARE(*again->find(QStringLiteral("player_position")), Json(199));
+        QCOMPARE(*again->find(QStringLiteral("setting29")), Json(29));
     }
 
     // Compactions copied on a worker while the box goes on: the writes and removals made meanwhile, a clear, a

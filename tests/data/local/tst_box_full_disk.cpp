@@ -10,8 +10,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <functional>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <map>
 #include <optional>
 
 using namespace vorela;
@@ -34,6 +41,49 @@ QStringList damagedFiles(const QString &folder)
     return QDir(folder).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
 }
 
+struct HeldCopies
+{
+    HeldCopies() { boxtesting::holdCompactionCopies(true); }
+    ~HeldCopies() { boxtesting::holdCompactionCopies(false); }
+};
+
+// A real small file system for one test: a tmpfs mounted in a mount namespace of this test's own (the mounts
+// made private first, so nothing reaches the machine's), unmounted at the end. Needs the right to mount.
+struct SmallTmpfs
+{
+    QString at;
+    bool mounted = false;
+    SmallTmpfs(const QString &folder, const char *size) : at(folder)
+    {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return;
+        const QByteArray options = QByteArray("size=") + size;
+        mounted = ::mount("tmpfs", QFile::encodeName(at).constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallTmpfs()
+    {
+        if (mounted)
+            ::umount2(QFile::encodeName(at).constData(), MNT_DETACH);
+    }
+};
+
+// Fills a real file system with one file until it refuses, then frees `leave` bytes of it.
+void fillLeaving(const QString &filler, qint64 leave)
+{
+    const int fd = ::open(QFile::encodeName(filler).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    const QByteArray block(4096, 'f');
+    qint64 size = 0;
+    for (;;) {
+        const ssize_t n = ::write(fd, block.constData(), size_t(block.size()));
+        if (n <= 0)
+            break;
+        size += n;
+    }
+    QVERIFY(::ftruncate(fd, off_t(std::max<qint64>(0, size - leave))) == 0);
+    ::close(fd);
+}
+
 } // namespace
 
 class TestBoxFullDisk : public QObject
@@ -49,6 +99,8 @@ private slots:
     void lockFileWithoutRoomStillLocks();
     void frameWrittenOnAWorker_data();
     void frameWrittenOnAWorker();
+    void failedBackgroundCopyGivesItsSpaceBack_data();
+    void failedBackgroundCopyGivesItsSpaceBack();
 };
 
 // No room for the lock file's content: the box opens all the same and holds its lock; the content is written at
@@ -286,6 +338,93 @@ void TestBoxFullDisk::frameWrittenOnAWorker()
     QCOMPARE(*again->find(QStringLiteral("queue")), latest);
     QCOMPARE(*again->find(QStringLiteral("other")), Json(2));
     QVERIFY(damagedFiles(dir.path()).isEmpty());
+}
+
+// A compaction's copy on a worker runs out of space: its file is removed at once (before the box's next write),
+// the next writes to this box and to another box on the same disk are accepted, no copy starts again while the
+// room for one is missing, and once the space is back the compaction runs; nothing is lost.
+void TestBoxFullDisk::failedBackgroundCopyGivesItsSpaceBack_data()
+{
+    QTest::addColumn<bool>("realDisk");
+    QTest::newRow("the box's full-disk stand-in") << false;
+    QTest::newRow("a small tmpfs") << true;
+}
+
+void TestBoxFullDisk::failedBackgroundCopyGivesItsSpaceBack()
+{
+    QFETCH(bool, realDisk);
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("store"));
+    QVERIFY(QDir().mkpath(folder));
+    std::optional<SmallTmpfs> tmpfs;
+    if (realDisk) {
+        tmpfs.emplace(folder, "4m");
+        if (!tmpfs->mounted)
+            QSKIP("this test may not mount a tmpfs here");
+    }
+    const QString filler = folder + QStringLiteral("/filler");
+    constexpr qint64 kLeft = 16 * 1024; // what the full disk leaves: less than the copy, more than a small write
+    std::optional<SpaceLeft> standIn;
+    auto fillDisk = [&] {
+        if (realDisk)
+            fillLeaving(filler, kLeft);
+        else
+            standIn.emplace(kLeft);
+    };
+    auto freeDisk = [&] {
+        if (realDisk)
+            QVERIFY(QFile::remove(filler));
+        else
+            standIn.reset();
+    };
+
+    std::map<QString, Json> meta, tasks;
+    auto box = Box::open(folder, QStringLiteral("meta"));
+    auto other = Box::open(folder, QStringLiteral("tasks"));
+    box->setCompactInBackground(true);
+    for (int i = 0; i < 20; ++i) {
+        const QString key = QStringLiteral("r%1").arg(i);
+        box->put(key, meta[key] = big(10'000));
+    }
+    other->put(QStringLiteral("t0"), tasks[QStringLiteral("t0")] = "first");
+    {
+        HeldCopies held;
+        // Rewrites of one key until a compaction falls due and its copy starts (held before it writes a byte).
+        for (int n = 0; n < 200 && !QFileInfo::exists(box->compactionPath()); ++n)
+            box->put(QStringLiteral("k"), meta[QStringLiteral("k")] = n);
+        QVERIFY(QFileInfo::exists(box->compactionPath()));
+        fillDisk();
+    }
+    // The copy fails and its file goes, with nothing asked of the box.
+    QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(box->compactionPath()), 5000);
+
+    for (int i = 0; i < 3; ++i) {
+        const QString key = QStringLiteral("after%1").arg(i);
+        box->put(key, meta[key] = i);
+        other->put(key, tasks[key] = i);
+        QVERIFY2(!QFileInfo::exists(box->compactionPath()), "a copy started again without room for it");
+    }
+    QVERIFY(box->compactionPending());
+
+    freeDisk();
+    box->put(QStringLiteral("k"), meta[QStringLiteral("k")] = "space back");
+    box->finishBackgroundCompaction();
+    QVERIFY(!box->compactionPending());
+    QCOMPARE(box->fileSize(), box->liveBytes());
+    QVERIFY(!QFileInfo::exists(box->compactionPath()));
+
+    box.reset();
+    other.reset();
+    box = Box::open(folder, QStringLiteral("meta"));
+    other = Box::open(folder, QStringLiteral("tasks"));
+    for (const auto &[key, value] : meta)
+        QVERIFY2(box->find(key) && *box->find(key) == value, qPrintable(key));
+    for (const auto &[key, value] : tasks)
+        QVERIFY2(other->find(key) && *other->find(key) == value, qPrintable(key));
+    QCOMPARE(box->size(), qsizetype(meta.size()));
+    QVERIFY(damagedFiles(folder).isEmpty());
+    box.reset();
+    other.reset();
 }
 
 QTEST_GUILESS_MAIN(TestBoxFullDisk)
