@@ -545,6 +545,26 @@ private:
             return;
         m_silentRunning = true;
         m_silentSince.start();
+        if (!m_once)
+            return;
+        // A sound played once ends when its time has run out, heard or not.
+        const qint64 startMs = m_format.bytesPerFrame() ? m_format.durationForBytes(qint32(std::min<qint64>(m_pendingOffset, INT_MAX))) / 1000 : 0;
+        const qint64 left = std::max<qint64>(0, duration() - startMs);
+        std::weak_ptr<Link> link = m_link;
+        const QUrl source = m_source;
+        QTimer::singleShot(int(std::min<qint64>(left, INT_MAX)), QCoreApplication::instance(), [link, source, startMs] {
+            const auto alive = link.lock();
+            if (!alive)
+                return;
+            QtMediaPlayback *owner = alive->owner;
+            if (owner->m_source != source || !owner->m_silentRunning || owner->m_state != State::Playing
+                || startMs + owner->m_silentSince.elapsed() < owner->duration() - 20)
+                return;
+            owner->m_silentRunning = false;
+            owner->m_pendingOffset = owner->m_pcm.size();
+            owner->setStatus(Status::EndOfMedia);
+            owner->setState(State::Stopped);
+        });
     }
     qint64 silentOffset() const
     {

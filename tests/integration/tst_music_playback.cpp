@@ -320,12 +320,20 @@ void TestMusicPlayback::pressesLandOnTheRightSong()
         QTRY_VERIFY2_WITH_TIMEOUT(rig.settled(), qPrintable(where), 30'000);
         QVERIFY2(rig.index() == expected,
                  qPrintable(QStringLiteral("%1: song %2, not %3").arg(where).arg(rig.index()).arg(expected)));
+        // The expected song's tone, and never another one's. (Now and then the backend sticks after a seek to
+        // a song's start, its clock standing: the song player opens it again after a second of that, so the
+        // tone may take up to two seconds to come.)
         const qint64 at = test::SinkRecording::nowMs();
-        QVERIFY(m_recording.waitUntil(at + 300));
-        const int sounding = m_recording.toneIn(at, at + 300, kTones);
+        int sounding = -1;
+        for (qint64 from = at; from <= at + 3'000 && sounding != expected; from += 100) {
+            QVERIFY(m_recording.waitUntil(from + 300));
+            sounding = m_recording.toneIn(from, from + 300, kTones);
+            QVERIFY2(sounding == expected || sounding == -1,
+                     qPrintable(QStringLiteral("%1: the sink sounds song %2, not %3").arg(where).arg(sounding).arg(expected)));
+        }
         QVERIFY2(sounding == expected,
-                 qPrintable(QStringLiteral("%1: the sink sounds song %2 (level %4), not %3")
-                                .arg(where).arg(sounding).arg(expected).arg(m_recording.level(at, at + 300), 0, 'f', 0)));
+                 qPrintable(QStringLiteral("%1: song %2 did not sound within 3 s (level %3)")
+                                .arg(where).arg(expected).arg(m_recording.level(at, at + 3'000), 0, 'f', 0)));
     }
     rig.player->stop(true);
 }

@@ -23,6 +23,15 @@ MediaSongPlayer::MediaSongPlayer(OneShotTimerFactory timers, QObject *parent)
         if (checkIntact())
             return;
         const qint64 now = m_player->position();
+        // A song that sounded and stands still for a second while said to play has stuck (seen after a seek
+        // to its start: the backend's clock stopped and nothing more is heard): opened again there.
+        if (now != m_lastReport) {
+            m_lastReport = now;
+            m_stillClock.start();
+        } else if (m_sounding && m_stillClock.isValid() && m_stillClock.elapsed() >= stillLimit.count()) {
+            reopenStuck(m_position);
+            return;
+        }
         if (!settledAt(now))
             return;
         m_position = now;
@@ -48,6 +57,7 @@ MediaSongPlayer::MediaSongPlayer(OneShotTimerFactory timers, QObject *parent)
 void MediaSongPlayer::connectPlayer()
 {
     m_player->onStateChanged = [this](MediaPlayback::State state) {
+        m_stillClock.invalidate();
         if (state == MediaPlayback::State::Playing && !m_failed) {
             m_poll->start();
             if (!m_sounding) {
@@ -69,7 +79,8 @@ void MediaSongPlayer::connectPlayer()
         case MediaPlayback::Status::Loaded:
             if (m_reopening) {
                 m_reopening = false;
-                m_player->setPosition(m_reopenAt);
+                if (m_reopenAt > 0)
+                    m_player->setPosition(m_reopenAt);
                 m_player->play();
                 break;
             }
@@ -256,9 +267,14 @@ void MediaSongPlayer::watchStart()
         failOpen(QStringLiteral("the file plays no sound"));
         return;
     }
-    m_reopened = true;
-    m_reopenAt = std::max(m_position, now);
+    reopenStuck(std::max(m_position, now));
+}
+
+void MediaSongPlayer::restartFromTop()
+{
+    m_reopenAt = 0;
     m_sounding = false;
+    m_stillClock.invalidate();
     replacePlayer();
     const auto path = localPathOf(m_uri);
     m_reopening = true;
@@ -266,7 +282,31 @@ void MediaSongPlayer::watchStart()
     m_player->setSource(QUrl::fromLocalFile(path.value_or(QString())));
     if (m_reopening && m_player->status() == MediaPlayback::Status::Loaded) {
         m_reopening = false;
-        m_player->setPosition(m_reopenAt);
+        m_player->play();
+    }
+    m_watch->start();
+}
+
+void MediaSongPlayer::reopenStuck(qint64 at)
+{
+    if (m_reopened) {
+        failOpen(QStringLiteral("the file plays no sound"));
+        return;
+    }
+    qWarning().noquote() << QStringLiteral("Player: %1 stood still at %2 ms while playing; opened again").arg(m_uri).arg(at);
+    m_reopened = true;
+    m_reopenAt = at;
+    m_sounding = false;
+    m_stillClock.invalidate();
+    replacePlayer();
+    const auto path = localPathOf(m_uri);
+    m_reopening = true;
+    m_startClock.start();
+    m_player->setSource(QUrl::fromLocalFile(path.value_or(QString())));
+    if (m_reopening && m_player->status() == MediaPlayback::Status::Loaded) {
+        m_reopening = false;
+        if (m_reopenAt > 0)
+            m_player->setPosition(m_reopenAt);
         m_player->play();
     }
     // Watched on: an open that never gets going fails like one that stands still.
@@ -383,6 +423,13 @@ void MediaSongPlayer::seek(qint64 positionMs)
     m_completed = false;
     m_position = positionMs;
     aimAt(positionMs);
+    if (positionMs == 0 && m_sounding && !m_failed && m_player->state() == MediaPlayback::State::Playing) {
+        // Back to the start of a song that plays: opened afresh rather than sought, since the backend, sought
+        // to the start from well into a file, now and then goes on with its clock running and no sound.
+        restartFromTop();
+        emit positionChanged(positionMs);
+        return;
+    }
     m_player->setPosition(positionMs);
     emit positionChanged(positionMs);
 }

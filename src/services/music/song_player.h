@@ -102,6 +102,10 @@ private:
     bool settledAt(qint64 backendMs);
     // An end of the media the backend tells is the song's own end (not one told just after an open or a seek).
     bool endIsReal() const;
+    // Opens the stuck song again at `at` and plays it, once; the second time it fails.
+    void reopenStuck(qint64 at);
+    // The playing song again from its start, on a new pipeline.
+    void restartFromTop();
     void publish();
     // The file opened last is still there, at least as long as it was at the open.
     bool fileIntact() const;
@@ -134,6 +138,8 @@ private:
     bool m_reopened = false;  // the stuck song was opened again once
     bool m_reopening = false; // ... and that open is under way
     qint64 m_reopenAt = 0;
+    qint64 m_lastReport = -1;   // the backend's last position report while playing
+    QElapsedTimer m_stillClock; // ... since when it stands there
 };
 
 } // namespace vorela
