@@ -5,7 +5,12 @@
 //  - a normal sync answer of 5,900 tasks (about 3.9 MB), parsed plainly and with the limits and the indexed maps;
 //  - a sync answer of 1,000 tasks whose titles hold bad text (a lone surrogate escape, an invalid byte), repaired
 //    while parsed, against the same answer clean;
-//  each with its time and the resident memory it adds at its peak.
+//  each with its time and the resident memory it adds at its peak;
+//  - through the real client from a loopback server on a thread of its own: a 600 KB answer of 100,000 numbers
+//    past a double before one record, and a 30 MB answer of bytes that are not UTF-8: the longest turn of the
+//    interface thread while each is received and read (goal: under 16 ms), the interface thread's CPU time over
+//    the call, the whole call's time (goal for the 600 KB one: under 1 s), and what reading the body on the
+//    interface thread itself would cost.
 //
 //   build/bench/hostile [rounds]      (default 5; medians)
 #include "core/json_parse.h"
@@ -21,12 +26,21 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <QTimer>
+
+#include <arpa/inet.h>
 #include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <atomic>
+#include <cstring>
 #include <functional>
+#include <thread>
 #include <vector>
 
 using namespace vorela;
@@ -90,6 +104,113 @@ private:
     QTcpServer m_server;
     qint64 m_total;
 };
+
+// Answers every connection with one fixed JSON body, from a thread of its own (plain sockets, no event loop), so
+// that sending it costs the interface thread nothing.
+class FixedAnswerServer
+{
+public:
+    explicit FixedAnswerServer(QByteArray body) : m_body(std::move(body))
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(m_fd, 4);
+        socklen_t length = sizeof address;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~FixedAnswerServer()
+    {
+        m_stop = true;
+        ::shutdown(m_fd, SHUT_RDWR);
+        ::close(m_fd);
+        m_thread.join();
+    }
+    quint16 port() const { return m_port; }
+
+private:
+    void serve()
+    {
+        while (!m_stop) {
+            const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+            if (client < 0)
+                return;
+            QByteArray request;
+            char buffer[4096];
+            while (!request.contains("\r\n\r\n")) {
+                const ssize_t n = ::read(client, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                request.append(buffer, n);
+            }
+            const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n";
+            const QByteArray whole = head + m_body;
+            for (qsizetype sent = 0; sent < whole.size();) {
+                const ssize_t n = ::write(client, whole.constData() + sent, size_t(whole.size() - sent));
+                if (n <= 0)
+                    break;
+                sent += n;
+            }
+            ::close(client);
+        }
+    }
+
+    QByteArray m_body;
+    int m_fd = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+struct CallFigures
+{
+    double longestTurnMs = 0;
+    double threadCpuMs = 0;
+    double wholeMs = 0;
+    QString outcome;
+};
+
+// One GET through the real client, with a 1 ms timer on this thread measuring the longest gap between its turns.
+CallFigures callThroughClient(const QByteArray &body)
+{
+    FixedAnswerServer server(body);
+    NoSecrets secrets;
+    TokenStorage tokens(secrets);
+    ApiClient::Options options = ApiClient::defaultOptions();
+    options.baseUrl = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server.port()));
+    ApiClient client(tokens, options);
+    CallFigures figures;
+    QElapsedTimer since, whole;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&beat, &QTimer::timeout, &beat, [&] {
+        figures.longestTurnMs = std::max(figures.longestTurnMs, double(since.nsecsElapsed()) / 1e6);
+        since.restart();
+    });
+    const double cpuStart = threadMs();
+    whole.start();
+    since.start();
+    beat.start(1);
+    QFuture<Json> answer = client.get(QStringLiteral("/sync"));
+    while (!answer.isFinished())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    figures.longestTurnMs = std::max(figures.longestTurnMs, double(since.nsecsElapsed()) / 1e6);
+    figures.wholeMs = double(whole.nsecsElapsed()) / 1e6;
+    figures.threadCpuMs = threadMs() - cpuStart;
+    beat.stop();
+    try {
+        const Json value = answer.takeResult();
+        figures.outcome = QStringLiteral("read, %1 task(s) kept").arg(value["tasks"].size());
+    } catch (const std::exception &e) {
+        figures.outcome = QStringLiteral("refused: ") + QString::fromUtf8(e.what());
+    }
+    return figures;
+}
 
 // Where the parsed values' sizes go, so that no parse is optimised away.
 size_t g_sink = 0;
@@ -234,5 +355,46 @@ int main(int argc, char **argv)
     for (const Row &row : rows)
         std::printf("  %-42s %14.1f ms %+6.1f MB %14.1f ms %+6.1f MB\n", qPrintable(row.label), row.figures.first.ms,
                     row.figures.first.peakMb, row.figures.second.ms, row.figures.second.peakMb);
+
+    // 4. Hostile answers through the real client: the interface thread only receives them.
+    {
+        QByteArray overflowing = R"({"tasks":[)";
+        for (int i = 0; i < 100000; ++i)
+            overflowing += "1e999,";
+        overflowing += R"({"id":"t","title":"x","date":"2025-03-21"}],"serverTime":"T2"})";
+        const QByteArray badText = R"({"tasks":[{"id":"t","title":")" + QByteArray(30 * 1000 * 1000, '\xFF')
+            + R"(","date":"2025-03-21"}],"serverTime":"T2"})";
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {}); // the skip line
+        std::printf("\nhostile answers through the real client (interface thread: longest turn, CPU over the call)\n");
+        struct Case
+        {
+            const char *label;
+            const QByteArray *body;
+            double wholeGoalMs;
+        };
+        for (const Case &c : {Case{"600 KB, 100,000 numbers past a double", &overflowing, 1000},
+                              Case{"30 MB of bytes that are not UTF-8", &badText, 0}}) {
+            std::vector<double> turns, cpu, whole, inline_;
+            QString outcome;
+            for (int i = 0; i < std::min(rounds, 3); ++i) {
+                const CallFigures f = callThroughClient(*c.body);
+                turns.push_back(f.longestTurnMs);
+                cpu.push_back(f.threadCpuMs);
+                whole.push_back(f.wholeMs);
+                outcome = f.outcome;
+                const double start = threadMs();
+                g_sink += parseBoundedJson(*c.body, serviceAnswer).size();
+                inline_.push_back(threadMs() - start);
+            }
+            const double turn = median(turns);
+            std::printf("  %-40s %s\n", c.label, qPrintable(outcome));
+            std::printf("    longest turn %.1f ms (goal < 16 ms: %s); interface-thread CPU %.1f ms; whole call %.0f ms%s\n",
+                        turn, turn < 16 ? "met" : "MISSED", median(cpu), median(whole),
+                        c.wholeGoalMs > 0 ? (median(whole) < c.wholeGoalMs ? " (goal < 1 s: met)" : " (goal < 1 s: MISSED)")
+                                          : "");
+            std::printf("    the same body read on the interface thread itself: %.0f ms\n", median(inline_));
+        }
+        qInstallMessageHandler(nullptr);
+    }
     return 0;
 }

@@ -146,12 +146,15 @@ int main(int argc, char **argv)
         std::printf("%-44s %10.2f ms longest stall over %.0f ms (%d songs)  goal < 16 ms: %s\n",
                     "first scan to the library on screen", longest, double(whole.nsecsElapsed()) / 1e6,
                     library.songCount(), longest < 16 ? "met" : "MISSED");
-        // What the stall is made of: each cache's store write of 10,000 entries, on the interface thread.
+        // What the interface thread's part of storing both caches is (the values and frames are made on a
+        // worker), against making them here too, as the scan did before.
         const LengthCache storedLengths = MusicLibraryController::readLengthCache(store);
         const TagCache storedTags = MusicLibraryController::readTagCache(store);
-        std::printf("%-44s %10.2f ms lengths, %.2f ms tags (%lld entries)\n", "of which one cache write",
-                    timedMs([&] { MusicLibraryController::writeLengthCache(store, storedLengths); }),
-                    timedMs([&] { MusicLibraryController::writeTagCache(store, storedTags); }),
+        MusicLibraryController::EncodedCaches encoded;
+        const double making = timedMs([&] { encoded = MusicLibraryController::encodeCaches(storedLengths, storedTags); });
+        std::printf("%-44s %10.2f ms storing both (%lld entries); making them, on a worker: %.2f ms\n",
+                    "of which, on the interface thread",
+                    timedMs([&] { MusicLibraryController::storeEncodedCaches(store, std::move(encoded)); }), making,
                     qlonglong(storedTags.size()));
     }
 

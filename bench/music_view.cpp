@@ -9,8 +9,7 @@
 
 #include "bench_fixtures.h"
 #include "core/clock.h"
-#include "core/theme/fonts.h"
-#include "core/theme/quick_style.h"
+#include "core/theme/shipped_look.h"
 #include "data/local/local_store.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/reminder_scheduler.h"
@@ -156,8 +155,7 @@ int main(int argc, char **argv)
     qputenv("QT_LOGGING_RULES", "*.debug=false;*.info=false;qt.multimedia*=false");
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
-    fonts::load();
-    vorela::theme::useProjectStyle();
+    vorela::theme::applyShippedLook();
     qml_register_types_Vorela();
 
     QTemporaryDir dir;

@@ -13,8 +13,7 @@
 //   build/bench/startup --prepare-signed-in DIR      (only prepares a signed-in home in DIR, to start by hand)
 
 #include "core/startup_marks.h"
-#include "core/theme/fonts.h"
-#include "core/theme/quick_style.h"
+#include "core/theme/shipped_look.h"
 #include "data/api/encrypted_file_secret_store.h"
 #include "data/local/local_store.h"
 #include "data/models/user_profile.h"
@@ -26,7 +25,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -44,8 +42,7 @@ int runFloor(int argc, char **argv)
     vorela::startupMark("main");
     QApplication app(argc, argv);
     app.setLayoutDirection(Qt::RightToLeft);
-    vorela::fonts::load();
-    vorela::theme::useProjectStyle();
+    vorela::theme::applyShippedLook();
     QQmlApplicationEngine engine;
     engine.loadData(R"(
         import QtQuick

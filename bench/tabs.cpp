@@ -7,6 +7,9 @@
 // filling in, a picture decoded late, all count), and beside it the time to the first frame after the call.
 // Medians over the rounds, with the slowest round beside them.
 // Goals: a first open within 100 ms, a switch within 16 ms.
+// Every round runs in the look the program ships in (its fonts and Quick Controls style, applied by the rig as the
+// start-up applies them); it prints the style and every font family its texts were drawn in, and a round that
+// ran in another style or drew a text in a family not bundled fails the whole benchmark.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/tabs [rounds]      (default 5)
 //   VORELA_TABS_TRACE=1 ... build/bench/tabs 1      (prints, per frame, what moved and which animations run)
@@ -19,6 +22,8 @@
 
 #include "app_window_rig.h"
 #include "bench_fixtures.h"
+#include "core/theme/shipped_look.h"
+#include "screen_rig.h"
 #include "services/motion/motion_preference.h"
 #include "services/music/folder_music.h"
 #include "store_fill.h"
@@ -165,6 +170,8 @@ int round(const QString &musicFolder)
     // (the trees stand still: the frame a tree is drawn in counts, the wind's frames after it do not).
     MotionPreference::desktop().applySetting(QStringLiteral("org.gnome.desktop.interface"),
                                              QStringLiteral("enable-animations"), false);
+    // The shipped fonts and style before anything else, as the program's start-up loads them.
+    testing::useShippedLook();
     testing::AppWindowRig app(false);
     LocalStore &store = *app.rig.store;
     bench::fillStore(store, 10000, app.rig.clock.now().date());
@@ -204,6 +211,10 @@ int round(const QString &musicFolder)
     QObject *controller = shell ? shell->property("controller").value<QObject *>() : nullptr;
     if (!controller)
         return 2;
+    // What the figures are drawn in: the style and the application font, then every family a visible text of the
+    // shell and of each tab resolved to (the bundled ones only, or a fallback slipped in).
+    QStringList families = theme::familiesShown(app.window);
+    const theme::LookInUse look = theme::lookInUse();
     std::vector<QString> keys;
     for (const QVariant &tab : controller->property("tabs").toList())
         keys.push_back(tab.toMap().value(QStringLiteral("key")).toString());
@@ -224,6 +235,20 @@ int round(const QString &musicFolder)
         const Times t = open(tab);
         std::printf("first-shown %s %.1f\nfirst-settled %s %.1f\n", qPrintable(keys[size_t(tab)]), t.shown,
                     qPrintable(keys[size_t(tab)]), t.settled);
+        for (const QString &family : theme::familiesShown(app.window)) {
+            if (!families.contains(family))
+                families.append(family);
+        }
+    }
+    families.sort();
+    std::printf("look: %s\nfamilies: %s\n", qPrintable(look.describe()), qPrintable(families.join(QStringLiteral(", "))));
+    std::fflush(stdout);
+    const QStringList foreign = theme::foreignFamilies(families);
+    if (!look.isShipped() || !foreign.isEmpty()) {
+        std::fprintf(stderr,
+                     "NOT THE SHIPPED LOOK: the figures would not be the program's (%s; fallback families: %s)\n",
+                     qPrintable(look.describe()), foreign.isEmpty() ? "none" : qPrintable(foreign.join(QStringLiteral(", "))));
+        return 3;
     }
     if (!only.isEmpty())
         return 0;
@@ -257,16 +282,23 @@ int main(int argc, char **argv)
 
     std::map<QString, std::vector<double>> figures; // "first today", "switch notes", "shell"
     std::vector<QString> order;
+    QByteArray lookLines;
     for (int r = 0; r < rounds; ++r) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--round"), music.filePath(QStringLiteral("Music"))});
         if (!child.waitForFinished(300000) || child.exitCode() != 0) {
-            std::fprintf(stderr, "round %d failed (exit %d)\n", r + 1, child.exitCode());
+            std::fprintf(stderr, "round %d failed (exit %d)%s\n", r + 1, child.exitCode(),
+                         child.exitCode() == 3 ? ": it did not run in the shipped style and fonts" : "");
             return 1;
         }
         for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("look: ") || line.startsWith("families: ")) {
+                if (r == 0)
+                    lookLines += "  " + line + '\n';
+                continue;
+            }
             const QList<QByteArray> parts = line.trimmed().split(' ');
             if (parts.size() != 3)
                 continue;
@@ -281,6 +313,7 @@ int main(int argc, char **argv)
                 rounds);
     std::printf("(under reduced motion: the navigation entry's colour fade and the cherry trees' wind are left "
                 "out; a tree counts in the frame it is drawn in)\n");
+    std::printf("drawn in the shipped look (checked in every round):\n%s", lookLines.constData());
     int missed = 0;
     for (const QString &name : order) {
         std::vector<double> v = figures[name];

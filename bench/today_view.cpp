@@ -8,8 +8,7 @@
 
 #include "bench_fixtures.h"
 #include "core/clock.h"
-#include "core/theme/fonts.h"
-#include "core/theme/quick_style.h"
+#include "core/theme/shipped_look.h"
 #include "data/local/local_store.h"
 #include "data/models/category.h"
 #include "data/models/task.h"
@@ -25,7 +24,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 
@@ -173,8 +171,7 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
     g_hugeTitle = argc > 2 && qstrcmp(argv[2], "huge") == 0;
-    fonts::load();
-    vorela::theme::useProjectStyle();
+    vorela::theme::applyShippedLook();
     qml_register_types_Vorela();
 
     QTemporaryDir dir;

@@ -10,6 +10,8 @@ import math
 import os
 import sys
 
+# The encoder is imported from beside this file; its byte code is not written into the source tree.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import make_azan_placeholder as encoder  # noqa: E402  (the same LAME call)
 

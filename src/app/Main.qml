@@ -17,6 +17,9 @@ ApplicationWindow {
     font.pixelSize: 14
     // Height of what stands at the bottom of the page (the shell's bottom bar), kept clear by the snack bar.
     property real bottomBarInset: 0
+    // A page over the whole window that keeps its own bottom clear (the now-playing screen's controls) sets
+    // this while it is shown; -1: none, the bottom bar's inset holds.
+    property real pageMessageInset: -1
 
     Material.theme: AppColors.isLight ? Material.Light : Material.Dark
     Material.accent: AppColors.accent
@@ -63,6 +66,25 @@ ApplicationWindow {
     function popToFirstPage() {
         if (navigator.depth > 1)
             navigator.pop(null)
+    }
+    // Closes every page over the gates at once, with their sheets and dialogs, and forgets where the focus came
+    // from: when the session ends or an update is forced, nothing opened for the account may stay on top.
+    function closeAllPages() {
+        if (navigator.depth > 1)
+            navigator.pop(null, StackView.Immediate)
+        focusOpeners = []
+    }
+    Connections {
+        target: GateRouter
+        // Told before the gates change, so that the login page never shows under an account's page.
+        function onSessionStatusSwitched(from, to) {
+            if (from === GateRouter.LoggedIn)
+                window.closeAllPages()
+        }
+        function onRouteChanged() {
+            if (GateRouter.route === GateRouter.ForcedUpdate)
+                window.closeAllPages()
+        }
     }
     // Puts a full-screen page over everything (ring screens, the birthday greeting); answers its id.
     function pushFullScreen(kind, properties, onClosed) {
@@ -147,7 +169,7 @@ ApplicationWindow {
         }
         SnackBar {
             id: snackBar
-            bottomInset: window.bottomBarInset
+            bottomInset: window.pageMessageInset >= 0 ? window.pageMessageInset : window.bottomBarInset
         }
     }
 

@@ -132,3 +132,5 @@ int AlarmListener::openPages() const
 }
 
 } // namespace vorela
+
+#include "moc_alarm_listener.cpp"

@@ -227,3 +227,5 @@ bool BackgroundMusicHost::playing() const
 }
 
 } // namespace vorela
+
+#include "moc_background_music.cpp"

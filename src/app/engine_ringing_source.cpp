@@ -27,3 +27,5 @@ QList<RingingAlarm> EngineRingingSource::convert(const RingingAlarms &ringing)
 }
 
 } // namespace vorela
+
+#include "moc_engine_ringing_source.cpp"

@@ -131,3 +131,5 @@ void GateRouter::refresh()
 }
 
 } // namespace vorela
+
+#include "moc_gate_router.cpp"

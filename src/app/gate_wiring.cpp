@@ -10,8 +10,14 @@ namespace vorela {
 
 void wireGates(GateRouter &router, Services &services)
 {
-    // Whatever belongs to one account is made again for the next one.
-    QObject::connect(&router, &GateRouter::sessionStatusSwitched, &services, &Services::discardAccountState);
+    // Whatever belongs to one account is made again for the next one; while nobody is signed in, nothing of it
+    // writes.
+    services.setAccountOpen(router.sessionStatus() == GateRouter::SessionStatus::LoggedIn);
+    QObject::connect(&router, &GateRouter::sessionStatusSwitched, &services,
+                     [&services](GateRouter::SessionStatus, GateRouter::SessionStatus to) {
+                         services.setAccountOpen(to == GateRouter::SessionStatus::LoggedIn);
+                         services.discardAccountState();
+                     });
 
     RemoteConfigController &config = services.remoteConfig();
     auto checkVersion = [&router, &config] {

@@ -164,3 +164,5 @@ void MainShellController::resume()
 }
 
 } // namespace vorela
+
+#include "moc_main_shell_controller.cpp"

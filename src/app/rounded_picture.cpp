@@ -321,3 +321,5 @@ void RoundedPicture::paint(QPainter *painter)
 }
 
 } // namespace vorela
+
+#include "moc_rounded_picture.cpp"

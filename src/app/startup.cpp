@@ -13,8 +13,7 @@
 #include "core/clock.h"
 #include "core/startup_marks.h"
 #include "core/theme/app_colors.h"
-#include "core/theme/fonts.h"
-#include "core/theme/quick_style.h"
+#include "core/theme/shipped_look.h"
 #include "core/theme/system_color_scheme.h"
 #include "data/local/local_store.h"
 #include "deployment.h"
@@ -34,7 +33,6 @@
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QDBusConnection>
-#include <QQuickStyle>
 #include <QQuickWindow>
 
 #include <cstdio>
@@ -135,7 +133,8 @@ int runApplication(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
     // Qt's own words (message boxes' and dialogs' standard buttons) in Persian, before anything can ask.
     installQtTranslations(app);
-    fonts::load();
+    // The bundled fonts and the Quick Controls style, the one look the tests and benchmarks draw in too.
+    theme::applyShippedLook();
     startupMark("toolkit");
 
     try {
@@ -191,7 +190,6 @@ int runApplication(int argc, char *argv[])
         startupMark("services");
 
         // 6. The interface (its window is prepared hidden, so step 5 can set it up before anything is drawn).
-        vorela::theme::useProjectStyle();
         CachedNetworkFactory images(services->imageCacheFolder()); // outlives the engine that uses it
         QQmlApplicationEngine engine;
         engine.setNetworkAccessManagerFactory(&images);

@@ -1,6 +1,7 @@
 #include "core/column_labels.h"
 
 #include "core/column_texts.h"
+#include "core/display_text.h"
 #include "core/utils/dates.h"
 
 #include <array>
@@ -31,11 +32,14 @@ QString range(const std::optional<QString> &start, const std::optional<QString> 
 QString label(const QString &title, const std::optional<QString> &start, const std::optional<QString> &end)
 {
     const QString r = range(start, end);
-    if (title.trimmed().isEmpty())
+    const QString shown = displayFileName(title).trimmed();
+    if (shown.isEmpty())
         return r;
     if (r.isEmpty())
-        return title;
-    return title + QStringLiteral(" (") + r + QStringLiteral(")");
+        return shown;
+    // The title is an isolate of its own: a Latin title ("Gym") cannot make the line left to right, so the
+    // range reads from its start on the right to its end on the left whatever the title's script.
+    return isolated(shown) + QStringLiteral(" (") + r + QStringLiteral(")");
 }
 
 Icon icon(const std::optional<QString> &key)
@@ -79,3 +83,5 @@ QVariantMap ColumnLabels::icon(const QVariant &key) const
 }
 
 } // namespace vorela
+
+#include "moc_column_labels.cpp"

@@ -15,7 +15,8 @@ namespace vorela {
 namespace columns {
 // "۰۸:۰۰ تا ۱۲:۰۰" when both ends are given (and not empty), otherwise the empty text.
 QString range(const std::optional<QString> &start, const std::optional<QString> &end);
-// The range alone for a blank title; "title (range)" when there is a range; otherwise the title as stored.
+// The range alone for a blank title; "title (range)" with the title isolated (FSI … PDI) when there is a range;
+// otherwise the title alone. The title is shown cleaned (displayFileName) and trimmed.
 QString label(const QString &title, const std::optional<QString> &start, const std::optional<QString> &end);
 
 // A pictogram of the icon font: its ligature name and whether it is drawn filled (otherwise outlined).

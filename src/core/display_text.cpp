@@ -117,9 +117,52 @@ QString displayFileName(const QString &name, qsizetype maxChars)
     return balanced(cleaned(name, maxChars, true));
 }
 
+QString displayLine(const QString &text, qsizetype maxChars)
+{
+    constexpr char16_t kRlm = 0x200F;
+    const QString shown = displayText(text, maxChars);
+    if (shown.isEmpty())
+        return shown;
+    QString out;
+    out.reserve(shown.size() + 8);
+    for (const QStringView paragraph : QStringView(shown).split(u'\n')) {
+        if (!out.isEmpty())
+            out.append(u'\n');
+        if (paragraph.isEmpty())
+            continue;
+        bool rightToLeft = false, leftToRight = false;
+        for (const char32_t c : paragraph.toUcs4()) {
+            const QChar::Direction d = QChar::direction(c);
+            rightToLeft = rightToLeft || d == QChar::DirR || d == QChar::DirAL;
+            leftToRight = leftToRight || d == QChar::DirL;
+        }
+        out.append(QChar(kRlm));
+        const bool wrap = leftToRight && !rightToLeft;
+        if (wrap)
+            out.append(QChar(kLri));
+        out.append(paragraph);
+        if (wrap)
+            out.append(QChar(kPdi));
+    }
+    return out;
+}
+
+QString displayFileFilter(const QString &filter)
+{
+    constexpr char16_t kLre = 0x202A;
+    const qsizetype open = filter.lastIndexOf(u'(');
+    const qsizetype close = filter.lastIndexOf(u')');
+    if (open < 0 || close < open || !filter.mid(close + 1).trimmed().isEmpty()
+        || (open > 0 && filter.at(open - 1) == QChar(kLre)))
+        return filter;
+    return filter.left(open) + QChar(kLre) + filter.mid(open);
+}
+
 QString isolated(const QString &name, qsizetype maxChars)
 {
     return QChar(kFsi) + displayFileName(name, maxChars) + QChar(kPdi);
 }
 
 } // namespace vorela
+
+#include "moc_display_text.cpp"

@@ -20,9 +20,10 @@
 // displayText(name) instead, in its own direction.
 //
 // C++: displayText(text), isolated(name). QML: DisplayText.shown(text), DisplayText.fileName(name),
-// DisplayText.isolated(name).
+// DisplayText.isolated(name), DisplayText.line(text), DisplayText.fileFilters(filters).
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace vorela {
@@ -34,6 +35,18 @@ QString displayText(const QString &text, qsizetype maxChars = maxShownChars);
 QString displayFileName(const QString &name, qsizetype maxChars = 255);
 // FSI + displayText(name) on one line + PDI.
 QString isolated(const QString &name, qsizetype maxChars = maxShownChars);
+// An outside text shown as a line (or lines) of its own in a right-to-left screen: displayText(text) with each
+// paragraph given a right-to-left base direction (an RLM first), so that a text beginning with a Latin word
+// ("Nova Reed امروز با من قدم زد.") still reads from the right, its full stop at its end, and sits on the reading
+// side of its card. A paragraph without a right-to-left letter is also put in a left-to-right isolate, so that it
+// reads left to right inside itself with its own punctuation where it wrote it ("Hello!", not "!Hello").
+QString displayLine(const QString &text, qsizetype maxChars = maxShownChars);
+// A file dialog's filter ("تصویرها (*.jpg *.png)") as a right-to-left dialog shows it: the pattern list is given a
+// left-to-right embedding that runs to the end of the line (an LRE before its parenthesis), so that the
+// patterns read "(*.jpg *.png)" left of the description. The embedding stands before the parenthesis, where
+// the dialogs' own parsing of "description (patterns)" takes it for part of the description. A filter without a
+// pattern list is answered unchanged.
+QString displayFileFilter(const QString &filter);
 
 class DisplayText : public QObject
 {
@@ -45,6 +58,14 @@ public:
     Q_INVOKABLE static QString shown(const QString &text) { return displayText(text); }
     Q_INVOKABLE static QString fileName(const QString &name) { return displayFileName(name); }
     Q_INVOKABLE static QString isolated(const QString &name) { return vorela::isolated(name); }
+    Q_INVOKABLE static QString line(const QString &text) { return displayLine(text); }
+    Q_INVOKABLE static QStringList fileFilters(const QStringList &filters)
+    {
+        QStringList out;
+        for (const QString &filter : filters)
+            out.append(displayFileFilter(filter));
+        return out;
+    }
 };
 
 } // namespace vorela

@@ -7,7 +7,9 @@
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QObject>
+#include <QPromise>
 #include <QString>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <type_traits>
@@ -52,6 +54,33 @@ std::exception_ptr failureOf(QFuture<T> &future)
     if (future.isCanceled() || (!std::is_void_v<T> && future.resultCount() == 0))
         return std::make_exception_ptr(Error(QStringLiteral("cancelled")));
     return nullptr;
+}
+
+// Runs `work` on the global pool. Its value, or the failure it threw as it was thrown (not wrapped the way
+// QtConcurrent wraps a failure that is not a QException), reaches the future. Take it on the interface thread
+// with whenFinished(): Qt 6.4 was seen running a context continuation twice on a future a worker finished.
+template<typename F>
+auto runOnWorker(F work) -> QFuture<std::invoke_result_t<F &>>
+{
+    using T = std::invoke_result_t<F &>;
+    return QtConcurrent::run([work = std::move(work)](QPromise<T> &promise) mutable {
+        try {
+            promise.addResult(work());
+        } catch (...) {
+            promise.setException(std::current_exception());
+        }
+    });
+}
+
+// Completes `promise` with what the finished `future` holds: its value, or its failure (a cancelled future fails).
+template<typename T>
+void settleWith(QPromise<T> &promise, QFuture<T> &future)
+{
+    if (const std::exception_ptr failure = failureOf(future))
+        promise.setException(failure);
+    else
+        promise.addResult(future.takeResult());
+    promise.finish();
 }
 
 template<typename T>

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -82,7 +83,7 @@ struct IndexedObject : nlohmann::ordered_map<Key, T, IgnoredLess, Allocator>
     {
         const auto it = find(key);
         if (it == Container::end())
-            JSON_THROW(std::out_of_range("key not found"));
+            throw std::out_of_range("key not found");
         return it->second;
     }
     template<class K>
@@ -90,7 +91,7 @@ struct IndexedObject : nlohmann::ordered_map<Key, T, IgnoredLess, Allocator>
     {
         const auto it = find(key);
         if (it == Container::end())
-            JSON_THROW(std::out_of_range("key not found"));
+            throw std::out_of_range("key not found");
         return it->second;
     }
     template<class K>

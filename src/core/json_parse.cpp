@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -12,57 +14,56 @@ namespace vorela {
 
 namespace {
 
-// The library's own tree builder, with a count of open containers and of each open map's members in front.
+// The tree is built here rather than by the library's builder, so that the limits are counted as it grows and a
+// list element holding a number past a double is dropped the moment it is complete: one pass, and each dropped
+// element costs one removal from the end of its list.
 class BoundedBuilder
 {
 public:
-    using Inner = nlohmann::detail::json_sax_dom_parser<Json>;
+    // `overflowAt`: the ordinals (from 0, in text order, ascending) of the numbers that were past a double in the
+    // text as it came; the repaired text holds a plain 0 in their place.
+    BoundedBuilder(Json &root, const JsonLimits &limits, const std::vector<std::size_t> *overflowAt)
+        : m_root(root), m_limits(limits), m_overflowAt(overflowAt)
+    {
+    }
 
-    BoundedBuilder(Json &root, const JsonLimits &limits) : m_inner(root, false), m_limits(limits) {}
+    bool null() { return add(nullptr); }
+    bool boolean(bool v) { return add(v); }
+    bool number_integer(Json::number_integer_t v) { return number(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return number(Json(v)); }
+    bool number_float(Json::number_float_t v, const Json::string_t &) { return number(Json(v)); }
+    bool string(Json::string_t &v) { return add(std::move(v)); }
+    bool binary(Json::binary_t &v) { return add(Json::binary(std::move(v))); }
 
-    bool null() { return m_inner.null(); }
-    bool boolean(bool v) { return m_inner.boolean(v); }
-    bool number_integer(Json::number_integer_t v) { return m_inner.number_integer(v); }
-    bool number_unsigned(Json::number_unsigned_t v) { return m_inner.number_unsigned(v); }
-    bool number_float(Json::number_float_t v, const Json::string_t &s) { return m_inner.number_float(v, s); }
-    bool string(Json::string_t &v) { return m_inner.string(v); }
-    bool binary(Json::binary_t &v) { return m_inner.binary(v); }
-
-    bool start_object(std::size_t n)
+    bool start_object(std::size_t)
     {
         if (!open())
             return false;
-        m_members.push_back(0);
-        return m_inner.start_object(n);
+        m_stack.push_back({place(Json::object()), 0});
+        return true;
     }
     bool key(Json::string_t &v)
     {
-        if (++m_members.back() > m_limits.maxMembers) {
+        Level &level = m_stack.back();
+        if (++level.members > m_limits.maxMembers) {
             m_why = QStringLiteral("A map has more than %1 entries").arg(m_limits.maxMembers);
             return false;
         }
-        return m_inner.key(v);
+        m_element = &(*level.value)[v]; // a repeated key keeps its first place and the last value
+        return true;
     }
-    bool end_object()
-    {
-        m_members.pop_back();
-        --m_depth;
-        return m_inner.end_object();
-    }
-    bool start_array(std::size_t n)
+    bool end_object() { return close(); }
+    bool start_array(std::size_t)
     {
         if (!open())
             return false;
-        m_members.push_back(0); // keeps the stack in step; lists have no member limit
-        return m_inner.start_array(n);
+        if (m_outermostList == kNone)
+            m_outermostList = m_stack.size();
+        m_stack.push_back({place(Json::array()), 0});
+        return true;
     }
-    bool end_array()
-    {
-        m_members.pop_back();
-        --m_depth;
-        return m_inner.end_array();
-    }
-    bool parse_error(std::size_t position, const std::string &token, const nlohmann::detail::exception &e)
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t position, const std::string &, const nlohmann::detail::exception &e)
     {
         // The library's message quotes the whole last token, which may be most of a long text: a few hundred
         // bytes of it say enough.
@@ -70,25 +71,98 @@ public:
         m_why = QStringLiteral("Not JSON at byte %1: %2")
                     .arg(position)
                     .arg(QString::fromUtf8(message.data(), qsizetype(std::min<std::size_t>(message.size(), 300))));
-        return m_inner.parse_error(position, token, e);
+        return false;
     }
 
     const QString &why() const { return m_why; }
+    std::size_t dropped() const { return m_dropped; }
 
 private:
+    static constexpr std::size_t kNone = std::size_t(-1);
+
+    struct Level
+    {
+        Json *value;
+        std::size_t members; // of a map; lists have no member limit
+    };
+
     bool open()
     {
-        if (++m_depth > m_limits.maxNesting) {
+        if (m_stack.size() >= std::size_t(m_limits.maxNesting)) {
             m_why = QStringLiteral("Nested deeper than %1 levels").arg(m_limits.maxNesting);
             return false;
         }
         return true;
     }
 
-    Inner m_inner;
+    // Puts a value where the text is: the root, the end of the open list, or the open map's last key.
+    Json *place(Json &&value)
+    {
+        if (m_stack.empty()) {
+            m_root = std::move(value);
+            return &m_root;
+        }
+        Json &top = *m_stack.back().value;
+        if (top.is_array()) {
+            auto &list = top.get_ref<Json::array_t &>();
+            list.push_back(std::move(value));
+            return &list.back();
+        }
+        *m_element = std::move(value);
+        return m_element;
+    }
+
+    bool add(Json &&value)
+    {
+        place(std::move(value));
+        dropIfDone();
+        return true;
+    }
+
+    bool number(Json &&value)
+    {
+        const std::size_t ordinal = m_numbers++;
+        if (!m_overflowAt || m_nextOverflow >= m_overflowAt->size() || (*m_overflowAt)[m_nextOverflow] != ordinal)
+            return add(std::move(value));
+        ++m_nextOverflow;
+        if (m_outermostList == kNone) {
+            m_why = QStringLiteral("A number is out of range");
+            return false;
+        }
+        m_dropPending = true; // the element of the outermost list that holds it goes once it is complete
+        return add(nullptr);
+    }
+
+    bool close()
+    {
+        m_stack.pop_back();
+        if (m_outermostList == m_stack.size())
+            m_outermostList = kNone;
+        dropIfDone();
+        return true;
+    }
+
+    // A value just completed directly inside the outermost list is the element to drop, when it held a number
+    // past a double: the last element of that list.
+    void dropIfDone()
+    {
+        if (m_dropPending && m_outermostList != kNone && m_stack.size() == m_outermostList + 1) {
+            m_stack.back().value->get_ref<Json::array_t &>().pop_back();
+            m_dropPending = false;
+            ++m_dropped;
+        }
+    }
+
+    Json &m_root;
     const JsonLimits &m_limits;
-    int m_depth = 0;
-    std::vector<std::size_t> m_members;
+    const std::vector<std::size_t> *m_overflowAt;
+    std::vector<Level> m_stack;
+    Json *m_element = nullptr;
+    std::size_t m_outermostList = kNone; // its place in m_stack
+    bool m_dropPending = false;
+    std::size_t m_numbers = 0;
+    std::size_t m_nextOverflow = 0;
+    std::size_t m_dropped = 0;
     QString m_why;
 };
 
@@ -98,15 +172,15 @@ private:
 // The parser refuses a whole text for one bad character or one number it cannot hold. Text from another client
 // may well hold an emoji cut in half, so the text is first scanned once: inside strings, bytes that are not
 // UTF-8 (invalid, overlong, surrogate codes, cut sequences) become U+FFFD, one for each maximal ill-formed
-// part, and so do \u escapes of an unpaired surrogate. A number past the range of a double becomes a marker
-// string; after parsing, the outermost list element holding a marker is dropped (that is the record, in every
-// answer of the service), and a marker outside any list fails the text. A text that needs none of this is
-// parsed as it is, without a copy.
+// part, and so do \u escapes of an unpaired surrogate. A number past the range of a double becomes a plain 0 and
+// its ordinal among the text's numbers is noted; the builder then drops the outermost list element holding it
+// (that is the record, in every answer of the service), and such a number outside any list fails the text.
+// Nothing in the text itself can pass for a dropped number: the ordinals are kept beside it. A text that needs
+// none of this is parsed as it is, without a copy.
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";     // U+FFFD in UTF-8
 constexpr std::string_view kReplacementEscape = "\\ufffd";    // the same length as the escape it stands for
-constexpr std::string_view kOverflowMarker = "\"\\u0000\\u0001number out of range\"";
-const std::string kOverflowValue("\0\1number out of range", 21);
+constexpr std::string_view kOverflowStandIn = "0";
 
 int hexValue(char c)
 {
@@ -168,50 +242,87 @@ int utf8SequenceAt(const unsigned char *p, const unsigned char *last)
     return length;
 }
 
-// Whether the number token [first, last) is too large in magnitude for a double (an underflow reads as zero).
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether [first, last) is one JSON number that is too large in magnitude for a double, judged as the parser
+// judges it (a double that is not finite). Anything that is not exactly one JSON number is left to the parser to
+// refuse; an underflow reads as zero there, as it does here. Every read stays inside the token.
 bool overflows(const char *first, const char *last)
 {
-    bool worthChecking = last - first > 300;
-    for (const char *p = first; p < last && !worthChecking; ++p)
-        worthChecking = *p == 'e' || *p == 'E';
-    if (!worthChecking)
+    const char *p = first;
+    if (p < last && *p == '-')
+        ++p;
+    const char *integer = p;
+    if (p >= last || !isDigit(*p))
         return false;
-    double value = 0;
-    const char *from = first + (*first == '-' ? 1 : 0);
-    const auto [end, ec] = std::from_chars(from, last, value, std::chars_format::general);
-    if (ec != std::errc::result_out_of_range)
-        return false;
-    // Out of range either way: the decimal magnitude tells an overflow from an underflow.
-    long long magnitude = 0;
-    const char *p = from;
-    while (p < last && *p == '0')
+    if (*p == '0')
         ++p;
-    const char *digits = p;
-    while (p < last && *p >= '0' && *p <= '9')
-        ++p;
-    magnitude = p - digits;
-    if (magnitude == 0 && p < last && *p == '.') {
-        ++p;
-        while (p < last && *p == '0') {
+    else
+        while (p < last && isDigit(*p))
             ++p;
-            --magnitude;
-        }
+    // The decimal magnitude: the value lies in [10^(m-1), 10^m).
+    long long magnitude = 0;
+    bool zero = false;
+    if (*integer != '0') {
+        magnitude = p - integer;
+    } else {
+        zero = true; // until a fraction digit says otherwise
     }
-    while (p < last && *p != 'e' && *p != 'E')
+    if (p < last && *p == '.') {
         ++p;
-    if (p < last) {
-        long long exponent = 0;
-        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), last, exponent);
-        magnitude += exponent;
+        const char *fraction = p;
+        while (p < last && isDigit(*p)) {
+            if (zero && *p != '0') {
+                zero = false;
+                magnitude = -(p - fraction);
+            }
+            ++p;
+        }
+        if (p == fraction)
+            return false; // "1." is not a number
     }
-    return magnitude > 0;
+    // The exponent by its value, held short of overflowing: past a billion either way the answer is plain.
+    constexpr long long kFar = 1000000000LL;
+    long long exponent = 0;
+    if (p < last && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negative = false;
+        if (p < last && (*p == '+' || *p == '-')) {
+            negative = *p == '-';
+            ++p;
+        }
+        const char *digits = p;
+        while (p < last && isDigit(*p)) {
+            if (exponent < kFar)
+                exponent = exponent * 10 + (*p - '0');
+            ++p;
+        }
+        if (p == digits)
+            return false; // "1e" is not a number
+        if (negative)
+            exponent = -exponent;
+    }
+    if (p != last || zero)
+        return false;
+    magnitude += exponent;
+    // DBL_MAX is about 1.8e308: below 10^308 every value fits, from 10^309 none does, between them it is exact.
+    if (magnitude <= 308)
+        return false;
+    if (magnitude >= 310)
+        return true;
+    double value = 0;
+    const auto [end, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    return ec == std::errc::result_out_of_range || (ec == std::errc() && std::isinf(value));
 }
 
 struct Repair
 {
     std::string text; // the repaired text, when `changed`
     bool changed = false;
-    int overflows = 0;
+    std::vector<std::size_t> overflowAt; // ordinals of the numbers past a double, ascending
 };
 
 Repair repairText(const char *first, const char *last)
@@ -227,6 +338,7 @@ Repair repairText(const char *first, const char *last)
         out.text.append(with);
         copied = at + length;
     };
+    std::size_t numbers = 0;
     const char *p = first;
     while (p < last) {
         const char c = *p;
@@ -271,15 +383,17 @@ Repair repairText(const char *first, const char *last)
             }
             continue;
         }
-        if (c == '-' || (c >= '0' && c <= '9')) {
+        if (c == '-' || isDigit(c)) {
+            // Outside strings, a valid text holds digits and '-' only in numbers, so each such run is the
+            // parser's next number (in a text that is not valid the parser fails anyway).
             const char *start = p;
-            while (p < last
-                   && ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.' || *p == 'e' || *p == 'E'))
+            while (p < last && (isDigit(*p) || *p == '-' || *p == '+' || *p == '.' || *p == 'e' || *p == 'E'))
                 ++p;
             if (overflows(start, p)) {
-                replace(start, std::size_t(p - start), kOverflowMarker);
-                ++out.overflows;
+                replace(start, std::size_t(p - start), kOverflowStandIn);
+                out.overflowAt.push_back(numbers);
             }
+            ++numbers;
             continue;
         }
         ++p;
@@ -289,48 +403,20 @@ Repair repairText(const char *first, const char *last)
     return out;
 }
 
-bool holdsOverflow(const Json &value)
-{
-    if (value.is_string())
-        return value.get_ref<const std::string &>() == kOverflowValue;
-    if (value.is_structured()) {
-        for (const Json &inner : value)
-            if (holdsOverflow(inner))
-                return true;
-    }
-    return false;
-}
-
-// Drops each outermost list element that holds a marker; true when a marker stands outside every list.
-bool dropOverflowingElements(Json &value)
-{
-    if (value.is_array()) {
-        std::size_t at = 0;
-        for (auto it = value.begin(); it != value.end(); ++at) {
-            if (holdsOverflow(*it)) {
-                qWarning().noquote() << "JSON: skipping element" << at << "of a list: it holds a number out of range";
-                it = value.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        return false;
-    }
-    if (value.is_object()) {
-        bool outside = false;
-        for (auto &[key, inner] : value.items())
-            outside = dropOverflowingElements(inner) || outside;
-        return outside;
-    }
-    return holdsOverflow(value);
-}
-
-Json parseRepaired(const char *first, const char *last, const JsonLimits &limits, QString *why);
+Json parseRepaired(const char *first, const char *last, const JsonLimits &limits, QString *why,
+                   const std::vector<std::size_t> *overflowAt = nullptr);
 
 } // namespace
 
 Json parseBoundedJson(const char *first, const char *last, const JsonLimits &limits, QString *why)
 {
+    // The parser takes a NUL byte for the end of the text; here it is a byte that cannot stand outside a string
+    // (nor, unescaped, inside one), so the text is refused rather than cut short.
+    if (const void *nul = std::memchr(first, 0, std::size_t(last - first))) {
+        if (why)
+            *why = QStringLiteral("Not JSON at byte %1: a NUL byte").arg(static_cast<const char *>(nul) - first + 1);
+        return Json(Json::value_t::discarded);
+    }
     if (!limits.repairServiceText)
         return parseRepaired(first, last, limits, why);
     Repair repaired;
@@ -343,21 +429,17 @@ Json parseBoundedJson(const char *first, const char *last, const JsonLimits &lim
     }
     if (!repaired.changed)
         return parseRepaired(first, last, limits, why);
-    Json result = parseRepaired(repaired.text.data(), repaired.text.data() + repaired.text.size(), limits, why);
-    if (repaired.overflows > 0 && !result.is_discarded() && dropOverflowingElements(result)) {
-        if (why)
-            *why = QStringLiteral("A number is out of range");
-        return Json(Json::value_t::discarded);
-    }
-    return result;
+    return parseRepaired(repaired.text.data(), repaired.text.data() + repaired.text.size(), limits, why,
+                         &repaired.overflowAt);
 }
 
 namespace {
 
-Json parseRepaired(const char *first, const char *last, const JsonLimits &limits, QString *why)
+Json parseRepaired(const char *first, const char *last, const JsonLimits &limits, QString *why,
+                   const std::vector<std::size_t> *overflowAt)
 {
     Json result;
-    BoundedBuilder builder(result, limits);
+    BoundedBuilder builder(result, limits, overflowAt);
     bool ok = false;
     try {
         ok = Json::sax_parse(first, last, &builder, nlohmann::detail::input_format_t::json, true);
@@ -371,6 +453,9 @@ Json parseRepaired(const char *first, const char *last, const JsonLimits &limits
             *why = builder.why().isEmpty() ? QStringLiteral("Not JSON") : builder.why();
         return Json(Json::value_t::discarded);
     }
+    if (builder.dropped() > 0)
+        qWarning().noquote() << "JSON: skipped" << builder.dropped()
+                             << "list elements, each holding a number out of range";
     return result;
 }
 

@@ -22,3 +22,5 @@ double navRevealOffset(int index, double itemWidth, double viewportWidth, double
 }
 
 } // namespace vorela::layout
+
+#include "moc_layout.cpp"

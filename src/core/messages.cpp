@@ -83,3 +83,5 @@ void reportUnknown(const char *where)
 
 } // namespace boundary
 } // namespace vorela
+
+#include "moc_messages.cpp"

@@ -28,6 +28,7 @@
 #include <QMediaPlayer>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -82,6 +83,7 @@ public:
         m_error = noError;
         m_errorString.clear();
         m_mode = modeFor(source);
+        m_once = m_mode == Mode::Loop && m_loops != infiniteLoops;
         if (m_mode == Mode::Player) {
             m_restarting = false;
             player()->setLoops(m_loops == infiniteLoops ? 1 : m_loops);
@@ -114,6 +116,11 @@ public:
         }
         if (m_source.isEmpty() || m_status == Status::Invalid)
             return;
+        if (m_once && m_status == Status::EndOfMedia) {
+            // Played through: again from its start.
+            seekLoop(0);
+            setStatus(Status::Loaded);
+        }
         setState(State::Playing);
         if (m_decoded)
             sound();
@@ -198,6 +205,7 @@ public:
             player()->setLoops(loops == infiniteLoops ? 1 : loops);
     }
     int loops() const override { return m_loops; }
+    void setWholeFromStart(bool on) override { m_wholeFromStart = on; }
     // A decoded loop plays at its own rate; the players that set one (songs) never loop endlessly.
     void setPlaybackRate(double rate) override
     {
@@ -268,7 +276,8 @@ private:
 
     Mode modeFor(const QUrl &source) const
     {
-        if (m_loops != infiniteLoops || m_tooLong.contains(source))
+        const bool decoded = m_loops == infiniteLoops || (m_wholeFromStart && m_loops == 1);
+        if (!decoded || m_tooLong.contains(source))
             return Mode::Player;
         // A file whose headers tell a length longer than a loop keeps plays again from its file at each end.
         if (source.isLocalFile()) {
@@ -466,6 +475,17 @@ private:
         }
         if (!m_side) {
             std::weak_ptr<Link> link = m_link;
+            std::function<void()> ended;
+            if (m_once) {
+                ended = [link] {
+                    if (QCoreApplication *app = QCoreApplication::instance()) {
+                        QMetaObject::invokeMethod(app, [link] {
+                            if (const auto alive = link.lock())
+                                alive->owner->onceRead();
+                        });
+                    }
+                };
+            }
             m_side = new SinkSide(m_pcm, m_format, [link](const QString &why) {
                 // From the sound thread to the interface thread, where the player may be gone by then.
                 if (QCoreApplication *app = QCoreApplication::instance()) {
@@ -474,7 +494,7 @@ private:
                             reportSilenceOnce(why);
                     });
                 }
-            });
+            }, std::move(ended));
             m_side->device()->setOffset(m_pendingOffset);
             m_side->moveToThread(thread.thread);
             QObject *home = thread.home;
@@ -490,11 +510,31 @@ private:
     void seekLoop(qint64 ms)
     {
         const qint64 offset = m_format.bytesPerFrame() ? m_format.bytesForDuration(ms * 1000) : 0;
-        m_pendingOffset = m_pcm.isEmpty() ? offset : offset % m_pcm.size();
+        m_pendingOffset = m_pcm.isEmpty() ? offset : m_once ? std::min<qint64>(offset, m_pcm.size()) : offset % m_pcm.size();
         if (m_silentRunning)
             m_silentSince.start();
         if (m_side)
             m_side->device()->setOffset(offset);
+    }
+
+    // A sound played once has been read to its end: what the sink still holds is heard for a moment more, and
+    // then the sound has ended (the sink goes on serving silence until a stop or a new play).
+    void onceRead()
+    {
+        if (!m_once || m_state != State::Playing)
+            return;
+        std::weak_ptr<Link> link = m_link;
+        const QUrl source = m_source;
+        QTimer::singleShot(vorela::kSinkBufferMs, QCoreApplication::instance(), [link, source] {
+            const auto alive = link.lock();
+            if (!alive || alive->owner->m_source != source || alive->owner->m_state != State::Playing)
+                return;
+            QtMediaPlayback *owner = alive->owner;
+            if (owner->m_side && owner->m_side->device()->offset() < owner->m_pcm.size())
+                return; // played again from an earlier place meanwhile
+            owner->setStatus(Status::EndOfMedia);
+            owner->setState(State::Stopped);
+        });
     }
 
     // Without an output the loop still keeps its time, as a player without a sound server does: its position
@@ -599,6 +639,8 @@ private:
     Mode m_mode = Mode::Player;
     QUrl m_source;
     int m_loops = 1;
+    bool m_wholeFromStart = false;
+    bool m_once = false; // decoded, played once
     double m_rate = 1.0;
     float m_volume = 1.0f;
     bool m_muted = false;

@@ -51,8 +51,10 @@ SoundThread &soundThread();
 class LoopDevice final : public QIODevice
 {
 public:
-    LoopDevice(QByteArray pcm, int frameBytes, QObject *parent)
-        : QIODevice(parent), m_pcm(std::move(pcm)), m_frameBytes(std::max(1, frameBytes))
+    // `ended`, when given, makes the samples play once: after their end the device serves silence and calls it
+    // (once, on the thread that reads).
+    LoopDevice(QByteArray pcm, int frameBytes, QObject *parent, std::function<void()> ended = {})
+        : QIODevice(parent), m_pcm(std::move(pcm)), m_frameBytes(std::max(1, frameBytes)), m_ended(std::move(ended))
     {
     }
 
@@ -60,7 +62,15 @@ public:
     qint64 bytesAvailable() const override { return std::numeric_limits<int>::max(); }
     qint64 offset() const { return m_offset.load(); }
     void hold(bool held) { m_held.store(held); }
-    void setOffset(qint64 offset) { m_offset.store(m_pcm.isEmpty() ? 0 : (offset - offset % m_frameBytes) % m_pcm.size()); }
+    void setOffset(qint64 offset)
+    {
+        if (m_ended) {
+            m_offset.store(std::clamp<qint64>(offset - offset % m_frameBytes, 0, m_pcm.size()));
+            m_endTold.store(false);
+            return;
+        }
+        m_offset.store(m_pcm.isEmpty() ? 0 : (offset - offset % m_frameBytes) % m_pcm.size());
+    }
 
 protected:
     qint64 readData(char *data, qint64 wanted) override
@@ -70,6 +80,17 @@ protected:
             return 0;
         if (m_held.load()) {
             memset(data, 0, size_t(wanted));
+            return wanted;
+        }
+        if (m_ended) {
+            // Once: to the end, then silence.
+            const qint64 at = std::min(m_offset.load(), size);
+            const qint64 part = std::min(wanted, size - at);
+            memcpy(data, m_pcm.constData() + at, size_t(part));
+            memset(data + part, 0, size_t(wanted - part));
+            m_offset.store(at + part);
+            if (at + part >= size && !m_endTold.exchange(true))
+                m_ended();
             return wanted;
         }
         qint64 done = 0;
@@ -88,8 +109,10 @@ protected:
 private:
     const QByteArray m_pcm;
     const int m_frameBytes;
+    const std::function<void()> m_ended;
     std::atomic<qint64> m_offset{0};
     std::atomic<bool> m_held{false};
+    std::atomic<bool> m_endTold{false};
 };
 
 // The sink's half of a loop: lives on the sound thread, and every call on it runs there.
@@ -98,8 +121,10 @@ class SinkSide final : public QObject
 public:
     using Failure = std::function<void(const QString &why)>;
 
-    SinkSide(const QByteArray &pcm, const QAudioFormat &format, Failure failed)
-        : m_device(new LoopDevice(pcm, format.bytesPerFrame(), this)), m_format(format), m_failed(std::move(failed))
+    // `ended`, when given, plays the samples once (see LoopDevice).
+    SinkSide(const QByteArray &pcm, const QAudioFormat &format, Failure failed, std::function<void()> ended = {})
+        : m_device(new LoopDevice(pcm, format.bytesPerFrame(), this, std::move(ended))), m_format(format),
+          m_failed(std::move(failed))
     {
         m_device->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }

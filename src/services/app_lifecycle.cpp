@@ -54,3 +54,5 @@ void AppLifecycle::readNow()
 }
 
 } // namespace vorela
+
+#include "moc_app_lifecycle.cpp"

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -93,11 +94,16 @@ QFuture<std::optional<QByteArray>> shrinkAvatar(QByteArray bytes)
 QFuture<std::optional<QByteArray>> shrinkAvatarFile(QString path)
 {
     return QtConcurrent::run([path = std::move(path)]() -> std::optional<QByteArray> {
+        // Only a regular file is opened (a fifo would wait for a writer, a device file never ends), and no more
+        // of it is read than a picture worth decoding can take.
+        const QFileInfo info(path);
+        if (!info.isFile() || info.size() > kMaxAvatarFileBytes)
+            return std::nullopt;
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
-        const QByteArray bytes = file.readAll();
-        if (bytes.isEmpty())
+        const QByteArray bytes = file.read(kMaxAvatarFileBytes + 1);
+        if (bytes.isEmpty() || bytes.size() > kMaxAvatarFileBytes)
             return std::nullopt;
         return shrinkAvatarSync(bytes);
     });
@@ -105,12 +111,25 @@ QFuture<std::optional<QByteArray>> shrinkAvatarFile(QString path)
 
 QString avatarInitial(const QString &name)
 {
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty())
-        return QString::fromUtf8(avatartexts::noName);
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, trimmed);
-    const qsizetype end = graphemes.toNextBoundary();
-    return end > 0 ? trimmed.left(end) : trimmed.left(1);
+    // The first character that draws something: a name from outside may begin with direction marks, joiners or
+    // other format characters, which would leave the circle empty.
+    const auto visible = [](QStringView grapheme) {
+        for (const char32_t c : grapheme.toUcs4()) {
+            const QChar::Category category = QChar::category(c);
+            if (category != QChar::Other_Format && category != QChar::Other_Control && !QChar::isSpace(c))
+                return true;
+        }
+        return false;
+    };
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    qsizetype start = 0;
+    for (qsizetype end = graphemes.toNextBoundary(); end > start; end = graphemes.toNextBoundary()) {
+        const QStringView grapheme = QStringView(name).mid(start, end - start);
+        if (visible(grapheme))
+            return grapheme.toString();
+        start = end;
+    }
+    return QString::fromUtf8(avatartexts::noName);
 }
 
 } // namespace vorela

@@ -13,6 +13,8 @@
 namespace vorela {
 
 inline constexpr qsizetype kAvatarMaxBytes = 97280; // 95 KiB
+// The largest picked file read for a profile picture (a camera's photo is well under it).
+inline constexpr qsizetype kMaxAvatarFileBytes = 64 * 1024 * 1024;
 
 // None when the bytes do not decode as a picture. Never throws.
 std::optional<QByteArray> shrinkAvatarSync(const QByteArray &bytes, qsizetype maxBytes = kAvatarMaxBytes);
@@ -20,12 +22,12 @@ std::optional<QByteArray> shrinkAvatarSync(const QByteArray &bytes, qsizetype ma
 // The same on a worker thread; the calling thread never decodes or encodes.
 QFuture<std::optional<QByteArray>> shrinkAvatar(QByteArray bytes);
 
-// Reads the file at `path` and shrinks it, both on a worker thread; none when the file cannot be read or does not
-// decode.
+// Reads the file at `path` and shrinks it, both on a worker thread; none when the file cannot be read, is not a
+// regular file (a fifo, a device, a folder), is larger than kMaxAvatarFileBytes or does not decode.
 QFuture<std::optional<QByteArray>> shrinkAvatarFile(QString path);
 
-// What the round picture shows without a picture: the first user-perceived character of the trimmed name, or
-// "🌿" for an empty one.
+// What the round picture shows without a picture: the name's first user-perceived character that draws something
+// (spaces, direction marks and other format characters skipped), or "🌿" when there is none.
 QString avatarInitial(const QString &name);
 
 } // namespace vorela

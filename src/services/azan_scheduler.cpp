@@ -248,3 +248,5 @@ void AzanScheduler::cancelAll()
 }
 
 } // namespace vorela
+
+#include "moc_azan_scheduler.cpp"

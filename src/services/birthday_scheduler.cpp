@@ -1,6 +1,7 @@
 #include "services/birthday_scheduler.h"
 
 #include "core/clock.h"
+#include "core/display_text.h"
 #include "core/json.h"
 #include "core/messages.h"
 #include "core/utils/dates.h"
@@ -110,10 +111,11 @@ std::optional<int> BirthdayScheduler::ageThisYear(const std::optional<QString> &
 
 QString BirthdayScheduler::titleFor(const std::optional<QString> &name)
 {
-    const QString trimmed = name.value_or(QString()).trimmed();
+    // The name from the service, as an isolate of its own: a Latin name cannot turn the Persian line around it.
+    const QString trimmed = displayFileName(name.value_or(QString())).trimmed();
     QString title = birthday_texts::titleStart;
     if (!trimmed.isEmpty())
-        title += QLatin1Char(' ') + trimmed;
+        title += QLatin1Char(' ') + isolated(trimmed);
     return title + birthday_texts::titleEnd;
 }
 
@@ -216,3 +218,5 @@ void BirthdayScheduler::cancelAll()
 }
 
 } // namespace vorela
+
+#include "moc_birthday_scheduler.cpp"

@@ -65,3 +65,5 @@ DayWatcher *DayWatcher::instance()
 }
 
 } // namespace vorela
+
+#include "moc_day_watcher.cpp"

@@ -189,3 +189,5 @@ bool DesktopWindow::eventFilter(QObject *watched, QEvent *event)
 }
 
 } // namespace vorela
+
+#include "moc_desktop_window.cpp"

@@ -149,6 +149,13 @@ void DeviceMedia::checkPicture(const QByteArray &bytes)
 
 DeviceFile DeviceMedia::copyWallpaper(const QString &source) const
 {
+    // Looked at before it is opened: opening a fifo waits for a writer that may never come, a device file never
+    // ends, and a huge file would be read in full by the copy.
+    const QFileInfo info(source);
+    if (!info.isFile())
+        throw DeviceMediaException(text(devicemediatexts::pictureUnreadable));
+    if (info.size() > kPictureMaxBytes)
+        throw DeviceMediaException(text(devicemediatexts::pictureTooLarge));
     QImageReader reader(source);
     checkReadable(reader);
     return copyInto(source, Folder::Backgrounds, pictureExtension(QFileInfo(source).fileName()));

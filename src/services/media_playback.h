@@ -41,6 +41,11 @@ public:
     // loop count does not hold on either backend: see media/qt_media_playback.cpp); other counts are Qt's.
     virtual void setLoops(int loops) = 0;
     virtual int loops() const = 0;
+    // A sound played once that must be heard from its first sample (an azan's first words): decoded whole
+    // before it plays and fed to an audio sink of the module's own, as an endless loop is, since the player's
+    // own pipeline may drop its first few hundred milliseconds while the sound server's stream starts. Set before
+    // the source. Only for short sounds; one too long to keep decoded plays on the player. No seek, no rate.
+    virtual void setWholeFromStart(bool) {}
     virtual void setPlaybackRate(double rate) = 0;
     virtual float volume() const = 0;
     virtual void setVolume(float volume) = 0;
@@ -104,6 +109,6 @@ inline constexpr const char *kMediaModuleHeaderLength = "vorela_media_header_len
 inline constexpr const char *kMediaModuleHeader = "vorela_media_header";
 inline constexpr const char *kMediaModuleCover = "vorela_media_cover";
 inline constexpr const char *kMediaModuleVersion = "vorela_media_playback_version";
-inline constexpr int kMediaPlaybackVersion = 3;
+inline constexpr int kMediaPlaybackVersion = 4;
 
 } // namespace vorela

@@ -87,3 +87,5 @@ bool PermissionService::ask(const QString &, const QVariantMap &, bool fallback)
 }
 
 } // namespace vorela
+
+#include "moc_permission_service.cpp"

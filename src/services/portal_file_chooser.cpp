@@ -278,3 +278,5 @@ void PortalFileChooser::onResponse(uint code, const QVariantMap &results)
 }
 
 } // namespace vorela
+
+#include "moc_portal_file_chooser.cpp"

@@ -598,3 +598,5 @@ void ReminderScheduler::testAlarm()
 }
 
 } // namespace vorela
+
+#include "moc_reminder_scheduler.cpp"

@@ -88,3 +88,5 @@ bool SingleInstance::listen()
 }
 
 } // namespace vorela
+
+#include "moc_single_instance.cpp"

@@ -54,8 +54,10 @@ Item {
     }
     FileDialog {
         id: qtFiles
+        objectName: "qtFileDialog"
         title: chooser.title
-        nameFilters: chooser.nameFilters
+        // Shown in the dialog's right-to-left list: the patterns keep their own order.
+        nameFilters: DisplayText.fileFilters(chooser.nameFilters)
         onAccepted: {
             chooser.selectedFile = selectedFile
             chooser.accepted()

@@ -36,7 +36,7 @@ ItemDelegate {
             Label {
                 objectName: "ownSoundTitle"
                 Layout.fillWidth: true
-                text: tile.selected ? (tile.title.length > 0 ? tile.title : MediaTexts.ownFileSelected)
+                text: tile.selected ? (tile.title.length > 0 ? DisplayText.line(tile.title) : MediaTexts.ownFileSelected)
                                     : MediaTexts.ownFilePick
                 textFormat: Text.PlainText
                 elide: Text.ElideRight

@@ -4,8 +4,7 @@
 // name; a nameless one fails the test with where it stands.
 
 #include "app/gate_router.h"
-#include "core/theme/fonts.h"
-#include "core/theme/quick_style.h"
+#include "screen_rig.h"
 #include "data/models/iran_city.h"
 #include "services/music/song.h"
 #include "state/azan/azan_controller.h"
@@ -108,8 +107,7 @@ class TestAccessibleNames : public QObject
 private slots:
     void initTestCase()
     {
-        theme::useProjectStyle();
-        fonts::load();
+        testing::useShippedLook();
         // Qt Quick's controls give themselves roles and names only once assistive technology is active.
         QAccessible::setActive(true);
     }

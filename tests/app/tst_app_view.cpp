@@ -6,8 +6,7 @@
 #include "app/gate_router.h"
 #include "core/messages.h"
 #include "core/theme/app_colors.h"
-#include "core/theme/fonts.h"
-#include "core/theme/quick_style.h"
+#include "screen_rig.h"
 #include "core/theme/system_color_scheme.h"
 #include "data/local/local_store.h"
 #include "data/local/store_texts.h"
@@ -15,6 +14,7 @@
 #include "planner_records.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/desktop_window.h"
+#include "services/desktop_window_texts.h"
 #include "services/permission_service.h"
 #include "services/reminder_scheduler.h"
 #include "services_rig.h"
@@ -36,7 +36,6 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -287,9 +286,7 @@ class TestAppView : public QObject
 private slots:
     void initTestCase()
     {
-        testing::installQmlWarningGuard();
-        vorela::theme::useProjectStyle();
-        fonts::load();
+        testing::prepareQuickTests();
     }
 
     void gatesShowTheirScreens()
@@ -592,7 +589,7 @@ private slots:
         QTRY_VERIFY(app.find("mainShell"));
         QVERIFY(!app.window->close());
         QVERIFY(app.window->windowStates() & Qt::WindowMinimized);
-        QCOMPARE(notices, QStringList{QString::fromUtf8("Vorela کوچک شد و باز ماند")});
+        QCOMPARE(notices, QStringList{QString::fromUtf8(desktoptexts::minimisedNoticeTitle)});
         QVERIFY(app.find("mainShell"));
         desktop.bringForward();
         QVERIFY(!(app.window->windowStates() & Qt::WindowMinimized));

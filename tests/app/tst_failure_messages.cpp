@@ -7,7 +7,6 @@
 #include "app/main_shell_controller.h"
 #include "app/shell_steps.h"
 #include "core/messages.h"
-#include "core/theme/fonts.h"
 #include "data/api/api_client.h"
 #include "data/api/api_texts.h"
 #include "data/api/token_storage.h"
@@ -38,7 +37,6 @@
 
 #include <QProcess>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -118,8 +116,6 @@ class TestFailureMessages : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        fonts::load();
         prepareQuickTests();
         QVERIFY2(m_service.start({QStringLiteral("--stream-delay"), QStringLiteral("40")}), qPrintable(m_service.error()));
     }

@@ -6,9 +6,8 @@
 // changing the theme and an azan prayer on the azan page. With VORELA_SCREENSHOT_DIR set (under Xvfb) it saves pictures of the focus frame on a
 // button, a row and a cell.
 
-#include "core/theme/fonts.h"
 #include "core/theme/keyboard_focus.h"
-#include "core/theme/quick_style.h"
+#include "screen_rig.h"
 #include "core/utils/dates.h"
 #include "data/models/iran_city.h"
 #include "state/azan/azan_controller.h"
@@ -139,8 +138,7 @@ class TestKeyboardFocus : public QObject
 private slots:
     void initTestCase()
     {
-        theme::useProjectStyle();
-        fonts::load();
+        testing::useShippedLook();
         QAccessible::setActive(true);
     }
 

@@ -2,6 +2,7 @@
 
 #include "qml_warning_guard.h"
 #include "test_http_server.h"
+#include "screen_rig.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -74,7 +75,7 @@ class TestRoundedPicture : public QObject
 private slots:
     void initTestCase()
     {
-        vorela::testing::installQmlWarningGuard();
+        vorela::testing::prepareQuickTests();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
     }
 

@@ -4,7 +4,6 @@
 // their order. The compositions are the ones the screens show, in C++ and in QML.
 
 #include "core/display_text.h"
-#include "core/theme/fonts.h"
 #include "services/music/music_texts.h"
 #include "state/journal/journal_sheets.h"
 #include "state/journal/journal_texts.h"
@@ -13,8 +12,11 @@
 #include "state/task/task_texts.h"
 #include "state/task/task_tile.h"
 
+#include "line_order.h"
 #include "qml_warning_guard.h"
+#include "screen_rig.h"
 
+#include <QDirIterator>
 #include <QFont>
 #include <QGuiApplication>
 #include <QQmlComponent>
@@ -80,12 +82,16 @@ private slots:
     void cleaned();
     void persianLines_data();
     void persianLines();
+    void outsideLines_data();
+    void outsideLines();
+    void fileFilters_data();
+    void fileFilters();
+    void qmlJoinsIsolateOutsideTexts();
 };
 
 void TestDisplayText::initTestCase()
 {
-    testing::installQmlWarningGuard();
-    fonts::load();
+    testing::prepareQuickTests();
 }
 
 void TestDisplayText::cleaned_data()
@@ -223,6 +229,182 @@ void TestDisplayText::persianLines()
         else
             QVERIFY2(right <= nameLeft + 0.5, qPrintable(QStringLiteral("letter %1 after the name is not left of it").arg(i)));
     }
+}
+
+void TestDisplayText::outsideLines_data()
+{
+    // The screen's own element (its QML, its properties), the item that shows the text, and the text.
+    QTest::addColumn<QByteArray>("qml");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("text");
+    const QString note = QStringLiteral("Nova Reed امروز با من قدم زد و ۳ کتاب خرید.");
+    QTest::newRow("book title") << QByteArray("BookCard { width: 400; bookTitle: line }") << "bookTitle"
+                                << QStringLiteral("The Night Garden");
+    QTest::newRow("book title, mixed") << QByteArray("BookCard { width: 400; bookTitle: line }") << "bookTitle"
+                                       << QStringLiteral("Nova Reed و پریسا ژاله");
+    QTest::newRow("note, latin first") << QByteArray("NoteCard { width: 400; text: line }") << "noteText" << note;
+    QTest::newRow("note, two paragraphs") << QByteArray("NoteCard { width: 400; text: line }") << "noteText"
+                                          << QStringLiteral("Hello!\n") + note;
+    QTest::newRow("note, override") << QByteArray("NoteCard { width: 400; text: line }") << "noteText"
+                                    << QStringLiteral("\u202ENova Reed امروز.");
+    QTest::newRow("own alarm") << QByteArray("OwnSoundTile { width: 400; selected: true; title: line }")
+                               << "ownSoundTitle" << QStringLiteral("my_alarm");
+}
+
+void TestDisplayText::outsideLines()
+{
+    QFETCH(QByteArray, qml);
+    QFETCH(QString, label);
+    QFETCH(QString, text);
+
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick\nimport Vorela\nItem { width: 400; height: 300; property string line\n"
+                      "LayoutMirroring.enabled: true; LayoutMirroring.childrenInherit: true\n"
+                      + qml + " }",
+                      QUrl());
+    std::unique_ptr<QObject> root(component.createWithInitialProperties({{QStringLiteral("line"), text}}));
+    QVERIFY2(root, qPrintable(component.errorString()));
+    auto *item = root->findChild<QQuickItem *>(label);
+    QVERIFY(item);
+    const QString shown = item->property("text").toString();
+
+    // On the card's reading side, whatever the first letter.
+    QCOMPARE(item->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight));
+    const QFont font = item->property("font").value<QFont>();
+    for (const QString &paragraph : shown.split(u'\n')) {
+        testing::LineOrder line(paragraph, font);
+        QVERIFY2(line.rightToLeft(), qPrintable(paragraph));
+        const auto persianLetter = [](QChar c) { return isArabicLetter(c) && c.category() != QChar::Other_Format; };
+        const bool persian = std::any_of(paragraph.cbegin(), paragraph.cend(), persianLetter);
+        static const QRegularExpression latinWord(QStringLiteral("[A-Za-z_]+"));
+        QList<testing::LineOrder::Span> latin;
+        for (auto m = latinWord.globalMatch(paragraph); m.hasNext();) {
+            const auto w = m.next();
+            latin << line.span(w.capturedStart(), w.capturedEnd());
+            // Each Latin word reads left to right.
+            QVERIFY(line.span(w.capturedStart(), w.capturedStart() + 1).left
+                    < line.span(w.capturedEnd() - 1, w.capturedEnd()).left);
+        }
+        qsizetype last = paragraph.size() - 1;
+        while (last > 0 && paragraph.at(last).category() == QChar::Other_Format)
+            --last;
+        const auto stop = line.span(last, last + 1);
+        const bool stopped = paragraph.at(last) == u'.' || paragraph.at(last) == u'!';
+        if (persian) {
+            // A mixed line reads from the right: its Latin start right of its Persian words, the full stop last
+            // (leftmost).
+            const qsizetype firstPersian = std::find_if(paragraph.cbegin(), paragraph.cend(), persianLetter) - paragraph.cbegin();
+            QVERIFY(!latin.isEmpty());
+            QVERIFY(testing::LineOrder::rightOf(latin.first(), line.span(firstPersian, paragraph.size())));
+            if (stopped)
+                QVERIFY(testing::LineOrder::rightOf(line.span(0, last), stop));
+        } else {
+            // A Latin line reads left to right inside itself, its punctuation after its words.
+            for (qsizetype i = 1; i < latin.size(); ++i)
+                QVERIFY(testing::LineOrder::rightOf(latin.at(i), latin.at(i - 1)));
+            if (stopped)
+                QVERIFY(testing::LineOrder::rightOf(stop, latin.last()));
+        }
+    }
+    QVERIFY(!shown.contains(QChar(0x202E)));
+}
+
+void TestDisplayText::fileFilters_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QStringList>("globs");
+    QTest::newRow("pictures") << QStringLiteral("تصویرها (*.jpg *.jpeg *.png *.webp *.bmp)") << QStringLiteral("تصویرها")
+                              << QStringList{"*.jpg", "*.jpeg", "*.png", "*.webp", "*.bmp"};
+    QTest::newRow("one pattern") << QStringLiteral("فایل‌های صوتی (*.mp3)") << QStringLiteral("فایل‌های صوتی")
+                                 << QStringList{"*.mp3"};
+}
+
+void TestDisplayText::fileFilters()
+{
+    QFETCH(QString, filter);
+    QFETCH(QString, description);
+    QFETCH(QStringList, globs);
+    const QString shown = displayFileFilter(filter);
+    QCOMPARE(displayFileFilter(shown), shown);
+
+    // Laid out in the dialog's font: the description right of the list, the list in its own order, each pattern
+    // reading "*.jpg" from the left, the parentheses around it.
+    testing::LineOrder line(shown, QFont(QStringLiteral("Vazirmatn"), 14));
+    QVERIFY(line.rightToLeft());
+    const qsizetype open = shown.lastIndexOf(u'(');
+    QVERIFY(testing::LineOrder::rightOf(line.span(description), line.span(open, shown.size())));
+    QVERIFY(testing::LineOrder::rightOf(line.span(shown.size() - 1, shown.size()), line.span(open + 1, shown.size() - 1)));
+    QVERIFY(testing::LineOrder::rightOf(line.span(open + 1, shown.size() - 1), line.span(open, open + 1)));
+    qsizetype from = open;
+    testing::LineOrder::Span previous;
+    for (const QString &glob : globs) {
+        const qsizetype at = shown.indexOf(glob, from);
+        QVERIFY(at > 0);
+        const auto star = line.span(at, at + 1);
+        const auto rest = line.span(at + 1, at + glob.size());
+        QVERIFY2(testing::LineOrder::rightOf(rest, star), qPrintable(glob));
+        if (!previous.empty())
+            QVERIFY2(testing::LineOrder::rightOf(star, previous), qPrintable(glob));
+        previous = rest;
+        from = at + glob.size();
+    }
+
+    // Qt's own dialog still reads the patterns out of it.
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import QtQuick.Dialogs
+        FileDialog { property string filter; nameFilters: [filter] })",
+                      QUrl());
+    std::unique_ptr<QObject> dialog(component.create());
+    QVERIFY2(dialog, qPrintable(component.errorString()));
+    // (The chosen filter follows the list once it exists.)
+    auto *selected = dialog->property("selectedNameFilter").value<QObject *>();
+    QVERIFY(selected);
+    dialog->setProperty("filter", shown);
+    QCOMPARE(selected->property("globs").toStringList(), globs);
+}
+
+// No QML line joins a text that comes from outside (a profile, song, task, city or the service's quote) into a
+// composed line with `+` but through DisplayText.isolated.
+void TestDisplayText::qmlJoinsIsolateOutsideTexts()
+{
+    // (Regular expressions in plain literals: moc reads this file too.)
+    static const QRegularExpression strings(QStringLiteral("\"(?:[^\"\\\\]|\\\\.)*\"|'(?:[^'\\\\]|\\\\.)*'"));
+    static const QRegularExpression before(QStringLiteral("\\+\\s*([A-Za-z_][\\w.]*)(?![\\w.]*\\s*\\()"));
+    static const QRegularExpression after(QStringLiteral("(?<![\\w.)])([A-Za-z_][\\w.]*)\\s*\\+(?![+=])"));
+    static const QRegularExpression outside(QStringLiteral(
+        "^(App\\.session\\.name|.*\\.(title|artistName|albumName|author|province|cityName|yearQuote\\w+)|artist|album)$"));
+    QStringList faults;
+    int files = 0;
+    QDirIterator it(QStringLiteral(VORELA_SOURCE_DIR "/src"), {QStringLiteral("*.qml")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        ++files;
+        int number = 0;
+        for (const QString &raw : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            ++number;
+            QString line = raw.trimmed();
+            if (line.startsWith(u"//") || line.startsWith(u"profileSignature:"))
+                continue; // (the signature only tells a change of the profile, it is never shown)
+            line.replace(strings, QStringLiteral("\"\""));
+            for (const QRegularExpression *join : {&before, &after}) {
+                for (auto m = join->globalMatch(line); m.hasNext();) {
+                    const QString operand = m.next().captured(1);
+                    if (outside.match(operand).hasMatch())
+                        faults << QStringLiteral("%1:%2: %3").arg(QFileInfo(file.fileName()).fileName()).arg(number).arg(operand);
+                }
+            }
+        }
+    }
+    QVERIFY(files > 50);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 QTEST_MAIN(TestDisplayText)

@@ -1,6 +1,11 @@
 // A generated music folder through the real library, the real Qt Multimedia song player and the real alarm
 // engine: the scan and its header lengths, songs played to their end, a pause and a resume for an alarm, a song
-// that does not decode, and the same file opened again. The songs play into a sound server the test starts.
+// that does not decode, and the same file opened again. Then next and previous pressed in quick patterns on a
+// queue of tones, each song a frequency of its own, checked by what the recorded sink sounds. The songs play into
+// a sound server the test starts.
+//
+// ctest: long sound (one run, not one per zone: the zone changes nothing here, and the presses' 20 rounds take
+// minutes; VORELA_PRESS_ROUNDS sets another number of rounds)
 
 #include "core/clock.h"
 #include "data/local/local_store.h"
@@ -9,7 +14,9 @@
 #include "services/alarm/alarm_engine.h"
 #include "services/music/music_texts.h"
 #include "services/music/song_player.h"
+#include "sink_recording.h"
 #include "sound_server.h"
+#include "wave_file.h"
 #include "state/music/music_library_controller.h"
 #include "state/player/player_controller.h"
 
@@ -86,12 +93,18 @@ private slots:
     {
         const QString why = m_sound.start();
         QVERIFY2(why.isEmpty(), qPrintable(why));
+        const QString noRecording = m_recording.start();
+        QVERIFY2(noRecording.isEmpty(), qPrintable(noRecording));
     }
     void folderThroughLibraryAndPlayer();
     void nextFileIsNotTakenForOpenBeforeItOpens();
+    void pressesLandOnTheRightSong_data();
+    void pressesLandOnTheRightSong();
+    void soundFollowsPlaying();
 
 private:
     test::TestSoundServer m_sound;
+    test::SinkRecording m_recording;
 };
 
 void TestMusicPlayback::folderThroughLibraryAndPlayer()
@@ -204,6 +217,163 @@ void TestMusicPlayback::nextFileIsNotTakenForOpenBeforeItOpens()
     player.play();
     QTRY_VERIFY_WITH_TIMEOUT(player.playing(), 30'000);
     player.stop();
+}
+
+namespace {
+
+// Five songs, each a tone of its own (no one a multiple of another), long enough that none ends in a test.
+const QList<double> kTones{350, 470, 590, 710, 830};
+
+struct ToneQueue
+{
+    QTemporaryDir dir;
+    LocalStore store{dir.filePath(QStringLiteral("Documents"))};
+    QList<Song> songs;
+    std::unique_ptr<PlayerController> player;
+
+    bool make()
+    {
+        store.init();
+        for (int i = 0; i < kTones.size(); ++i) {
+            const QString path = dir.filePath(QStringLiteral("tone%1.wav").arg(i));
+            if (!testing::writeWaveFile(path, testing::waveFile(40'000, 22050, kTones[i], 8000)))
+                return false;
+            Song song;
+            song.id = 100 + i;
+            song.uri = QUrl::fromLocalFile(path).toString();
+            song.title = QStringLiteral("tone %1").arg(i);
+            songs.append(song);
+        }
+        PlayerController::Dependencies deps;
+        deps.store = &store;
+        deps.createPlayer = [] { return std::make_unique<MediaSongPlayer>(testing::PatientTimer::make); };
+        player = std::make_unique<PlayerController>(std::move(deps));
+        return true;
+    }
+    int index() const { return player->queueIndex(); }
+    // The current song plays and its position moves.
+    bool settled() const { return player->playing() && !player->loading() && player->positionMs() >= 250; }
+};
+
+} // namespace
+
+// Each press acts on the song it was made on, whatever the song player is still doing (opening the next file,
+// seeking, reporting a position from before a seek). A row is a pattern of presses from a song that plays:
+// "next", "prev", "seek <ms>", "jump <index>" and "wait <ms>"; then the song that sounds is the expected one.
+// Every pattern runs 20 times in a row.
+void TestMusicPlayback::pressesLandOnTheRightSong_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QStringList>("presses");
+    QTest::addColumn<int>("expected");
+    const auto steps = [](const char *text) { return QString::fromLatin1(text).split(QLatin1String("; ")); };
+    QTest::newRow("two nexts 0.4 s apart") << 0 << steps("next; wait 400; next") << 2;
+    QTest::newRow("next while the next file still opens") << 0 << steps("next; next") << 2;
+    QTest::newRow("next at the last song wraps") << 4 << steps("next") << 0;
+    QTest::newRow("previous after a seek to 10 s restarts, again 0.8 s later goes back")
+        << 2 << steps("seek 10000; wait 300; prev; wait 800; prev") << 1;
+    QTest::newRow("previous at once after a seek to 10 s restarts")
+        << 2 << steps("seek 10000; prev") << 2;
+    QTest::newRow("two previous 0.5 s apart near the start") << 3 << steps("prev; wait 500; prev") << 1;
+    QTest::newRow("two previous at once") << 3 << steps("prev; prev") << 1;
+    QTest::newRow("previous at the first song goes to the last") << 0 << steps("prev") << 4;
+    QTest::newRow("next then previous at once") << 1 << steps("next; prev") << 1;
+    QTest::newRow("a seek then next at once") << 1 << steps("seek 12000; next") << 2;
+    QTest::newRow("a queue row, then next") << 0 << steps("jump 3; wait 1500; next") << 4;
+    QTest::newRow("a queue row, then next at once") << 0 << steps("jump 3; next") << 4;
+}
+
+void TestMusicPlayback::pressesLandOnTheRightSong()
+{
+    QFETCH(int, from);
+    QFETCH(QStringList, presses);
+    QFETCH(int, expected);
+    ToneQueue rig;
+    QVERIFY(rig.make());
+    const int rounds = qEnvironmentVariableIsSet("VORELA_PRESS_ROUNDS") ? qEnvironmentVariableIntValue("VORELA_PRESS_ROUNDS") : 20;
+    rig.player->playList(rig.songs, from);
+    for (int round = 1; round <= rounds; ++round) {
+        const QString where = QStringLiteral("round %1 of %2").arg(round).arg(rounds);
+        if (rig.index() != from)
+            rig.player->jumpTo(from);
+        QTRY_VERIFY2_WITH_TIMEOUT(rig.settled() && rig.index() == from, qPrintable(where), 30'000);
+        // Past the first 3 s, as a song plays when it is pressed on, except where a row seeks first.
+        rig.player->seek(3'500);
+        QTest::qWait(200);
+        if (presses.first().startsWith(QLatin1String("prev"))) {
+            rig.player->seek(0);
+            QTest::qWait(100);
+        }
+        for (const QString &press : std::as_const(presses)) {
+            const QStringList parts = press.split(QLatin1Char(' '));
+            if (parts[0] == QLatin1String("next"))
+                rig.player->next();
+            else if (parts[0] == QLatin1String("prev"))
+                rig.player->previous();
+            else if (parts[0] == QLatin1String("seek"))
+                rig.player->seek(parts[1].toLongLong());
+            else if (parts[0] == QLatin1String("jump"))
+                rig.player->jumpTo(parts[1].toInt());
+            else if (parts[0] == QLatin1String("wait"))
+                QTest::qWait(parts[1].toInt());
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(rig.settled(), qPrintable(where), 30'000);
+        QVERIFY2(rig.index() == expected,
+                 qPrintable(QStringLiteral("%1: song %2, not %3").arg(where).arg(rig.index()).arg(expected)));
+        const qint64 at = test::SinkRecording::nowMs();
+        QVERIFY(m_recording.waitUntil(at + 300));
+        const int sounding = m_recording.toneIn(at, at + 300, kTones);
+        QVERIFY2(sounding == expected,
+                 qPrintable(QStringLiteral("%1: the sink sounds song %2 (level %4), not %3")
+                                .arg(where).arg(sounding).arg(expected).arg(m_recording.level(at, at + 300), 0, 'f', 0)));
+    }
+    rig.player->stop(true);
+}
+
+// "Playing" is said only once the song sounds, and the sound follows within the backend's opening.
+void TestMusicPlayback::soundFollowsPlaying()
+{
+    ToneQueue rig;
+    QVERIFY(rig.make());
+    rig.player->playList(rig.songs, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), 30'000);
+    qint64 worstSilence = 0;
+    qint64 worstOpen = 0;
+    for (int i = 1; i < kTones.size() * 2; ++i) {
+        const int index = i % int(kTones.size());
+        bool wasPlaying = true;
+        qint64 playingAt = -1;
+        auto watch = connect(rig.player.get(), &PlayerController::stateChanged, this, [&] {
+            const bool now = rig.player->playing();
+            if (now && !wasPlaying && playingAt < 0)
+                playingAt = test::SinkRecording::nowMs();
+            wasPlaying = now;
+        });
+        const qint64 pressed = test::SinkRecording::nowMs();
+        rig.player->jumpTo(index);
+        QTRY_VERIFY_WITH_TIMEOUT(playingAt >= 0, 30'000);
+        disconnect(watch);
+        QVERIFY(m_recording.waitUntil(playingAt + 1'500));
+        // The first 10 ms of the new tone.
+        qint64 sounded = -1;
+        for (qint64 at = pressed; at + 40 <= playingAt + 1'500; at += 10) {
+            if (m_recording.toneIn(at, at + 40, kTones) == index) {
+                sounded = at;
+                break;
+            }
+        }
+        QVERIFY2(sounded >= 0, qPrintable(QStringLiteral("song %1 never sounded within 1.5 s of playing").arg(index)));
+        const qint64 silence = sounded - playingAt;
+        qInfo().noquote() << QStringLiteral("song %1: playing %2 ms after the press, sound %3 ms after playing")
+                                 .arg(index).arg(playingAt - pressed).arg(silence);
+        worstSilence = std::max(worstSilence, silence);
+        worstOpen = std::max(worstOpen, sounded - pressed);
+        QTRY_VERIFY_WITH_TIMEOUT(rig.settled(), 30'000);
+    }
+    qInfo().noquote() << QStringLiteral("longest silence after playing: %1 ms; longest from press to sound: %2 ms")
+                             .arg(worstSilence).arg(worstOpen);
+    QVERIFY2(worstSilence <= 300, qPrintable(QStringLiteral("silent %1 ms after it said it played").arg(worstSilence)));
+    rig.player->stop(true);
 }
 
 QTEST_MAIN(TestMusicPlayback)

@@ -1,11 +1,14 @@
-// A song whose file is deleted or cut while the real Qt Multimedia song player plays it: the player controller
-// tells that it did not open and plays the next song. (The backend itself plays a deleted file on from its open
-// handle, and a cut one to the cut as if that were its end.) The songs play into a sound server the test starts.
+// A song whose file is deleted or cut while the real Qt Multimedia song player plays it: its sound stops at once,
+// the player controller tells that it did not open and plays the next song, or stands stopped when it was the only
+// one. (The backend itself plays a deleted file on from its open handle, and a cut one to the cut as if that were
+// its end.) The songs play into a sound server the test starts, whose sink is recorded: each song is a tone of its
+// own, so the recording tells which one sounds.
 
 #include "data/local/local_store.h"
 #include "patient_timer.h"
 #include "services/music/music_texts.h"
 #include "services/music/song_player.h"
+#include "sink_recording.h"
 #include "sound_server.h"
 #include "state/player/player_controller.h"
 #include "wave_file.h"
@@ -39,32 +42,40 @@ private slots:
     {
         const QString why = m_sound.start();
         QVERIFY2(why.isEmpty(), qPrintable(why));
+        const QString noRecording = m_recording.start();
+        QVERIFY2(noRecording.isEmpty(), qPrintable(noRecording));
     }
     void songGoneWhilePlaying_data();
     void songGoneWhilePlaying();
 
 private:
     test::TestSoundServer m_sound;
+    test::SinkRecording m_recording;
 };
 
 void TestMusicVanished::songGoneWhilePlaying_data()
 {
     QTest::addColumn<QString>("what");
-    QTest::newRow("deleted") << QStringLiteral("delete");
-    QTest::newRow("cut to its header") << QStringLiteral("cut");
+    QTest::addColumn<bool>("only");
+    QTest::newRow("deleted, a song after it") << QStringLiteral("delete") << false;
+    QTest::newRow("cut to its header, a song after it") << QStringLiteral("cut") << false;
+    QTest::newRow("deleted, the only song") << QStringLiteral("delete") << true;
+    QTest::newRow("cut to its header, the only song") << QStringLiteral("cut") << true;
 }
 
 void TestMusicVanished::songGoneWhilePlaying()
 {
     QFETCH(QString, what);
+    QFETCH(bool, only);
     QTemporaryDir dir;
     LocalStore store(dir.filePath(QStringLiteral("Documents")));
     store.init();
     const QString longPath = dir.filePath(QStringLiteral("long.wav"));
     const QString nextPath = dir.filePath(QStringLiteral("next.wav"));
+    const QList<double> tones{440, 880};
     // Long enough that it is still playing however slowly the pipeline starts.
-    QVERIFY(testing::writeWaveFile(longPath, testing::waveFile(60'000, 8000)));
-    QVERIFY(testing::writeWaveFile(nextPath, testing::waveFile(3'000, 8000)));
+    QVERIFY(testing::writeWaveFile(longPath, testing::waveFile(60'000, 22050, tones[0], 8000)));
+    QVERIFY(testing::writeWaveFile(nextPath, testing::waveFile(20'000, 22050, tones[1], 8000)));
 
     PlayerController::Dependencies deps;
     deps.store = &store;
@@ -76,11 +87,15 @@ void TestMusicVanished::songGoneWhilePlaying()
     QSignalSpy failed(&player, &PlayerController::openFailed);
     const Song gone = songAt(longPath, 1, QStringLiteral("آهنگ بلند"));
     const Song next = songAt(nextPath, 2, QStringLiteral("next"));
-    player.playList({gone, next});
+    player.playList(only ? QList<Song>{gone} : QList<Song>{gone, next});
     QTRY_VERIFY_WITH_TIMEOUT(player.playing() && player.positionMs() > 300, 30'000);
     QCOMPARE(player.state().current()->id, gone.id);
     QVERIFY(failed.isEmpty());
+    const qint64 sounding = test::SinkRecording::nowMs();
+    QVERIFY(m_recording.waitUntil(sounding + 300));
+    QCOMPARE(m_recording.toneIn(sounding - 200, sounding + 300, tones), 0);
 
+    const qint64 goneAt = test::SinkRecording::nowMs();
     if (what == QLatin1String("delete")) {
         QVERIFY(QFile::remove(longPath));
     } else {
@@ -90,7 +105,27 @@ void TestMusicVanished::songGoneWhilePlaying()
 
     QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 10'000);
     QCOMPARE(failed.first().first().toString(), musictexts::cannotOpen(gone.title));
-    QTRY_VERIFY_WITH_TIMEOUT(player.state().current()->id == next.id && player.playing(), 30'000);
+    if (only) {
+        // Nothing left to play: silent within 0.3 s and silent after, and the state says stopped.
+        QVERIFY(m_recording.waitUntil(goneAt + 3'000));
+        const qint64 last = m_recording.lastSoundIn(goneAt, goneAt + 3'000);
+        qInfo().noquote() << QStringLiteral("last sound %1 ms after the file changed").arg(last < 0 ? 0 : last + 10 - goneAt);
+        QVERIFY2(last < goneAt + 300, qPrintable(QStringLiteral("still sounding %1 ms after the change").arg(last - goneAt)));
+        QVERIFY(!player.playing());
+        QVERIFY(!player.loading());
+        QVERIFY(player.stopped());
+        QCOMPARE(player.state().current()->id, gone.id);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(player.state().current()->id == next.id && player.playing(), 30'000);
+        // From 0.3 s on, the gone song's tone is never heard again; the next song's is.
+        const qint64 playing = test::SinkRecording::nowMs();
+        QVERIFY(m_recording.waitUntil(playing + 500));
+        for (qint64 at = goneAt + 300; at + 100 <= playing + 500; at += 100)
+            QVERIFY2(m_recording.toneIn(at, at + 100, tones) != 0,
+                     qPrintable(QStringLiteral("the gone song still sounds %1 ms after the change").arg(at - goneAt)));
+        QCOMPARE(m_recording.toneIn(playing, playing + 500, tones), 1);
+        QVERIFY(!player.stopped());
+    }
     QCOMPARE(failed.size(), 1);
     player.stop(true);
 }

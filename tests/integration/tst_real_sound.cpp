@@ -20,6 +20,9 @@
 #include "services/alarm/ring_player.h"
 #include "services/media_playback.h"
 
+#include <QAudioBuffer>
+#include <QAudioDecoder>
+#include <QAudioFormat>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -59,6 +62,7 @@ struct Sound
     Expect expect;
     int minMs = 0; // Once: the shortest pass
     int maxMs = 0; // Once: the longest pass
+    QString whole = {}; // Once: the built-in sound whose decoded length the pass must match within 0.1 s
 };
 
 // The sounds, all played at once. The ring is the long one.
@@ -69,9 +73,9 @@ const Sound kSounds[] = {
     {"task alarm, own file missing", Kind::TaskAlarm, QStringLiteral("missing.wav"), 6'500, Expect::Rhythm1s},
     {"background music, 2 s MP3", Kind::Music, QStringLiteral("beat_2s.mp3"), 21'500, Expect::Every2s},
     {"background music, 2 s Ogg", Kind::Music, QStringLiteral("beat_2s.ogg"), 21'500, Expect::Every2s},
-    {"azan, built-in placeholder", Kind::Azan, kDefaultAzanSound, 7'500, Expect::Once, 4'300, 5'600},
-    {"azan, own file missing", Kind::Azan, QStringLiteral("missing.mp3"), 7'500, Expect::Once, 4'300, 5'600},
-    {"birthday melody", Kind::Birthday, kBirthdaySound, 7'000, Expect::Once, 3'800, 5'000},
+    {"azan, built-in placeholder", Kind::Azan, kDefaultAzanSound, 7'500, Expect::Once, 4'300, 5'600, kDefaultAzanSound},
+    {"azan, own file missing", Kind::Azan, QStringLiteral("missing.mp3"), 7'500, Expect::Once, 4'300, 5'600, kDefaultAzanSound},
+    {"birthday melody", Kind::Birthday, kBirthdaySound, 7'000, Expect::Once, 3'800, 5'000, kBirthdaySound},
 };
 constexpr int kSoundCount = int(std::size(kSounds));
 
@@ -144,7 +148,7 @@ int playRow(int row)
             input.soundPath = path;
             request = azanAlarmRequest(input);
         } else {
-            request = birthdayAlarmRequest({at, QStringLiteral("تولدت مبارک!"), QStringLiteral("۳۰ سالگیات مبارک!"), 30});
+            request = birthdayAlarmRequest({at, QStringLiteral("تولدت مبارک!"), QStringLiteral("۳۰ سالگی\u200cات مبارک!"), 30});
         }
         request.id = id;
         engine->set(request);
@@ -290,6 +294,7 @@ private:
     Recording m_recordings[kSoundCount];
     Run m_runs[kSoundCount];
     QTimer m_follow;
+    QHash<QString, qint64> m_lengths; // decoded length of each built-in sound a row must play whole
 };
 
 QString TestRealSound::pactl(int row, const QStringList &arguments, bool *ok)
@@ -337,6 +342,40 @@ void TestRealSound::follow()
 void TestRealSound::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    // How long each built-in sound that must be heard whole sounds: decoded here to what parec records (16-bit
+    // mono at kRate), from its first 10 ms with sound to its last, as a recording of it is measured.
+    for (const Sound &sound : kSounds) {
+        if (sound.whole.isEmpty() || m_lengths.contains(sound.whole))
+            continue;
+        QFile file(QLatin1Char(':') + RingPlayer::sourceOf(sound.whole).path());
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(sound.whole));
+        QAudioDecoder decoder;
+        QAudioFormat format;
+        format.setSampleRate(kRate);
+        format.setChannelCount(1);
+        format.setSampleFormat(QAudioFormat::Int16);
+        decoder.setAudioFormat(format);
+        decoder.setSourceDevice(&file);
+        Recording decoded;
+        decoded.startMs = 0;
+        bool done = false;
+        connect(&decoder, &QAudioDecoder::bufferReady, this, [&] {
+            while (decoder.bufferAvailable()) {
+                const QAudioBuffer buffer = decoder.read();
+                decoded.pcm.append(buffer.constData<char>(), buffer.byteCount());
+            }
+        });
+        connect(&decoder, &QAudioDecoder::finished, this, [&] { done = true; });
+        decoder.start();
+        QTRY_VERIFY_WITH_TIMEOUT(done || decoder.error() != QAudioDecoder::NoError, 30'000);
+        QVERIFY2(decoder.error() == QAudioDecoder::NoError, qPrintable(decoder.errorString()));
+        const QList<double> levels = decoded.levels(0, decoded.endMs(), 10);
+        const auto first = std::find_if(levels.begin(), levels.end(), [](double level) { return level >= kLoud; });
+        QVERIFY(first != levels.end());
+        const qint64 span = (lastAtLeast(levels, kQuiet) + 1 - (first - levels.begin())) * 10;
+        QVERIFY(span > 1'000);
+        m_lengths.insert(sound.whole, span);
+    }
     QProcess make;
     make.start(QStringLiteral("python3"), {QStringLiteral(VORELA_SOURCE_DIR "/tests/integration/make_loop_sounds.py"),
                                           m_dir.path()});
@@ -512,6 +551,13 @@ void TestRealSound::sound()
                                  .arg(QLatin1String(sound.name)).arg(passMs).arg((stopAt - lastSound) * 10);
         QVERIFY2(passMs >= sound.minMs, qPrintable(QStringLiteral("cut short: %1 ms of sound").arg(passMs)));
         QVERIFY2(passMs <= sound.maxMs, qPrintable(QStringLiteral("%1 ms of sound: more than one pass").arg(passMs)));
+        if (!sound.whole.isEmpty()) {
+            // Whole: from its first sound to its last, as long as the file sounds.
+            const qint64 length = m_lengths.value(sound.whole);
+            qInfo().noquote() << QStringLiteral("%1: the file sounds %2 ms").arg(QLatin1String(sound.name)).arg(length);
+            QVERIFY2(std::abs(passMs - length) <= 100,
+                     qPrintable(QStringLiteral("%1 ms of sound from a file of %2 ms").arg(passMs).arg(length)));
+        }
         QVERIFY2(lastSound + 100 < stopAt, "the sound had not ended by itself a second before the stop");
         break;
     }

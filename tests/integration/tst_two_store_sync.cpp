@@ -9,6 +9,7 @@
 #include "state/shared/planner_reminders.h"
 #include "state/shared/space_controller.h"
 #include "state/shared/sync_revision.h"
+#include "state/task/task_editor.h"
 
 #include "dev_service_process.h"
 #include "future_wait.h"
@@ -90,6 +91,7 @@ private slots:
     void concurrentEditsConverge();
     void lastSendBeforeSignOut();
     void journalsThroughTheirControllers();
+    void editorWritesOnlyWhatItsUserChanged();
 
 private:
     QString nextPhone() { return QStringLiteral("0935%1").arg(++m_accounts, 7, 10, QLatin1Char('0')); }
@@ -238,6 +240,48 @@ void TestTwoStoreSync::journalsThroughTheirControllers()
         QVERIFY(!device->repository->hasUnsentChanges());
         QVERIFY(device->notes->state().unsent.isEmpty() && device->money->state().unsent.isEmpty()
                 && device->books->state().unsent.isEmpty());
+    }
+}
+
+
+// One device's task editor is open while the other device moves the task's start time and changes its checklist:
+// saving a new title and a checklist size of its own keeps the other device's start time, and the field changed
+// on both sides ends as the editor's user set it.
+void TestTwoStoreSync::editorWritesOnlyWhatItsUserChanged()
+{
+    const QString phone = nextPhone();
+    Device home(m_service.origin(), phone);
+    Device office(m_service.origin(), phone);
+    Task task = makeTask("t", "عنوان", "06:30");
+    task.checklistTotal = 1;
+    task.reminderType = ReminderType::notification;
+    home.planner->saveTask(task);
+    home.sync();
+    office.sync();
+
+    TaskEditorController editor;
+    editor.setPlanner(home.planner.get());
+    editor.setClock(&SystemClock::instance());
+    QVERIFY(editor.openTask("t"));
+
+    QVERIFY(office.planner->updateTask("t", [](const Task &current) {
+        return current.copyWith({.startTime = QStringLiteral("08:00"), .checklistTotal = 3,
+                                 .reminderType = ReminderType::alarm});
+    }));
+    office.sync();
+    home.sync();
+    QCOMPARE(home.task("t").startTime, std::optional<QString>("08:00"));
+
+    editor.setChecklistTotal(2);
+    QCOMPARE(editor.save(QStringLiteral("عنوان تازه"), editor.description()), int(TaskEditorController::Saved));
+    home.sync();
+    office.sync();
+    for (const Device *device : {&home, &office}) {
+        const Task &ended = device->task("t");
+        QCOMPARE(ended.title, QStringLiteral("عنوان تازه"));
+        QCOMPARE(ended.startTime, std::optional<QString>("08:00"));
+        QCOMPARE(ended.reminderType, ReminderType::alarm);
+        QCOMPARE(ended.checklistTotal, 2);
     }
 }
 

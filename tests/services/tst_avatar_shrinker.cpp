@@ -175,6 +175,9 @@ private slots:
         QTest::newRow("letter with a mark") << QString::fromUtf8("e\u0301mile") << QString::fromUtf8("e\u0301");
         QTest::newRow("empty") << "" << QString::fromUtf8("🌿");
         QTest::newRow("only spaces") << "   " << QString::fromUtf8("🌿");
+        QTest::newRow("direction controls first") << QString::fromUtf8("\u202E\u2067 Sara") << "S";
+        QTest::newRow("joiners and marks first") << QString::fromUtf8("\u200C\u200F\uFEFFمریم") << QString::fromUtf8("م");
+        QTest::newRow("only controls") << QString::fromUtf8("\u2066\u2069\u200E") << QString::fromUtf8("🌿");
     }
     void initials()
     {

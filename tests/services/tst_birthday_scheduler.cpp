@@ -143,9 +143,10 @@ private slots:
 
     void titles()
     {
-        QCOMPARE(BirthdayScheduler::titleFor(QStringLiteral("  سارا  ")), QStringLiteral("🎂 تولدت مبارک سارا!"));
+        QCOMPARE(BirthdayScheduler::titleFor(QStringLiteral("  سارا  ")), QStringLiteral("🎂 تولدت مبارک \u2068سارا\u2069!"));
         QCOMPARE(BirthdayScheduler::titleFor(QStringLiteral("   ")), QStringLiteral("🎂 تولدت مبارک!"));
         QCOMPARE(BirthdayScheduler::titleFor(std::nullopt), QStringLiteral("🎂 تولدت مبارک!"));
+        QCOMPARE(BirthdayScheduler::titleFor(QStringLiteral("\u202ESara")), QStringLiteral("🎂 تولدت مبارک \u2068Sara\u2069!"));
     }
 
     // Planned once, left alone while nothing changes, set again for a new name and for a corrected birth year
@@ -158,7 +159,7 @@ private slots:
         QCOMPARE(rig.birthdaySets(), 1);
         const AlarmRequest set = rig.engine.sets.constLast();
         QCOMPARE(set.at, jalaliAt(1404, 5, 10, QTime(9, 0)));
-        QCOMPARE(set.notice.title, QStringLiteral("🎂 تولدت مبارک سارا!"));
+        QCOMPARE(set.notice.title, QStringLiteral("🎂 تولدت مبارک \u2068سارا\u2069!"));
         QCOMPARE(set.payload, std::optional<QString>(QStringLiteral(R"({"type":"birthday","age":34})")));
         QVERIFY(rig.greeting());
         QCOMPARE(rig.greeting()->at, set.at);
@@ -228,7 +229,7 @@ private slots:
         QCOMPARE(test.payload, std::optional<QString>(QStringLiteral(R"({"type":"birthday","age":34})")));
         QVERIFY(rig.desktop.pendingAlarms().contains(BirthdayScheduler::alarmId()));
         QCOMPARE(rig.stored(), signature);
-        QCOMPARE(rig.ringAt(test.at), QStringList{QStringLiteral("🎂 تولدت مبارک سارا!")});
+        QCOMPARE(rig.ringAt(test.at), QStringList{QStringLiteral("🎂 تولدت مبارک \u2068سارا\u2069!")});
     }
 
     // The settings screen's test when planning fails: runTest says so (the screen then shows no promise) and
@@ -313,7 +314,7 @@ private slots:
         rig.clock.set(jalaliAt(1404, 5, 10, QTime(9, 0)));
         UserProfile p = profile(dateKeyOfJalali(1370, 5, 10), QStringLiteral("  سارا "));
         BirthdayPage page({&rig.store, &rig.engine, &rig.clock, [&] { return p; }});
-        QCOMPARE(page.title(), QStringLiteral("تولدت مبارک سارا!"));
+        QCOMPARE(page.title(), QStringLiteral("تولدت مبارک \u2068سارا\u2069!"));
         QCOMPARE(page.ageLine(), QStringLiteral("۳۴ سالگی\u200cات مبارک 🎉"));
         QCOMPARE(page.wish(), birthday_texts::wishes.at(4));
         p = profile(std::nullopt, std::nullopt);

@@ -65,7 +65,9 @@ private slots:
         h.requestClose();
         QVERIFY(!h.window.isVisible());
         QCOMPARE(h.notices.size(), 1);
-        QCOMPARE(h.notices[0].title, QString::fromUtf8("Vorela کنار ساعت باز ماند"));
+        QCOMPARE(h.notices[0].title, QString::fromUtf8("\u200FVorela کنار ساعت باز ماند"));
+        // A server that takes the direction from the first strong letter lays it out right to left.
+        QVERIFY(h.notices[0].title.isRightToLeft());
         QCOMPARE(h.notices[0].body,
                  QString::fromUtf8("تا آلارم‌هایت سر وقت بزنند. برای بستن کامل، روی آیکون راست‌کلیک کن."));
         h.desktop.bringForward();
@@ -85,7 +87,8 @@ private slots:
         QVERIFY(h.window.isVisible());
         QVERIFY(h.minimised());
         QCOMPARE(h.notices.size(), 1);
-        QCOMPARE(h.notices[0].title, QString::fromUtf8("Vorela کوچک شد و باز ماند"));
+        QCOMPARE(h.notices[0].title, QString::fromUtf8("\u200FVorela کوچک شد و باز ماند"));
+        QVERIFY(h.notices[0].title.isRightToLeft());
         QCOMPARE(h.quits, 0);
 
         // Coming forward restores it; closing again minimises again, with no second notice.
@@ -106,8 +109,8 @@ private slots:
     {
         QTest::addColumn<bool>("tray");
         QTest::addColumn<QString>("title");
-        QTest::newRow("tray") << true << QString::fromUtf8("Vorela کنار ساعت باز ماند");
-        QTest::newRow("no tray") << false << QString::fromUtf8("Vorela کوچک شد و باز ماند");
+        QTest::newRow("tray") << true << QString::fromUtf8("\u200FVorela کنار ساعت باز ماند");
+        QTest::newRow("no tray") << false << QString::fromUtf8("\u200FVorela کوچک شد و باز ماند");
     }
     void firstCloseNoticeIsToastZero()
     {
@@ -201,7 +204,7 @@ private slots:
         QVERIFY(h.desktop.trayIcon()->isVisible());
         h.requestClose();
         QVERIFY(!h.window.isVisible());
-        QCOMPARE(h.notices.value(0).title, QString::fromUtf8("Vorela کنار ساعت باز ماند"));
+        QCOMPARE(h.notices.value(0).title, QString::fromUtf8("\u200FVorela کنار ساعت باز ماند"));
     }
 
     void leftClickOnTheTrayBringsTheWindow()

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace vorela;
 
 namespace {
@@ -153,6 +155,35 @@ private slots:
         const auto error = test::failureOf<DeviceMediaException>(media.pickWallpaper(QUrl::fromLocalFile(source)));
         QVERIFY(error);
         QCOMPARE(error->message(), QString::fromUtf8("این فایل تصویر قابل خواندن نیست"));
+        QCOMPARE(filesIn(dir.filePath("Documents/backgrounds")), QStringList());
+    }
+
+    // Looked at before it is opened: a fifo (which would wait for a writer) and a file past the size limit (which
+    // would be read whole) are answered at once, with what is wrong with them.
+    void picturesThatAreNoFileOrTooLargeAreRefusedAtOnce_data()
+    {
+        QTest::addColumn<bool>("fifo");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a fifo") << true << QString::fromUtf8("این فایل تصویر قابل خواندن نیست");
+        QTest::newRow("2 GB") << false << QString::fromUtf8("این تصویر خیلی بزرگ است؛ تصویری کوچک‌تر انتخاب کن");
+    }
+    void picturesThatAreNoFileOrTooLargeAreRefusedAtOnce()
+    {
+        QFETCH(bool, fifo);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        DeviceMedia media(dir.filePath("Documents"));
+        const QString source = dir.filePath("photo.jpg");
+        if (fifo)
+            QVERIFY(::mkfifo(QFile::encodeName(source).constData(), 0600) == 0);
+        else
+            sized(source, 2LL * 1024 * 1024 * 1024);
+        QElapsedTimer answered;
+        answered.start();
+        const auto error = test::failureOf<DeviceMediaException>(media.pickWallpaper(QUrl::fromLocalFile(source)), 5000);
+        QVERIFY(error);
+        QVERIFY2(answered.elapsed() < 2000, qPrintable(QString::number(answered.elapsed())));
+        QCOMPARE(error->message(), message);
         QCOMPARE(filesIn(dir.filePath("Documents/backgrounds")), QStringList());
     }
 

@@ -2,11 +2,13 @@
 
 #include "core/theme/app_colors.h"
 #include "memory_secret_store.h"
+#include "screen_rig.h"
 
 namespace vorela::testing {
 
 QQuickWindow *loadAppRoot(std::unique_ptr<QQmlApplicationEngine> &engine)
 {
+    useShippedLook();
     engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));
     engine->load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));

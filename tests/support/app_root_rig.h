@@ -24,7 +24,8 @@
 
 namespace vorela::testing {
 
-// Makes `engine` and loads the application root in it: the root's window, or null when it did not load.
+// Makes `engine` and loads the application root in it, in the shipped look (useShippedLook()): the root's
+// window, or null when it did not load.
 QQuickWindow *loadAppRoot(std::unique_ptr<QQmlApplicationEngine> &engine);
 
 struct AppRootRig

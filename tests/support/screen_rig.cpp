@@ -1,7 +1,6 @@
 #include "screen_rig.h"
 
-#include "core/theme/fonts.h"
-#include "core/theme/quick_style.h"
+#include "core/theme/shipped_look.h"
 #include "data/repositories/planner_repository.h"
 #include "fake_alarm_services.h"
 #include "memory_secret_store.h"
@@ -12,7 +11,6 @@
 #include "state/shared/services.h"
 
 #include <QQmlComponent>
-#include <QQuickStyle>
 #include <QtTest>
 
 namespace vorela::testing {
@@ -23,15 +21,15 @@ const char *kEmptySync = R"({"tasks":[],"categories":[],"notes":[],"transactions
 
 } // namespace
 
+void useShippedLook()
+{
+    vorela::theme::applyShippedLook();
+}
+
 void prepareQuickTests()
 {
     installQmlWarningGuard();
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    vorela::theme::useProjectStyle();
-    vorela::fonts::load();
+    useShippedLook();
 }
 
 ScreenRig::ScreenRig(const QDateTime &at) : m_clock(at)

@@ -77,8 +77,11 @@ private:
     std::unique_ptr<QQuickWindow> m_window;
 };
 
-// Sets up the Material style and the fonts once per process, and installs the QML warning guard; call before the
-// first window.
+// The look the program ships in (its fonts, Vazirmatn as the application font, its Quick Controls style), set up
+// once per process exactly as the start-up does it: every window a test or benchmark shows is made after this. The
+// rigs call it themselves; a test with a window of its own calls it (or prepareQuickTests()) before the first.
+void useShippedLook();
+// The shipped look and the QML warning guard; call before the first window.
 void prepareQuickTests();
 
 } // namespace vorela::testing

@@ -42,3 +42,5 @@ bool AppColors::setPalette(const AppPalette &palette)
 }
 
 } // namespace vorela
+
+#include "moc_app_colors.cpp"

@@ -453,3 +453,5 @@ bool KeyboardFocus::focusItem(QQuickItem *item) const
 }
 
 } // namespace vorela::theme
+
+#include "moc_keyboard_focus.cpp"

@@ -113,3 +113,5 @@ bool PopupWheelRelay::relay(QQuickWindow *window, QWheelEvent *event)
 }
 
 } // namespace vorela::theme
+
+#include "moc_popup_wheel.cpp"

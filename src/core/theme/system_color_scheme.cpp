@@ -81,3 +81,5 @@ void PortalColorScheme::onSettingChanged(const QString &group, const QString &ke
 }
 
 } // namespace vorela
+
+#include "moc_system_color_scheme.cpp"

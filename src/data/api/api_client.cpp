@@ -1,4 +1,5 @@
 #include "data/api/api_client.h"
+#include "core/futures.h"
 #include "core/json_parse.h"
 
 #include "data/api/api_client_call.h"
@@ -295,13 +296,23 @@ QFuture<Json> ApiClient::call(ApiRequest request)
     request.headers.append({"Accept", kJsonType});
     // One continuation that takes the future, not then() + onFailed(): Qt 6.4's onFailed() reads a result that a
     // cancelled chain does not have (a call still open when the client is destroyed) and crashes.
-    return send(std::move(request)).then(this, [](QFuture<HttpResponse> answer) -> Json {
-        try {
-            return decodeBody(answer.result()); // a shallow copy: the body's bytes are shared
-        } catch (const TransportError &failure) {
-            throw toApiException(failure);
-        }
+    // The body (up to the size cap, every byte of it maybe to repair) is read on a worker; this thread only takes
+    // the finished value, and completes the call's future with it, so the caller's continuation still runs here.
+    auto promise = std::make_shared<QPromise<Json>>();
+    promise->start();
+    QFuture<Json> answered = promise->future();
+    send(std::move(request)).then(this, [this, promise](QFuture<HttpResponse> answer) {
+        whenFinished(this,
+                     runOnWorker([answer]() mutable -> Json {
+                         try {
+                             return decodeBody(answer.result()); // a shallow copy: the body's bytes are shared
+                         } catch (const TransportError &failure) {
+                             throw toApiException(failure);
+                         }
+                     }),
+                     [promise](QFuture<Json> decoded) { settleWith(*promise, decoded); });
     });
+    return answered;
 }
 
 QFuture<HttpResponse> ApiClient::send(ApiRequest request)
@@ -415,3 +426,5 @@ void ApiStream::cancel()
 }
 
 } // namespace vorela
+
+#include "moc_api_client.cpp"

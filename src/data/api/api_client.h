@@ -85,7 +85,8 @@ struct ApiRequest
 // - Sizes: a buffered answer over maxBodyBytes (or its request's lower cap) fails (TooLarge) as soon as that is known: an announced
 //   Content-Length over it before the body, a body passing it at once. The toolkit's own read buffer holds at most
 //   readBufferBytes, so memory stays near the cap whatever the peer sends. A streamed line over maxLineBytes fails
-//   the stream the same way. Answers are parsed with the nesting and member limits of core/json_parse.h.
+//   the stream the same way. Answers are parsed with the nesting and member limits of core/json_parse.h, on a
+//   worker thread: however large or damaged a body is, this thread only takes the finished value.
 // - Streams are read off a connection of their own (StreamReply), asked for uncompressed: a body that stops
 //   before its end (a chunked body without its last chunk, fewer bytes than its Content-Length, a reset) fails
 //   the stream, wherever the cut falls, and never ends it as if it were whole.

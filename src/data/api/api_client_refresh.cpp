@@ -3,6 +3,8 @@
 
 #include "data/api/api_client.h"
 
+#include "core/futures.h"
+
 #include "data/api/api_client_call.h"
 #include "data/api/token_storage.h"
 
@@ -49,26 +51,31 @@ void ApiClient::refreshAndRepeat(const std::shared_ptr<Call> &call, SerialQueue:
             }
         };
         refresh->onSuccess = [this, call, done, give](const HttpResponse &response) {
-            const Json body = parseJson(response.body);
-            const bool complete = body.is_object() && body.contains("accessToken") && body["accessToken"].is_string()
-                && body.contains("refreshToken") && body["refreshToken"].is_string();
-            if (!complete) {
-                give(TransportError(TransportError::Kind::BadBody, QStringLiteral("The refresh answer holds no tokens")));
-                return;
-            }
-            const QString access = QString::fromStdString(body["accessToken"].get<std::string>());
-            const QString renewed = QString::fromStdString(body["refreshToken"].get<std::string>());
-            m_tokens.save(access, renewed).then(this, [this, call, done, give](QFuture<void> saved) {
-                try {
-                    saved.waitForFinished();
-                } catch (...) {
-                    give(TransportError(TransportError::Kind::Other, QStringLiteral("The new tokens cannot be stored")));
-                    return;
-                }
-                call->repeat = true;
-                call->releaseRefresh = done;
-                start(call);
-            });
+            // Read on a worker like every answer; only the tokens are taken here.
+            whenFinished(
+                this, runOnWorker([bytes = response.body] { return parseJson(bytes); }),
+                [this, call, done, give](QFuture<Json> parsed) {
+                    const Json body = failureOf(parsed) ? Json() : parsed.takeResult();
+                    const bool complete = body.is_object() && body.contains("accessToken") && body["accessToken"].is_string()
+                        && body.contains("refreshToken") && body["refreshToken"].is_string();
+                    if (!complete) {
+                        give(TransportError(TransportError::Kind::BadBody, QStringLiteral("The refresh answer holds no tokens")));
+                        return;
+                    }
+                    const QString access = QString::fromStdString(body["accessToken"].get<std::string>());
+                    const QString renewed = QString::fromStdString(body["refreshToken"].get<std::string>());
+                    m_tokens.save(access, renewed).then(this, [this, call, done, give](QFuture<void> saved) {
+                        try {
+                            saved.waitForFinished();
+                        } catch (...) {
+                            give(TransportError(TransportError::Kind::Other, QStringLiteral("The new tokens cannot be stored")));
+                            return;
+                        }
+                        call->repeat = true;
+                        call->releaseRefresh = done;
+                        start(call);
+                    });
+                });
         };
         start(refresh);
     });

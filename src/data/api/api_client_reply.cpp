@@ -96,7 +96,15 @@ void ApiClient::readBody(const std::shared_ptr<Call> &call)
         if (take > 0) {
             // Read in place. The buffer doubles, but never past the cap and one byte, so that a refused answer
             // never holds more than that.
+            // An announced length within the cap is taken at its word for the first reserve, so that a large
+            // answer is never copied to a larger buffer on this thread while it arrives.
             const qint64 at = call->body.size();
+            if (at == 0 && call->body.capacity() == 0) {
+                bool announced = false;
+                const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+                if (announced && length > 0 && length <= cap)
+                    call->body.reserve(length);
+            }
             if (at + take > call->body.capacity())
                 call->body.reserve(std::min(std::max(at + take, 2 * call->body.capacity()), cap + 1));
             call->body.resize(at + take);

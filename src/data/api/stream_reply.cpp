@@ -527,3 +527,5 @@ void StreamReply::abort()
 }
 
 } // namespace vorela
+
+#include "moc_stream_reply.cpp"

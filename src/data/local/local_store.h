@@ -30,6 +30,8 @@ inline constexpr const char *themeChoice = "theme_choice";
 inline constexpr const char *activeSpace = "active_space";
 inline constexpr const char *welcomeDone = "welcome_done";
 inline constexpr const char *profile = "profile";
+// The id of the account whose data the store holds (the profile id of its sign-in).
+inline constexpr const char *storeAccount = "store_account";
 inline constexpr const char *remoteConfig = "remote_config";
 inline constexpr const char *catalog = "catalog";
 inline constexpr const char *catalogEtag = "catalog_etag";

@@ -2,6 +2,8 @@
 
 #include "core/utils/iso_time.h"
 
+#include <QStringDecoder>
+
 #include <cmath>
 #include <limits>
 
@@ -10,6 +12,13 @@ namespace vorela {
 QString jsonText(const Json &value)
 {
     const auto &s = value.get_ref<const std::string &>();
+    // The conversion takes a leading byte order mark for an encoding mark and drops it; in a text it is a
+    // character of the text, kept so that the text is written back as it came.
+    if (s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        QStringDecoder keepingMarks(QStringDecoder::Utf8,
+                                    QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+        return keepingMarks.decode(QByteArrayView(s.data(), qsizetype(s.size())));
+    }
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 

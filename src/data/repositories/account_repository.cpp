@@ -61,3 +61,5 @@ QFuture<void> AccountRepository::deleteAccount(const QString &code)
 }
 
 } // namespace vorela
+
+#include "moc_account_repository.cpp"

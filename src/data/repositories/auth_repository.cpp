@@ -1,5 +1,6 @@
 #include "data/repositories/auth_repository.h"
 
+#include "core/clock.h"
 #include "core/utils/dates.h"
 #include "data/api/api_client.h"
 #include "data/api/token_storage.h"
@@ -7,6 +8,7 @@
 #include "data/models/json_fields.h"
 #include "data/repositories/stale_answer.h"
 #include "data/repositories/device_identity.h"
+#include "data/repositories/unsent_archive.h"
 
 #include <QDebug>
 
@@ -15,12 +17,55 @@ namespace vorela {
 namespace {
 
 const QString kProfileKey = QString::fromLatin1(storekeys::profile);
+const QString kOwnerKey = QString::fromLatin1(storekeys::storeAccount);
+
+QString idOf(const Json &profile)
+{
+    if (!profile.is_object())
+        return {};
+    const auto id = profile.find("id");
+    return id != profile.end() && id->is_string() ? QString::fromStdString(id->get<std::string>()) : QString();
+}
 
 } // namespace
 
-AuthRepository::AuthRepository(ApiClient &api, TokenStorage &tokens, LocalStore &store, QObject *parent)
-    : QObject(parent), m_api(api), m_tokens(tokens), m_store(store)
+AuthRepository::AuthRepository(ApiClient &api, TokenStorage &tokens, LocalStore &store, QObject *parent,
+                               const Clock *clock)
+    : QObject(parent), m_api(api), m_tokens(tokens), m_store(store),
+      m_clock(clock ? *clock : SystemClock::instance())
 {
+}
+
+QString AuthRepository::storeOwner() const
+{
+    const Json owner = m_store.get(kOwnerKey);
+    if (owner.is_string())
+        return QString::fromStdString(owner.get<std::string>());
+    return idOf(m_store.get(kProfileKey));
+}
+
+void AuthRepository::handOver(const QString &owner, const QString &reason)
+{
+    try {
+        writeUnsentAside(m_store, m_clock.now(), reason, owner);
+    } catch (const std::exception &e) {
+        // Said aloud, as a sign-out does: the next account must never be handed this account's data.
+        qCritical().noquote() << "Unsent changes could not be kept before handing the store over:" << e.what();
+    }
+    m_store.clearAll();
+    qInfo().noquote() << "The local data of another account was put aside before this sign-in";
+}
+
+void AuthRepository::claimStore(const QString &account)
+{
+    if (account.isEmpty())
+        return;
+    const QString owner = storeOwner();
+    if (owner == account && m_store.get(kOwnerKey).is_string())
+        return;
+    if (!owner.isEmpty() && owner != account)
+        handOver(owner, QStringLiteral("another account signed in"));
+    m_store.set(kOwnerKey, account.toStdString());
 }
 
 QFuture<OtpRequestResult> AuthRepository::requestOtp(const QString &phone)
@@ -65,7 +110,7 @@ QFuture<std::optional<UserProfile>> AuthRepository::verifyOtp(const QString &pho
                                 } catch (...) {
                                     const std::exception_ptr failure = std::current_exception();
                                     return isLoggedIn().then(
-                                        this, [failure](QFuture<bool> stored) -> std::optional<UserProfile> {
+                                        this, [this, failure](QFuture<bool> stored) -> std::optional<UserProfile> {
                                             bool signedIn = false;
                                             try {
                                                 signedIn = stored.result();
@@ -74,6 +119,11 @@ QFuture<std::optional<UserProfile>> AuthRepository::verifyOtp(const QString &pho
                                             if (!signedIn)
                                                 std::rethrow_exception(failure);
                                             qWarning("Signed in, but the profile could not be fetched yet");
+                                            // Whose sign-in this is stays unknown: an owned store is not shown
+                                            // to it.
+                                            const QString owner = storeOwner();
+                                            if (!owner.isEmpty())
+                                                handOver(owner, QStringLiteral("a sign-in of an unknown account"));
                                             return std::nullopt;
                                         });
                                 }
@@ -99,6 +149,7 @@ QFuture<UserProfile> AuthRepository::storeProfile(QFuture<Json> answer)
     return answer.then(this, [this, generation](const Json &map) {
         UserProfile profile = UserProfile::fromJson(map); // a refusal stores nothing
         requireGeneration(m_store, generation);
+        claimStore(profile.id);
         m_store.set(kProfileKey, map);
         return profile;
     });
@@ -169,3 +220,5 @@ QFuture<void> AuthRepository::forgetLocally()
 }
 
 } // namespace vorela
+
+#include "moc_auth_repository.cpp"

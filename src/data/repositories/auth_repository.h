@@ -11,6 +11,7 @@
 namespace vorela {
 
 class ApiClient;
+class Clock;
 class LocalStore;
 class TokenStorage;
 
@@ -26,6 +27,13 @@ struct OtpRequestResult
 // the profile and its picture, and signing out on the service and on this machine. The last profile the service
 // sent is kept in `meta` under `profile`, so the app can open signed in before the network answers.
 //
+// The store belongs to one account: its id is kept in `meta` under `store_account` (a store written before that
+// key existed belongs to the account of its cached profile). A profile answer of another account, which only a
+// new sign-in brings, hands the store over first: the previous account's unsent work goes to that account's
+// unsent archive, and the store is cleared but the theme choice. A sign-in whose profile cannot be fetched
+// does the same with a store that has an owner, since nothing tells whose it is; the next profile claims the
+// store. The same account signing in again keeps its store.
+//
 // Failures: a request's failure is the ApiException of the client; an answer without a required member (or of the
 // wrong kind) is a FormatError; a profile answer that arrives after the store was cleared is a StaleAnswer, and
 // nothing of it is written. A profile answer is read before it is stored, so a malformed one never replaces a
@@ -34,7 +42,9 @@ class AuthRepository : public QObject
 {
     Q_OBJECT
 public:
-    AuthRepository(ApiClient &api, TokenStorage &tokens, LocalStore &store, QObject *parent = nullptr);
+    // `clock` dates the unsent archive of a hand-over; the system clock when none.
+    AuthRepository(ApiClient &api, TokenStorage &tokens, LocalStore &store, QObject *parent = nullptr,
+                   const Clock *clock = nullptr);
 
     // POST /auth/otp/request with the phone's digits made Latin (nothing else changed).
     QFuture<OtpRequestResult> requestOtp(const QString &phone);
@@ -61,12 +71,20 @@ public:
     // Deletes both tokens, then clears the local store but `theme_choice`.
     QFuture<void> forgetLocally();
 
+    // The id of the account whose data the store holds; empty when none is known.
+    QString storeOwner() const;
+
 private:
     QFuture<UserProfile> storeProfile(QFuture<Json> answer);
+    // Makes the store `account`'s, handing it over first when another account's data is in it.
+    void claimStore(const QString &account);
+    // Keeps the owner's unsent work in its archive and clears the store (`reason` names why, in the archive).
+    void handOver(const QString &owner, const QString &reason);
 
     ApiClient &m_api;
     TokenStorage &m_tokens;
     LocalStore &m_store;
+    const Clock &m_clock;
 };
 
 } // namespace vorela

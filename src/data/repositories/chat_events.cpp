@@ -31,8 +31,13 @@ EventLine readEventLine(const QByteArray &line)
             in.refuse("delta", "not a text");
         out.text = ChatText{jsonText(*delta)};
     }
-    if (const Json *task = in.find("task"))
-        out.change = ChatTaskChange{in.requiredText("action"), Task::fromJson(*task)};
+    if (const Json *task = in.find("task")) {
+        try {
+            out.change = ChatTaskChange{in.requiredText("action"), Task::fromJson(*task)};
+        } catch (const std::exception &) {
+            out.badChange = std::current_exception();
+        }
+    }
     if (const Json *error = in.find("error")) {
         out.error = error->is_string()
             ? jsonText(*error)

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 namespace vorela {
@@ -31,11 +32,15 @@ struct EventLine
     std::optional<ChatText> text;
     std::optional<ChatTaskChange> change;
     std::optional<QString> error; // the stream fails with this message after the rest was delivered
+    // The line's task (or its action) does not read: the stream fails with this after the text was delivered,
+    // and there is no change.
+    std::exception_ptr badChange;
 };
 
 // Reads one line (without its "\n"). A line that does not begin with "data:" says nothing. Throws FormatError
-// for malformed UTF-8 anywhere in the line, and for a "data:" line whose rest is not a JSON object or holds a
-// member of the wrong kind.
+// for malformed UTF-8 anywhere in the line, and for a "data:" line whose rest is not a JSON object or whose
+// `delta` is not a text; a task change that does not read is kept in `badChange`, so that the line's text
+// still shows.
 EventLine readEventLine(const QByteArray &line);
 
 } // namespace vorela

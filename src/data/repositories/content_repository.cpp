@@ -1,4 +1,5 @@
 #include "data/repositories/content_repository.h"
+#include "core/futures.h"
 #include "core/json_parse.h"
 
 #include <algorithm>
@@ -137,6 +138,10 @@ void AssistantStream::onLine(const QByteArray &line)
         if (!alive || m_ended)
             return; // cancelled (or deleted) from a slot
     }
+    if (event.badChange) {
+        fail(event.badChange);
+        return;
+    }
     if (event.change) {
         emit taskChanged(event.change->action, event.change->task);
         if (!alive || m_ended)
@@ -234,17 +239,40 @@ QFuture<QList<CatalogItem>> ContentRepository::fetchCatalog()
         request.headers.append({"If-None-Match", QByteArray::fromStdString(tag.get<std::string>())});
 
     const quint64 generation = m_store.generation();
-    return m_api.send(std::move(request)).then(this, [this, generation](const HttpResponse &response) {
-        if (response.status == 304)
-            return cachedCatalog();
-        const Json body = ApiClient::decodeBody(response);
-        const QList<CatalogItem> items = body.is_null() ? QList<CatalogItem>() : readList<CatalogItem>(body, "catalog");
-        requireGeneration(m_store, generation);
-        m_store.set(kCatalogKey, body);
-        const QByteArray etag = response.header("etag");
-        m_store.set(kEtagKey, response.hasHeader("etag") ? Json(etag.toStdString()) : Json());
-        return items;
+    // The list is read on a worker, and only stored and turned into items here.
+    using Answer = std::pair<HttpResponse, Json>;
+    auto promise = std::make_shared<QPromise<QList<CatalogItem>>>();
+    promise->start();
+    QFuture<QList<CatalogItem>> listed = promise->future();
+    m_api.send(std::move(request)).then(this, [this, generation, promise](QFuture<HttpResponse> answer) {
+        const QFuture<Answer> decoded = runOnWorker([answer]() mutable {
+            HttpResponse response = answer.result();
+            Json body = response.status == 304 ? Json() : ApiClient::decodeBody(response);
+            return Answer(std::move(response), std::move(body));
+        });
+        whenFinished(this, decoded, [this, generation, promise](QFuture<Answer> done) {
+            try {
+                if (const std::exception_ptr failure = failureOf(done))
+                    std::rethrow_exception(failure);
+                const auto [response, body] = done.takeResult();
+                if (response.status == 304) {
+                    promise->addResult(cachedCatalog());
+                } else {
+                    const QList<CatalogItem> items =
+                        body.is_null() ? QList<CatalogItem>() : readList<CatalogItem>(body, "catalog");
+                    requireGeneration(m_store, generation);
+                    m_store.set(kCatalogKey, body);
+                    const QByteArray etag = response.header("etag");
+                    m_store.set(kEtagKey, response.hasHeader("etag") ? Json(etag.toStdString()) : Json());
+                    promise->addResult(items);
+                }
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
     });
+    return listed;
 }
 
 QList<CatalogItem> ContentRepository::cachedCatalog()
@@ -404,3 +432,5 @@ AssistantStream *ContentRepository::progressReport(const Json &payload, QObject 
 }
 
 } // namespace vorela
+
+#include "moc_content_repository.cpp"

@@ -19,6 +19,26 @@ namespace vorela {
 
 namespace {
 
+// The longest serverTime text kept: an ISO 8601 time with fractions and an offset is well under it.
+constexpr qsizetype kMaxServerTime = 40;
+
+// Why a serverTime text may not be kept as `last_sync` (and sent back as `since`), or empty when it may: it is
+// a valid ISO 8601 date and time of bounded length, at most a day ahead of `now`. A later one would make every
+// later sync ask only for what changed after it, and nothing would ever arrive again.
+QString serverTimeProblem(const std::string &text, const QDateTime &now)
+{
+    if (text.empty())
+        return QStringLiteral("it is empty");
+    if (qsizetype(text.size()) > kMaxServerTime)
+        return QStringLiteral("it is %1 bytes long").arg(text.size());
+    const QDateTime at = QDateTime::fromString(QString::fromStdString(text), Qt::ISODateWithMs);
+    if (!at.isValid() || text.find('T') == std::string::npos)
+        return QStringLiteral("it is not a date and time");
+    if (at > now.addDays(1))
+        return QStringLiteral("it is more than a day after this machine's clock");
+    return {};
+}
+
 // A record read by its reader and written back by its writer: the form that is sent, stored and compared.
 struct Normalised
 {
@@ -266,7 +286,10 @@ QFuture<void> PlannerRepository::sync()
         const Json *lastSync = m_store.meta().find(key(storekeys::lastSync));
         const bool sameSignature = syncedSpaces && syncedSpaces->is_string()
             && syncedSpaces->get_ref<const std::string &>() == syncSignature().toStdString();
-        body["since"] = sameSignature && lastSync && lastSync->is_string() ? *lastSync : Json(nullptr);
+        // A `last_sync` that would not be kept today (stored before it was checked) is not sent: a full sync.
+        const bool sinceUsable = lastSync && lastSync->is_string()
+            && serverTimeProblem(lastSync->get_ref<const std::string &>(), m_clock.now()).isEmpty();
+        body["since"] = sameSignature && sinceUsable ? *lastSync : Json(nullptr);
         body["spaces"] = spacesList();
 
         for (size_t k = 0; k < kKinds.size(); ++k) {
@@ -328,8 +351,7 @@ QFuture<void> PlannerRepository::sync()
                       // records into the store instead of copying them.
                       Json &answer = const_cast<Json &>(*answered.constBegin());
                       requireCurrent(*run);
-                      if (!answer.is_object())
-                          throw FormatError(QStringLiteral("The sync answer is not an object."));
+                      requireShape(answer);
                       clearConfirmed(*run);
                       merge(answer, run.get());
                       finish({});
@@ -372,9 +394,18 @@ void PlannerRepository::clearConfirmed(const Run &run)
 
 void PlannerRepository::mergeAnswer(Json answer)
 {
+    requireShape(answer);
+    merge(answer, nullptr);
+}
+
+// What can be told of an answer before anything of it is applied: an object whose serverTime is a text.
+void PlannerRepository::requireShape(const Json &answer)
+{
     if (!answer.is_object())
         throw FormatError(QStringLiteral("The sync answer is not an object."));
-    merge(answer, nullptr);
+    const auto serverTime = answer.find("serverTime");
+    if (serverTime == answer.end() || !serverTime->is_string())
+        throw FormatError(QStringLiteral("The sync answer's serverTime is missing or not a text."));
 }
 
 // Steps 6 and 7. The whole merge runs without returning to the event loop, so no local save can come between
@@ -432,6 +463,13 @@ void PlannerRepository::merge(Json &answer, const Run *run)
         throw FormatError(QStringLiteral("The sync answer's serverTime is missing or not a text."));
     if (run)
         requireCurrent(*run);
+    const QString problem = serverTimeProblem(serverTime->get_ref<const std::string &>(), m_clock.now());
+    if (!problem.isEmpty()) {
+        // The records are kept; the next sync asks again from the last time that was kept, under the spaces that
+        // time was for.
+        qInfo().noquote() << "PlannerRepository: the sync answer's serverTime is not kept -" << problem;
+        return;
+    }
     m_store.set(key(storekeys::lastSync), *serverTime);
     if (run)
         requireCurrent(*run);
@@ -482,3 +520,5 @@ void PlannerRepository::sendUnsentStep(const std::shared_ptr<UnsentSend> &state)
 }
 
 } // namespace vorela
+
+#include "moc_planner_repository.cpp"

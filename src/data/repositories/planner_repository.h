@@ -10,14 +10,18 @@
 // keys in this order. `since` is the stored `last_sync` while the stored `synced_spaces` is exactly
 // syncSignature(), otherwise null (the service then answers everything it keeps).
 // The answer: an object with the lists `tasks` and `categories` (required), `notes`, `transactions` and `books`
-// (absent or null: none) and the text `serverTime`, stored as sent under `last_sync`.
+// (absent or null: none) and the text `serverTime`, stored as sent under `last_sync` when it is a valid ISO 8601
+// date and time of at most 40 bytes, no more than a day after this machine's clock. Any other text is not kept
+// (one console line): the records are merged, `last_sync` and `synced_spaces` keep their old values and the next
+// sync asks again from the old `since`. A stored `last_sync` that fails the same check is not sent (`since` null).
 //
 // Failures of a sync and what stays done:
 // - the request fails (network, time-out, error status, an answer too large): nothing is stored;
-// - the answer is not an object: nothing is stored, every dirty mark stays;
-// - a required list is missing or not a list, or `serverTime` is not a text: the dirty marks of what the service
-//   confirmed are cleared and the records merged before that point stay, but `last_sync` and `synced_spaces`
-//   keep their old values, so the next sync asks again from the old `since`;
+// - the answer is not an object, or its `serverTime` is missing or not a text: nothing is stored, every dirty
+//   mark stays;
+// - a required list is missing or not a list: the dirty marks of what the service confirmed are cleared and the
+//   records merged before that point stay, but `last_sync` and `synced_spaces` keep their old values, so the
+//   next sync asks again from the old `since`;
 // - one element that is not an object or that its reader refuses is skipped with one console line (its id and
 //   why) and the rest is merged: a single record from a newer service can never stop every later sync;
 // - the local data was cleared while the request ran (sign-out): the answer is dropped before any write and
@@ -128,6 +132,8 @@ private:
     void requireCurrent(const Run &run) const;
     void clearConfirmed(const Run &run);
     void merge(Json &answer, const Run *run);
+    // Throws FormatError unless the answer is an object with a text serverTime; checked before any of it applies.
+    static void requireShape(const Json &answer);
 
     ApiClient &m_api;
     LocalStore &m_store;

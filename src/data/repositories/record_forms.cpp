@@ -43,11 +43,18 @@ private:
     Json::const_iterator m_at;
 };
 
-// A text the reader's QString takes over unchanged: strict UTF-8 (as the store keeps it) that does not start
-// with a byte order mark, which the conversion drops.
+// A text the reader's QString takes over unchanged: strict UTF-8, as the store keeps it (a byte order mark
+// anywhere in it included).
 bool plainText(std::string_view s)
 {
-    return !s.starts_with("\xEF\xBB\xBF") && boxformat::isStorableText(s);
+    return boxformat::isStorableText(s);
+}
+
+// A map key the reader takes over unchanged: one that does not start with a byte order mark too (keys are read
+// by the plain conversion, which drops it).
+bool plainKey(std::string_view s)
+{
+    return !s.starts_with("\xEF\xBB\xBF") && plainText(s);
 }
 
 bool text(const Json *v) { return v && v->is_string() && plainText(v->get_ref<const std::string &>()); }
@@ -169,7 +176,7 @@ bool progress(const Json *v)
     if (!v || !v->is_object())
         return false;
     for (auto it = v->begin(); it != v->end(); ++it)
-        if (!plainText(it.key()) || !dayProgress(it.value()))
+        if (!plainKey(it.key()) || !dayProgress(it.value()))
             return false;
     return true;
 }

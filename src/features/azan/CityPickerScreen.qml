@@ -63,7 +63,7 @@ FocusScope {
                 Label {
                     visible: tile.showProvince
                     Layout.fillWidth: true
-                    text: cities.texts.provincePrefix + tile.city.province
+                    text: cities.texts.provincePrefix + DisplayText.isolated(tile.city.province)
                     textFormat: Text.PlainText
                     color: AppColors.muted
                     font.pixelSize: 12

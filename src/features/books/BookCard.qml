@@ -23,7 +23,8 @@ SectionCard {
 
     FocusTarget {
         objectName: "bookCardTarget"
-        name: [card.bookTitle, card.author, card.pagesText].filter((part) => part.length > 0).join("، ")
+        name: [card.bookTitle, card.author, card.pagesText].filter((part) => part.length > 0)
+            .map((part) => DisplayText.isolated(part)).join("، ")
         onActivated: card.tapped()
     }
     MouseArea {
@@ -57,7 +58,7 @@ SectionCard {
                 Label {
                     objectName: "bookTitle"
                     Layout.fillWidth: true
-                    text: card.bookTitle
+                    text: DisplayText.line(card.bookTitle)
                     textFormat: Text.PlainText
                     font.bold: true
                     elide: Text.ElideRight
@@ -66,7 +67,7 @@ SectionCard {
                 Label {
                     visible: card.author.length > 0
                     Layout.fillWidth: true
-                    text: card.author
+                    text: DisplayText.line(card.author)
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 12

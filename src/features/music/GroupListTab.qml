@@ -37,7 +37,7 @@ Item {
                     spacing: 2
                     Label {
                         Layout.fillWidth: true
-                        text: modelData.name
+                        text: DisplayText.line(modelData.name)
                         textFormat: Text.PlainText
                         elide: Text.ElideRight
                         horizontalAlignment: Text.AlignLeft

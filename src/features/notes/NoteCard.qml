@@ -22,7 +22,7 @@ Rectangle {
     clip: true
 
     FocusTarget {
-        name: [card.text, card.timeText].filter((part) => part.length > 0).join("، ")
+        name: [card.text, card.timeText].filter((part) => part.length > 0).map((part) => DisplayText.isolated(part)).join("، ")
         radius: card.radius
         onActivated: card.editRequested()
     }
@@ -54,7 +54,7 @@ Rectangle {
         Label {
             objectName: "noteText"
             Layout.fillWidth: true
-            text: card.text
+            text: DisplayText.line(card.text)
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             color: AppColors.text

@@ -52,6 +52,22 @@ FocusScope {
                 property: "highlightResizeDuration"
                 value: 0
             }
+            // Nor does it slide to the chosen tab when the bar is first drawn (from the bar's start, a quarter of
+            // a second of frames at every first open): it stands there from the first frame, and slides only
+            // between tabs once the bar has been shown.
+            property bool drawn: false
+            Binding {
+                target: tabs.contentItem
+                property: "highlightMoveDuration"
+                value: 0
+                when: !tabs.drawn
+                restoreMode: Binding.RestoreBindingOrValue
+            }
+            Connections {
+                target: tabs.Window.window
+                enabled: !tabs.drawn && tabs.visible && tabs.width > 0
+                function onFrameSwapped() { tabs.drawn = true }
+            }
             onCurrentIndexChanged: {
                 if (currentIndex >= 0)
                     notesModel.kindIndex = currentIndex

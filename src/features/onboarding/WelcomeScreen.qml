@@ -61,7 +61,7 @@ FocusScope {
                 Label {
                     objectName: "welcomeGreeting"
                     Layout.fillWidth: true
-                    text: App.session.name + WelcomeTexts.greetingEnd
+                    text: (App.session.name.length > 0 ? DisplayText.isolated(App.session.name) : "") + WelcomeTexts.greetingEnd
                     textFormat: Text.PlainText
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap

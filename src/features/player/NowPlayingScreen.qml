@@ -47,6 +47,14 @@ FocusScope {
         onActivated: App.player.togglePlay()
     }
 
+    // A message (a song that did not open) floats above the transport row, never over it.
+    Binding {
+        target: screen.ApplicationWindow.window
+        property: "pageMessageInset"
+        value: Math.max(0, screen.height - (body.y + transport.y)) + 8
+        when: screen.ApplicationWindow.window !== null && screen.StackView.status === StackView.Active && screen.has
+    }
+
     Rectangle {
         anchors.fill: parent
         gradient: Gradient {
@@ -197,7 +205,11 @@ FocusScope {
             Layout.rightMargin: 8
         }
         Item { implicitHeight: 8 }
-        PlayerButtons { Layout.fillWidth: true }
+        PlayerButtons {
+            id: transport
+            objectName: "nowPlayingButtons"
+            Layout.fillWidth: true
+        }
         Item { implicitHeight: 16 }
         RowLayout {
             Layout.fillWidth: true

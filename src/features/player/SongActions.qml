@@ -158,7 +158,7 @@ Item {
                 readonly property string album: actions.song.albumName || MusicTexts.noAlbum
                 iconName: "album"
                 iconColor: AppColors.muted
-                text: MusicTexts.albumPrefix + album
+                text: MusicTexts.albumPrefix + DisplayText.isolated(album)
                 onClicked: { sheet.close(); actions.openGroup("album", album) }
             }
             ActionRow {
@@ -166,7 +166,7 @@ Item {
                 readonly property string artist: actions.song.artistName || MusicTexts.unknownArtist
                 iconName: "person"
                 iconColor: AppColors.muted
-                text: MusicTexts.artistPrefix + artist
+                text: MusicTexts.artistPrefix + DisplayText.isolated(artist)
                 onClicked: { sheet.close(); actions.openGroup("artist", artist) }
             }
         }

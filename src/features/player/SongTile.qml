@@ -85,6 +85,7 @@ ItemDelegate {
                 font.weight: tile.current ? Font.Bold : Font.Normal
             }
             Label {
+                objectName: "songSubtitle"
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
@@ -92,11 +93,12 @@ ItemDelegate {
                 maximumLineCount: 1
                 font.pixelSize: 12
                 color: AppColors.muted
+                // A Persian line (the artist first, at the right) around the artist's own name.
                 text: {
-                    let parts = [tile.artist, MusicFormat.formatDuration(tile.durationMs)]
+                    let parts = [DisplayText.isolated(tile.artist), MusicFormat.formatDuration(tile.durationMs)]
                     if (tile.rank > 0)
                         parts.push(MusicFormat.persianDigits(String(tile.plays)) + MusicTexts.playsSuffix)
-                    return parts.join(MusicTexts.bullet)
+                    return "\u200F" + parts.join(MusicTexts.bullet)
                 }
             }
         }

@@ -16,7 +16,7 @@ ItemDelegate {
     padding: 4
     enabled: leads
     hoverEnabled: leads
-    Accessible.name: label + (value.length > 0 ? "، " + value : "")
+    Accessible.name: label + (value.length > 0 ? "، " + DisplayText.isolated(value) : "")
     background: Rectangle {
         radius: 10
         color: row.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.10) : "transparent"

@@ -91,7 +91,7 @@ Item {
                                 Label {
                                     objectName: "accountName"
                                     Layout.fillWidth: true
-                                    text: settings.name
+                                    text: DisplayText.line(settings.name)
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.bold: true

@@ -20,8 +20,8 @@ Item {
         border.width: 1.2
         border.color: AppColors.accent
         Accessible.role: Accessible.StaticText
-        Accessible.name: card.config.yearQuoteTitle + ": " + card.config.yearQuoteText
-                         + (card.config.yearQuoteAuthor.length > 0 ? "، " + card.config.yearQuoteAuthor : "")
+        Accessible.name: DisplayText.isolated(card.config.yearQuoteTitle) + ": " + DisplayText.isolated(card.config.yearQuoteText)
+                         + (card.config.yearQuoteAuthor.length > 0 ? "، " + DisplayText.isolated(card.config.yearQuoteAuthor) : "")
 
         ColumnLayout {
             id: column
@@ -48,7 +48,7 @@ Item {
             Label {
                 objectName: "yearQuoteText"
                 Layout.fillWidth: true
-                text: "«" + card.config.yearQuoteText + "»"
+                text: "«" + DisplayText.isolated(card.config.yearQuoteText) + "»"
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
@@ -61,7 +61,7 @@ Item {
                 objectName: "yearQuoteAuthor"
                 visible: card.config.yearQuoteAuthor.length > 0
                 Layout.fillWidth: true
-                text: "— " + card.config.yearQuoteAuthor
+                text: "— " + DisplayText.isolated(card.config.yearQuoteAuthor)
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 font.pixelSize: 12

@@ -24,7 +24,7 @@ AbstractButton {
     implicitHeight: 64
 
     Accessible.role: Accessible.Button
-    Accessible.name: sublabel.length > 0 ? label + "، " + sublabel : label
+    Accessible.name: sublabel.length > 0 ? DisplayText.isolated(label) + "، " + sublabel : label
     Accessible.checkable: true
     Accessible.checked: selected
     ToolTip.visible: hovered && tooltip.length > 0

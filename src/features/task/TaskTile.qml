@@ -22,7 +22,7 @@ Item {
     implicitWidth: 360
     activeFocusOnTab: true
     Accessible.role: Accessible.Button
-    Accessible.name: state.title + "، " + (state.style.label || "")
+    Accessible.name: DisplayText.isolated(state.title) + "، " + (state.style.label || "")
     Accessible.onPressAction: openEditor()
 
     function openEditor() {

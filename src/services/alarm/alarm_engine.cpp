@@ -200,3 +200,5 @@ void DesktopAlarmEngine::cancelNotification(int id)
 }
 
 } // namespace vorela
+
+#include "moc_alarm_engine.cpp"

@@ -79,3 +79,5 @@ void FreedesktopNotifier::reportFailure(int id, const QString &error)
 }
 
 } // namespace vorela
+
+#include "moc_desktop_notifier.cpp"

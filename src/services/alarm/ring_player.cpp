@@ -64,6 +64,8 @@ void MediaRingPlayer::start(int id, const QString &path, bool loop, const QStrin
             Qt::QueuedConnection);
     };
     player->setLoops(loop ? MediaPlayback::infiniteLoops : 1);
+    // A sound that plays once (an azan, the birthday melody) is heard from its first word.
+    player->setWholeFromStart(!loop);
     player->setSource(sourceOf(path));
     player->play();
 }
@@ -80,3 +82,5 @@ void MediaRingPlayer::stop(int id)
 }
 
 } // namespace vorela
+
+#include "moc_ring_player.cpp"

@@ -107,3 +107,5 @@ MotionPreference &MotionPreference::desktop()
 }
 
 } // namespace vorela
+
+#include "moc_motion_preference.cpp"

@@ -54,6 +54,17 @@ std::optional<QString> FolderMusicSource::folder() const
     return QString::fromStdString(value.get<std::string>());
 }
 
+bool FolderMusicSource::restoreFolder(const QString &path)
+{
+    try {
+        m_store.set(QLatin1String(folderKey), Json(path.toStdString()));
+        return true;
+    } catch (const std::exception &e) {
+        boundary::report("Music: keeping the folder before", e);
+        return false;
+    }
+}
+
 MusicAccess FolderMusicSource::access() const
 {
     return folder() ? MusicAccess::granted : MusicAccess::denied;

@@ -105,6 +105,9 @@ public:
     FolderMusicSource(LocalStore &store, FolderPicker picker);
 
     std::optional<QString> folder() const;
+    // Keeps `path` as the chosen folder again (a scan of a newer choice was stopped); false when the store
+    // refused it.
+    bool restoreFolder(const QString &path);
     // granted when a folder is stored (whether or not it still exists), else denied.
     MusicAccess access() const;
     // Opens the picker; a chosen folder is stored before the answer. A call while the dialog is open does not

@@ -2,29 +2,40 @@
 
 #include "services/media_playback.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QTimer>
 #include <QUrl>
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace vorela {
 
 MediaSongPlayer::MediaSongPlayer(OneShotTimerFactory timers, QObject *parent)
-    : SongPlayer(parent), m_player(makeMediaPlayback()), m_poll(new QTimer(this)),
+    : SongPlayer(parent), m_player(makeMediaPlayback()), m_poll(new QTimer(this)), m_watch(new QTimer(this)),
       m_loadTimer(timers(QStringLiteral("load")))
 {
     m_volume = m_player->volume();
     m_poll->setInterval(250);
     connect(m_poll, &QTimer::timeout, this, [this] {
-        // The backend plays a deleted file on from its open handle, and a cut one to where it was cut as if that
-        // were its end: a file gone or shorter than it opened is a failure, told like one that does not open.
-        if (!m_failed && !fileIntact()) {
-            failOpen(QStringLiteral("the file was removed or cut while it played"));
+        if (checkIntact())
             return;
-        }
-        m_position = m_player->position();
+        const qint64 now = m_player->position();
+        if (!settledAt(now))
+            return;
+        m_position = now;
         emit positionChanged(m_position);
+    });
+    // While it plays the file is looked at twenty times a second (a stat each): the backend plays a deleted
+    // file on from its open handle, and a cut one to where it was cut as if that were its end, so a file gone
+    // must fall silent within a tenth of a second or so, not at the next position report. Until the song
+    // sounds, the same tick watches its position move.
+    m_watch->setInterval(50);
+    connect(m_watch, &QTimer::timeout, this, [this] {
+        if (!checkIntact() && !m_sounding)
+            watchStart();
     });
     m_loadTimer->setCallback([this] {
         m_failed = true;
@@ -37,15 +48,31 @@ MediaSongPlayer::MediaSongPlayer(OneShotTimerFactory timers, QObject *parent)
 void MediaSongPlayer::connectPlayer()
 {
     m_player->onStateChanged = [this](MediaPlayback::State state) {
-        if (state == MediaPlayback::State::Playing)
+        if (state == MediaPlayback::State::Playing && !m_failed) {
             m_poll->start();
-        else
+            if (!m_sounding) {
+                // The backend says it plays as soon as it is told to; the song counts as playing once its
+                // position moves, which it does only when the sound server takes its samples.
+                m_startFrom = m_player->position();
+                m_startClock.start();
+            }
+            m_watch->start();
+        } else {
             m_poll->stop();
+            m_watch->stop();
+            m_sounding = false;
+        }
         publish();
     };
     m_player->onStatusChanged = [this](MediaPlayback::Status status) {
         switch (status) {
         case MediaPlayback::Status::Loaded:
+            if (m_reopening) {
+                m_reopening = false;
+                m_player->setPosition(m_reopenAt);
+                m_player->play();
+                break;
+            }
             if (m_pending) {
                 m_loaded = true;
                 if (m_pendingPosition > 0)
@@ -64,6 +91,18 @@ void MediaSongPlayer::connectPlayer()
         case MediaPlayback::Status::EndOfMedia:
             if (!m_failed && !fileIntact()) {
                 failOpen(QStringLiteral("the file was removed or cut while it played"));
+                break;
+            }
+            if (!endIsReal() && !std::exchange(m_playedOnAnEnd, true)) {
+                // The backend now and then tells the end of a file it has only just opened or moved in (a
+                // flushing seek or a new source meeting the end of the one before): taken for the end, it
+                // would skip a song nobody heard. The song goes on from where it stands (once per open: a second
+                // such end is taken as the end, so that nothing plays round and round).
+                qWarning().noquote() << QStringLiteral("Player: an end of %1 at %2 ms of %3 ms, before it played there; played on")
+                                            .arg(m_uri).arg(m_position).arg(m_player->duration());
+                m_player->setPosition(m_position);
+                if (m_wantPlay)
+                    m_player->play();
                 break;
             }
             m_completed = true;
@@ -101,7 +140,7 @@ MediaSongPlayer::~MediaSongPlayer()
 
 bool MediaSongPlayer::playing() const
 {
-    return m_player->state() == MediaPlayback::State::Playing && !m_completed;
+    return m_player->state() == MediaPlayback::State::Playing && m_sounding && !m_completed;
 }
 
 double MediaSongPlayer::volume() const
@@ -161,15 +200,101 @@ void MediaSongPlayer::replacePlayer()
     m_player->setVolume(m_volume);
     m_player->setPlaybackRate(m_rate);
     m_poll->stop();
+    m_watch->stop();
     connectPlayer();
+}
+
+bool MediaSongPlayer::endIsReal() const
+{
+    // Only a song that sounded can end, and only near its length when the length is known (the last position
+    // report is at most a poll, a quarter second of playing, before the end).
+    if (!m_soundedSinceOpen)
+        return false;
+    const qint64 length = m_player->duration();
+    return length <= 0 || m_position >= length - qint64(1'500 * std::max(1.0, m_rate));
+}
+
+bool MediaSongPlayer::settledAt(qint64 backendMs)
+{
+    // After a seek or an open the backend may go on reporting the place before it for a moment; until it
+    // reports the new one (or 2 s have gone), the position stays the one asked for.
+    if (!m_target)
+        return true;
+    const qint64 since = m_targetClock.elapsed();
+    const qint64 ahead = qint64(double(since) * std::max(1.0, m_rate)) + 1'000;
+    if ((backendMs >= *m_target - 300 && backendMs <= *m_target + ahead) || since >= 2'000) {
+        m_target.reset();
+        return true;
+    }
+    return false;
+}
+
+void MediaSongPlayer::aimAt(qint64 positionMs)
+{
+    m_target = positionMs;
+    m_targetClock.start();
+}
+
+void MediaSongPlayer::watchStart()
+{
+    const qint64 now = m_player->position();
+    const qint64 moved = now - m_startFrom;
+    // A jump (a seek landing) is no sign of sound; steady motion is.
+    if (moved > 0 && moved < 1'000 && (!m_target || settledAt(now))) {
+        m_sounding = true;
+        m_soundedSinceOpen = true;
+        m_reopened = false;
+        publish();
+        return;
+    }
+    m_startFrom = now;
+    if (m_startClock.elapsed() < stillLimit.count())
+        return;
+    // Said to play, and nothing moves: the pipeline is stuck (its sound server stream never started). It is
+    // opened again once at the same place; a second time it fails.
+    if (m_reopened) {
+        failOpen(QStringLiteral("the file plays no sound"));
+        return;
+    }
+    m_reopened = true;
+    m_reopenAt = std::max(m_position, now);
+    m_sounding = false;
+    replacePlayer();
+    const auto path = localPathOf(m_uri);
+    m_reopening = true;
+    m_startClock.start();
+    m_player->setSource(QUrl::fromLocalFile(path.value_or(QString())));
+    if (m_reopening && m_player->status() == MediaPlayback::Status::Loaded) {
+        m_reopening = false;
+        m_player->setPosition(m_reopenAt);
+        m_player->play();
+    }
+    // Watched on: an open that never gets going fails like one that stands still.
+    m_watch->start();
+}
+
+bool MediaSongPlayer::checkIntact()
+{
+    if (m_failed || fileIntact())
+        return false;
+    failOpen(QStringLiteral("the file was removed or cut while it played"));
+    return true;
 }
 
 void MediaSongPlayer::failOpen(const QString &error)
 {
-    // The failed pipeline is replaced at the next load; what it reports until then is not told again.
+    // The failed pipeline is replaced at the next load; what it reports until then is not told again. It is
+    // silenced now: a vanished file plays on from its open handle, and the last song of a queue that failed has
+    // no next load to stop it.
     m_failed = true;
     m_poll->stop();
+    m_watch->stop();
+    m_player->setMuted(true);
+    // Told before the pause, so that the failure is heard of while the song still counts as playing (the next
+    // song then plays in its place).
     emit failed(error);
+    if (m_failed)
+        m_player->pause();
 }
 
 void MediaSongPlayer::answerLoad(const std::optional<QString> &error)
@@ -191,6 +316,13 @@ void MediaSongPlayer::load(const QString &uri, qint64 positionMs, LoadAnswer ans
     m_position = positionMs;
     m_uri = uri;
     m_openedSize = -1;
+    m_reopening = false;
+    m_reopened = false;
+    m_sounding = false;
+    m_soundedSinceOpen = false;
+    m_playedOnAnEnd = false;
+    m_wantPlay = false;
+    aimAt(positionMs);
     const auto path = localPathOf(uri);
     if (!path) {
         answer(QStringLiteral("not a file address"));
@@ -235,12 +367,14 @@ void MediaSongPlayer::load(const QString &uri, qint64 positionMs, LoadAnswer ans
 
 void MediaSongPlayer::play()
 {
+    m_wantPlay = true;
     m_completed = false;
     m_player->play();
 }
 
 void MediaSongPlayer::pause()
 {
+    m_wantPlay = false;
     m_player->pause();
 }
 
@@ -248,6 +382,7 @@ void MediaSongPlayer::seek(qint64 positionMs)
 {
     m_completed = false;
     m_position = positionMs;
+    aimAt(positionMs);
     m_player->setPosition(positionMs);
     emit positionChanged(positionMs);
 }
@@ -255,6 +390,8 @@ void MediaSongPlayer::seek(qint64 positionMs)
 void MediaSongPlayer::stop()
 {
     m_position = 0;
+    m_wantPlay = false;
+    aimAt(0);
     // Paused at the start rather than stopped: stopping a pipeline still opening holds the
     // interface thread, and a paused player keeps its source for the next play.
     m_player->pause();
@@ -274,3 +411,5 @@ void MediaSongPlayer::setVolume(double volume)
 }
 
 } // namespace vorela
+
+#include "moc_song_player.cpp"

@@ -6,6 +6,7 @@
 
 #include "core/one_shot_timer.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -61,6 +62,9 @@ class MediaSongPlayer final : public SongPlayer
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds loadTimeout{10'000};
+    // How long a song may be said to play with its position standing still before it is opened again (and,
+    // the second time, fails).
+    static constexpr std::chrono::milliseconds stillLimit{1'000};
 
     explicit MediaSongPlayer(OneShotTimerFactory timers = qtOneShotTimer, QObject *parent = nullptr);
     ~MediaSongPlayer() override;
@@ -89,6 +93,15 @@ private:
     void replacePlayer();
     void answerLoad(const std::optional<QString> &error);
     void failOpen(const QString &error);
+    // Fails the open file when it vanished or was cut; true when it did.
+    bool checkIntact();
+    // Until the song sounds: whether its position moves, and what to do when it stands still.
+    void watchStart();
+    // A seek or an open aims at a place; a backend position far from it is one from before (false).
+    void aimAt(qint64 positionMs);
+    bool settledAt(qint64 backendMs);
+    // An end of the media the backend tells is the song's own end (not one told just after an open or a seek).
+    bool endIsReal() const;
     void publish();
     // The file opened last is still there, at least as long as it was at the open.
     bool fileIntact() const;
@@ -96,6 +109,7 @@ private:
     std::unique_ptr<MediaPlayback> m_player;
     float m_volume = 1.0f;
     QTimer *m_poll = nullptr;
+    QTimer *m_watch = nullptr; // the file's check while it plays
     std::unique_ptr<OneShotTimer> m_loadTimer;
     LoadAnswer m_pending;
     QString m_uri; // the address of the last load
@@ -109,6 +123,17 @@ private:
     bool m_loaded = false;
     bool m_failed = false;
     double m_rate = 1.0;
+    bool m_sounding = false; // the backend plays and its position has moved since
+    bool m_soundedSinceOpen = false;
+    bool m_playedOnAnEnd = false; // an end told too early was played on since the open
+    bool m_wantPlay = false; // told to play (and not paused, stopped or given another file since)
+    qint64 m_startFrom = 0;
+    QElapsedTimer m_startClock;
+    std::optional<qint64> m_target;
+    QElapsedTimer m_targetClock;
+    bool m_reopened = false;  // the stuck song was opened again once
+    bool m_reopening = false; // ... and that open is under way
+    qint64 m_reopenAt = 0;
 };
 
 } // namespace vorela

@@ -210,3 +210,5 @@ void CherryTree::itemChange(ItemChange change, const ItemChangeData &value)
 }
 
 } // namespace vorela
+
+#include "moc_cherry_tree.cpp"

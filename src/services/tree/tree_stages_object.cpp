@@ -30,3 +30,5 @@ QVariantMap TreeStages::after(double percent) const
 }
 
 } // namespace vorela
+
+#include "moc_tree_stages_object.cpp"

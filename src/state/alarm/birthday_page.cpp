@@ -129,3 +129,5 @@ void BirthdayPage::close()
 }
 
 } // namespace vorela
+
+#include "moc_birthday_page.cpp"

@@ -213,3 +213,5 @@ void TaskAlarmController::stop()
 }
 
 } // namespace vorela
+
+#include "moc_task_alarm_controller.cpp"

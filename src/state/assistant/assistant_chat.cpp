@@ -364,3 +364,5 @@ void AssistantChat::newChat()
 }
 
 } // namespace vorela
+
+#include "moc_assistant_chat.cpp"

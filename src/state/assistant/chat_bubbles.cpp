@@ -246,3 +246,5 @@ void ChatBubbles::dropReply()
 }
 
 } // namespace vorela
+
+#include "moc_chat_bubbles.cpp"

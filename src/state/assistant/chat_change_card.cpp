@@ -135,3 +135,5 @@ QString ChatChangeCard::cancel()
 }
 
 } // namespace vorela
+
+#include "moc_chat_change_card.cpp"

@@ -278,3 +278,5 @@ void LoginController::sendCode(const QString &code)
 }
 
 } // namespace vorela
+
+#include "moc_login_controller.cpp"

@@ -231,3 +231,5 @@ bool AzanController::testAzan()
 }
 
 } // namespace vorela
+
+#include "moc_azan_controller.cpp"

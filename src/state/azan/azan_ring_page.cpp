@@ -105,3 +105,5 @@ void AzanRingPage::stop()
 }
 
 } // namespace vorela
+
+#include "moc_azan_ring_page.cpp"

@@ -185,3 +185,5 @@ bool AzanSettingsModel::testAzan()
 }
 
 } // namespace vorela
+
+#include "moc_azan_settings_model.cpp"

@@ -246,3 +246,5 @@ void AzanSoundChoices::preview(const QString &id)
 }
 
 } // namespace vorela
+
+#include "moc_azan_sound_choices.cpp"

@@ -88,3 +88,5 @@ bool CityPickerModel::isCurrent(const QString &name, const QString &province) co
 }
 
 } // namespace vorela
+
+#include "moc_city_picker_model.cpp"

@@ -239,3 +239,5 @@ void BooksModel::rebuild()
 }
 
 } // namespace vorela
+
+#include "moc_books_model.cpp"

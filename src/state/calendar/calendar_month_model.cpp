@@ -356,3 +356,5 @@ void CalendarMonthModel::emitCellChanged(const JalaliDay &day, int role)
 }
 
 } // namespace vorela
+
+#include "moc_calendar_month_model.cpp"

@@ -8,6 +8,7 @@
 #include "state/shared/planner_controller.h"
 #include "state/shared/sync_revision.h"
 
+#include <QDebug>
 #include <QUuid>
 
 #include <algorithm>
@@ -80,6 +81,11 @@ void JournalController::reload()
 
 JournalController::Outcome JournalController::write(const char *where, const std::function<void()> &work)
 {
+    if (m_links.planner.isSigningOut()) {
+        // The account is leaving or gone: nothing may be stored for the next one to send.
+        qWarning().noquote() << "JournalController: refused" << where << "- no account is signed in";
+        return Outcome::Failed;
+    }
     if (!guarded(where, work))
         return Outcome::Failed;
     // The write is stored; a failing reload must not undo the sync request.
@@ -278,3 +284,5 @@ JournalController::Outcome BooksController::remove(const QString &id)
 }
 
 } // namespace vorela
+
+#include "moc_journal_controllers.cpp"

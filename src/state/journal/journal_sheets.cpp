@@ -265,3 +265,5 @@ QString JournalSheets::pageQuestion(const QString &title) const
 }
 
 } // namespace vorela
+
+#include "moc_journal_sheets.cpp"

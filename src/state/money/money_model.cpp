@@ -234,3 +234,5 @@ void MoneyModel::rebuild()
 }
 
 } // namespace vorela
+
+#include "moc_money_model.cpp"

@@ -229,7 +229,7 @@ QString MprisService::playbackStatus() const
     // only when playback does. A song opened without playing is paused from the start.
     if (m_player.playing() || (m_player.aboutToPlay() && !m_player.pausedByAlarm()))
         return QStringLiteral("Playing");
-    return m_player.hasSong() ? QStringLiteral("Paused") : QStringLiteral("Stopped");
+    return m_player.hasSong() && !m_player.stopped() ? QStringLiteral("Paused") : QStringLiteral("Stopped");
 }
 
 QVariantMap MprisService::metadata() const
@@ -302,3 +302,5 @@ void MprisService::sendChanged(const QString &interface, const QVariantMap &chan
 } // namespace vorela
 
 #include "mpris_service.moc"
+
+#include "moc_mpris_service.cpp"

@@ -106,3 +106,5 @@ void MusicChoices::chooseOwn(const QUrl &file)
 }
 
 } // namespace vorela
+
+#include "moc_music_choices.cpp"

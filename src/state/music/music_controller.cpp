@@ -225,3 +225,5 @@ QFuture<bool> MusicController::selectFromDevice(const QUrl &picked)
 }
 
 } // namespace vorela
+
+#include "moc_music_controller.cpp"

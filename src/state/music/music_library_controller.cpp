@@ -156,3 +156,5 @@ QList<Song> MusicLibraryController::songsWithIds(const QList<qint64> &ids) const
 }
 
 } // namespace vorela
+
+#include "moc_music_library_controller.cpp"

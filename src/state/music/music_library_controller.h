@@ -6,6 +6,7 @@
 // load. Account-bound: the registry makes it again for every account, so nothing of one account's library
 // reaches the next one's store.
 
+#include "core/json.h"
 #include "services/music/folder_music.h"
 #include "services/music/song.h"
 
@@ -16,7 +17,9 @@
 #include <QUrl>
 #include <QVariantList>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -182,7 +185,7 @@ public:
     {
         return m_state.status == MusicLibraryState::Status::loading && m_beforeScan
                && m_beforeScan->status == MusicLibraryState::Status::ready && !m_state.songs.isEmpty()
-               && m_source.folder() == m_songsFolder;
+               && m_source.folder() == m_lastScannedFolder;
     }
     QString sortText() const { return sortName(m_state.sort); }
     int songCount() const { return int(m_state.songs.size()); }
@@ -198,6 +201,25 @@ public:
     // cleaned and bounded as they are read; wrong-kind entries are skipped.
     static TagCache readTagCache(const LocalStore &store);
     static void writeTagCache(LocalStore &store, const TagCache &cache);
+    // The same from and to the stored values, for work off the interface thread.
+    static LengthCache lengthCacheOf(const Json &stored);
+    static TagCache tagCacheOf(const Json &stored);
+    static Json lengthCacheJson(const LengthCache &cache);
+    static Json tagCacheJson(const TagCache &cache);
+    static const char *lengthCacheKey();
+    static const char *tagCacheKey();
+    // Both caches as stored values and their frames, made on a worker; storing them is left to the store's thread.
+    struct EncodedCaches
+    {
+        Json lengths;
+        QByteArray lengthsFrame;
+        Json tags;
+        QByteArray tagsFrame;
+    };
+    static EncodedCaches encodeCaches(const LengthCache &lengths, const TagCache &tags);
+    static void storeEncodedCaches(LocalStore &store, EncodedCaches caches);
+    // Counts the writes of either cache, so that work made from a copy of them can tell it is out of date.
+    static std::atomic<quint64> s_cacheWrites;
 
 signals:
     void stateChanged();
@@ -211,6 +233,8 @@ private:
     void setState(MusicLibraryState state);
     void scan();
     void readHeaders(const QList<Song> &songs);
+    // Merges what the header pass read into both caches and stores them (see the definition).
+    void storeHeaders(const std::shared_ptr<const HeaderCache> &read, quint64 generation, int attempt);
     bool write(const char *key, const Json &value);
     // Shows `next`, then stores it with `store`; when that fails, shows the state before again and the general
     // failure message, and answers false.
@@ -245,7 +269,9 @@ private:
     quint64 m_scanNumber = 0;
     // What the library showed before the running scan (a cancelled scan goes back to it).
     std::optional<MusicLibraryState> m_beforeScan;
-    std::optional<QString> m_songsFolder; // the folder the songs held were scanned from
+    // The folder those songs came from: a stopped scan of another folder keeps this one chosen.
+    std::optional<QString> m_folderBeforeScan;
+    std::optional<QString> m_lastScannedFolder; // the folder of the songs a finished scan showed
 };
 
 // A song map from QML to a song id, or nullopt.

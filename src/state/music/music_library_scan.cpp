@@ -61,6 +61,11 @@ void MusicLibraryController::cancelScan()
     ++m_scanNumber;
     MusicLibraryState next = m_beforeScan.value_or(m_state);
     m_beforeScan.reset();
+    // The songs shown go back to those of the folder before; so does the chosen folder, or the next refresh
+    // would scan one whose songs were never shown. (A first scan has no folder before: its choice stays.)
+    const auto folderBefore = std::exchange(m_folderBeforeScan, std::nullopt);
+    if (folderBefore && m_source.folder() != folderBefore && m_source.restoreFolder(*folderBefore))
+        Messages::instance().showMessage(QString::fromUtf8(musicscreentexts::scanStoppedKeptFolder));
     // Back to what was shown; a first scan left shows the empty library, from which a refresh or another
     // folder starts again.
     if (next.status == MusicLibraryState::Status::loading || next.status == MusicLibraryState::Status::idle)
@@ -83,8 +88,13 @@ void MusicLibraryController::answerFolderPick(const QUrl &folder)
 
 void MusicLibraryController::scan()
 {
-    if (m_state.status != MusicLibraryState::Status::loading)
+    if (m_state.status != MusicLibraryState::Status::loading) {
         m_beforeScan = m_state;
+        // Only a library that shows a folder's scan has a folder to go back to.
+        m_folderBeforeScan.reset();
+        if (m_state.status == MusicLibraryState::Status::ready && !m_state.songs.isEmpty())
+            m_folderBeforeScan = m_lastScannedFolder;
+    }
     MusicLibraryState loading = m_state;
     loading.status = MusicLibraryState::Status::loading;
     setState(std::move(loading));
@@ -92,7 +102,7 @@ void MusicLibraryController::scan()
     const quint64 number = ++m_scanNumber;
     m_scanStop = std::make_shared<std::atomic<bool>>(false);
     whenFinished(this, m_source.songs(readLengthCache(m_store), readTagCache(m_store), m_scanStop),
-                 [this, generation, number](QFuture<ScanResult> future) {
+                 [this, generation, number, scanned = m_source.folder()](QFuture<ScanResult> future) {
         // The account signed out while the folder was read, or the scan was left or replaced: its answer
         // belongs to nobody.
         if (m_store.generation() != generation || number != m_scanNumber)
@@ -107,7 +117,8 @@ void MusicLibraryController::scan()
             return;
         }
         ScanResult result = future.result();
-        m_songsFolder = m_source.folder();
+        m_lastScannedFolder = scanned;
+        m_folderBeforeScan.reset();
         next.status = MusicLibraryState::Status::ready;
         next.songs = std::move(result.songs);
         const QList<Song> songs = next.songs;
@@ -192,30 +203,50 @@ void MusicLibraryController::readHeaders(const QList<Song> &songs)
                          next.songs = std::move(pass.songs);
                          setState(std::move(next));
                      }
-                     // The two caches are stored in turns of their own, so that no turn of the interface thread
-                     // holds the screen for all of it.
-                     auto read = std::make_shared<HeaderCache>(std::move(pass.read));
-                     QMetaObject::invokeMethod(this, [this, read, generation] {
-                         if (m_store.generation() != generation)
-                             return;
-                         LengthCache lengthCache = readLengthCache(m_store);
-                         for (auto it = read->cbegin(); it != read->cend(); ++it) {
-                             // The player's report, when it came meanwhile, stays.
-                             const auto known = lengthCache.constFind(it.key());
-                             if (known == lengthCache.constEnd() || known->dateAdded != it->length.dateAdded || known->ms <= 0)
-                                 lengthCache.insert(it.key(), it->length);
-                         }
-                         writeLengthCache(m_store, lengthCache);
-                         QMetaObject::invokeMethod(this, [this, read, generation] {
-                             if (m_store.generation() != generation)
-                                 return;
-                             TagCache tagCache = readTagCache(m_store);
-                             for (auto it = read->cbegin(); it != read->cend(); ++it)
-                                 tagCache.insert(it.key(), {it->tags, it->length.dateAdded});
-                             writeTagCache(m_store, tagCache);
-                             emit headerLengthsRead();
-                         }, Qt::QueuedConnection);
-                     }, Qt::QueuedConnection);
+                     storeHeaders(std::make_shared<HeaderCache>(std::move(pass.read)), generation, 0);
+                 });
+}
+
+void MusicLibraryController::storeHeaders(const std::shared_ptr<const HeaderCache> &read, quint64 generation,
+                                          int attempt)
+{
+    // Both caches are merged, built and encoded on a worker, from copies of what is stored; this thread only
+    // hands the finished values and frames to the store. A cache written meanwhile (the player learning a
+    // length) makes the copies stale: the merge is made again from the new values, and after a few tries here.
+    const quint64 writes = s_cacheWrites;
+    Json lengthsStored = m_store.get(QLatin1String(lengthCacheKey()));
+    Json tagsStored = m_store.get(QLatin1String(tagCacheKey()));
+    const auto merge = [read](const Json &lengthsStored, const Json &tagsStored) {
+        LengthCache lengthCache = lengthCacheOf(lengthsStored);
+        for (auto it = read->cbegin(); it != read->cend(); ++it) {
+            // The player's report, when it came meanwhile, stays.
+            const auto known = lengthCache.constFind(it.key());
+            if (known == lengthCache.constEnd() || known->dateAdded != it->length.dateAdded || known->ms <= 0)
+                lengthCache.insert(it.key(), it->length);
+        }
+        TagCache tagCache = tagCacheOf(tagsStored);
+        for (auto it = read->cbegin(); it != read->cend(); ++it)
+            tagCache.insert(it.key(), {it->tags, it->length.dateAdded});
+        return encodeCaches(lengthCache, tagCache);
+    };
+    if (attempt >= 3) {
+        storeEncodedCaches(m_store, merge(lengthsStored, tagsStored));
+        emit headerLengthsRead();
+        return;
+    }
+    whenFinished(this,
+                 runOnWorker([merge, lengthsStored = std::move(lengthsStored), tagsStored = std::move(tagsStored)] {
+                     return merge(lengthsStored, tagsStored);
+                 }),
+                 [this, read, generation, attempt, writes](QFuture<EncodedCaches> done) {
+                     if (m_store.generation() != generation || failureOf(done))
+                         return;
+                     if (s_cacheWrites != writes) {
+                         storeHeaders(read, generation, attempt + 1);
+                         return;
+                     }
+                     storeEncodedCaches(m_store, done.takeResult());
+                     emit headerLengthsRead();
                  });
 }
 

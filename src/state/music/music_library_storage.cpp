@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -271,8 +272,12 @@ void MusicLibraryController::setSort(SongSort sort)
 
 LengthCache MusicLibraryController::readLengthCache(const LocalStore &store)
 {
+    return lengthCacheOf(store.get(QLatin1String(kDurations)));
+}
+
+LengthCache MusicLibraryController::lengthCacheOf(const Json &stored)
+{
     LengthCache cache;
-    const Json stored = store.get(QLatin1String(kDurations));
     if (stored.is_null())
         return cache;
     if (!stored.is_object()) {
@@ -304,8 +309,12 @@ LengthCache MusicLibraryController::readLengthCache(const LocalStore &store)
 
 TagCache MusicLibraryController::readTagCache(const LocalStore &store)
 {
+    return tagCacheOf(store.get(QLatin1String(kTags)));
+}
+
+TagCache MusicLibraryController::tagCacheOf(const Json &stored)
+{
     TagCache cache;
-    const Json stored = store.get(QLatin1String(kTags));
     if (stored.is_null())
         return cache;
     if (!stored.is_object()) {
@@ -351,8 +360,9 @@ TagCache MusicLibraryController::readTagCache(const LocalStore &store)
     return cache;
 }
 
-void MusicLibraryController::writeTagCache(LocalStore &store, const TagCache &cache)
+Json MusicLibraryController::tagCacheJson(const TagCache &cache)
 {
+    // In id order, so that the stored form does not depend on the hash's order.
     QList<qint64> ids = cache.keys();
     std::sort(ids.begin(), ids.end());
     const auto text = [](const QString &value) { return value.isEmpty() ? Json(nullptr) : Json(value.toStdString()); };
@@ -362,16 +372,11 @@ void MusicLibraryController::writeTagCache(LocalStore &store, const TagCache &ca
         map[QString::number(id).toStdString()] = Json::array({known.dateAdded, text(known.tags.title), text(known.tags.artist),
                                                               text(known.tags.album), text(known.tags.albumArtist), known.tags.track});
     }
-    try {
-        store.set(QLatin1String(kTags), map);
-    } catch (const std::exception &e) {
-        qWarning("Music: could not store %s (%s)", kTags, e.what());
-    }
+    return map;
 }
 
-void MusicLibraryController::writeLengthCache(LocalStore &store, const LengthCache &cache)
+Json MusicLibraryController::lengthCacheJson(const LengthCache &cache)
 {
-    // In id order, so that the stored form does not depend on the hash's order.
     QList<qint64> ids = cache.keys();
     std::sort(ids.begin(), ids.end());
     Json map = Json::object();
@@ -379,11 +384,65 @@ void MusicLibraryController::writeLengthCache(LocalStore &store, const LengthCac
         const KnownLength &length = cache.value(id);
         map[QString::number(id).toStdString()] = Json::array({length.ms, length.dateAdded});
     }
+    return map;
+}
+
+std::atomic<quint64> MusicLibraryController::s_cacheWrites{0};
+
+void MusicLibraryController::writeTagCache(LocalStore &store, const TagCache &cache)
+{
+    ++s_cacheWrites;
     try {
-        store.set(QLatin1String(kDurations), map);
+        store.set(QLatin1String(kTags), tagCacheJson(cache));
+    } catch (const std::exception &e) {
+        qWarning("Music: could not store %s (%s)", kTags, e.what());
+    }
+}
+
+void MusicLibraryController::writeLengthCache(LocalStore &store, const LengthCache &cache)
+{
+    ++s_cacheWrites;
+    try {
+        store.set(QLatin1String(kDurations), lengthCacheJson(cache));
     } catch (const std::exception &e) {
         qWarning("Music: could not store %s (%s)", kDurations, e.what());
     }
+}
+
+MusicLibraryController::EncodedCaches MusicLibraryController::encodeCaches(const LengthCache &lengths,
+                                                                            const TagCache &tags)
+{
+    EncodedCaches out;
+    out.lengths = lengthCacheJson(lengths);
+    out.lengthsFrame = LocalStore::encodeMeta(QLatin1String(kDurations), out.lengths);
+    out.tags = tagCacheJson(tags);
+    out.tagsFrame = LocalStore::encodeMeta(QLatin1String(kTags), out.tags);
+    return out;
+}
+
+void MusicLibraryController::storeEncodedCaches(LocalStore &store, EncodedCaches caches)
+{
+    ++s_cacheWrites;
+    try {
+        store.setEncoded(QLatin1String(kDurations), std::move(caches.lengths), caches.lengthsFrame);
+    } catch (const std::exception &e) {
+        qWarning("Music: could not store %s (%s)", kDurations, e.what());
+    }
+    try {
+        store.setEncoded(QLatin1String(kTags), std::move(caches.tags), caches.tagsFrame);
+    } catch (const std::exception &e) {
+        qWarning("Music: could not store %s (%s)", kTags, e.what());
+    }
+}
+
+const char *MusicLibraryController::lengthCacheKey()
+{
+    return kDurations;
+}
+
+const char *MusicLibraryController::tagCacheKey()
+{
+    return kTags;
 }
 
 } // namespace vorela

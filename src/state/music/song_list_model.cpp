@@ -446,3 +446,5 @@ QString MusicFormat::screenTitle()
 }
 
 } // namespace vorela
+
+#include "moc_song_list_model.cpp"

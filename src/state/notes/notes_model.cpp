@@ -247,3 +247,5 @@ void NoteListModel::rebuild()
 }
 
 } // namespace vorela
+
+#include "moc_notes_model.cpp"

@@ -182,3 +182,5 @@ QVariantMap ProfileForm::save(const QString &name, bool useAge, const QString &a
 }
 
 } // namespace vorela
+
+#include "moc_profile_form.cpp"

@@ -339,6 +339,7 @@ void PlayerController::stop(bool forget)
     next.pausedByAlarm = false;
     next.sleepAt.reset();
     next.sleepAfterSong = false;
+    next.stopped = true;
     if (forget) {
         next.queue = PlayQueue();
         m_loadedId.reset();
@@ -405,3 +406,5 @@ void PlayerController::forgetAccount()
 }
 
 } // namespace vorela
+
+#include "moc_player_controller.cpp"

@@ -39,6 +39,9 @@ struct MusicPlayerState
     // Playback is held for a ringing alarm: set while an alarm rings over music that played or was about to,
     // kept after the alarm ends until the song player reports playing or the resume fails.
     bool pausedByAlarm = false;
+    // Nothing is open to resume: stopped, or every song of the queue failed in a row (the last one maybe
+    // while it played). Cleared by the next open.
+    bool stopped = false;
 
     std::optional<Song> current() const { return queue.current(); }
 };
@@ -64,6 +67,7 @@ class PlayerController : public QObject
     Q_PROPERTY(QDateTime sleepAt READ sleepAtValue NOTIFY stateChanged)
     Q_PROPERTY(bool sleepAfterSong READ sleepAfterSong NOTIFY stateChanged)
     Q_PROPERTY(bool pausedByAlarm READ pausedByAlarm NOTIFY stateChanged)
+    Q_PROPERTY(bool stopped READ stopped NOTIFY stateChanged)
     // The song player's position (250 ms apart while playing), or the saved one before it exists.
     Q_PROPERTY(qint64 positionMs READ positionMs NOTIFY positionChanged)
     // The current song's length, 0 while unknown.
@@ -149,6 +153,7 @@ public:
     QDateTime sleepAtValue() const { return m_state.sleepAt.value_or(QDateTime()); }
     bool sleepAfterSong() const { return m_state.sleepAfterSong; }
     bool pausedByAlarm() const { return m_state.pausedByAlarm; }
+    bool stopped() const { return m_state.stopped; }
     qint64 positionMs() const;
     qint64 durationMs() const;
     // The stored position (player_position), 0 when absent.

@@ -40,6 +40,7 @@ void PlayerController::load(bool autoplay, qint64 positionMs)
     m_loadedId.reset();
     MusicPlayerState next = m_state;
     next.loading = true;
+    next.stopped = false;
     setState(std::move(next));
     m_player->load(song.uri, positionMs, [this, attempt, song](const std::optional<QString> &error) {
         loadAnswered(attempt, song, error);
@@ -99,6 +100,7 @@ void PlayerController::skipFailed(const Song &song, const QString &error, bool a
     MusicPlayerState next = m_state;
     next.pausedByAlarm = false;
     next.playing = false;
+    next.stopped = true;
     setState(std::move(next));
 }
 
@@ -193,7 +195,9 @@ void PlayerController::next()
 void PlayerController::previous()
 {
     cancelFade();
-    const qint64 position = (m_player && m_loadedId) ? m_player->positionMs() : 0;
+    // Where the current song stands as last asked: an open still under way stands at its start, or where a
+    // seek made meanwhile will take it.
+    const qint64 position = (m_player && m_loadedId) ? m_player->positionMs() : m_pendingSeek.value_or(0);
     if (position <= previousRestartMs) {
         if (const auto queue = m_state.queue.previous()) {
             setQueue(*queue);
@@ -270,11 +274,12 @@ void PlayerController::onPlayerState(bool playerPlaying, bool completed)
     // The hold ends in the same change that shows the song playing: a watcher (the background music) never
     // sees a moment with neither.
     const bool release = nowPlaying && m_state.pausedByAlarm;
-    if (release || nowPlaying != m_state.playing) {
+    if (release || nowPlaying != m_state.playing || (nowPlaying && m_state.stopped)) {
         const bool playingChanged = nowPlaying != m_state.playing;
         MusicPlayerState next = m_state;
         next.pausedByAlarm = next.pausedByAlarm && !release;
         next.playing = nowPlaying;
+        next.stopped = next.stopped && !nowPlaying;
         setState(std::move(next));
         if (playingChanged) {
             m_saveTimer->stop();

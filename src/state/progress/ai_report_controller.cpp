@@ -261,3 +261,5 @@ QVariantList AiReportController::reportLines(const QString &text)
 }
 
 } // namespace vorela
+
+#include "moc_ai_report_controller.cpp"

@@ -475,3 +475,5 @@ void ProgressViewModel::rebuild()
 }
 
 } // namespace vorela
+
+#include "moc_progress_view_model.cpp"

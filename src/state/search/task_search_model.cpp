@@ -183,3 +183,5 @@ void TaskSearchModel::research()
 }
 
 } // namespace vorela
+
+#include "moc_task_search_model.cpp"

@@ -249,3 +249,5 @@ void AccountDeletion::deleteAccount(const QString &typed)
 }
 
 } // namespace vorela
+
+#include "moc_account_pages.cpp"

@@ -250,3 +250,5 @@ void AppearanceChoices::previewOwn()
 }
 
 } // namespace vorela
+
+#include "moc_appearance_choices.cpp"

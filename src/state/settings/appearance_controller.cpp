@@ -284,3 +284,5 @@ QFuture<bool> AppearanceController::selectSoundFromDevice(const QUrl &picked)
 }
 
 } // namespace vorela
+
+#include "moc_appearance_controller.cpp"

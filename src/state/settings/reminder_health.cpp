@@ -86,3 +86,5 @@ void ReminderHealth::request(const QString &key)
 }
 
 } // namespace vorela
+
+#include "moc_reminder_health.cpp"

@@ -1,5 +1,6 @@
 #include "state/settings/settings_model.h"
 
+#include "core/display_text.h"
 #include "core/messages.h"
 #include "core/utils/dates.h"
 #include "data/api/api_client.h"
@@ -55,12 +56,12 @@ QString profileSummary(const std::optional<UserProfile> &profile, QDate today)
         age = ageFrom(*profile->birthDate, today);
     if (!age)
         age = profile->age;
-    const QString name = profile->name && !profile->name->trimmed().isEmpty() ? *profile->name
-                                                                               : text(settingstexts::noName);
+    // The name comes from the service: shown alone as it reads, in the line with the age as an isolate of its own.
+    const QString shown = profile->name ? displayFileName(*profile->name).trimmed() : QString();
     if (!age || *age < 0)
-        return name;
-    return name + text(settingstexts::listJoin) + toPersianDigits(QString::number(*age))
-        + text(settingstexts::ageSuffix);
+        return shown.isEmpty() ? text(settingstexts::noName) : shown;
+    return (shown.isEmpty() ? text(settingstexts::noName) : isolated(shown)) + text(settingstexts::listJoin)
+        + toPersianDigits(QString::number(*age)) + text(settingstexts::ageSuffix);
 }
 
 QString azanSummary(const AzanSettings &settings)
@@ -77,7 +78,8 @@ QString azanSummary(const AzanSettings &settings)
             label.remove(0, prefix.size());
         names << label;
     }
-    return settings.city->name + text(settingstexts::azanCityJoin) + names.join(text(settingstexts::listJoin));
+    // The city's name is stored text: an isolate of its own in the Persian line.
+    return isolated(settings.city->name) + text(settingstexts::azanCityJoin) + names.join(text(settingstexts::listJoin));
 }
 
 QString formatPhone(const QString &number)
@@ -282,3 +284,5 @@ void SettingsModel::signOut()
 }
 
 } // namespace vorela
+
+#include "moc_settings_model.cpp"

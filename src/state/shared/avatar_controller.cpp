@@ -111,3 +111,5 @@ void AvatarController::save(const std::optional<QByteArray> &jpeg)
 }
 
 } // namespace vorela
+
+#include "moc_avatar_controller.cpp"

@@ -169,3 +169,5 @@ QString JalaliPicker::fieldText(const QString &valueKey) const
 }
 
 } // namespace vorela
+
+#include "moc_jalali_picker.cpp"

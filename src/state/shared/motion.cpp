@@ -15,3 +15,5 @@ bool Motion::reduced() const
 }
 
 } // namespace vorela
+
+#include "moc_motion.cpp"

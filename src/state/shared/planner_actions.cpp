@@ -39,3 +39,5 @@ void PlannerActions::refresh()
 }
 
 } // namespace vorela
+
+#include "moc_planner_actions.cpp"

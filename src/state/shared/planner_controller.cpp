@@ -60,6 +60,16 @@ PlannerController::PlannerController(PlannerRepository &repository, SpaceControl
     m_state = PlannerState::load(m_repository, m_spaces.space());
 }
 
+bool PlannerController::refuses(const char *what) const
+{
+    if (!m_signingOut)
+        return false;
+    // The account is leaving (or already gone): a record written now would be cleared with the store or, worse,
+    // sent by the next account that signs in.
+    qWarning().noquote() << "PlannerController: refused" << what << "- no account is signed in";
+    return true;
+}
+
 PlannerController::~PlannerController()
 {
     m_debounce->stop();
@@ -196,6 +206,8 @@ QFuture<void> PlannerController::sync()
 
 void PlannerController::saveTask(const Task &task)
 {
+    if (refuses("saving a task"))
+        return;
     const bool wasInStep = inStep();
     m_repository.saveTask(task);
     afterTaskChange(task.id, wasInStep);
@@ -208,6 +220,8 @@ void PlannerController::deleteTask(const QString &taskId)
 
 bool PlannerController::updateTask(const QString &taskId, const TaskEdit &edit)
 {
+    if (refuses("saving a task"))
+        return false;
     const auto current = liveTask(taskId);
     if (!current)
         return false;
@@ -219,6 +233,8 @@ bool PlannerController::updateTask(const QString &taskId, const TaskEdit &edit)
 
 bool PlannerController::deleteTask(const QString &taskId, const TaskEdit &edit)
 {
+    if (refuses("deleting a task"))
+        return false;
     const auto current = liveTask(taskId);
     if (!current)
         return false;
@@ -261,6 +277,8 @@ bool PlannerController::markDone(const QString &taskId, const QString &dayKey)
 
 QFuture<void> PlannerController::applyServerTask(const Task &task)
 {
+    if (refuses("storing a task from the service"))
+        return QtFuture::makeReadyFuture();
     const bool wasInStep = inStep();
     m_repository.applyFromServer(task);
     if (!takeTask(task.id, wasInStep))
@@ -283,6 +301,8 @@ void PlannerController::storeDay(const Task &task, QDate day, const DayProgress 
 
 void PlannerController::setProgress(const QString &taskId, QDate day, const DayProgress &progress)
 {
+    if (refuses("changing a day"))
+        return;
     if (const auto task = liveTask(taskId))
         storeDay(*task, day, progress);
 }
@@ -305,6 +325,8 @@ void PlannerController::saveStopped(const Task &task, QDate day, const DayProgre
 
 void PlannerController::setStatus(const QString &taskId, QDate day, TaskStatus status)
 {
+    if (refuses("changing a day"))
+        return;
     const auto task = liveTask(taskId);
     if (!task)
         return;
@@ -319,6 +341,8 @@ void PlannerController::setStatus(const QString &taskId, QDate day, TaskStatus s
 
 void PlannerController::toggleCheck(const QString &taskId, QDate day, int index)
 {
+    if (refuses("ticking a checklist"))
+        return;
     if (index < 0)
         return;
     const auto task = liveTask(taskId);
@@ -335,6 +359,8 @@ void PlannerController::toggleCheck(const QString &taskId, QDate day, int index)
 
 void PlannerController::startTimer(const QString &taskId, QDate day)
 {
+    if (refuses("starting a stopwatch"))
+        return;
     if (!liveTask(taskId))
         return;
     if (const auto running = m_state.runningTimer(); running && (running->task.id != taskId || running->day != day))
@@ -354,6 +380,8 @@ void PlannerController::startTimer(const QString &taskId, QDate day)
 
 std::chrono::milliseconds PlannerController::stopTimer(const QString &taskId, QDate day)
 {
+    if (refuses("stopping a stopwatch"))
+        return std::chrono::milliseconds(0);
     const auto task = liveTask(taskId);
     if (!task)
         return std::chrono::milliseconds(0);
@@ -367,6 +395,8 @@ std::chrono::milliseconds PlannerController::stopTimer(const QString &taskId, QD
 
 void PlannerController::resetTimer(const QString &taskId, QDate day)
 {
+    if (refuses("resetting a stopwatch"))
+        return;
     const auto task = liveTask(taskId);
     if (!task)
         return;
@@ -376,12 +406,16 @@ void PlannerController::resetTimer(const QString &taskId, QDate day)
 
 void PlannerController::togglePin(const QString &taskId)
 {
+    if (refuses("pinning a task"))
+        return;
     if (const auto task = liveTask(taskId))
         saveTask(task->copyWith({.pinned = !task->pinned}));
 }
 
 void PlannerController::saveCategory(const Category &column)
 {
+    if (refuses("saving a column"))
+        return;
     Category stored = column;
     if (column.startTime) {
         if (const auto minutes = minutesOf(*column.startTime))
@@ -393,6 +427,8 @@ void PlannerController::saveCategory(const Category &column)
 
 void PlannerController::deleteCategory(const QString &columnId)
 {
+    if (refuses("deleting a column"))
+        return;
     const auto column = m_repository.category(columnId);
     if (!column || column->isDeleted())
         return;
@@ -415,3 +451,5 @@ void PlannerController::beginSignOut()
 }
 
 } // namespace vorela
+
+#include "moc_planner_controller.cpp"

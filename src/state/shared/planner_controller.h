@@ -13,9 +13,9 @@
 // store at that moment, never a caller's copy: the store sees every write at once, while the state is rebuilt only
 // after a write. They do nothing when the task is gone or deleted.
 //
-// Signing out: beginSignOut() stops both timers and from then on nothing schedules a sync or plans reminders
-// (planning would set the old account's alarms again). The last send of unsent work is the repository's
-// sendUnsent().
+// Signing out: beginSignOut() stops both timers and from then on nothing is written, schedules a sync or plans
+// reminders (planning would set the old account's alarms again). The last send of unsent work is the
+// repository's sendUnsent(). A controller made while no account is signed in starts that way.
 
 #include "core/clock.h"
 #include "core/one_shot_timer.h"
@@ -115,6 +115,8 @@ public:
     // Takes every task (both spaces) out of the column, then soft-deletes it. Nothing when it is gone or deleted.
     void deleteCategory(const QString &columnId);
 
+    // From now on nothing is written, synced or planned: every write above is refused with one console line
+    // (updateTask and deleteTask answer false), so that no record, reminder or sync is made without an account.
     void beginSignOut();
     bool isSigningOut() const { return m_signingOut; }
 
@@ -124,6 +126,8 @@ signals:
     void signingOutChanged();
 
 private:
+    // True, with one console line, when the account is leaving or gone.
+    bool refuses(const char *what) const;
     void reload();
     void afterChange();
     // Whether the state holds what the store holds (no task or column was written since it was read, by this

@@ -311,3 +311,5 @@ QVariantMap PlannerState::taskMap(const QString &id) const
 }
 
 } // namespace vorela
+
+#include "moc_planner_state.cpp"

@@ -34,3 +34,5 @@ QFuture<void> RemoteConfigController::refresh()
 }
 
 } // namespace vorela
+
+#include "moc_remote_config_controller.cpp"

@@ -215,7 +215,7 @@ SyncRevision &Services::syncRevision()
 AuthRepository &Services::auth()
 {
     if (!m_auth)
-        m_auth = std::make_unique<AuthRepository>(api(), tokens(), m_store);
+        m_auth = std::make_unique<AuthRepository>(api(), tokens(), m_store, nullptr, &m_clock);
     return *m_auth;
 }
 
@@ -250,14 +250,8 @@ SessionController &Services::session()
                 m_birthday->cancelAll();
             return doneFuture();
         };
-        // The account whose data the store holds: the cached profile's id (still there before the clearing).
-        auto storedAccount = [this] {
-            const Json profile = m_store.get(QString::fromLatin1(storekeys::profile));
-            const auto id = profile.is_object() ? profile.find("id") : profile.end();
-            return profile.is_object() && id != profile.end() && id->is_string()
-                ? QString::fromStdString(id->get<std::string>())
-                : QString();
-        };
+        // The account whose data the store holds (still known before the clearing).
+        auto storedAccount = [this] { return auth().storeOwner(); };
         hooks.writeUnsentAside = [this, storedAccount](const QString &reason) {
             try {
                 writeUnsentAside(m_store, m_clock.now(), reason, storedAccount());
@@ -319,6 +313,8 @@ PlannerController &Services::planner()
         options.clock = &m_clock;
         m_account->planner = std::make_unique<PlannerController>(plannerRepository(), space(), syncRevision(),
                                                                  *m_adapters, options);
+        if (!m_accountOpen)
+            m_account->planner->beginSignOut();
     }
     return *m_account->planner;
 }
@@ -469,6 +465,13 @@ BooksController &Services::books()
     return *m_account->books;
 }
 
+void Services::setAccountOpen(bool open)
+{
+    m_accountOpen = open;
+    if (!open && m_account->planner)
+        m_account->planner->beginSignOut();
+}
+
 void Services::discardAccountState()
 {
     if (!m_account->space && !m_account->planner && !m_account->azan && !m_account->appearance
@@ -494,3 +497,5 @@ void Services::discardAccountState()
 }
 
 } // namespace vorela
+
+#include "moc_services.cpp"

@@ -145,6 +145,11 @@ public:
     MoneyController &money();
     BooksController &books();
     void discardAccountState();
+    // Whether an account is signed in, as the gates see it (open until told otherwise). While closed, the
+    // planner, made now or later, refuses every write, sync and reminder: no page left open can store a record
+    // that the next account would send.
+    void setAccountOpen(bool open);
+    bool isAccountOpen() const { return m_accountOpen; }
 
     // Tests replace where the tokens are kept before anything reads them.
     void setSecretStoreForTesting(std::unique_ptr<SecretStore> store);
@@ -197,6 +202,7 @@ private:
     std::unique_ptr<MprisService> m_mpris;
     bool m_musicFollowsSession = false;
     bool m_signedIn = false;
+    bool m_accountOpen = true;
     std::unique_ptr<Adapters> m_adapters;
     std::unique_ptr<Account> m_account;
 };

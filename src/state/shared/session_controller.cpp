@@ -1,5 +1,6 @@
 #include "state/shared/session_controller.h"
 
+#include "core/display_text.h"
 #include "data/repositories/auth_repository.h"
 #include "services/avatar_shrinker.h"
 #include "state/auth/login_texts.h"
@@ -82,6 +83,13 @@ void SessionController::restore()
             });
         });
     });
+}
+
+QString SessionController::name() const
+{
+    if (!m_state.profile || !m_state.profile->name)
+        return {};
+    return displayFileName(*m_state.profile->name).trimmed();
 }
 
 QString SessionController::initial() const
@@ -281,3 +289,5 @@ QFuture<void> SessionController::endExpiredSession()
 }
 
 } // namespace vorela
+
+#include "moc_session_controller.cpp"

@@ -69,7 +69,7 @@ class SessionController : public QObject
     Q_PROPERTY(QString birthDate READ birthDate NOTIFY stateChanged)
     Q_PROPERTY(QString phone READ phone NOTIFY stateChanged)
     Q_PROPERTY(QString avatarUrl READ avatarUrl NOTIFY stateChanged)
-    // What the round picture shows without a picture: the name's first character, or a leaf.
+    // What the round picture shows without a picture: the shown name's first visible character, or a leaf.
     Q_PROPERTY(QString initial READ initial NOTIFY stateChanged)
     Q_PROPERTY(bool signingOut READ isSigningOut NOTIFY signingOutChanged)
     // Why the user is signed out, when it was not their own doing (the service ended the session); empty
@@ -91,7 +91,9 @@ public:
     bool isLoggedOut() const { return m_state.status == SessionStatus::loggedOut; }
     bool hasProfile() const { return m_state.profile.has_value(); }
     bool profileComplete() const { return m_state.profile && m_state.profile->isComplete(); }
-    QString name() const { return m_state.profile ? m_state.profile->name.value_or(QString()) : QString(); }
+    // The profile's name as the screens show it: trimmed, on one line, without direction overrides and with its
+    // isolates balanced (displayFileName), so that no screen composes the service's raw text into its lines.
+    QString name() const;
     QString birthDate() const
     {
         return m_state.profile ? m_state.profile->birthDate.value_or(QString()) : QString();

@@ -39,3 +39,5 @@ void SpaceController::selectByName(const QString &name)
 }
 
 } // namespace vorela
+
+#include "moc_space_controller.cpp"

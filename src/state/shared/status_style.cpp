@@ -51,3 +51,5 @@ QVariantMap StatusStyles::of(const QString &status) const
 }
 
 } // namespace vorela
+
+#include "moc_status_style.cpp"

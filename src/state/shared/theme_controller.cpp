@@ -79,3 +79,5 @@ void ThemeController::apply()
 }
 
 } // namespace vorela
+
+#include "moc_theme_controller.cpp"

@@ -126,3 +126,5 @@ QFuture<void> CatalogController::refresh()
 }
 
 } // namespace vorela
+
+#include "moc_catalog_controller.cpp"

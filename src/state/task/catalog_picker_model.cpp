@@ -164,3 +164,5 @@ QString CatalogPickerModel::emptyText() const
 }
 
 } // namespace vorela
+
+#include "moc_catalog_picker_model.cpp"

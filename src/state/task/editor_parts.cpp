@@ -204,3 +204,5 @@ int EditorParts::selectedIndex(const QVariantList &tiles) const
 }
 
 } // namespace vorela
+
+#include "moc_editor_parts.cpp"

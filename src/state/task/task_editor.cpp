@@ -155,24 +155,43 @@ std::optional<Task> prepareSave(const Task &working, const QString &title, const
     return working.copyWith({.title = trimmed, .description = description.trimmed()});
 }
 
+namespace {
+// Each field the page edits, once: applied to `out` from `edited` when `take` says so for that field.
+template <typename Take> void eachEditorField(Task &out, const Task &edited, bool withTexts, Take take)
+{
+    auto field = [&](auto member) {
+        if (take(member))
+            out.*member = edited.*member;
+    };
+    if (withTexts) {
+        field(&Task::title);
+        field(&Task::description);
+    }
+    field(&Task::space);
+    field(&Task::categoryId);
+    field(&Task::date);
+    field(&Task::repeat);
+    field(&Task::weekdays);
+    field(&Task::startTime);
+    field(&Task::endTime);
+    field(&Task::checklistTotal);
+    field(&Task::reminderType);
+    field(&Task::reminderOffsetMinutes);
+    field(&Task::notifyBeforeMinutes);
+}
+} // namespace
+
 Task applyEditorFields(const Task &current, const Task &edited, bool withTexts)
 {
     Task out = current;
-    if (withTexts) {
-        out.title = edited.title;
-        out.description = edited.description;
-    }
-    out.space = edited.space;
-    out.categoryId = edited.categoryId;
-    out.date = edited.date;
-    out.repeat = edited.repeat;
-    out.weekdays = edited.weekdays;
-    out.startTime = edited.startTime;
-    out.endTime = edited.endTime;
-    out.checklistTotal = edited.checklistTotal;
-    out.reminderType = edited.reminderType;
-    out.reminderOffsetMinutes = edited.reminderOffsetMinutes;
-    out.notifyBeforeMinutes = edited.notifyBeforeMinutes;
+    eachEditorField(out, edited, withTexts, [](auto) { return true; });
+    return out;
+}
+
+Task applyChangedFields(const Task &current, const Task &opened, const Task &edited, bool withTexts)
+{
+    Task out = current;
+    eachEditorField(out, edited, withTexts, [&](auto member) { return !(edited.*member == opened.*member); });
     return out;
 }
 
@@ -260,6 +279,7 @@ bool TaskEditorController::openNew(const QString &dayKey, const QString &columnI
     const QDate day = parseDateKey(dayKey).value_or(clock().today());
     m_isNew = true;
     m_open = true;
+    m_opened = Task();
     update(taskeditor::newTask(p->state(), day, columnId, clock().now(), newId()));
     return true;
 }
@@ -272,6 +292,7 @@ bool TaskEditorController::openTask(const QString &taskId)
         return false;
     m_isNew = false;
     m_open = true;
+    m_opened = *task;
     update(*task);
     return true;
 }
@@ -356,6 +377,10 @@ TaskEditorController::ToSave TaskEditorController::readyToSave(const QString &ti
     PlannerController *p = planner();
     if (!p || !m_open)
         return {};
+    if (p->isSigningOut()) {
+        qWarning("TaskEditorController: refused saving a task - no account is signed in");
+        return {};
+    }
     const auto prepared = taskeditor::prepareSave(m_task, title, description);
     if (!prepared)
         Messages::instance().showMessage(VORELA_TT(titleMissing));
@@ -378,8 +403,11 @@ int TaskEditorController::save(const QString &title, const QString &description)
             result = Saved;
             return;
         }
+        // The texts as opened, trimmed as the save trims them, so that untouched ones count as unchanged.
+        const auto opened = taskeditor::prepareSave(m_opened, m_opened.title, m_opened.description)
+                                .value_or(m_opened);
         const bool stored = p->updateTask(prepared->id, [&](const Task &current) {
-            return taskeditor::applyEditorFields(current, *prepared);
+            return taskeditor::applyChangedFields(current, opened, *prepared);
         });
         result = stored ? Saved : Gone;
     });
@@ -403,7 +431,7 @@ int TaskEditorController::remove()
     int result = Failed;
     guarded("deleting a task", [&] {
         const bool deleted = p->deleteTask(m_task.id, [&](const Task &current) {
-            return taskeditor::applyEditorFields(current, m_task, false);
+            return taskeditor::applyChangedFields(current, m_opened, m_task, false);
         });
         result = deleted ? Saved : Gone;
     });
@@ -516,3 +544,5 @@ QVariantList TaskEditorController::weekdayTiles() const
 }
 
 } // namespace vorela
+
+#include "moc_task_editor.cpp"

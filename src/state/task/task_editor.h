@@ -3,10 +3,11 @@
 // The task editor's rules, and the object behind one editor page.
 //
 // The page keeps a working copy of the task; every control replaces it with a changed copy, and nothing is
-// stored until save. Saving an existing task applies the page's own fields (title, description, space, column,
-// day, repeat rule and weekdays, times, checklist size, reminder kind and offsets) to the task as it is stored
-// at that moment, so a day marked done, a stopwatch stopped or a sync's newer version arriving while the page
-// was open are kept; the day progress, the pin, the repeat end and a deletion always come from the stored task.
+// stored until save. Saving an existing task applies those of the page's own fields (title, description, space,
+// column, day, repeat rule and weekdays, times, checklist size, reminder kind and offsets) that the user changed
+// to the task as it is stored at that moment, so a day marked done, a stopwatch stopped or another device's change
+// of a field the user left alone, arriving while the page was open, are kept; the day progress, the pin, the
+// repeat end and a deletion always come from the stored task.
 // When the task was deleted meanwhile, nothing is stored and the page offers to save its fields as a new task.
 
 #include "core/clock.h"
@@ -63,6 +64,10 @@ Task toggleWeekday(const Task &task, int weekday);
 std::optional<Task> prepareSave(const Task &working, const QString &title, const QString &description);
 // The page's fields of `edited` over `current`; the title and description too when `withTexts`.
 Task applyEditorFields(const Task &current, const Task &edited, bool withTexts = true);
+// Only the page's fields whose value in `edited` differs from `opened` (the task as the page opened it) over
+// `current` (the task as stored now): a field changed elsewhere meanwhile and left alone on the page keeps the
+// newer value; a field changed on both sides takes the page's.
+Task applyChangedFields(const Task &current, const Task &opened, const Task &edited, bool withTexts = true);
 // The page's fields on a fresh record with another id: no progress, not pinned, no repeat end, not deleted.
 Task asNewTask(const Task &edited, const QString &id);
 // The confirmation question of a delete.
@@ -195,6 +200,7 @@ private:
     QMetaObject::Connection m_stateConnection;
     const Clock *m_clock = nullptr;
     Task m_task;
+    Task m_opened; // the task as the page opened it
     bool m_open = false;
     bool m_isNew = true;
 };

@@ -205,3 +205,5 @@ QString TaskTilePresenter::togglePin()
 }
 
 } // namespace vorela
+
+#include "moc_task_tile_presenter.cpp"

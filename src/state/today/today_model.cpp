@@ -1,6 +1,7 @@
 #include "state/today/today_model.h"
 
 #include "core/clock.h"
+#include "core/display_text.h"
 #include "core/utils/dates.h"
 #include "services/progress/percent.h"
 #include "services/progress/progress_analytics.h"
@@ -89,7 +90,7 @@ bool TodayModel::isToday() const
 QString TodayModel::title() const
 {
     if (isToday())
-        return greetingOpen + m_userName + greetingClose;
+        return greetingOpen + (m_userName.isEmpty() ? QString() : isolated(m_userName)) + greetingClose;
     return iranWeekdayName(iranWeekday(m_day));
 }
 
@@ -183,3 +184,5 @@ void TodayModel::rebuild()
 }
 
 } // namespace vorela
+
+#include "moc_today_model.cpp"

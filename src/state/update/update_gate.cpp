@@ -71,3 +71,5 @@ bool UpdateGate::openDownload() const
 }
 
 } // namespace vorela
+
+#include "moc_update_gate.cpp"

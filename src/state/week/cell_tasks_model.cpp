@@ -137,3 +137,5 @@ void CellTasksModel::rebuild()
 }
 
 } // namespace vorela
+
+#include "moc_cell_tasks_model.cpp"

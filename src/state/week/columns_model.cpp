@@ -330,3 +330,5 @@ bool ColumnDraft::save()
 }
 
 } // namespace vorela
+
+#include "moc_columns_model.cpp"

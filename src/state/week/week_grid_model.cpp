@@ -349,3 +349,5 @@ void WeekGridModel::rebuild()
 }
 
 } // namespace vorela
+
+#include "moc_week_grid_model.cpp"

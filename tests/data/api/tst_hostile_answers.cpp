@@ -1,8 +1,7 @@
 // Hostile and broken answers from the service, through the real client and the planner repository's sync against
 // the scripted loopback server: each ends as a clear error, a skipped record or a stored one, and the store keeps
-// everything else. Also the bounded parser and the indexed maps it builds, and media downloads whose size is not
-// the one the list announced.
-#include "core/json_parse.h"
+// everything else. Also media downloads whose size is not the one the list announced (the reader's own cases are
+// in tst_json_parse).
 #include "data/api/api_client.h"
 #include "data/api/api_texts.h"
 #include "data/api/token_storage.h"
@@ -18,6 +17,7 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -59,7 +59,7 @@ QByteArray rawTask(const QByteArray &id, const QByteArray &fields)
 
 QByteArray syncAnswer(const QList<QByteArray> &tasks)
 {
-    return R"({"tasks":[)" + tasks.join(',') + R"(],"categories":[],"serverTime":"T2"})";
+    return R"({"tasks":[)" + tasks.join(',') + R"(],"categories":[],"serverTime":"2025-03-21T08:02:00.000Z"})";
 }
 
 // Put in front of an answer that is then cut: a cut answer is never read for a message to show.
@@ -97,88 +97,13 @@ class TestHostileAnswers : public QObject
 {
     Q_OBJECT
 private slots:
-    void boundedParser_data();
-    void boundedParser();
-    void indexedMapsKeepOrderAndFindEveryKey();
-
     void syncAnswers_data();
     void syncAnswers();
+    void answersAreReadOffTheWindowThread();
 
     void downloadsOfAnotherSize_data();
     void downloadsOfAnotherSize();
 };
-
-void TestHostileAnswers::boundedParser_data()
-{
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<bool>("accepted");
-    QTest::addColumn<QString>("why");
-
-    QTest::newRow("64 levels") << nested(64) << true << QString();
-    QTest::newRow("65 levels") << nested(65) << false << QStringLiteral("Nested deeper");
-    QTest::newRow("100000 levels") << nested(100000) << false << QStringLiteral("Nested deeper");
-    QTest::newRow("maps count as levels") << QByteArray(65, ' ').replace(' ', "{\"a\":") + "1" + QByteArray(65, '}')
-                                          << false << QStringLiteral("Nested deeper");
-    QTest::newRow("10000 keys") << manyKeys(10000) << true << QString();
-    QTest::newRow("10001 keys") << manyKeys(10001) << false << QStringLiteral("more than 10000 entries");
-    QTest::newRow("long lists are not limited") << "[" + QByteArray("0,").repeated(50000) + "0]" << true << QString();
-    QTest::newRow("not JSON") << QByteArray("{\"a\":") << false << QStringLiteral("Not JSON");
-    QTest::newRow("trailing bytes") << QByteArray("{} x") << false << QStringLiteral("Not JSON");
-    QTest::newRow("a number out of range outside any list")
-        << QByteArray(R"({"serverTime":1e999})") << false << QStringLiteral("out of range");
-    QTest::newRow("bad bytes outside a text") << QByteArray("{\"a\":1}\xFF") << false << QStringLiteral("Not JSON");
-}
-
-void TestHostileAnswers::boundedParser()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(bool, accepted);
-    QFETCH(QString, why);
-    QString reason;
-    JsonLimits serviceAnswer;
-    serviceAnswer.repairServiceText = true;
-    const Json value = parseBoundedJson(text, serviceAnswer, &reason);
-    QCOMPARE(!value.is_discarded(), accepted);
-    if (!accepted)
-        QVERIFY2(reason.contains(why), qPrintable(reason));
-}
-
-void TestHostileAnswers::indexedMapsKeepOrderAndFindEveryKey()
-{
-    // Past the size where the index starts, and through erasures, lookups agree with the entry order.
-    Json map = parseBoundedJson(manyKeys(5000));
-    QCOMPARE(map.size(), size_t(5000));
-    QCOMPARE(map.begin().key(), std::string("k0"));
-    QCOMPARE((--map.end()).key(), std::string("k4999"));
-    for (int i = 0; i < 5000; i += 7)
-        QCOMPARE(map.at("k" + std::to_string(i)).get<int>(), i);
-    QVERIFY(!map.contains("k5000"));
-    for (int i = 0; i < 5000; i += 2)
-        map.erase("k" + std::to_string(i));
-    QCOMPARE(map.size(), size_t(2500));
-    QCOMPARE(map.begin().key(), std::string("k1"));
-    QVERIFY(!map.contains("k10"));
-    QCOMPARE(map["k11"].get<int>(), 11);
-    map["new"] = 1; // added at the end, found at once
-    QCOMPARE((--map.end()).key(), std::string("new"));
-    QVERIFY(map.contains("new"));
-    Json copy = map;
-    QVERIFY(copy == map);
-    copy.erase("k1");
-    QVERIFY(copy != map);
-    QCOMPARE(copy.size(), size_t(2500));
-    QVERIFY(!copy.contains("k1") && copy.contains("k3"));
-    // Small maps keep the plain order too.
-    Json small = Json::object();
-    small["b"] = 1;
-    small["a"] = 2;
-    QCOMPARE(small.dump(), std::string(R"({"b":1,"a":2})"));
-    // A 100,000-key text is refused long before it costs seconds.
-    QElapsedTimer timer;
-    timer.start();
-    QVERIFY(parseBoundedJson(manyKeys(100000)).is_discarded());
-    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
-}
 
 void TestHostileAnswers::syncAnswers_data()
 {
@@ -289,7 +214,7 @@ void TestHostileAnswers::syncAnswers()
 
     Rig rig(server.origin());
     rig.store.saveTask(makeTask(QStringLiteral("keep"), QStringLiteral("محلی")), false);
-    rig.store.set(QStringLiteral("last_sync"), "T1");
+    rig.store.set(QStringLiteral("last_sync"), "2025-03-21T08:01:00.000Z");
     rig.store.set(QStringLiteral("synced_spaces"), "daily,study,notes,money,books");
 
     QElapsedTimer timer;
@@ -310,7 +235,7 @@ void TestHostileAnswers::syncAnswers()
             QCOMPARE(bad->title, badTitle);
             QCOMPARE(bad->checklistTotal, badChecklist);
         }
-        QCOMPARE(rig.store.get(QStringLiteral("last_sync")), Json("T2"));
+        QCOMPARE(rig.store.get(QStringLiteral("last_sync")), Json("2025-03-21T08:02:00.000Z"));
         return;
     }
 
@@ -321,7 +246,7 @@ void TestHostileAnswers::syncAnswers()
     drip.reset();
     // Nothing of the answer reached the store; the last sync stays where it was.
     QCOMPARE(rig.store.boxFor(RecordBox::Tasks).keys(), QStringList{QStringLiteral("keep")});
-    QCOMPARE(rig.store.get(QStringLiteral("last_sync")), Json("T1"));
+    QCOMPARE(rig.store.get(QStringLiteral("last_sync")), Json("2025-03-21T08:01:00.000Z"));
     // The next sync goes out and is merged. Under load the server's side of the refused connection may still be
     // closing when the next attempt starts, so one more attempt is allowed; what matters is that none is blocked.
     normalNext = true;
@@ -337,6 +262,84 @@ void TestHostileAnswers::syncAnswers()
         }
     }
     QCOMPARE(rig.store.boxFor(RecordBox::Tasks).keys(), (QStringList{QStringLiteral("after"), QStringLiteral("keep")}));
+}
+
+void TestHostileAnswers::answersAreReadOffTheWindowThread()
+{
+    // A 30 MB answer of bytes that are not UTF-8 (repaired into 90 MB of U+FFFD) is read while a 16 ms timer on
+    // this thread keeps its beat (at most one tick later than 50 ms, and that one by less than 400 ms); and the reader's own console line about a dropped record comes from another
+    // thread than this one.
+    // The scripted server shares this thread, so it sends the 30 MB a megabyte at a time as the connection takes
+    // them: what is timed is the client's share of the thread.
+    const QByteArray piece(1000 * 1000, '\xFF');
+    const QByteArray overflowing = R"({"items":[{"n":1e999},{"n":1}]})";
+    TestHttpServer server;
+    QTimer feeder;
+    server.setHandler([&](const TestHttpServer::Request &request, const TestHttpServer::ExchangePtr &exchange) {
+        if (!request.path.contains("bad")) {
+            exchange->reply(200, overflowing);
+            return;
+        }
+        exchange->beginStream(200, "application/json");
+        exchange->sendChunk(R"({"items":[{"title":")");
+        auto sent = std::make_shared<int>(0);
+        QObject::connect(&feeder, &QTimer::timeout, &feeder, [exchange, sent, &piece, &feeder] {
+            if (!exchange->isOpen() || exchange->unsentBytes() > 2 * piece.size())
+                return;
+            if (++*sent <= 30) {
+                exchange->sendChunk(piece);
+            } else {
+                exchange->sendChunk(R"("}]})");
+                exchange->endStream();
+                feeder.stop();
+            }
+        });
+        feeder.start(1);
+    });
+    MemorySecretStore secrets;
+    TokenStorage tokens(secrets);
+    ApiClient::Options options = ApiClient::defaultOptions();
+    options.baseUrl = QUrl(server.origin());
+    ApiClient client(tokens, options);
+
+    static QThread *loggedOn = nullptr;
+    loggedOn = nullptr;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        if (m.startsWith(QLatin1String("JSON: skipped")))
+            loggedOn = QThread::currentThread();
+    });
+    QFuture<Json> small = client.get(QStringLiteral("/overflowing"));
+    const bool smallDone = waitFor(small, 20000);
+    qInstallMessageHandler(previous);
+    QVERIFY(smallDone);
+    QCOMPARE(QByteArray::fromStdString(small.result().dump()), QByteArray(R"({"items":[{"n":1}]})"));
+    QVERIFY(loggedOn);
+    QVERIFY(loggedOn != QThread::currentThread());
+
+    QFuture<Json> large = client.get(QStringLiteral("/bad"));
+    QElapsedTimer beat;
+    QList<qint64> late;
+    int ticks = 0;
+    QTimer timer;
+    timer.setInterval(16);
+    QObject::connect(&timer, &QTimer::timeout, &timer, [&] {
+        if (ticks++ > 0 && beat.elapsed() > 50)
+            late << beat.elapsed();
+        beat.restart();
+    });
+    beat.start();
+    timer.start();
+    QVERIFY(waitFor(large, 60000));
+    timer.stop();
+    const Json answer = large.takeResult();
+    QCOMPARE(answer["items"][0]["title"].get_ref<const std::string &>().size(), std::size_t(90 * 1000 * 1000));
+    // One long stall is one late tick: the longest gap is bounded too (reading the body here takes seconds).
+    QVERIFY2(late.size() <= 1 && (late.isEmpty() || late.first() < 400), qPrintable(QStringLiteral("%1 ticks, late: %2").arg(ticks).arg([&] {
+                 QStringList out;
+                 for (qint64 ms : late)
+                     out << QString::number(ms);
+                 return out.join(QLatin1String(", "));
+             }())));
 }
 
 void TestHostileAnswers::downloadsOfAnotherSize_data()

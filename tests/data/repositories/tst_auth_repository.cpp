@@ -3,10 +3,12 @@
 #include "data/api/api_errors.h"
 #include "data/repositories/auth_repository.h"
 #include "data/repositories/stale_answer.h"
+#include "data/repositories/unsent_archive.h"
 
 #include "client_rig.h"
 #include "dev_service_process.h"
 #include "future_wait.h"
+#include "planner_records.h"
 #include "test_http_server.h"
 
 #include <QtTest>
@@ -47,6 +49,8 @@ private slots:
     void acceptedCodeWithFailedProfileFetch_data();
     void acceptedCodeWithFailedProfileFetch();
     void lateProfileAfterClearingWritesNothing();
+    void signInOfAnotherAccountHandsTheStoreOver_data();
+    void signInOfAnotherAccountHandsTheStoreOver();
 
 private:
     test::DevServiceProcess m_service;
@@ -232,6 +236,66 @@ void TestAuthRepository::lateProfileAfterClearingWritesNothing()
     held->reply(200, kProfile);
     QVERIFY(failureOf<StaleAnswer>(fetched));
     QVERIFY(rig.store.get(kProfileKey).is_null());
+}
+
+// A sign-in finds a store with unsent work in it: it keeps it when the store is the signing account's (or
+// nobody's), and otherwise puts the work into the owner's archive and clears the store before the profile is
+// stored. A sign-in whose profile is not known cannot be told from another account's.
+void TestAuthRepository::signInOfAnotherAccountHandsTheStoreOver_data()
+{
+    QTest::addColumn<QString>("owner");         // under store_account; empty: none
+    QTest::addColumn<QString>("cachedProfile"); // the id of the cached profile; empty: none
+    QTest::addColumn<bool>("profileAnswers");
+    QTest::addColumn<QString>("archivedFor");   // empty: the store is kept
+    QTest::newRow("the same account") << "u1" << "u1" << true << "";
+    QTest::newRow("the same account, an older store") << "" << "u1" << true << "";
+    QTest::newRow("nobody's store") << "" << "" << true << "";
+    QTest::newRow("another account") << "u9" << "u9" << true << "u9";
+    QTest::newRow("another account, an older store") << "" << "u9" << true << "u9";
+    QTest::newRow("an unknown account") << "u1" << "u1" << false << "u1";
+}
+
+void TestAuthRepository::signInOfAnotherAccountHandsTheStoreOver()
+{
+    QFETCH(QString, owner);
+    QFETCH(QString, cachedProfile);
+    QFETCH(bool, profileAnswers);
+    QFETCH(QString, archivedFor);
+    TestHttpServer server;
+    server.setHandler([&](const TestHttpServer::Request &request, const auto &exchange) {
+        if (request.path == "/auth/otp/verify")
+            exchange->reply(200, R"({"accessToken":"a1","refreshToken":"r1"})");
+        else if (profileAnswers)
+            exchange->reply(200, kProfile);
+        else
+            exchange->reply(500, R"({"message":"نه"})");
+    });
+    ClientRig rig(server.origin());
+    AuthRepository auth(rig.api, rig.tokens, rig.store);
+    if (!owner.isEmpty())
+        rig.store.set(QStringLiteral("store_account"), owner.toStdString());
+    if (!cachedProfile.isEmpty())
+        rig.store.set(kProfileKey, Json{{"id", cachedProfile.toStdString()}, {"phone", "09120000009"}});
+    rig.store.set(QStringLiteral("last_sync"), "2025-03-21T08:00:00.000Z");
+    rig.store.set(QStringLiteral("theme_choice"), "dark");
+    rig.store.saveTask(testing::makeTask(QStringLiteral("unsent")));
+
+    if (!archivedFor.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("never reached the service were kept in"));
+    if (!profileAnswers)
+        QTest::ignoreMessage(QtWarningMsg, "Signed in, but the profile could not be fetched yet");
+    const auto profile = resultOf(auth.verifyOtp(kPhone, kCode));
+    QCOMPARE(profile.has_value(), profileAnswers);
+    QCOMPARE(rig.store.get(QStringLiteral("theme_choice")), Json("dark"));
+    if (archivedFor.isEmpty()) {
+        QVERIFY(rig.store.task(QStringLiteral("unsent")));
+        QCOMPARE(rig.store.get(QStringLiteral("last_sync")), Json("2025-03-21T08:00:00.000Z"));
+    } else {
+        QVERIFY(!rig.store.task(QStringLiteral("unsent")));
+        QVERIFY(rig.store.get(QStringLiteral("last_sync")).is_null());
+        QCOMPARE(unsentArchivesOf(rig.store, archivedFor).size(), 1);
+    }
+    QCOMPARE(auth.storeOwner(), profileAnswers ? QStringLiteral("u1") : QString());
 }
 
 QTEST_GUILESS_MAIN(TestAuthRepository)

@@ -350,6 +350,13 @@ void TestContentRepository::streamFailures_data()
                                                << "format" << communication << QStringList();
     QTest::newRow("a task that does not read") << 200 << QByteArray("data: {\"action\":\"x\",\"task\":{\"id\":1}}\n")
                                                << false << "format" << communication << QStringList();
+    // The text piece of such a line still shows, and the task's failure is told after it.
+    QTest::newRow("a text with a task that does not read")
+        << 200 << QByteArray("data: {\"delta\":\"نوشتم\",\"action\":\"x\",\"task\":{\"id\":1}}\n") << false << "format"
+        << communication << QStringList{"نوشتم"};
+    QTest::newRow("a text with a task without its action")
+        << 200 << (QByteArray("data: {\"delta\":\"a\",\"task\":") + kTask + "}\n") << false << "format"
+        << communication << QStringList{"a"};
     QTest::newRow("clean end after half a line") << 200 << QByteArray("data: {\"delta\":\"a\"}\ndata: {\"del") << false
                                                  << "transport" << communication << QStringList{"a"};
     QTest::newRow("clean end without the last line end") << 200 << QByteArray("data: {\"delta\":\"a\"}") << false

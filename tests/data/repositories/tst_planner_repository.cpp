@@ -71,7 +71,7 @@ struct Rig
 struct Scripted
 {
     TestHttpServer server;
-    QByteArray answer = R"({"tasks":[],"categories":[],"serverTime":"T1"})";
+    QByteArray answer = R"({"tasks":[],"categories":[],"serverTime":"2025-03-21T08:01:00.000Z"})";
     int status = 200;
     bool hold = false;
     QList<TestHttpServer::ExchangePtr> held;
@@ -122,6 +122,10 @@ private slots:
     void requestCarriesDirtyRecordsOnly();
     void answers_data();
     void answers();
+    void serverTimesNotKept_data();
+    void serverTimesNotKept();
+    void textsComeBackAsTheyCame_data();
+    void textsComeBackAsTheyCame();
     void hugeAnswerFailsAndKeepsEverything();
     void singleFlight();
     void lateAnswerAfterClearIsDropped();
@@ -139,6 +143,8 @@ private:
     std::unique_ptr<Rig> serviceRig(const QString &phone)
     {
         auto rig = std::make_unique<Rig>(m_service.origin());
+        // The service dates its answers by this machine's clock, which a kept serverTime may not run ahead of.
+        rig->clock.set(QDateTime::currentDateTime());
         test::signInToDevService(*rig->client, rig->tokens, phone);
         return rig;
     }
@@ -155,17 +161,22 @@ void TestPlannerRepository::requestShapeAndSince_data()
     QTest::addColumn<QByteArray>("lastSync");
     QTest::addColumn<bool>("sendsSince");
     QTest::newRow("never synced") << QByteArray() << QByteArray() << false;
-    QTest::newRow("signature") << QByteArray(R"("daily,study,notes,money,books")") << QByteArray(R"("S-1")") << true;
+    QTest::newRow("signature") << QByteArray(R"("daily,study,notes,money,books")") << QByteArray(R"("2025-03-20T10:00:00.000Z")") << true;
+    // A last_sync stored before the service's times were checked, which would hold every later sync back.
+    QTest::newRow("last_sync far ahead") << QByteArray(R"("daily,study,notes,money,books")")
+                                         << QByteArray(R"("9999-12-31T23:59:59.999Z")") << false;
+    QTest::newRow("last_sync not a time") << QByteArray(R"("daily,study,notes,money,books")") << QByteArray(R"("S-1")")
+                                          << false;
     QTest::newRow("signature, no last_sync") << QByteArray(R"("daily,study,notes,money,books")") << QByteArray()
                                              << false;
-    QTest::newRow("older signature") << QByteArray(R"("daily,study")") << QByteArray(R"("S-1")") << false;
-    QTest::newRow("trailing comma") << QByteArray(R"("daily,study,notes,money,books,")") << QByteArray(R"("S-1")")
+    QTest::newRow("older signature") << QByteArray(R"("daily,study")") << QByteArray(R"("2025-03-20T10:00:00.000Z")") << false;
+    QTest::newRow("trailing comma") << QByteArray(R"("daily,study,notes,money,books,")") << QByteArray(R"("2025-03-20T10:00:00.000Z")")
                                     << false;
-    QTest::newRow("other order") << QByteArray(R"("study,daily,notes,money,books")") << QByteArray(R"("S-1")")
+    QTest::newRow("other order") << QByteArray(R"("study,daily,notes,money,books")") << QByteArray(R"("2025-03-20T10:00:00.000Z")")
                                  << false;
-    QTest::newRow("capitalised") << QByteArray(R"("Daily,study,notes,money,books")") << QByteArray(R"("S-1")")
+    QTest::newRow("capitalised") << QByteArray(R"("Daily,study,notes,money,books")") << QByteArray(R"("2025-03-20T10:00:00.000Z")")
                                  << false;
-    QTest::newRow("not a text") << QByteArray("5") << QByteArray(R"("S-1")") << false;
+    QTest::newRow("not a text") << QByteArray("5") << QByteArray(R"("2025-03-20T10:00:00.000Z")") << false;
 }
 
 void TestPlannerRepository::requestShapeAndSince()
@@ -174,7 +185,7 @@ void TestPlannerRepository::requestShapeAndSince()
     QFETCH(QByteArray, lastSync);
     QFETCH(bool, sendsSince);
     Scripted service;
-    service.answer = R"({"tasks":[],"categories":[],"serverTime":"opaque time 7"})";
+    service.answer = R"({"tasks":[],"categories":[],"serverTime":"2025-03-21T08:05:00.000Z"})";
     Rig rig(service.server.origin());
     if (!syncedSpaces.isEmpty())
         rig.store.set(storekeys::syncedSpaces, parseJson(syncedSpaces));
@@ -191,10 +202,10 @@ void TestPlannerRepository::requestShapeAndSince()
     QCOMPARE(body.at("since"), sendsSince ? parseJson(lastSync) : Json(nullptr));
 
     // The answer's serverTime is kept exactly as sent, under the full signature.
-    QCOMPARE(rig.metaText(storekeys::lastSync), QString("opaque time 7"));
+    QCOMPARE(rig.metaText(storekeys::lastSync), QString("2025-03-21T08:05:00.000Z"));
     QCOMPARE(rig.metaText(storekeys::syncedSpaces), kSignature);
     resultOf(rig.repository->sync());
-    QCOMPARE(service.body().at("since"), Json("opaque time 7"));
+    QCOMPARE(service.body().at("since"), Json("2025-03-21T08:05:00.000Z"));
 }
 
 void TestPlannerRepository::requestCarriesDirtyRecordsOnly()
@@ -250,31 +261,32 @@ void TestPlannerRepository::answers_data()
                               R"("notes":[{"id":"n1","date":"2025-03-21","text":"x","writtenAt":"2025-03-21T08:00:00.000Z"}],)"
                               R"("transactions":[{"id":"m1","amount":5,"date":"2025-03-21","writtenAt":"2025-03-21T08:00:00Z"}],)"
                               R"("books":[{"id":"b1","title":"ب","totalPages":10,"writtenAt":"2025-03-21T08:00:00Z"}])";
-    QTest::newRow("every kind") << "{\"tasks\":[" + s1 + "]," + others + R"(,"serverTime":"NEW"})" << true
+    QTest::newRow("every kind") << "{\"tasks\":[" + s1 + "]," + others + R"(,"serverTime":"2025-03-21T08:04:00.000Z"})" << true
                                 << QStringList{"s1"} << 4 << false << QStringList{};
-    QTest::newRow("journal lists absent") << "{\"tasks\":[" + s1 + R"(],"categories":[],"serverTime":"NEW"})" << true
+    QTest::newRow("journal lists absent") << "{\"tasks\":[" + s1 + R"(],"categories":[],"serverTime":"2025-03-21T08:04:00.000Z"})" << true
                                           << QStringList{"s1"} << 0 << false << QStringList{};
     QTest::newRow("journal lists null")
-        << "{\"tasks\":[" + s1 + R"(],"categories":[],"notes":null,"transactions":null,"books":null,"serverTime":"NEW"})"
+        << "{\"tasks\":[" + s1 + R"(],"categories":[],"notes":null,"transactions":null,"books":null,"serverTime":"2025-03-21T08:04:00.000Z"})"
         << true << QStringList{"s1"} << 0 << false << QStringList{};
     QTest::newRow("rejected elements skipped")
         << "{\"tasks\":[" + s1 + R"(,{"id":"newer","title":"x","date":"2025-03-21","repeat":"monthly"},7,)" + s2
-               + R"(],"categories":[{"id":"c1"}],"serverTime":"NEW"})"
+               + R"(],"categories":[{"id":"c1"}],"serverTime":"2025-03-21T08:04:00.000Z"})"
         << true << QStringList{"s1", "s2"} << 0 << false << QStringList{"tasks record newer", "tasks record #2",
                                                                          "categories record c1"};
-    QTest::newRow("tasks missing") << QByteArray(R"({"categories":[],"serverTime":"NEW"})") << false << QStringList{}
+    QTest::newRow("tasks missing") << QByteArray(R"({"categories":[],"serverTime":"2025-03-21T08:04:00.000Z"})") << false << QStringList{}
                                    << 0 << false << QStringList{};
-    QTest::newRow("categories missing") << "{\"tasks\":[" + s1 + R"(],"serverTime":"NEW"})" << false
+    QTest::newRow("categories missing") << "{\"tasks\":[" + s1 + R"(],"serverTime":"2025-03-21T08:04:00.000Z"})" << false
                                         << QStringList{"s1"} << 0 << false << QStringList{};
-    QTest::newRow("categories not a list") << "{\"tasks\":[" + s1 + R"(],"categories":{},"serverTime":"NEW"})"
+    QTest::newRow("categories not a list") << "{\"tasks\":[" + s1 + R"(],"categories":{},"serverTime":"2025-03-21T08:04:00.000Z"})"
                                            << false << QStringList{"s1"} << 0 << false << QStringList{};
     QTest::newRow("notes not a list")
-        << "{\"tasks\":[" + s1 + R"(],"categories":[{"id":"c1","title":"صبح"}],"notes":"x","serverTime":"NEW"})"
+        << "{\"tasks\":[" + s1 + R"(],"categories":[{"id":"c1","title":"صبح"}],"notes":"x","serverTime":"2025-03-21T08:04:00.000Z"})"
         << false << QStringList{"s1"} << 1 << false << QStringList{};
+    // A serverTime of the wrong shape is seen before anything of the answer is applied.
     QTest::newRow("serverTime a number") << "{\"tasks\":[" + s1 + "]," + others + R"(,"serverTime":17})" << false
-                                         << QStringList{"s1"} << 4 << false << QStringList{};
+                                         << QStringList{} << 0 << true << QStringList{};
     QTest::newRow("serverTime missing") << "{\"tasks\":[" + s1 + R"(],"categories":[]})" << false
-                                        << QStringList{"s1"} << 0 << false << QStringList{};
+                                        << QStringList{} << 0 << true << QStringList{};
     // Nothing says the service kept what was sent: every dirty mark stays.
     QTest::newRow("answer a list") << QByteArray("[]") << false << QStringList{} << 0 << true << QStringList{};
     QTest::newRow("answer empty") << QByteArray() << false << QStringList{} << 0 << true << QStringList{};
@@ -301,7 +313,7 @@ void TestPlannerRepository::answers()
     const QFuture<void> synced = rig.repository->sync();
     QVERIFY(waitFor(synced));
     QCOMPARE(!failureOf<Error>(synced).has_value(), succeeds);
-    QCOMPARE(rig.metaText(storekeys::lastSync), succeeds ? QString("NEW") : QString("OLD"));
+    QCOMPARE(rig.metaText(storekeys::lastSync), succeeds ? QString("2025-03-21T08:04:00.000Z") : QString("OLD"));
     QCOMPARE(rig.metaText(storekeys::syncedSpaces), kSignature);
     QCOMPARE(rig.storedIds(RecordBox::Tasks), QStringList{"mine"} + storedTasks);
     const int others = int(rig.store.boxFor(RecordBox::Categories).size() + rig.store.boxFor(RecordBox::Notes).size()
@@ -311,13 +323,97 @@ void TestPlannerRepository::answers()
     QVERIFY(!rig.repository->isSyncing());
 }
 
+// A serverTime text that is no time, or one far after this machine's clock, is never kept: the records of its
+// answer are, and the next sync asks from the last time kept, so a change made on the service still arrives.
+void TestPlannerRepository::serverTimesNotKept_data()
+{
+    QTest::addColumn<QByteArray>("serverTime"); // as JSON
+    QTest::newRow("far ahead") << QByteArray(R"("9999-12-31T23:59:59.999Z")");
+    QTest::newRow("a day and a minute ahead") << QByteArray(R"("2025-03-22T09:01:00.000Z")");
+    QTest::newRow("empty") << QByteArray(R"("")");
+    QTest::newRow("not a time") << QByteArray(R"("../../etc/passwd\u0000<b>")");
+    QTest::newRow("a date alone") << QByteArray(R"("2025-03-21")");
+    QTest::newRow("5 MB of nines") << '"' + QByteArray(5 * 1024 * 1024, '9') + '"';
+}
+
+void TestPlannerRepository::serverTimesNotKept()
+{
+    QFETCH(QByteArray, serverTime);
+    const QByteArray kept = R"("2025-03-21T08:00:00.000Z")";
+    Scripted service;
+    Rig rig(service.server.origin(), 64 * 1024 * 1024);
+    service.answer = "{\"tasks\":[" + taskJson("s0") + R"(],"categories":[],"serverTime":)" + kept + "}";
+    resultOf(rig.repository->sync());
+
+    service.answer = "{\"tasks\":[" + taskJson("s1") + R"(],"categories":[],"serverTime":)" + serverTime + "}";
+    QTest::ignoreMessage(QtInfoMsg, QRegularExpression("PlannerRepository: the sync answer's serverTime is not kept - .+"));
+    resultOf(rig.repository->sync());
+    QCOMPARE(rig.storedIds(RecordBox::Tasks), (QStringList{"s0", "s1"}));
+    QCOMPARE(rig.store.get(storekeys::lastSync), parseJson(kept));
+
+    // The next sync asks from the kept time, and what changed on the service since then arrives.
+    service.answer = "{\"tasks\":[" + taskJson("s2") + R"(],"categories":[],"serverTime":"2025-03-21T08:59:00.000Z"})";
+    resultOf(rig.repository->sync());
+    QCOMPARE(service.body().at("since"), parseJson(kept));
+    QCOMPARE(rig.storedIds(RecordBox::Tasks), (QStringList{"s0", "s1", "s2"}));
+    QCOMPARE(rig.metaText(storekeys::lastSync), QString("2025-03-21T08:59:00.000Z"));
+}
+
+// A text from the service that holds a byte order mark (at its start, alone, or inside) is stored and sent back
+// exactly as it came, also after a local edit of another field.
+void TestPlannerRepository::textsComeBackAsTheyCame_data()
+{
+    QTest::addColumn<QByteArray>("text"); // UTF-8
+    QTest::newRow("a mark alone") << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("a mark first") << QByteArray("\xEF\xBB\xBF" "abc");
+    QTest::newRow("two marks first") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "abc");
+    QTest::newRow("a mark inside") << QByteArray("a\xEF\xBB\xBF" "b");
+}
+
+void TestPlannerRepository::textsComeBackAsTheyCame()
+{
+    QFETCH(QByteArray, text);
+    const std::string bytes = text.toStdString();
+    Scripted service;
+    Rig rig(service.server.origin());
+    Json task = makeTask("t1", "x").toJson();
+    task["title"] = bytes;
+    task["description"] = bytes;
+    Json short_ = parseJson(taskJson("t2"));
+    short_["title"] = bytes; // not in the writer's form: read and written again
+    Json note = makeNote("n1", "x").toJson();
+    note["text"] = bytes;
+    service.answer = QByteArray::fromStdString(
+        Json{{"tasks", Json::array({task, short_})}, {"categories", Json::array()}, {"notes", Json::array({note})},
+             {"serverTime", "2025-03-21T08:00:00.000Z"}}.dump());
+    resultOf(rig.repository->sync());
+    QCOMPARE(rig.repository->task("t1")->title.toUtf8(), text);
+    QCOMPARE(rig.repository->task("t2")->title.toUtf8(), text);
+
+    // Local edits of other fields: every text goes back byte for byte.
+    rig.repository->saveTask(rig.repository->task("t1")->copyWith({.pinned = true}));
+    rig.repository->saveTask(rig.repository->task("t2")->copyWith({.pinned = true}));
+    const auto notes = rig.repository->notes();
+    QCOMPARE(notes.size(), size_t(1));
+    Note edited = notes.front();
+    edited.date = QStringLiteral("2025-03-20");
+    rig.repository->saveNote(edited);
+    resultOf(rig.repository->sync());
+    const Json body = service.body();
+    QCOMPARE(body.at("tasks").size(), size_t(2));
+    for (const Json &sent : body.at("tasks"))
+        QCOMPARE(QByteArray::fromStdString(sent.at("title").get<std::string>()), text);
+    QCOMPARE(QByteArray::fromStdString(body.at("tasks")[0].at("description").get<std::string>()), text);
+    QCOMPARE(QByteArray::fromStdString(body.at("notes")[0].at("text").get<std::string>()), text);
+}
+
 void TestPlannerRepository::hugeAnswerFailsAndKeepsEverything()
 {
     Scripted service;
     QByteArray tasks;
     for (int i = 0; i < 2000; ++i)
         tasks += (i ? "," : "") + taskJson(qPrintable(QStringLiteral("s%1").arg(i)));
-    service.answer = "{\"tasks\":[" + tasks + R"(],"categories":[],"serverTime":"NEW"})";
+    service.answer = "{\"tasks\":[" + tasks + R"(],"categories":[],"serverTime":"2025-03-21T08:04:00.000Z"})";
     Rig rig(service.server.origin(), 64 * 1024);
     rig.repository->saveTask(makeTask("mine"));
 
@@ -370,7 +466,7 @@ void TestPlannerRepository::lateAnswerAfterClearIsDropped()
     QTest::ignoreMessage(QtInfoMsg, QRegularExpression("dropped a sync answer that came after the local data"));
     service.held.takeFirst()->reply(
         200, "{\"tasks\":[" + taskJson("old-account") + "," + taskJson("fresh", "old copy")
-                 + R"(],"categories":[],"serverTime":"OLD-ACCOUNT"})");
+                 + R"(],"categories":[],"serverTime":"2025-03-21T08:06:00.000Z"})");
     QVERIFY(failureOf<StaleSyncError>(late));
     QCOMPARE(rig.storedIds(RecordBox::Tasks), QStringList{"fresh"});
     QCOMPARE(rig.repository->task("fresh")->title, QString("حساب تازه"));
@@ -380,9 +476,9 @@ void TestPlannerRepository::lateAnswerAfterClearIsDropped()
     QVERIFY(rig.repository->isSyncing()); // the new account's sync is still under way
 
     service.held.takeFirst()->reply(200, "{\"tasks\":[" + taskJson("fresh", "حساب تازه")
-                                             + R"(],"categories":[],"serverTime":"NEW-ACCOUNT"})");
+                                             + R"(],"categories":[],"serverTime":"2025-03-21T08:07:00.000Z"})");
     resultOf(next);
-    QCOMPARE(rig.metaText(storekeys::lastSync), QString("NEW-ACCOUNT"));
+    QCOMPARE(rig.metaText(storekeys::lastSync), QString("2025-03-21T08:07:00.000Z"));
 }
 
 void TestPlannerRepository::unsentRecordsAndLastSend()
@@ -519,16 +615,16 @@ void TestPlannerRepository::mergeWritesOnlyWhatChanged()
     const Json t1 = makeTask("t1", "اول").toJson();
     const Json shortT2 = parseJson(taskJson("t2", "دوم")); // the reader fills in the rest
     const Json t3 = makeTask("t3", "سوم").toJson();
-    rig.repository->mergeAnswer(answer({t1, shortT2, t3}, "T1"));
+    rig.repository->mergeAnswer(answer({t1, shortT2, t3}, "2025-03-21T08:01:00.000Z"));
     rig.repository->saveTask(makeTask("t3", "سوم، ویرایش محلی"));
     const Box &tasks = rig.store.boxFor(RecordBox::Tasks);
     const qint64 size = tasks.fileSize();
     const qint64 others = rig.store.boxFor(RecordBox::Categories).fileSize() + rig.store.boxFor(RecordBox::Notes).fileSize();
 
-    rig.repository->mergeAnswer(answer({t1, shortT2, t3}, "T2"));
+    rig.repository->mergeAnswer(answer({t1, shortT2, t3}, "2025-03-21T08:02:00.000Z"));
     QCOMPARE(tasks.fileSize(), size);
     QCOMPARE(rig.store.boxFor(RecordBox::Categories).fileSize() + rig.store.boxFor(RecordBox::Notes).fileSize(), others);
-    QCOMPARE(rig.metaText(storekeys::lastSync), QStringLiteral("T2"));
+    QCOMPARE(rig.metaText(storekeys::lastSync), QStringLiteral("2025-03-21T08:02:00.000Z"));
     QCOMPARE(rig.repository->task("t3")->title, QStringLiteral("سوم، ویرایش محلی"));
     QCOMPARE(rig.repository->unsentIds(storekeys::dirtyTasks), QStringList{"t3"});
 
@@ -536,7 +632,7 @@ void TestPlannerRepository::mergeWritesOnlyWhatChanged()
     const Json changedT1 = makeTask("t1", "اول، ویرایش سرویس").toJson();
     Json changedT2 = shortT2;
     changedT2["title"] = "دوم، نسخه‌ی میانی";
-    rig.repository->mergeAnswer(answer({changedT1, changedT2, shortT2, t3}, "T3"));
+    rig.repository->mergeAnswer(answer({changedT1, changedT2, shortT2, t3}, "2025-03-21T08:03:00.000Z"));
     QCOMPARE(rig.repository->task("t1")->title, QStringLiteral("اول، ویرایش سرویس"));
     QCOMPARE(rig.repository->task("t2")->title, QStringLiteral("دوم"));
     QCOMPARE(rig.repository->task("t3")->title, QStringLiteral("سوم، ویرایش محلی"));
@@ -551,7 +647,7 @@ void TestPlannerRepository::mergeCutByAFullDiskAdvancesNothing()
     Rig rig(service.server.origin());
     rig.repository->mergeAnswer(Json{{"tasks", Json::array({makeTask("t1", "اول").toJson()})},
                                      {"categories", Json::array()},
-                                     {"serverTime", "T1"}});
+                                     {"serverTime", "2025-03-21T08:01:00.000Z"}});
     const qint64 size = rig.store.boxFor(RecordBox::Tasks).fileSize();
     Json tasks = Json::array();
     for (int i = 0; i < 50; ++i)
@@ -559,12 +655,12 @@ void TestPlannerRepository::mergeCutByAFullDiskAdvancesNothing()
     tasks.push_back(makeTask("t1", "اول، ویرایش سرویس").toJson());
     boxtesting::setSpaceLeft(2000); // room for a few of the new records, not for all
     QVERIFY_THROWS_EXCEPTION(StoreError, rig.repository->mergeAnswer(Json{{"tasks", tasks}, {"categories", Json::array()},
-                                                                          {"serverTime", "T2"}}));
+                                                                          {"serverTime", "2025-03-21T08:02:00.000Z"}}));
     boxtesting::setSpaceLeft(-1);
     QCOMPARE(rig.store.boxFor(RecordBox::Tasks).fileSize(), size);
     QCOMPARE(rig.storedIds(RecordBox::Tasks), QStringList{"t1"});
     QCOMPARE(rig.repository->task("t1")->title, QStringLiteral("اول"));
-    QCOMPARE(rig.metaText(storekeys::lastSync), QStringLiteral("T1"));
+    QCOMPARE(rig.metaText(storekeys::lastSync), QStringLiteral("2025-03-21T08:01:00.000Z"));
 }
 
 // Whether a record came in the writer's form (stored as it came) or not (read and written again), what is stored
@@ -577,7 +673,7 @@ void TestPlannerRepository::mergeStoresTheWritersForm()
     Json floatTotal = makeTask("t2", "دوم").toJson();
     floatTotal["checklistTotal"] = 2.0;
     Json marked = makeTask("t3", "سوم").toJson();
-    marked["title"] = "\xEF\xBB\xBF" "سوم"; // the reader's text drops a leading byte order mark
+    marked["title"] = "\xEF\xBB\xBF" "سوم"; // a leading byte order mark is a character of the text
     Json cut = makeTask("t4", "چهارم").toJson();
     cut["date"] = "2025-03-21T08:30:00.000Z"; // a date key is the first ten characters
     const Json shortTask = parseJson(taskJson("t5", "پنجم"));
@@ -588,7 +684,7 @@ void TestPlannerRepository::mergeStoresTheWritersForm()
     const Json answer{{"tasks", Json::array({asWritten, floatTotal, marked, cut, shortTask})},
                       {"categories", Json::array({column})},
                       {"notes", Json::array({offsetNote, makeNote("n2", "دومی").toJson()})},
-                      {"serverTime", "T1"}};
+                      {"serverTime", "2025-03-21T08:01:00.000Z"}};
     rig.repository->mergeAnswer(answer);
 
     auto expect = [&](RecordBox box, const char *id, const Json &written) {
@@ -600,7 +696,7 @@ void TestPlannerRepository::mergeStoresTheWritersForm()
     for (const Json &task : answer["tasks"])
         expect(RecordBox::Tasks, task["id"].get_ref<const std::string &>().c_str(), Task::fromJson(task).toJson());
     expect(RecordBox::Tasks, "t1", asWritten);
-    QCOMPARE(rig.repository->task("t3")->title, QStringLiteral("سوم"));
+    QCOMPARE(rig.repository->task("t3")->title, QChar(0xFEFF) + QStringLiteral("سوم"));
     QCOMPARE(rig.repository->task("t4")->date, QStringLiteral("2025-03-21"));
     expect(RecordBox::Categories, "c1", Category::fromJson(column).toJson());
     expect(RecordBox::Notes, "n1", Note::fromJson(offsetNote).toJson());

@@ -78,7 +78,9 @@ const std::vector<Json> &alternatives()
                               "2025-03-21 08:30:00.000Z", "2025-03-21T12:00:00.000+03:30", "2025-03-21"})
             v.push_back(text(s));
         // Texts the reader's QString changes or the store refuses.
-        v.push_back(text("\xEF\xBB\xBF" "abc"));  // a leading byte order mark is dropped by the conversion
+        v.push_back(text("\xEF\xBB\xBF" "abc"));  // a leading byte order mark is a character of the text
+        v.push_back(text("\xEF\xBB\xBF"));        // ... and the whole of it
+        v.push_back(text("\xEF\xBB\xBF\xEF\xBB\xBF" "a")); // two of them
         v.push_back(text("a\xEF\xBB\xBF" "bc"));  // inside a text it stays
         v.push_back(text("\xff\xfe"));            // not UTF-8
         v.push_back(text("\xC0\x80"));            // an overlong form

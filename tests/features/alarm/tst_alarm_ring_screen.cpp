@@ -7,8 +7,7 @@
 #include "app/gate_router.h"
 #include "core/clock.h"
 #include "core/theme/app_colors.h"
-#include "core/theme/fonts.h"
-#include "core/theme/quick_style.h"
+#include "screen_rig.h"
 #include "core/theme/system_color_scheme.h"
 #include "data/local/local_store.h"
 #include "data/repositories/planner_repository.h"
@@ -32,7 +31,6 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -111,9 +109,7 @@ class TestAlarmRingScreen : public QObject
 private slots:
     void initTestCase()
     {
-        vorela::theme::useProjectStyle();
-        fonts::load();
-        testing::installQmlWarningGuard();
+        testing::prepareQuickTests();
     }
 
     void doneIsOfferedOnlyForARealTask_data()

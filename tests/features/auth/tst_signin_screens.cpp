@@ -4,8 +4,7 @@
 // pictures of the login and profile screens.
 
 #include "app_window_rig.h"
-#include "core/theme/fonts.h"
-#include "core/theme/quick_style.h"
+#include "screen_rig.h"
 #include "data/local/local_store.h"
 #include "dev_service_process.h"
 #include "state/shared/session_controller.h"
@@ -15,7 +14,6 @@
 
 #include <QImage>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
@@ -71,8 +69,7 @@ class TestSigninScreens : public QObject
 private slots:
     void initTestCase()
     {
-        vorela::theme::useProjectStyle();
-        fonts::load();
+        testing::useShippedLook();
         QVERIFY2(m_service.start(), qPrintable(m_service.error()));
         qputenv("VORELA_API_BASE_URL", m_service.origin().toUtf8());
     }
@@ -162,7 +159,7 @@ private slots:
         QCOMPARE(session.profile()->age, std::optional<int>(45));
         QCOMPARE(session.name(), QString::fromUtf8("سارا"));
         QCOMPARE(ui.find("welcomeGreeting")->property("text").toString(),
-                 QString::fromUtf8("سارا عزیز، به Vorela خوش آمدی 🌿"));
+                 QString::fromUtf8("\u2068سارا\u2069 عزیز، به Vorela خوش آمدی 🌿"));
         QTRY_VERIFY(ui.find("nothingNeeded"));
         ui.shoot(QStringLiteral("welcome"));
         QVERIFY(!ui.find("permissionsCard")->property("highlighted").toBool());

@@ -8,7 +8,6 @@
 #include "app/gate_router.h"
 #include "core/clock.h"
 #include "core/theme/app_colors.h"
-#include "core/theme/fonts.h"
 #include "core/theme/system_color_scheme.h"
 #include "data/local/local_store.h"
 #include "data/models/azan_settings.h"
@@ -28,10 +27,10 @@
 #include "qml_warning_guard.h"
 #include "quick_items.h"
 #include "test_http_server.h"
+#include "screen_rig.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -128,9 +127,7 @@ class TestAzanScreens : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        fonts::load();
-        testing::installQmlWarningGuard();
+        testing::prepareQuickTests();
     }
 
     // The main path: a city picked from the azan settings switches the azan on and shows today's table; the

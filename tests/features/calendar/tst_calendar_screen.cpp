@@ -1,4 +1,4 @@
-#include "core/theme/quick_style.h"
+#include "screen_rig.h"
 #include "state/calendar/calendar_month_model.h"
 
 #include "qml_warning_guard.h"
@@ -7,7 +7,6 @@
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
@@ -41,14 +40,8 @@ class TestCalendarScreen : public QObject
 private slots:
     void initTestCase()
     {
-        vorela::theme::useProjectStyle();
-        for (const char *weight : {"Regular", "Bold"}) {
-            const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/assets/fonts/Vazirmatn-%1.ttf").arg(weight));
-            QVERIFY(id >= 0);
-        }
-        QGuiApplication::setFont(QFont(QStringLiteral("Vazirmatn")));
+        vorela::testing::prepareQuickTests();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
-        vorela::testing::installQmlWarningGuard();
 
         QQmlComponent component(&m_engine);
         component.setData(R"(

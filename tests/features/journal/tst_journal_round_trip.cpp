@@ -6,7 +6,7 @@
 #include "app/main_shell_controller.h"
 #include "app/shell_steps.h"
 #include "app_window_rig.h"
-#include "core/theme/fonts.h"
+#include "core/display_text.h"
 #include "data/api/api_client.h"
 #include "data/local/local_store.h"
 #include "data/repositories/planner_repository.h"
@@ -15,9 +15,9 @@
 #include "state/journal/journal_controllers.h"
 #include "state/shared/planner_controller.h"
 #include "state/shared/session_controller.h"
+#include "screen_rig.h"
 
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
@@ -131,7 +131,9 @@ struct Interface : testing::AppWindowRig
         if (!child)
             return item->property("text").toString() == text;
         auto *part = item->findChild<QQuickItem *>(QString::fromLatin1(child));
-        return part && part->property("text").toString() == text;
+        // A note's text is shown as a line of its own, in the reading direction.
+        const QString shown = qstrcmp(child, "noteText") == 0 ? displayLine(text) : text;
+        return part && part->property("text").toString() == shown;
     }
 };
 
@@ -145,8 +147,7 @@ class TestJournalRoundTrip : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        fonts::load();
+        testing::useShippedLook();
         QVERIFY2(m_service.start(), qPrintable(m_service.error()));
         qputenv("VORELA_API_BASE_URL", m_service.origin().toUtf8());
     }

@@ -18,6 +18,7 @@
 #include "state/shared/services.h"
 
 #include "future_wait.h"
+#include "line_order.h"
 #include "json_support.h"
 #include "screen_rig.h"
 
@@ -357,6 +358,52 @@ private slots:
         click(m_rig->find("confirmAccept"));
         QVERIFY(books.state().books.empty());
         QTRY_VERIFY(m_rig->find("noBooks")->isVisible());
+    }
+
+    // Texts that begin with a Latin word, on the real cards: each line right to left on the card's reading side,
+    // its Latin start rightmost and its full stop at its end; a Latin-only line reads left to right inside it.
+    void latinFirstBookCard()
+    {
+        Book book;
+        book.id = QStringLiteral("garden");
+        book.title = QStringLiteral("The Night Garden");
+        book.author = QStringLiteral("Nova Reed");
+        book.totalPages = 200;
+        book.writtenAt = QDateTime(kToday, QTime(8, 0));
+        m_rig->repository().saveBook(book);
+        QVERIFY(m_rig->show(R"(BooksScreen { objectName: "screen"; anchors.fill: parent })", 800, 600));
+        QQuickItem *card = nullptr;
+        QTRY_VERIFY((card = m_rig->find("book_garden")));
+        auto *title = card->findChild<QQuickItem *>(QStringLiteral("bookTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight));
+        const testing::LineOrder titleLine(title->property("text").toString(), title->property("font").value<QFont>());
+        QVERIFY(titleLine.rightToLeft());
+        QVERIFY(testing::LineOrder::rightOf(titleLine.span(QStringLiteral("Garden")), titleLine.span(QStringLiteral("Night"))));
+        // The title's line ends at the card's right, by its icon, not at its left.
+        const qreal titleRight = title->mapToScene(QPointF(title->width(), 0)).x();
+        QVERIFY2(titleRight > card->mapToScene(QPointF(card->width() / 2, 0)).x(), qPrintable(QString::number(titleRight)));
+        if (!qEnvironmentVariableIsEmpty("VORELA_SCREENSHOT_DIR"))
+            QVERIFY(m_rig->grab(qEnvironmentVariable("VORELA_SCREENSHOT_DIR") + QStringLiteral("/books-latin-first.png")));
+    }
+    void latinFirstNoteCard()
+    {
+        const QString text = QStringLiteral("Nova Reed امروز با من قدم زد و ۳ کتاب خرید.");
+        QVERIFY(m_rig->services().notes().add(dateKey(kToday), NoteKind::note, text) == JournalController::Outcome::Saved);
+        QVERIFY(m_rig->show(R"(NotesScreen { objectName: "screen"; anchors.fill: parent })", 800, 600));
+        QQuickItem *note = nullptr;
+        QTRY_VERIFY((note = m_rig->find("note_" + m_rig->services().notes().state().notes.front().id)));
+        auto *noteText = note->findChild<QQuickItem *>(QStringLiteral("noteText"));
+        QVERIFY(noteText);
+        QCOMPARE(noteText->property("effectiveHorizontalAlignment").toInt(), int(Qt::AlignRight));
+        const QString shown = noteText->property("text").toString();
+        const testing::LineOrder noteLine(shown, noteText->property("font").value<QFont>());
+        QVERIFY(noteLine.rightToLeft());
+        QVERIFY(testing::LineOrder::rightOf(noteLine.span(QStringLiteral("Nova Reed")), noteLine.span(QStringLiteral("امروز"))));
+        QVERIFY(testing::LineOrder::rightOf(noteLine.span(QStringLiteral("امروز")), noteLine.span(QStringLiteral("خرید"))));
+        QVERIFY(testing::LineOrder::rightOf(noteLine.span(QStringLiteral("خرید")), noteLine.span(shown.size() - 1, shown.size())));
+        if (!qEnvironmentVariableIsEmpty("VORELA_SCREENSHOT_DIR"))
+            QVERIFY(m_rig->grab(qEnvironmentVariable("VORELA_SCREENSHOT_DIR") + QStringLiteral("/notes-latin-first.png")));
     }
 
     void pageSheetOfABookWithoutPages()

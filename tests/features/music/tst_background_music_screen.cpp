@@ -6,7 +6,6 @@
 // saves the screen, empty and chosen, in the dark and the light theme.
 #include "app/background_music.h"
 #include "app_window_rig.h"
-#include "core/theme/fonts.h"
 #include "data/local/local_store.h"
 #include "dev_service_process.h"
 #include "services/alarm/alarm_engine.h"
@@ -16,10 +15,10 @@
 #include "state/player/player_controller.h"
 #include "state/shared/session_controller.h"
 #include "wave_file.h"
+#include "screen_rig.h"
 
 #include <QSignalSpy>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
@@ -111,8 +110,7 @@ class TestBackgroundMusicScreen : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        fonts::load();
+        testing::useShippedLook();
         QVERIFY2(m_service.start(), qPrintable(m_service.error()));
         qputenv("VORELA_API_BASE_URL", m_service.origin().toUtf8());
     }

@@ -5,7 +5,6 @@
 #include "app/alarm_listener.h"
 #include "app/gate_router.h"
 #include "core/theme/app_colors.h"
-#include "core/theme/fonts.h"
 #include "core/theme/system_color_scheme.h"
 #include "core/utils/dates.h"
 #include "data/local/local_store.h"
@@ -22,6 +21,7 @@
 #include "state/task/catalog_picker_model.h"
 
 #include "app_window_rig.h"
+#include "line_order.h"
 #include "broken_box.h"
 #include "core/messages.h"
 #include "fake_alarm_services.h"
@@ -29,12 +29,12 @@
 #include "planner_records.h"
 #include "quick_items.h"
 #include "services/motion/motion_preference.h"
+#include "screen_rig.h"
 
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -118,8 +118,7 @@ class TestMusicScreens : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        fonts::load();
+        testing::useShippedLook();
     }
     void init() { testing::installQmlWarningGuard(); }
     void chooseFolderPlayAndNowPlaying();
@@ -189,6 +188,22 @@ void TestMusicScreens::chooseFolderPlayAndNowPlaying()
     QCOMPARE(app.find("nowPlayingTitle")->property("text").toString(), player.currentVariant().value("title").toString());
     QCOMPARE(app.find("queuePosition")->property("text").toString(),
              QStringLiteral("۲ از ") + vorela::toPersianDigits(QString::number(library.songCount())));
+
+    // A message shown over now playing (a song that did not open) floats above the transport row, clear of
+    // ⏮ ⏯ ⏭; closed, the page gives the bottom back to the shell's bar.
+    QQuickItem *buttons = app.find("nowPlayingButtons");
+    QVERIFY(buttons);
+    Messages::instance().showMessage(musictexts::cannotOpen(QStringLiteral("آهنگ")), 60'000);
+    QQuickItem *snack = app.find("snackBarBox");
+    QTRY_VERIFY(snack->isVisible());
+    QTRY_VERIFY(settled(snack));
+    const qreal snackBottom = snack->mapToScene(QPointF(0, snack->height())).y();
+    const qreal buttonsTop = buttons->mapToScene(QPointF(0, 0)).y();
+    QVERIFY2(snackBottom <= buttonsTop,
+             qPrintable(QStringLiteral("the message ends at %1, the buttons begin at %2").arg(snackBottom).arg(buttonsTop)));
+    QVERIFY(snackBottom >= buttonsTop - 40); // just above them, not far up the page
+    Messages::instance().hideMessage();
+    QTRY_VERIFY(!snack->isVisible());
 
     // The seek bar knows the learned length and seeks to the middle.
     QQuickItem *slider = app.find("seekSlider");
@@ -282,6 +297,7 @@ void TestMusicScreens::chooseFolderPlayAndNowPlaying()
     app.find("nowPlayingScreen")->forceActiveFocus();
     QTest::keyClick(app.window, Qt::Key_Escape);
     QTRY_COMPARE(app.depth(), 1);
+    QTRY_COMPARE(app.window->property("pageMessageInset").toReal(), -1.0);
 
     // A new playlist from a song's actions.
     QQuickItem *actions = app.find("songActions");
@@ -483,6 +499,20 @@ void TestMusicScreens::screenshots()
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(tagsShown(), 20'000);
+        // The row of a song whose artist is in Latin letters reads from the right: the artist, then its length.
+        QQuickItem *subtitle = nullptr;
+        QTRY_VERIFY([&] {
+            for (QQuickItem *item : app.findShown(QStringLiteral("songSubtitle"))) {
+                if (item->property("text").toString().contains(QStringLiteral("The Lanterns")))
+                    subtitle = item;
+            }
+            return subtitle != nullptr;
+        }());
+        const QString line = subtitle->property("text").toString();
+        const testing::LineOrder order(line, subtitle->property("font").value<QFont>());
+        QVERIFY(order.rightToLeft());
+        QVERIFY(testing::LineOrder::rightOf(order.span(QStringLiteral("The Lanterns")),
+                                            order.span(line.indexOf(QStringLiteral("The Lanterns")) + 13, line.size())));
         app.click(app.find("songTile_0"));
         QTRY_VERIFY(app.rig.services->player().hasSong());
         QTest::qWait(600);

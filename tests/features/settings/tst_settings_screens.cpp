@@ -7,7 +7,6 @@
 
 #include "app_window_rig.h"
 #include "core/messages.h"
-#include "core/theme/fonts.h"
 #include "data/api/api_client.h"
 #include "data/local/local_store.h"
 #include "dev_service_process.h"
@@ -16,9 +15,9 @@
 #include "state/settings/settings_model.h"
 #include "state/shared/session_controller.h"
 #include "test_http_server.h"
+#include "screen_rig.h"
 
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
@@ -89,8 +88,7 @@ class TestSettingsScreens : public QObject
 private slots:
     void initTestCase()
     {
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        fonts::load();
+        testing::useShippedLook();
         QVERIFY2(m_service.start(), qPrintable(m_service.error()));
     }
     void init()
@@ -116,12 +114,12 @@ private slots:
         QSignalSpy messages(&Messages::instance(), &Messages::messageRequested);
 
         // The account and the service's texts.
-        QTRY_COMPARE(ui.text("accountName"), u("سارا"));
+        QTRY_COMPARE(ui.text("accountName"), u("\u200Fسارا"));
         QTRY_VERIFY(ui.find("yearQuoteText"));
-        QCOMPARE(ui.text("yearQuoteText"), u("«هر روز کمی بهتر از دیروز.»"));
+        QCOMPARE(ui.text("yearQuoteText"), u("«\u2068هر روز کمی بهتر از دیروز.\u2069»"));
         QVERIFY(!ui.find("yearQuoteAuthor"));
         QCOMPARE(ui.text("supportNumber"), u("۰۲۱۰۰۰۰۰۰۰۰"));
-        QCOMPARE(ui.find("profileRow")->property("value").toString(), u("سارا، ۲۹ سال"));
+        QCOMPARE(ui.find("profileRow")->property("value").toString(), u("\u2068سارا\u2069، ۲۹ سال"));
         QCOMPARE(ui.find("phoneRow")->property("value").toString(), u("۰۹۳۵۱۲۳۴۵۶۷"));
         QVERIFY(ui.find("memberSinceRow"));
         QCOMPARE(ui.find("previousVisitRow")->property("value").toString(), u("اولین بازدید 🌱"));

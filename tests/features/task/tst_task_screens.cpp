@@ -7,8 +7,7 @@
 #include "app/gate_router.h"
 #include "core/display_text.h"
 #include "core/theme/app_colors.h"
-#include "core/theme/fonts.h"
-#include "core/theme/quick_style.h"
+#include "screen_rig.h"
 #include "core/theme/system_color_scheme.h"
 #include "data/local/local_store.h"
 #include "data/repositories/planner_repository.h"
@@ -30,7 +29,6 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQuickItem>
-#include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
@@ -63,8 +61,7 @@ class TestTaskScreens : public QObject
 private slots:
     void initTestCase()
     {
-        vorela::theme::useProjectStyle();
-        fonts::load();
+        testing::useShippedLook();
     }
     void init() { testing::installQmlWarningGuard(); }
 

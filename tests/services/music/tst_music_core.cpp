@@ -120,6 +120,7 @@ private slots:
     void scanLimits_data();
     void scanLimits();
     void aScanCanBeLeftOrReplaced();
+    void aStoppedScanOfANewFolderKeepsTheOldOne();
 };
 
 void TestMusicCore::songJson_data()
@@ -735,6 +736,66 @@ void TestMusicCore::scanLimits()
     }
     QCOMPARE(ScanOptions().maxEntries, 200'000);
     QCOMPARE(ScanOptions().timeLimitMs, 60'000);
+}
+
+// A new folder chosen and its scan stopped: the library shows the folder before, and that folder stays the chosen
+// one, said in one sentence (the next refresh scans what is shown, not a folder never seen). A first scan stopped
+// keeps its choice: there is nothing to go back to.
+void TestMusicCore::aStoppedScanOfANewFolderKeepsTheOldOne()
+{
+    QTemporaryDir dir;
+    LocalStore store(dir.filePath(QStringLiteral("Documents")));
+    store.init();
+    const QString old = dir.filePath(QStringLiteral("Old"));
+    const QString huge = dir.filePath(QStringLiteral("Huge"));
+    touch(old + QStringLiteral("/kept.mp3"));
+    touch(huge + QStringLiteral("/never.mp3"));
+    store.set(QLatin1String(FolderMusicSource::folderKey), Json(old.toStdString()));
+
+    auto gate = std::make_shared<QSemaphore>(0);
+    MusicLibraryController::Options options;
+    options.readHeaderLengths = false;
+    options.picker = [&huge](auto answer) { answer(huge); };
+    options.scan.beforeListing = [gate, huge](const QString &folder) {
+        if (folder == huge)
+            gate->acquire();
+    };
+    MusicLibraryController library(store, options);
+    library.load(false);
+    QTRY_COMPARE(library.status(), MusicLibraryController::Ready);
+    QCOMPARE(library.songCount(), 1);
+
+    QSignalSpy messages(&Messages::instance(), &Messages::messageRequested);
+    library.load(true);
+    QCOMPARE(library.status(), MusicLibraryController::Loading);
+    QCOMPARE(FolderMusicSource(store, {}).folder(), huge);
+    library.cancelScan();
+    QCOMPARE(library.status(), MusicLibraryController::Ready);
+    QCOMPARE(library.state().songs.first().title, QStringLiteral("kept"));
+    QCOMPARE(FolderMusicSource(store, {}).folder(), old);
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().first().toString(), QString::fromUtf8(musicscreentexts::scanStoppedKeptFolder));
+    gate->release();
+    QThreadPool::globalInstance()->waitForDone(5000);
+    QCoreApplication::processEvents();
+    QCOMPARE(library.state().songs.first().title, QStringLiteral("kept"));
+
+    // The refresh scans the folder shown.
+    library.load(false);
+    QTRY_COMPARE(library.status(), MusicLibraryController::Ready);
+    QCOMPARE(library.state().songs.first().title, QStringLiteral("kept"));
+
+    // A first scan stopped: its folder stays chosen, and nothing is said.
+    LocalStore fresh(dir.filePath(QStringLiteral("Fresh")));
+    fresh.init();
+    MusicLibraryController first(fresh, options);
+    first.load(true);
+    QCOMPARE(first.status(), MusicLibraryController::Loading);
+    first.cancelScan();
+    QCOMPARE(FolderMusicSource(fresh, {}).folder(), huge);
+    QCOMPARE(messages.size(), 1);
+    gate->release();
+    QThreadPool::globalInstance()->waitForDone(5000);
 }
 
 // A scan that hangs (a network folder that stopped answering) never holds the user: it can be stopped, which

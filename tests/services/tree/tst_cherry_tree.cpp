@@ -2,6 +2,7 @@
 #include "services/tree/cherry_tree.h"
 
 #include "qml_warning_guard.h"
+#include "screen_rig.h"
 
 #include <QImage>
 #include <QPainter>
@@ -62,7 +63,7 @@ class TestCherryTree : public QObject
 private slots:
     void initTestCase()
     {
-        vorela::testing::installQmlWarningGuard();
+        vorela::testing::prepareQuickTests();
         m_engine.addImportPath(QStringLiteral("qrc:/"));
         m_window = std::make_unique<QQuickWindow>();
         m_window->resize(400, 400);

@@ -316,6 +316,7 @@ void TestPlayerController::failingSongsAreEachTriedOnce()
     QCOMPARE(QSet<QString>(rig.player->loads.begin(), rig.player->loads.end()).size(), 3);
     QVERIFY(!rig.state().loading);
     QVERIFY(!rig.state().playing);
+    QVERIFY(rig.state().stopped); // nothing left to resume: stopped, not paused
     QCOMPARE(failed.size(), 3);
     // Each song's failure is told once.
     rig.controller->next();
@@ -627,6 +628,21 @@ void TestPlayerController::aSongFailingWhilePlayingIsSkippedAndTold()
     Rig::settle();
     QCOMPARE(rig.currentId(), 1);
     QCOMPARE(failed.count(), 2);
+
+    // The only song of a queue failing while it plays: stopped (not paused) until the next open.
+    rig.player->holdLoads = false;
+    rig.controller->playList(songs({7}));
+    QVERIFY(rig.state().playing);
+    QVERIFY(!rig.state().stopped);
+    emit rig.player->failed(QStringLiteral("gone"));
+    Rig::settle();
+    QCOMPARE(rig.currentId(), 7);
+    QVERIFY(!rig.state().playing);
+    QVERIFY(rig.state().stopped);
+    rig.controller->play();
+    Rig::settle();
+    QVERIFY(rig.state().playing);
+    QVERIFY(!rig.state().stopped);
 }
 
 // A length the player reports after the next song began is stored against the song it was measured on.

@@ -59,15 +59,19 @@ private slots:
         QTest::addColumn<QString>("summary");
         // A birth date of 1997-05-20 on 2025-05-20, the day the ages are counted on here.
         QTest::newRow("no profile") << false << "" << "" << -1 << u("—");
-        QTest::newRow("name and birth date") << true << u("سارا") << "1997-05-20" << -1 << u("سارا، ۲۸ سال");
+        QTest::newRow("name and birth date") << true << u("سارا") << "1997-05-20" << -1 << u("\u2068سارا\u2069، ۲۸ سال");
         QTest::newRow("the birth date wins over the age") << true << u("سارا") << "1997-05-20" << 40
-                                                          << u("سارا، ۲۸ سال");
-        QTest::newRow("only an age") << true << u("سارا") << "" << 29 << u("سارا، ۲۹ سال");
+                                                          << u("\u2068سارا\u2069، ۲۸ سال");
+        QTest::newRow("only an age") << true << u("سارا") << "" << 29 << u("\u2068سارا\u2069، ۲۹ سال");
         QTest::newRow("an unreadable birth date falls back to the age")
-            << true << u("سارا") << "1997-13-01" << 31 << u("سارا، ۳۱ سال");
+            << true << u("سارا") << "1997-13-01" << 31 << u("\u2068سارا\u2069، ۳۱ سال");
         QTest::newRow("neither") << true << u("سارا") << "" << -1 << u("سارا");
         QTest::newRow("no name") << true << "" << "" << 29 << u("بدون نام، ۲۹ سال");
         QTest::newRow("a blank name") << true << "  " << "" << -1 << u("بدون نام");
+        // A name from the service is cleaned; next to the age it is an isolate of its own.
+        QTest::newRow("an override and an open isolate")
+            << true << u("\u202Edrawkcab \u2067Sara") << "" << 29 << u("\u2068drawkcab \u2067Sara\u2069\u2069، ۲۹ سال");
+        QTest::newRow("an override name alone") << true << u("\u202ESara") << "" << -1 << u("Sara");
     }
     void profile()
     {
@@ -99,11 +103,11 @@ private slots:
         QTest::newRow("off") << false << true << all << u("خاموش");
         QTest::newRow("no city") << true << false << all << u("خاموش");
         QTest::newRow("no prayer") << true << true << PrayerSet{} << u("خاموش");
-        QTest::newRow("all three") << true << true << all << u("مشهد • صبح، ظهر، مغرب");
+        QTest::newRow("all three") << true << true << all << u("\u2068مشهد\u2069 • صبح، ظهر، مغرب");
         // The fixed order, whatever order they were ticked in.
         QTest::newRow("maghrib then fajr") << true << true << PrayerSet{Prayer::maghrib, Prayer::fajr}
-                                           << u("مشهد • صبح، مغرب");
-        QTest::newRow("dhuhr alone") << true << true << PrayerSet{Prayer::dhuhr} << u("مشهد • ظهر");
+                                           << u("\u2068مشهد\u2069 • صبح، مغرب");
+        QTest::newRow("dhuhr alone") << true << true << PrayerSet{Prayer::dhuhr} << u("\u2068مشهد\u2069 • ظهر");
     }
     void azan()
     {

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace vorela;
 
 namespace {
@@ -58,22 +60,38 @@ private slots:
     void unreadablePicture_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("exists");
-        QTest::newRow("not a picture") << QByteArray("plain text") << true;
-        QTest::newRow("zero bytes") << QByteArray() << true;
-        QTest::newRow("file gone") << QByteArray() << false;
+        QTest::addColumn<QString>("kind"); // file, gone, fifo, or sparse (2 GB of nothing)
+        QTest::newRow("not a picture") << QByteArray("plain text") << "file";
+        QTest::newRow("zero bytes") << QByteArray() << "file";
+        QTest::newRow("file gone") << QByteArray() << "gone";
         // Small on disk, gigabytes decoded: refused before it is decoded.
-        QTest::newRow("30000 x 30000 PNG") << testing::hugePng(30000, 30000) << true;
-        QTest::newRow("PNG cut after its header") << testing::hugePng(600, 600, 60) << true;
+        QTest::newRow("30000 x 30000 PNG") << testing::hugePng(30000, 30000) << "file";
+        QTest::newRow("PNG cut after its header") << testing::hugePng(600, 600, 60) << "file";
+        // Neither is opened, let alone read: a fifo would wait for a writer, the large file would be read whole.
+        QTest::newRow("a fifo named .jpg") << QByteArray() << "fifo";
+        QTest::newRow("a 2 GB file named .jpg") << QByteArray() << "sparse";
     }
     void unreadablePicture()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, exists);
+        QFETCH(QString, kind);
         Rig rig;
-        const QUrl url = exists ? rig.file("photo.jpg", bytes) : QUrl::fromLocalFile(rig.dir.filePath("gone.jpg"));
+        QUrl url = QUrl::fromLocalFile(rig.dir.filePath("gone.jpg"));
+        if (kind == QLatin1String("file")) {
+            url = rig.file("photo.jpg", bytes);
+        } else if (kind == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(QFile::encodeName(url.toLocalFile()).constData(), 0600) == 0);
+        } else if (kind == QLatin1String("sparse")) {
+            url = rig.file("photo.jpg", bytes);
+            QFile out(url.toLocalFile());
+            QVERIFY(out.open(QIODevice::ReadWrite) && out.resize(2LL * 1024 * 1024 * 1024));
+        }
+        QElapsedTimer answered;
+        answered.start();
         rig.controller.choosePicture(url);
         QTRY_VERIFY(!rig.controller.busy());
+        if (kind == QLatin1String("fifo") || kind == QLatin1String("sparse"))
+            QVERIFY2(answered.elapsed() < 2000, qPrintable(QString::number(answered.elapsed())));
         QCOMPARE(rig.lastMessage(), QString::fromUtf8("این فایل تصویر قابل خواندن نیست"));
         QVERIFY(rig.sent.isEmpty());
         // Not stuck: the next pick is taken.

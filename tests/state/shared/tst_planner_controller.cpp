@@ -574,14 +574,28 @@ void TestPlannerController::signingOutStopsTimersAndPlanning()
     QVERIFY(!rig.timer("debounce").isActive());
     QVERIFY(!rig.timer("retry").isActive());
 
-    planner.saveTask(makeTask("u")); // still stored, for the last send
+    // Nothing is written any more: a record stored now would be cleared with the store, or sent by the next
+    // account. Each refusal is one console line.
+    QTest::ignoreMessage(QtWarningMsg, "PlannerController: refused saving a task - no account is signed in");
+    planner.saveTask(makeTask("u"));
+    QTest::ignoreMessage(QtWarningMsg,
+                         "PlannerController: refused storing a task from the service - no account is signed in");
     resultOf(planner.applyServerTask(makeTask("v")));
+    QTest::ignoreMessage(QtWarningMsg, "PlannerController: refused saving a task - no account is signed in");
+    QVERIFY(!planner.updateTask("t", [](const Task &t) { return t.copyWith({.title = QStringLiteral("x")}); }));
+    QTest::ignoreMessage(QtWarningMsg, "PlannerController: refused starting a stopwatch - no account is signed in");
+    planner.startTimer("t", QDate(2025, 3, 21));
+    QTest::ignoreMessage(QtWarningMsg, "PlannerController: refused saving a column - no account is signed in");
+    planner.saveCategory(makeColumn("c", "صبح", "05:00", "12:00"));
     resultOf(planner.sync());
     resultOf(planner.rescheduleReminders());
     QVERIFY(!rig.timer("debounce").isActive());
     QCOMPARE(rig.reminders.plans, plans);
-    QCOMPARE(rig.repository->unsentIds(storekeys::dirtyTasks), (QStringList{"t", "u"}));
-    QCOMPARE(planner.state().allTasks().size(), size_t(3));
+    QCOMPARE(rig.repository->unsentIds(storekeys::dirtyTasks), QStringList{"t"});
+    QVERIFY(rig.repository->categories().empty());
+    QCOMPARE(rig.repository->task("t")->title, makeTask("t").title);
+    QVERIFY(rig.reminders.shown.isEmpty()); // no stopwatch notification either
+    QCOMPARE(planner.state().allTasks().size(), size_t(1));
 
     // The sync that was out when signing out began arms nothing and plans nothing.
     rig.held.takeFirst()->reply(200, R"({"tasks":[],"categories":[],"serverTime":"T"})");

@@ -242,9 +242,9 @@ void TestSessionController::refusedLastSyncStartsNoSecondCleanUp()
 
     QFuture<void> done = session->logout();
     QVERIFY(expired.wait());
-    QCoreApplication::processEvents();
+    // The sync's failure reaches the sign-out once its answer is read, on a worker: a few turns later.
+    QTRY_COMPARE(s.log, (QStringList{"stop planner, last sync", "POST /sync", "POST /auth/refresh", "cancel reminders"}));
     QVERIFY(session->isLoggedIn() && session->isSigningOut()); // still leaving, held at the reminders
-    QCOMPARE(s.log, (QStringList{"stop planner, last sync", "POST /sync", "POST /auth/refresh", "cancel reminders"}));
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^1 changes that never reached the service were kept"));
     s.cancelGate->finish();

@@ -95,6 +95,8 @@ private slots:
     void saveChecksTheTitle_data();
     void saveChecksTheTitle();
     void saveKeepsWhatChangedElsewhere();
+    void saveWritesOnlyWhatThePageChanged_data();
+    void saveWritesOnlyWhatThePageChanged();
     void saveAfterADeleteElsewhereOffersANewTask();
     void deleteKeepsThePagesChanges();
     void malformedTimesFromTheService_data();
@@ -263,6 +265,55 @@ void TestTaskEditor::saveKeepsWhatChangedElsewhere()
     QCOMPARE(day.checks, 3);
     QCOMPARE(day.spentSeconds, 600);
     QVERIFY(!day.isRunning());
+}
+
+// The page opened on a task; meanwhile a sync brought another device's version (another title, day, start, column,
+// repeat, reminder and description). The page writes only the fields its user changed: the others keep the
+// newer value, and a field changed on both sides takes the page's.
+void TestTaskEditor::saveWritesOnlyWhatThePageChanged_data()
+{
+    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("expected"); // fields of the stored task
+    const QString theirs = R"("date":"2025-03-27","startTime":"17:30","categoryId":"evening","repeat":"daily",)"
+                           R"("reminderType":"notification","description":"از دستگاه دیگر")";
+    QTest::newRow("only the title") << QStringList() << "ورزش صبح"
+                                    << R"({"title":"ورزش صبح",)" + theirs + R"(,"checklistTotal":3})";
+    QTest::newRow("nothing") << QStringList() << "ورزش" << R"({"title":"ورزش سبک",)" + theirs + "}";
+    QTest::newRow("the title padded as opened") << QStringList() << "  ورزش " << R"({"title":"ورزش سبک",)" + theirs + "}";
+    QTest::newRow("ticks here, the rest there") << QStringList{"ticks 2"} << "ورزش"
+                                                << R"({"checklistTotal":2,)" + theirs + "}";
+    QTest::newRow("the reminder on both sides")
+        << QStringList{"reminder none"} << "ورزش"
+        << R"({"reminderType":"none","date":"2025-03-27","startTime":"17:30","repeat":"daily"})";
+    QTest::newRow("the day on both sides") << QStringList{"date 2025-03-28"} << "ورزش"
+                                           << R"({"date":"2025-03-28","startTime":"17:30","categoryId":"evening"})";
+}
+
+void TestTaskEditor::saveWritesOnlyWhatThePageChanged()
+{
+    QFETCH(QStringList, commands);
+    QFETCH(QString, title);
+    QFETCH(QString, expected);
+    OfflinePlanner rig(QDateTime(kDay, QTime(9, 0)));
+    addColumns(rig);
+    rig.store.saveTask(baseTask(), false); // as the last sync left it
+    PlannerController &planner = rig.build();
+    TaskEditorController editor;
+    editor.setPlanner(&planner);
+    QVERIFY(editor.openTask("t1"));
+    for (const QString &command : commands)
+        run(editor, command);
+
+    Task theirs = baseTask().copyWith({.categoryId = QStringLiteral("evening"), .title = QStringLiteral("ورزش سبک"),
+                                       .description = QStringLiteral("از دستگاه دیگر"),
+                                       .date = QStringLiteral("2025-03-27"), .repeat = TaskRepeat::daily,
+                                       .startTime = QStringLiteral("17:30"),
+                                       .reminderType = ReminderType::notification});
+    QVERIFY(rig.repository->applyFromServer(theirs));
+
+    QCOMPARE(editor.save(title, editor.description()), int(TaskEditorController::Saved));
+    compareFields(*rig.stored("t1"), expected.toUtf8().constData());
 }
 
 void TestTaskEditor::saveAfterADeleteElsewhereOffersANewTask()

@@ -100,7 +100,7 @@ private slots:
         QCOMPARE(model.stageLine(), TreeStage::of(41.67).emoji + today_texts::stageMiddle + TreeStage::of(41.67).name);
         QCOMPARE(model.title(), today_texts::greetingOpen + today_texts::greetingClose);
         model.setUserName(QStringLiteral("سارا"));
-        QCOMPARE(model.title(), QStringLiteral("سلام سارا 🌿"));
+        QCOMPARE(model.title(), QStringLiteral("سلام \u2068سارا\u2069 🌿"));
 
         // A day after today: its done count from the tasks, but 0 % and the first stage.
         model.showDay(kToday.addDays(3));

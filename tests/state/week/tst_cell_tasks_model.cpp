@@ -38,7 +38,7 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("count");
         QTest::addColumn<QString>("editorColumn");
-        QTest::newRow("titled column") << QStringLiteral("work") << QStringLiteral("کار (۰۸:۰۰ تا ۱۲:۰۰)") << 2
+        QTest::newRow("titled column") << QStringLiteral("work") << QStringLiteral("\u2068کار\u2069 (۰۸:۰۰ تا ۱۲:۰۰)") << 2
                                        << QStringLiteral("work");
         QTest::newRow("blank title") << QStringLiteral("blank") << QStringLiteral("۱۸:۰۰ تا ۲۴:۰۰") << 0
                                      << QStringLiteral("blank");
@@ -88,7 +88,7 @@ private slots:
         QCOMPARE(model.count(), 1);
         rig.planner().deleteCategory(QStringLiteral("work"));
         QCOMPARE(model.count(), 0);
-        QCOMPARE(model.title(), QStringLiteral("کار (۰۸:۰۰ تا ۱۲:۰۰)")); // the last title it had
+        QCOMPARE(model.title(), QStringLiteral("\u2068کار\u2069 (۰۸:۰۰ تا ۱۲:۰۰)")); // the last title it had
         model.setColumnId(weekgrid::kOtherColumnId);
         QCOMPARE(model.count(), 1);
     }

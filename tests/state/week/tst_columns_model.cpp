@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(columns.data(columns.index(1), ColumnsModel::TitleRole).toString(), QStringLiteral("۱۳:۰۰ تا ۱۴:۰۰"));
         QCOMPARE(columns.data(columns.index(1), ColumnsModel::SubtitleRole).toString(), QString());
         QCOMPARE(columns.deleteQuestion(QStringLiteral("work")),
-                 QStringLiteral("ستون «\u2068کار (۰۸:۰۰ تا ۱۲:۰۰)\u2069» حذف شود؟ کارهای داخلش حذف نمی\u200cشوند و در «سایر ساعت\u200cها» می\u200cمانند."));
+                 QStringLiteral("ستون «\u2068\u2068کار\u2069 (۰۸:۰۰ تا ۱۲:۰۰)\u2069» حذف شود؟ کارهای داخلش حذف نمی\u200cشوند و در «سایر ساعت\u200cها» می\u200cمانند."));
 
         // Deleting takes the tasks of both spaces out of the column and keeps their days.
         columns.deleteColumn(QStringLiteral("work"));
