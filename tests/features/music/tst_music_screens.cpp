@@ -608,6 +608,10 @@ void TestMusicScreens::knownLibraryStaysShownWhileItRescans()
     QVERIFY(songsShown());
     QVERIFY(findItem(screen, "musicSearchToggle"));
     QVERIFY(bar());
+    if (const QString shots = qEnvironmentVariable("VORELA_SCREENSHOT_DIR"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        QVERIFY(app.window->grabWindow().save(shots + QStringLiteral("/music-rescanning.png")));
+    }
     QTRY_COMPARE(library.status(), MusicLibraryController::Ready);
     QVERIFY(songsShown());
     QVERIFY(!bar());
