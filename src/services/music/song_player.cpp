@@ -272,29 +272,12 @@ void MediaSongPlayer::watchStart()
 
 void MediaSongPlayer::restartFromTop()
 {
-    m_reopenAt = 0;
-    m_sounding = false;
-    m_stillClock.invalidate();
-    replacePlayer();
-    const auto path = localPathOf(m_uri);
-    m_reopening = true;
-    m_startClock.start();
-    m_player->setSource(QUrl::fromLocalFile(path.value_or(QString())));
-    if (m_reopening && m_player->status() == MediaPlayback::Status::Loaded) {
-        m_reopening = false;
-        m_player->play();
-    }
+    openAfresh(0);
     m_watch->start();
 }
 
-void MediaSongPlayer::reopenStuck(qint64 at)
+void MediaSongPlayer::openAfresh(qint64 at)
 {
-    if (m_reopened) {
-        failOpen(QStringLiteral("the file plays no sound"));
-        return;
-    }
-    qWarning().noquote() << QStringLiteral("Player: %1 stood still at %2 ms while playing; opened again").arg(m_uri).arg(at);
-    m_reopened = true;
     m_reopenAt = at;
     m_sounding = false;
     m_stillClock.invalidate();
@@ -309,6 +292,17 @@ void MediaSongPlayer::reopenStuck(qint64 at)
             m_player->setPosition(m_reopenAt);
         m_player->play();
     }
+}
+
+void MediaSongPlayer::reopenStuck(qint64 at)
+{
+    if (m_reopened) {
+        failOpen(QStringLiteral("the file plays no sound"));
+        return;
+    }
+    qWarning().noquote() << QStringLiteral("Player: %1 stood still at %2 ms while playing; opened again").arg(m_uri).arg(at);
+    m_reopened = true;
+    openAfresh(at);
     // Watched on: an open that never gets going fails like one that stands still.
     m_watch->start();
 }

@@ -106,6 +106,8 @@ private:
     void reopenStuck(qint64 at);
     // The playing song again from its start, on a new pipeline.
     void restartFromTop();
+    // The song's file opened on a new pipeline and played from `at`.
+    void openAfresh(qint64 at);
     void publish();
     // The file opened last is still there, at least as long as it was at the open.
     bool fileIntact() const;
