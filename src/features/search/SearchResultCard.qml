@@ -22,6 +22,7 @@ Item {
     required property string recordText
     required property string openDay
     required property string spokenWhen
+    required property int index
 
     objectName: "result_" + taskId
     implicitHeight: section.implicitHeight
@@ -109,6 +110,9 @@ Item {
     FocusTarget {
         name: DisplayText.isolated(card.title) + (card.spokenWhen.length > 0 ? "، " + card.spokenWhen : "")
         radius: 16
+        // The list's current row follows the focus: a list whose rows change keeps its current row, and with
+        // none it would make its first row current, and focused, at the first row added.
+        onActiveFocusChanged: if (activeFocus && card.ListView.view) card.ListView.view.currentIndex = card.index
         onActivated: ApplicationWindow.window.openTaskEditor(card.taskId, card.openDay, "")
     }
 }

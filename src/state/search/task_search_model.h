@@ -2,15 +2,20 @@
 
 // The search screen's state: the results of the typed text over the live tasks of both spaces, as result
 // cards' lines, searched again at every change of the text or of the planner. A change of one task prepares
-// only that task's texts again; a change of many (a sync) or one the model missed prepares them all.
+// only that task's texts again; a change of many (a sync) or one the model missed prepares them all. A planner
+// change reaches the list row by row (rows removed, moved, inserted, changed), so that it keeps its scroll
+// position and its cards, the focused one among them; a new query shows new results from the top.
 
 #include "services/search/task_search.h"
 #include "state/shared/planner_binding.h"
 
 #include <QAbstractListModel>
+#include <QSet>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace vorela {
@@ -68,7 +73,8 @@ public:
     QString hintText() const;
     QString countText() const;
     QVariantMap texts() const;
-    const std::vector<TaskSearchResult> &results() const { return m_results; }
+    // The rows as search results; they refer to the model's tasks and are good until its next change.
+    std::vector<TaskSearchResult> results() const;
 
 signals:
     void plannerChanged();
@@ -76,16 +82,34 @@ signals:
     void resultsChanged();
 
 private:
+    // A found task as the list shows it: the task where the index keeps it, or a copy of it held while the
+    // index changes its list under the row; its days and counts as the search found them.
+    struct Row
+    {
+        QString id; // the task's, read without the task while the index changes its list
+        const Task *task = nullptr;
+        std::optional<QDate> next;
+        std::optional<QDate> last;
+        int doneCount = 0;
+        int pastCount = 0;
+        std::shared_ptr<const Task> kept;
+    };
+
     void followPlanner();
     void reindex();
     void research();
+    std::vector<Row> searchRows() const;
+    // Rows of the tasks whose ids are in `ids` (all rows when `ids` is null) hold a copy of their task.
+    void keepTasks(const QSet<QString> *ids);
+    // Brings the rows to `fresh` row by row; false, with nothing changed, when that cannot be done well.
+    bool changeRows(std::vector<Row> fresh);
 
     const Clock &m_clock;
     PlannerBinding m_planner;
     QString m_query;
     TaskSearchIndex m_index;
     quint64 m_indexed = 0; // the planner change the index follows
-    std::vector<TaskSearchResult> m_results;
+    std::vector<Row> m_rows;
 };
 
 } // namespace vorela

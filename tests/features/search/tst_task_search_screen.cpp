@@ -5,6 +5,7 @@
 #include "core/theme/palette.h"
 #include "core/utils/dates.h"
 #include "state/search/task_search_model.h"
+#include "state/shared/planner_controller.h"
 
 #include "planner_screen.h"
 #include "screen_rig.h"
@@ -77,6 +78,68 @@ private slots:
         const QVariantMap request = m_rig->editorRequests().value(0).toMap();
         QCOMPARE(request.value(QStringLiteral("taskId")).toString(), QStringLiteral("t-dentist"));
         QCOMPARE(request.value(QStringLiteral("dayKey")).toString(), dateKey(kSaturday.addDays(5)));
+    }
+
+    // A change of the planner while results are scrolled (a task added, the next one renamed, the last one deleted)
+    // leaves the list where it was, with the focused card still the same item and still focused.
+    void resultsKeepTheirPlaceAcrossAPlannerChange()
+    {
+        for (int i = 0; i < 30; ++i) {
+            Task task = makeTask(QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0')),
+                                 QString::fromUtf8("مرور فصل %1").arg(i), QStringLiteral("%1:00").arg(6 + i / 2, 2, 10, QLatin1Char('0')));
+            task.date = dateKey(kToday.addDays(1 + i));
+            m_rig->planner().saveTask(task);
+        }
+        QQuickItem *field = m_rig->find(QStringLiteral("searchField"));
+        field->setProperty("text", QString::fromUtf8("مرور فصل"));
+        QQuickItem *list = m_rig->find(QStringLiteral("searchResults"));
+        QTRY_VERIFY(list->isVisible() && list->property("contentHeight").toReal() > list->height() + 800);
+        list->setProperty("contentY", list->property("originY").toReal() + 800);
+        QTest::qWait(20);
+        const qreal scrolled = list->property("contentY").toReal();
+
+        // The first card wholly in view takes the focus.
+        QQuickItem *card = nullptr;
+        int shown = -1;
+        for (int i = 0; i < 30 && !card; ++i) {
+            QQuickItem *candidate = m_rig->find(QStringLiteral("result_r%1").arg(i, 2, 10, QLatin1Char('0')));
+            if (candidate && candidate->isVisible() && list->mapFromItem(candidate, QPointF(0, 0)).y() >= 0) {
+                card = candidate;
+                shown = i;
+            }
+        }
+        QVERIFY(card && shown > 2 && shown < 27);
+        QQuickItem *target = nullptr; // the card's own keyboard stop
+        for (QQuickItem *child : card->childItems()) {
+            if (child->activeFocusOnTab())
+                target = child;
+        }
+        QVERIFY(target);
+        target->forceActiveFocus(Qt::TabFocusReason);
+        QVERIFY(target->hasActiveFocus());
+        const QPointer<QQuickItem> keptCard(card);
+        const QPointer<QQuickItem> keptTarget(target);
+
+        m_rig->planner().saveTask(makeTask(QStringLiteral("r-new"), QString::fromUtf8("مرور فصل تازه"), QStringLiteral("23:00")));
+        const QString renamedId = QStringLiteral("r%1").arg(shown + 1, 2, 10, QLatin1Char('0'));
+        m_rig->planner().updateTask(renamedId, [](Task task) {
+            task.title = QString::fromUtf8("مرور فصل دیگر");
+            return task;
+        });
+        m_rig->planner().deleteTask(QStringLiteral("r29"));
+        QTest::qWait(50);
+
+        QCOMPARE(m_model->rowCount(), 30);
+        QVERIFY2(qAbs(list->property("contentY").toReal() - scrolled) < 1,
+                 qPrintable(QString::number(list->property("contentY").toReal())));
+        QVERIFY(keptCard && keptTarget);
+        QCOMPARE(m_rig->find(QStringLiteral("result_r%1").arg(shown, 2, 10, QLatin1Char('0'))), keptCard.data());
+        QVERIFY(keptTarget->hasActiveFocus());
+        // The renamed card shows its new title in place.
+        QQuickItem *renamed = m_rig->find(QStringLiteral("result_") + renamedId);
+        QVERIFY(renamed);
+        QCOMPARE(renamed->findChild<QQuickItem *>(QStringLiteral("resultTitle"))->property("text").toString(),
+                 QString::fromUtf8("مرور فصل دیگر"));
     }
 
     // Set VORELA_SCREENSHOT_DIR to keep a picture of a search.

@@ -16,6 +16,7 @@
 #include "planner_records.h"
 #include "test_http_server.h"
 
+#include <QAbstractItemModelTester>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -695,6 +696,9 @@ void TestPlannerController::oneTaskChangeMatchesAReload()
     search.setPlanner(&planner);
     search.setQuery("مطالعه");
     QCOMPARE(search.results().size(), size_t(3));
+    // The results follow row by row (a view keeps its place), each step told as the model changes.
+    QAbstractItemModelTester tester(&search, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(&search, &QAbstractItemModel::modelReset);
 
     switch (edit) {
     case Edit::tick:
@@ -735,6 +739,7 @@ void TestPlannerController::oneTaskChangeMatchesAReload()
         QCOMPARE(rig.reminders.lastChanged, QStringList{taskId});
     }
     compareWithAReload(rig, planner, search);
+    QCOMPARE(resets.size(), 0);
 
     // And one more change after it: what the first one moved must not leave the next one off its place.
     planner.toggleCheck("g", kDay, 0);
