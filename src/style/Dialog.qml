@@ -8,6 +8,13 @@ import Vorela
 M.Dialog {
     id: control
     readonly property real maxWidth: 480
+    // A screen reader meets the popup as a dialog called by its heading.
+    property string heading: title
+    Binding {
+        target: control.contentItem && control.contentItem.parent ? control.contentItem.parent.Accessible : null
+        property: "name"
+        value: control.heading
+    }
 
     // A wider width, given or implicit, is brought down to the cap.
     onWidthChanged: if (width > maxWidth) width = maxWidth
@@ -27,6 +34,7 @@ M.Dialog {
     }
 
     header: T.Label {
+        objectName: "dialogHeading"
         text: control.title
         visible: control.title
         elide: Text.ElideRight

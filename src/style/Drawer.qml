@@ -7,6 +7,13 @@ import Vorela
 M.Drawer {
     id: control
     M.Material.elevation: 0
+    // A screen reader meets the popup as a dialog called by its heading.
+    property string heading
+    Binding {
+        target: control.contentItem && control.contentItem.parent ? control.contentItem.parent.Accessible : null
+        property: "name"
+        value: control.heading
+    }
     // Modal for the keyboard too: opened, it takes the focus (Tab then stays inside) and hands it to its first
     // control unless one of its own asked for it; closed, the focus goes back where it was.
     focus: true

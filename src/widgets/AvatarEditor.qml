@@ -70,6 +70,7 @@ Item {
     Drawer {
         id: choices
         objectName: "avatarChoices"
+        heading: AvatarTexts.pickTitle
         property bool hasPicture: false
         parent: Overlay.overlay
         edge: Qt.BottomEdge

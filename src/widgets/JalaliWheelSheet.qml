@@ -7,6 +7,7 @@ import Vorela
 // selectable years; "تأیید" answers the date through `confirmed`; closing it otherwise answers nothing.
 BottomSheet {
     id: sheet
+    heading: wheelState.title
     signal confirmed(string dateKey, int year, int month, int day)
     property alias wheel: wheelState
 
@@ -34,7 +35,7 @@ BottomSheet {
             objectName: "wheelSheetTitle"
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: wheelState.title
+            text: sheet.heading
             textFormat: Text.PlainText
             font.pixelSize: 18
             font.bold: true

@@ -126,6 +126,8 @@ private slots:
     void chosenAndDisabledStates();
     void wheelTellsAndTakesItsValue();
     void tileAndCellSayTimeAndReminder();
+    void popupsNamedByTheirHeading_data();
+    void popupsNamedByTheirHeading();
 };
 
 void TestAccessibleNames::tabs_data()
@@ -474,6 +476,65 @@ void TestAccessibleNames::tileAndCellSayTimeAndReminder()
     QVERIFY(target);
     QCOMPARE(accessibleNameOf(target), vorela::isolated(QString::fromUtf8("دویدن"))
                                            + QString::fromUtf8("، ساعت ۰۷:۳۰ تا ۰۸:۰۰، با آلارم، اعلان ۱۰ دقیقه قبل"));
+}
+
+void TestAccessibleNames::popupsNamedByTheirHeading_data()
+{
+    QTest::addColumn<QString>("tab");      // the tab opened first; "editor" for an existing task's editor
+    QTest::addColumn<QStringList>("path"); // the buttons pressed one after the other
+    QTest::addColumn<QString>("heading");  // the popup's heading
+    QTest::addColumn<QString>("before");   // what the name says before the heading
+    QTest::newRow("bottom sheet") << "money" << QStringList{"depositButton"} << "transactionTitle" << QString();
+    QTest::newRow("week cell sheet") << "week" << QStringList{"cell_4_0"} << "cellTitle" << QString();
+    QTest::newRow("month picker") << "calendar" << QStringList{"monthTitle"} << "pickerYear"
+                                  << QString::fromUtf8("انتخاب ماه، ");
+    QTest::newRow("dialog") << "week" << QStringList{"columnsButton", "newColumnButton"} << "dialogHeading" << QString();
+    QTest::newRow("confirmation") << "editor" << QStringList{"editorDelete"} << "confirmTitle" << QString();
+}
+
+// Each kind of popup, opened by its button, is a dialog to a screen reader, called by the heading it shows.
+void TestAccessibleNames::popupsNamedByTheirHeading()
+{
+    QFETCH(QString, tab);
+    QFETCH(QStringList, path);
+    QFETCH(QString, heading);
+    QFETCH(QString, before);
+    AppWindowRig app(QDateTime(kToday, QTime(9, 0)), "dark", QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.find(QStringLiteral("mainShell")));
+    QAccessible::setActive(true);
+    app.planner().saveCategory(makeColumn(QStringLiteral("c-morning"), QString::fromUtf8("صبح"), QStringLiteral("06:00"),
+                                          QStringLiteral("09:00")));
+    if (tab == QLatin1String("editor")) {
+        Task task = makeTask(QStringLiteral("t-run"), QString::fromUtf8("دویدن"), QStringLiteral("07:30"));
+        task.date = kToday.toString(Qt::ISODate);
+        app.planner().saveTask(task);
+        QMetaObject::invokeMethod(app.window, "openTaskEditor", Q_ARG(QVariant, task.id), Q_ARG(QVariant, task.date),
+                                  Q_ARG(QVariant, QString()));
+        QTRY_COMPARE(app.depth(), 2);
+    } else {
+        QMetaObject::invokeMethod(app.find(QStringLiteral("mainShell")), "openTab", Q_ARG(QVariant, tab));
+    }
+    for (const QString &button : path) {
+        QQuickItem *item = nullptr;
+        QTRY_VERIFY2(((item = app.findAnywhere(button)) || (item = app.find(button))) && item->isVisible()
+                         && item->isEnabled() && app.depth() > 0,
+                     qPrintable(button));
+        QVERIFY2(pressByAction(item), qPrintable(button));
+    }
+    QQuickItem *label = nullptr;
+    QTRY_VERIFY((label = app.findAnywhere(heading)) && app.inWindow(label));
+    const QString text = label->property("text").toString();
+    QVERIFY(!text.isEmpty());
+    QAccessibleInterface *popup = nullptr;
+    for (QQuickItem *item = label; item && !popup; item = item->parentItem()) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(item);
+        if (face && face->role() == QAccessible::Dialog)
+            popup = face;
+    }
+    QVERIFY(popup);
+    QTRY_VERIFY(!popup->state().invisible); // once it has faded in
+    QCOMPARE(popup->text(QAccessible::Name), before + text);
 }
 
 QTEST_MAIN(TestAccessibleNames)

@@ -10,6 +10,7 @@ import Vorela
 // closes only once the book is stored.
 BottomSheet {
     id: sheet
+    heading: sheet.isNew ? JournalTexts.newBook : JournalTexts.editBook
     property BooksModel model
     property string bookId
     // The stored book the sheet opened with (BooksModel.record), for an edit.
@@ -56,7 +57,7 @@ BottomSheet {
         spacing: 10
         Label {
             objectName: "bookSheetTitle"
-            text: sheet.isNew ? JournalTexts.newBook : JournalTexts.editBook
+            text: sheet.heading
             textFormat: Text.PlainText
             font.bold: true
             font.pixelSize: 17

@@ -8,6 +8,7 @@ import Vorela
 // once the page is stored; the page already stored stores nothing.
 BottomSheet {
     id: sheet
+    heading: JournalSheets.pageQuestion(sheet.bookTitle)
     property BooksModel model
     property string bookId
     property string bookTitle
@@ -39,7 +40,7 @@ BottomSheet {
         Label {
             objectName: "pageSheetTitle"
             Layout.fillWidth: true
-            text: JournalSheets.pageQuestion(sheet.bookTitle)
+            text: sheet.heading
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.bold: true

@@ -27,6 +27,7 @@ Dialog {
 
     modal: true
     anchors.centerIn: parent
+    heading: picker.calendar.texts.pickMonth + "، " + picker.calendar.persianNumber(picker.year)
     Material.accent: colors.accent
 
     header: RowLayout {

@@ -11,6 +11,7 @@ import Vorela
 // the limit open whole and stay as stored unless changed. The sheet closes only once the change is stored.
 BottomSheet {
     id: sheet
+    heading: sheet.isNew ? JournalTexts.newTransaction : JournalTexts.editTransaction
     property MoneyModel model
     property string transactionId
     property string kind: "deposit"
@@ -66,7 +67,7 @@ BottomSheet {
             Label {
                 objectName: "transactionTitle"
                 Layout.fillWidth: true
-                text: sheet.isNew ? JournalTexts.newTransaction : JournalTexts.editTransaction
+                text: sheet.heading
                 textFormat: Text.PlainText
                 font.bold: true
                 font.pixelSize: 17

@@ -10,6 +10,7 @@ import Vorela
 // sheet only once the entry is stored.
 BottomSheet {
     id: sheet
+    heading: sheet.model ? sheet.model.editorTitle(sheet.kind, sheet.isNew) : ""
     property NotesModel model
     property int kind: 0
     property string noteId
@@ -46,7 +47,7 @@ BottomSheet {
         spacing: 10
         Label {
             objectName: "noteEditorTitle"
-            text: sheet.model ? sheet.model.editorTitle(sheet.kind, sheet.isNew) : ""
+            text: sheet.heading
             textFormat: Text.PlainText
             font.bold: true
             font.pixelSize: 17

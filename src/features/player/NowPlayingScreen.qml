@@ -326,6 +326,7 @@ FocusScope {
     BottomSheet {
         id: speedSheet
         objectName: "speedSheet"
+        heading: MusicTexts.playbackSpeed
         // The speed as the sheet opened.
         property real shown: 1.0
         function openNow() { shown = App.player.speed; open() }
@@ -350,6 +351,7 @@ FocusScope {
     BottomSheet {
         id: sleepSheet
         objectName: "sleepSheet"
+        heading: MusicTexts.sleepTimer
         // What was set as the sheet opened.
         property bool afterSong: false
         property bool timerSet: false
@@ -410,6 +412,7 @@ FocusScope {
     BottomSheet {
         id: queueSheet
         objectName: "queueSheet"
+        heading: MusicTexts.queueTitle
         function openNow() {
             open()
             queueList.currentIndex = App.player.queueIndex

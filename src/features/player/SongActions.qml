@@ -79,6 +79,7 @@ Item {
     BottomSheet {
         id: sheet
         objectName: "songActionsSheet"
+        heading: actions.song.title || ""
         ColumnLayout {
             width: parent.width
             spacing: 0
@@ -176,6 +177,7 @@ Item {
     BottomSheet {
         id: picker
         objectName: "playlistPicker"
+        heading: MusicTexts.addToPlaylist
         property var playlists: []
         ColumnLayout {
             width: parent.width

@@ -23,6 +23,7 @@ Dialog {
     }
 
     objectName: "rangeDialog"
+    heading: dialog.view ? dialog.view.texts.dialogTitle : ""
     parent: Overlay.overlay
     anchors.centerIn: parent
     modal: true

@@ -7,6 +7,7 @@ import Vorela
 // minimum (at most 24 hours).
 BottomSheet {
     id: sheet
+    heading: TaskTexts.minutesSheetTitle
     property int minMinutes: 1
     property int hours: 0
     property int minutes: 0
@@ -29,7 +30,7 @@ BottomSheet {
         Label {
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: TaskTexts.minutesSheetTitle
+            text: sheet.heading
             textFormat: Text.PlainText
             wrapMode: Text.Wrap
             font.bold: true

@@ -10,6 +10,7 @@ Drawer {
     id: sheet
     property alias cellModel: cellTasks
     property bool hiddenUnderPage: false
+    heading: cellTasks.title
 
     function openCell(dayKey, columnId) {
         cellTasks.dayKey = dayKey

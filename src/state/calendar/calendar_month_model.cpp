@@ -226,6 +226,7 @@ QVariantMap CalendarMonthModel::texts() const
         {QStringLiteral("backToToday"), kBackToToday},
         {QStringLiteral("previousYear"), kPreviousYear},
         {QStringLiteral("nextYear"), kNextYear},
+        {QStringLiteral("pickMonth"), kPickMonth},
         {QStringLiteral("close"), kClose},
         {QStringLiteral("noHolidays"), kNoHolidays},
     };

@@ -31,6 +31,7 @@ inline const QString kNextMonth = QStringLiteral("ماه بعد");
 inline const QString kBackToToday = QStringLiteral("برگشت به امروز");
 inline const QString kPreviousYear = QStringLiteral("سال قبل");
 inline const QString kNextYear = QStringLiteral("سال بعد");
+inline const QString kPickMonth = QStringLiteral("انتخاب ماه");
 inline const QString kClose = QStringLiteral("بستن");
 
 inline const QString kHolidaysOf = QStringLiteral("تعطیلات "); // followed by the month's name
