@@ -12,6 +12,8 @@ AbstractButton {
     property int maxYearsBack: 0
     property int initialYearsBack: 0
     property string hint
+    // The label the field stands under, if any: a screen reader says it before the date or the hint.
+    property string label
     property string shownKey
     readonly property string shownText: JalaliPicker.fieldText(shownKey)
     signal picked(string dateKey)
@@ -27,7 +29,7 @@ AbstractButton {
     onClicked: open()
     implicitHeight: 56
     implicitWidth: 280
-    Accessible.name: shownText.length > 0 ? shownText : hint
+    Accessible.name: (label.length > 0 ? label + "، " : "") + (shownText.length > 0 ? shownText : hint)
 
     background: Rectangle {
         radius: 12

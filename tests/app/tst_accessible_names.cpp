@@ -22,6 +22,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 #include <functional>
+#include <memory>
 
 
 Q_IMPORT_QML_PLUGIN(VorelaPlugin)
@@ -128,6 +129,8 @@ private slots:
     void tileAndCellSayTimeAndReminder();
     void popupsNamedByTheirHeading_data();
     void popupsNamedByTheirHeading();
+    void fieldsNamedByTheirLabel_data();
+    void fieldsNamedByTheirLabel();
 };
 
 void TestAccessibleNames::tabs_data()
@@ -478,28 +481,12 @@ void TestAccessibleNames::tileAndCellSayTimeAndReminder()
                                            + QString::fromUtf8("، ساعت ۰۷:۳۰ تا ۰۸:۰۰، با آلارم، اعلان ۱۰ دقیقه قبل"));
 }
 
-void TestAccessibleNames::popupsNamedByTheirHeading_data()
-{
-    QTest::addColumn<QString>("tab");      // the tab opened first; "editor" for an existing task's editor
-    QTest::addColumn<QStringList>("path"); // the buttons pressed one after the other
-    QTest::addColumn<QString>("heading");  // the popup's heading
-    QTest::addColumn<QString>("before");   // what the name says before the heading
-    QTest::newRow("bottom sheet") << "money" << QStringList{"depositButton"} << "transactionTitle" << QString();
-    QTest::newRow("week cell sheet") << "week" << QStringList{"cell_4_0"} << "cellTitle" << QString();
-    QTest::newRow("month picker") << "calendar" << QStringList{"monthTitle"} << "pickerYear"
-                                  << QString::fromUtf8("انتخاب ماه، ");
-    QTest::newRow("dialog") << "week" << QStringList{"columnsButton", "newColumnButton"} << "dialogHeading" << QString();
-    QTest::newRow("confirmation") << "editor" << QStringList{"editorDelete"} << "confirmTitle" << QString();
-}
+namespace {
 
-// Each kind of popup, opened by its button, is a dialog to a screen reader, called by the heading it shows.
-void TestAccessibleNames::popupsNamedByTheirHeading()
+// Opens `tab` of the shell (with a column in the week), or an existing task's editor for "editor", then presses
+// the buttons of `path` one after the other through their accessible action.
+void openThrough(AppWindowRig &app, const QString &tab, const QStringList &path)
 {
-    QFETCH(QString, tab);
-    QFETCH(QStringList, path);
-    QFETCH(QString, heading);
-    QFETCH(QString, before);
-    AppWindowRig app(QDateTime(kToday, QTime(9, 0)), "dark", QSize(1200, 800));
     QVERIFY(app.window);
     QTRY_VERIFY(app.find(QStringLiteral("mainShell")));
     QAccessible::setActive(true);
@@ -522,6 +509,35 @@ void TestAccessibleNames::popupsNamedByTheirHeading()
                      qPrintable(button));
         QVERIFY2(pressByAction(item), qPrintable(button));
     }
+}
+
+} // namespace
+
+void TestAccessibleNames::popupsNamedByTheirHeading_data()
+{
+    QTest::addColumn<QString>("tab");      // the tab opened first; "editor" for an existing task's editor
+    QTest::addColumn<QStringList>("path"); // the buttons pressed one after the other
+    QTest::addColumn<QString>("heading");  // the popup's heading
+    QTest::addColumn<QString>("before");   // what the name says before the heading
+    QTest::newRow("bottom sheet") << "money" << QStringList{"depositButton"} << "transactionTitle" << QString();
+    QTest::newRow("week cell sheet") << "week" << QStringList{"cell_4_0"} << "cellTitle" << QString();
+    QTest::newRow("month picker") << "calendar" << QStringList{"monthTitle"} << "pickerYear"
+                                  << QString::fromUtf8("انتخاب ماه، ");
+    QTest::newRow("dialog") << "week" << QStringList{"columnsButton", "newColumnButton"} << "dialogHeading" << QString();
+    QTest::newRow("confirmation") << "editor" << QStringList{"editorDelete"} << "confirmTitle" << QString();
+}
+
+// Each kind of popup, opened by its button, is a dialog to a screen reader, called by the heading it shows.
+void TestAccessibleNames::popupsNamedByTheirHeading()
+{
+    QFETCH(QString, tab);
+    QFETCH(QStringList, path);
+    QFETCH(QString, heading);
+    QFETCH(QString, before);
+    AppWindowRig app(QDateTime(kToday, QTime(9, 0)), "dark", QSize(1200, 800));
+    openThrough(app, tab, path);
+    if (QTest::currentTestFailed())
+        return;
     QQuickItem *label = nullptr;
     QTRY_VERIFY((label = app.findAnywhere(heading)) && app.inWindow(label));
     const QString text = label->property("text").toString();
@@ -535,6 +551,52 @@ void TestAccessibleNames::popupsNamedByTheirHeading()
     QVERIFY(popup);
     QTRY_VERIFY(!popup->state().invisible); // once it has faded in
     QCOMPARE(popup->text(QAccessible::Name), before + text);
+}
+
+void TestAccessibleNames::fieldsNamedByTheirLabel_data()
+{
+    QTest::addColumn<QString>("tab"); // as in popupsNamedByTheirHeading; "profile" for the profile step
+    QTest::addColumn<QStringList>("path");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("name"); // what the name starts with
+    QTest::newRow("column title") << "week" << QStringList{"columnsButton", "newColumnButton"} << "columnTitle"
+                                  << QString::fromUtf8("عنوان (اختیاری)");
+    QTest::newRow("money record's date") << "money" << QStringList{"depositButton"} << "transactionDate"
+                                         << QString::fromUtf8("تاریخ، ");
+    QTest::newRow("profile name") << "profile" << QStringList() << "nameField" << QString::fromUtf8("نام، الزامی");
+    QTest::newRow("profile birth date") << "profile" << QStringList() << "birthDateInput"
+                                        << QString::fromUtf8("تاریخ تولد، الزامی، ");
+}
+
+// A field that stands under a label is called by that label (a starred one as required), not by its hint.
+void TestAccessibleNames::fieldsNamedByTheirLabel()
+{
+    QFETCH(QString, tab);
+    QFETCH(QStringList, path);
+    QFETCH(QString, field);
+    QFETCH(QString, name);
+    std::unique_ptr<AppWindowRig> app;
+    if (tab == QLatin1String("profile")) {
+        app = std::make_unique<AppWindowRig>(false);
+        app->load(false);
+        QVERIFY(app->window);
+        app->window->resize(1000, 800);
+        app->window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(app->window));
+        QAccessible::setActive(true);
+        app->router->setSessionStatus(GateRouter::SessionStatus::LoggedIn);
+        app->router->setProfile(true, false);
+        QTRY_VERIFY(app->find(QStringLiteral("profileScreen")));
+    } else {
+        app = std::make_unique<AppWindowRig>(QDateTime(kToday, QTime(9, 0)), "dark", QSize(1200, 800));
+        openThrough(*app, tab, path);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    QQuickItem *item = nullptr;
+    QTRY_VERIFY((item = app->findAnywhere(field)) && item->isVisible());
+    const QString said = accessibleNameOf(item);
+    QVERIFY2(said.startsWith(name), qPrintable(said));
 }
 
 QTEST_MAIN(TestAccessibleNames)

@@ -179,6 +179,7 @@ BottomSheet {
             id: dateField
             objectName: "transactionDate"
             Layout.fillWidth: true
+            label: JournalTexts.dateLabel
             hint: JournalTexts.dateHint
             // Ten years back to one year ahead; a field without a date opens at the current year.
             minYearsBack: -1

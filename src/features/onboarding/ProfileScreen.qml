@@ -175,6 +175,7 @@ FocusScope {
                         Layout.fillWidth: true
                         text: profile.initialName
                         placeholderText: ProfileTexts.nameHint
+                        Accessible.name: ProfileTexts.nameSpoken
                         maximumLength: 100
                         leftPadding: 44
                         EnterKey.type: Qt.EnterKeyNext
@@ -214,6 +215,7 @@ FocusScope {
                         Layout.fillWidth: true
                         text: profile.initialAge
                         placeholderText: ProfileTexts.ageLabel
+                        Accessible.name: ProfileTexts.ageSpoken
                         maximumLength: 3
                         inputMethodHints: Qt.ImhDigitsOnly
                         EnterKey.type: Qt.EnterKeyDone
@@ -240,6 +242,7 @@ FocusScope {
                         minYearsBack: 5
                         maxYearsBack: 120
                         initialYearsBack: 20
+                        label: ProfileTexts.birthDateSpoken
                         hint: ProfileTexts.birthDateHint
                         onPicked: (key) => screen.birthDate = key
                     }

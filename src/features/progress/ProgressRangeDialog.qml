@@ -62,6 +62,7 @@ Dialog {
                     JalaliDateField {
                         objectName: "fromField"
                         Layout.fillWidth: true
+                        label: dialog.view.texts.from
                         value: dialog.fromKey
                         hint: dialog.view.texts.pickDate
                         minYearsBack: -1
@@ -76,6 +77,7 @@ Dialog {
                     JalaliDateField {
                         objectName: "toField"
                         Layout.fillWidth: true
+                        label: dialog.view.texts.to
                         value: dialog.toKey
                         hint: dialog.view.texts.pickDate
                         minYearsBack: -1

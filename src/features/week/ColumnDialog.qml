@@ -68,6 +68,7 @@ Dialog {
             objectName: "columnTitle"
             Layout.fillWidth: true
             placeholderText: draft.texts.titleHint
+            Accessible.name: draft.texts.titleLabel
             maximumLength: draft.titleLimit
             onTextChanged: draft.title = text
             onAccepted: dialog.save()

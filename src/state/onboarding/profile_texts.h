@@ -12,6 +12,10 @@ inline constexpr const char *nameLabel = "نام *";
 inline constexpr const char *nameHint = "مثلاً: سارا";
 inline constexpr const char *ageHeading = "سن *";
 inline constexpr const char *birthDateHeading = "تاریخ تولد *";
+// The starred labels as a screen reader says them.
+inline constexpr const char *nameSpoken = "نام، الزامی";
+inline constexpr const char *ageSpoken = "سن، الزامی";
+inline constexpr const char *birthDateSpoken = "تاریخ تولد، الزامی";
 inline constexpr const char *birthDateChoice = "تاریخ تولد";
 inline constexpr const char *ageChoice = "فقط سن";
 inline constexpr const char *ageLabel = "سن (سال)";
