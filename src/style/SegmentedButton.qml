@@ -6,7 +6,9 @@ import Vorela
 // line between segments. The selected segment is primaryDark with its label and pictogram in primaryPale (a
 // tick before them when `checkMark` is on); the others are clear with textSoft. `segments` holds one entry per
 // choice: { value, label, icon, objectName }; a segment without its own objectName is named
-// `namePrefix + value`. A tap reports `chosen(value)` and leaves `current` to the owner.
+// `namePrefix + value`. A tap reports `chosen(value)` and leaves `current` to the owner. The segments are one
+// stop of the Tab chain (the chosen one, else the first); the arrows move among them in the reading direction
+// (Left goes on in a right-to-left row) without choosing, and Space or Enter chooses.
 T.Control {
     id: control
     property var segments: []
@@ -49,9 +51,24 @@ T.Control {
                     Component.onCompleted: control.widest = Math.max(control.widest, implicitWidth)
                     // Not checkable: only the owner moves the choice, through `current`.
                     checked: control.current === modelData.value
+                    // Whether Tab stops here: the segment with the focus, the chosen one, or the first when
+                    // none is chosen.
+                    readonly property bool tabStop: activeFocus || checked
+                                                    || (index === 0 && !control.segments.some(
+                                                            (entry) => entry.value === control.current))
+                    function stepInGroup(forward) {
+                        for (let at = index + (forward ? 1 : -1); at >= 0 && at < parts.count; at += forward ? 1 : -1) {
+                            const next = parts.itemAt(at)
+                            if (next && next.visible && next.enabled)
+                                return KeyboardFocus.focusItem(next)
+                        }
+                        return false
+                    }
+                    Keys.onLeftPressed: (event) => event.accepted = stepInGroup(mirrored)
+                    Keys.onRightPressed: (event) => event.accepted = stepInGroup(!mirrored)
                     text: modelData.label
                     font: control.font
-                    focusPolicy: Qt.StrongFocus
+                    focusPolicy: tabStop ? Qt.StrongFocus : Qt.ClickFocus
                     Accessible.role: Accessible.RadioButton
                     Accessible.name: modelData.label
                     Accessible.checked: checked

@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Vorela
 
 // The two-option switch of the active space in the app bar. The new space is in force at once: the switch
-// calls the controller without waiting for the store.
+// calls the controller without waiting for the store. Its options are one stop of the Tab chain (the chosen
+// one); the arrows move between them in the reading direction without choosing, Space or Enter chooses.
 Rectangle {
     id: root
     objectName: "spaceSwitch"
@@ -26,13 +27,24 @@ Rectangle {
         id: options
         anchors.centerIn: parent
         Repeater {
+            id: choices
             model: root.controller ? root.controller.options : []
             delegate: AbstractButton {
                 id: option
                 required property var modelData
+                required property int index
                 readonly property bool selected: modelData.name === root.current
+                readonly property bool tabStop: activeFocus || selected
+                                                || (index === 0 && !root.controller.options.some(
+                                                        (entry) => entry.name === root.current))
+                function stepInGroup(forward) {
+                    const next = choices.itemAt(index + (forward ? 1 : -1))
+                    return next !== null && KeyboardFocus.focusItem(next)
+                }
+                Keys.onLeftPressed: (event) => event.accepted = stepInGroup(mirrored)
+                Keys.onRightPressed: (event) => event.accepted = stepInGroup(!mirrored)
                 objectName: "spaceOption_" + modelData.name
-                focusPolicy: Qt.StrongFocus
+                focusPolicy: tabStop ? Qt.StrongFocus : Qt.ClickFocus
                 implicitWidth: content.implicitWidth + 20
                 implicitHeight: content.implicitHeight + 12
                 padding: 0

@@ -153,6 +153,8 @@ private slots:
     void themeByKeyboard();
     void ringPageOwnsTheKeys();
     void tileGroupsByArrows();
+    void segmentsByArrows_data();
+    void segmentsByArrows();
     void focusAfterAction_data();
     void focusAfterAction();
     void escapeClosesPushedPages_data();
@@ -399,9 +401,11 @@ void TestKeyboardFocus::ringPageOwnsTheKeys()
     app.press(Qt::Key_0, Qt::ControlModifier);
     QQuickItem *screen = nullptr;
     QTRY_VERIFY((screen = app.screenOf(QStringLiteral("settings"))) && app.focusInside(screen));
+    QQuickItem *dark = app.find(QStringLiteral("theme_dark"));
     QQuickItem *light = app.find(QStringLiteral("theme_light"));
-    for (int step = 0; step < 40 && app.focused() != light; ++step)
+    for (int step = 0; step < 40 && app.focused() != dark; ++step)
         app.press(Qt::Key_Tab);
+    app.press(Qt::Key_Left);
     QCOMPARE(app.focused(), light);
 
     const QVariantMap alarm{{QStringLiteral("id"), 5}, {QStringLiteral("title"), QStringLiteral("⏰ ورزش")},
@@ -491,6 +495,62 @@ void TestKeyboardFocus::tileGroupsByArrows()
     QCOMPARE(app.focused()->objectName(), QStringLiteral("dayTile1"));
     app.press(Qt::Key_Right);
     QCOMPARE(app.focused(), today);
+}
+
+void TestKeyboardFocus::segmentsByArrows_data()
+{
+    QTest::addColumn<int>("tab"); // the tab opened first, by its Ctrl+digit
+    QTest::addColumn<QStringList>("group"); // in reading order, the chosen one first
+    QTest::newRow("segmented button") << int(Qt::Key_0) << QStringList{"theme_dark", "theme_light", "theme_system"};
+    QTest::newRow("space switch") << int(Qt::Key_1) << QStringList{"spaceOption_daily", "spaceOption_study"};
+}
+
+// A segmented button and the space switch are one Tab stop, on the chosen option: the arrows move along them in
+// the reading direction (Left on, right to left) without choosing and stop at the ends; Space chooses the focused
+// one, which then is the group's stop; Tab leaves the group.
+void TestKeyboardFocus::segmentsByArrows()
+{
+    QFETCH(int, tab);
+    QFETCH(QStringList, group);
+    App app(QSize(1200, 700));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.shell());
+    app.press(Qt::Key(tab), Qt::ControlModifier);
+    QList<QQuickItem *> items;
+    for (const QString &name : group) {
+        QQuickItem *item = nullptr;
+        QTRY_VERIFY2((item = app.find(name)) && item->isVisible(), qPrintable(name));
+        items << item;
+    }
+    QVERIFY(items.front()->property("checked").toBool());
+    QVERIFY(items.front()->activeFocusOnTab());
+    for (QQuickItem *other : items.mid(1))
+        QVERIFY2(!other->activeFocusOnTab(), qPrintable(other->objectName()));
+    QVERIFY(theme::KeyboardFocus::instance().focusItem(items.front()));
+
+    for (int i = 1; i < items.size(); ++i) {
+        const qreal before = app.focused()->mapToScene(QPointF(0, 0)).x();
+        app.press(Qt::Key_Left);
+        QCOMPARE(app.focused(), items[i]);
+        QVERIFY(items[i]->mapToScene(QPointF(0, 0)).x() < before); // on, to the left
+    }
+    app.press(Qt::Key_Left);
+    QCOMPARE(app.focused(), items.back());
+    app.press(Qt::Key_Right);
+    QCOMPARE(app.focused(), items[items.size() - 2]);
+    app.press(Qt::Key_Left);
+    QQuickItem *chosen = items.back();
+    QCOMPARE(app.focused(), chosen);
+    QVERIFY(items.front()->property("checked").toBool()); // the arrows chose nothing
+    QVERIFY(!chosen->property("checked").toBool());
+
+    app.press(Qt::Key_Space);
+    QTRY_VERIFY(chosen->property("checked").toBool());
+    QVERIFY(!items.front()->property("checked").toBool());
+    QVERIFY(!items.front()->activeFocusOnTab());
+    app.press(Qt::Key_Tab);
+    QVERIFY2(!items.contains(app.focused()), qPrintable(describe(app.focused())));
+    QVERIFY(chosen->activeFocusOnTab());
 }
 
 void TestKeyboardFocus::focusAfterAction_data()
@@ -684,14 +744,17 @@ void TestKeyboardFocus::themeByKeyboard()
     app.press(Qt::Key_0, Qt::ControlModifier);
     QQuickItem *screen = nullptr;
     QTRY_VERIFY((screen = app.screenOf(QStringLiteral("settings"))) && app.focusInside(screen));
+    QQuickItem *dark = app.find(QStringLiteral("theme_dark"));
     QQuickItem *light = app.find(QStringLiteral("theme_light"));
-    for (int step = 0; step < 40 && app.focused() != light; ++step)
+    for (int step = 0; step < 40 && app.focused() != dark; ++step)
         app.press(Qt::Key_Tab);
+    QCOMPARE(app.focused(), dark);
+    app.press(Qt::Key_Left);
     QCOMPARE(app.focused(), light);
     QCOMPARE(app.theme->choiceName(), QStringLiteral("dark"));
     app.press(Qt::Key_Return);
     QTRY_COMPARE(app.theme->choiceName(), QStringLiteral("light"));
-    app.press(Qt::Key_Tab);
+    app.press(Qt::Key_Left);
     app.press(Qt::Key_Space);
     QTRY_COMPARE(app.theme->choiceName(), QStringLiteral("system"));
 
