@@ -12,6 +12,9 @@ Item {
     property string name
     property int role: Accessible.Button
     property real radius: 12
+    // How far inside the card's edge the frame stands: on a card whose own border is the accent, a frame on
+    // that border would hardly show.
+    property real frameInset: 0
     signal activated()
 
     anchors.fill: parent
@@ -34,6 +37,7 @@ Item {
     }
 
     FocusFrame {
-        radius: target.radius
+        anchors.margins: target.frameInset
+        radius: Math.max(0, target.radius - target.frameInset)
     }
 }

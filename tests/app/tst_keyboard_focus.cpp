@@ -169,6 +169,8 @@ private slots:
     void focusKeptOnScreen();
     void sharedFocusFrame_data();
     void sharedFocusFrame();
+    void focusFrameStandsOut_data();
+    void focusFrameStandsOut();
 };
 
 namespace {
@@ -1237,6 +1239,55 @@ void TestKeyboardFocus::sharedFocusFrame()
     app.shoot(QStringLiteral("keyboard-frame-") + QString(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
     QTest::mouseClick(app.window, Qt::LeftButton, {}, QPoint(app.window->width() / 2, 2));
     QTRY_VERIFY(!frame->isVisible());
+}
+
+void TestKeyboardFocus::focusFrameStandsOut_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::newRow("task tile") << QStringLiteral("taskRow_t-run");
+    QTest::newRow("today's progress card") << QStringLiteral("progressCardTarget");
+}
+
+// The focus frame changes as much of a card's picture along its edge on the highlighted progress card, whose own
+// border is the accent already, as on a task tile: pixels that differ between the card focused and not, per
+// pixel of its outline.
+void TestKeyboardFocus::focusFrameStandsOut()
+{
+    QFETCH(QString, control);
+    App app(QSize(1200, 800));
+    QVERIFY(app.window);
+    QTRY_VERIFY(app.shell());
+    Task task = makeTask(QStringLiteral("t-run"), QString::fromUtf8("دویدن"), QStringLiteral("07:00"));
+    task.date = kToday.toString(Qt::ISODate);
+    app.planner().saveTask(task);
+    QTRY_VERIFY(app.focusInside(app.screenOf(QStringLiteral("today"))));
+    QQuickItem *target = nullptr;
+    QTRY_VERIFY((target = app.find(control)) && target->isVisible() && target->width() > 0);
+    for (int step = 0; step < 40 && app.focused() != target; ++step)
+        app.press(Qt::Key_Tab);
+    QVERIFY2(app.focused() == target, qPrintable(describe(app.focused())));
+    QTRY_VERIFY(onScreen(target));
+    QTest::qWait(100);
+    const QRect box = target->mapRectToScene(QRectF(0, 0, target->width(), target->height())).toAlignedRect();
+    const qreal dpr = app.window->devicePixelRatio();
+    const QImage focused = app.window->grabWindow();
+    app.shoot(QStringLiteral("keyboard-frame-") + control, 0);
+    app.press(Qt::Key_Tab);
+    QVERIFY(app.focused() != target);
+    QTest::qWait(100);
+    const QImage plain = app.window->grabWindow();
+    int changed = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QColor a = focused.pixelColor(QPoint(int(x * dpr), int(y * dpr)));
+            const QColor b = plain.pixelColor(QPoint(int(x * dpr), int(y * dpr)));
+            if (qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 60)
+                ++changed;
+        }
+    }
+    const qreal perOutlinePixel = changed / qreal(2 * (box.width() + box.height()));
+    qInfo() << control << "changed pixels per outline pixel" << perOutlinePixel;
+    QVERIFY2(perOutlinePixel >= 1.6, qPrintable(QString::number(perOutlinePixel)));
 }
 
 QTEST_MAIN(TestKeyboardFocus)

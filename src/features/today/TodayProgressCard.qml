@@ -86,6 +86,7 @@ Item {
         objectName: "progressCardTarget"
         name: card.countText + "، " + card.percentText
         radius: 16
+        frameInset: 4 // inside the card's accent border
         onActivated: card.tapped()
     }
 }
