@@ -8,6 +8,8 @@
 #include "state/shared/row_changes.h"
 #include "state/shared/task_spoken.h"
 
+#include <algorithm>
+
 namespace vorela {
 
 using namespace search_texts;
@@ -172,7 +174,7 @@ void TaskSearchModel::followPlanner()
     const PlannerController::Change &change = planner->lastChange();
     if (change.revision == m_indexed) { // the same tasks (the space alone: other tags)
         std::vector<Row> fresh = searchRows();
-        if (!changeRows(fresh)) {
+        if (!changeRows(fresh, {}, true)) {
             beginResetModel();
             m_rows = std::move(fresh);
             endResetModel();
@@ -182,23 +184,44 @@ void TaskSearchModel::followPlanner()
         emit resultsChanged();
         return;
     }
-    // The index changes its list in place (no result shares it), under the rows: those whose task may change
-    // or go hold a copy of it until the list has the task again, so that the list can still read them while it
-    // is changed row by row. Nothing reads the rows until the first row change is announced.
+    // The index changes its list in place (no row shares it), under the rows: those whose task it changes or
+    // drops hold a copy of it until the list has the task again, so that the list can still read them while it
+    // is changed row by row; when it adds or drops a task, the others move, and their ids are taken first.
+    // Nothing reads the rows until the first row change is announced.
+    const std::vector<Task> &tasks = planner->state().allTasks();
     const bool whole = change.whole || change.revision != m_indexed + 1;
     bool updated = false;
+    bool samePlaces = true;
+    std::vector<QString> ids;
     if (!whole) {
-        const QSet<QString> changed(change.taskIds.begin(), change.taskIds.end());
-        keepTasks(&changed);
-        updated = m_index.update(planner->state().allTasks(), change.taskIds);
+        const auto byId = [](const Task &task, const QString &id) { return task.id < id; };
+        const std::vector<Task> &indexed = m_index.tasks();
+        std::vector<const Task *> places;
+        for (const QString &id : change.taskIds) {
+            const auto had = std::lower_bound(indexed.begin(), indexed.end(), id, byId);
+            const auto now = std::lower_bound(tasks.begin(), tasks.end(), id, byId);
+            const bool kept = had != indexed.end() && had->id == id;
+            if (kept)
+                places.push_back(&*had);
+            samePlaces = samePlaces && kept && now != tasks.end() && now->id == id && !now->isDeleted();
+        }
+        keepTasks(&places);
+        if (!samePlaces) {
+            ids.reserve(m_rows.size());
+            for (const Row &row : m_rows)
+                ids.push_back(row.task->id);
+        }
+        updated = m_index.update(tasks, change.taskIds);
     }
     if (!updated) {
         keepTasks(nullptr);
-        m_index.reset(planner->state().allTasks());
+        ids.clear(); // each row reads its copy
+        samePlaces = false;
+        m_index.reset(tasks);
     }
     m_indexed = change.revision;
     std::vector<Row> fresh = searchRows();
-    if (!changeRows(fresh)) {
+    if (!changeRows(fresh, ids, samePlaces)) {
         beginResetModel();
         m_rows = std::move(fresh);
         endResetModel();
@@ -206,51 +229,95 @@ void TaskSearchModel::followPlanner()
     emit resultsChanged();
 }
 
-void TaskSearchModel::keepTasks(const QSet<QString> *ids)
+void TaskSearchModel::keepTasks(const std::vector<const Task *> *places)
 {
     for (Row &row : m_rows) {
-        if (row.kept || (ids && !ids->contains(row.id)))
+        if (row.kept || (places && std::find(places->begin(), places->end(), row.slot) == places->end()))
             continue;
         row.kept = std::make_shared<const Task>(*row.task);
         row.task = row.kept.get();
     }
 }
 
-bool TaskSearchModel::changeRows(std::vector<Row> fresh)
+bool TaskSearchModel::changeRows(std::vector<Row> &fresh, const std::vector<QString> &ids, bool samePlaces)
 {
-    QHash<QString, const Task *> found;
-    found.reserve(qsizetype(fresh.size()));
-    for (const Row &row : fresh)
-        found.insert(row.id, row.task);
-    // A row whose task the model did not copy has it unchanged in the index's new list, and found again: from
-    // here on every row can be read, whether the rows change one by one or all at once.
+    const auto same = [](const Row &a, const Row &b) {
+        return a.next == b.next && a.last == b.last && a.doneCount == b.doneCount && a.pastCount == b.pastCount
+               && (a.task == b.task || *a.task == *b.task);
+    };
+    // The same tasks in the same places (a day ticked, a task edited): rows changed where they differ, in runs,
+    // told apart by where the index keeps their tasks.
+    if (samePlaces && fresh.size() == m_rows.size()
+        && std::equal(fresh.begin(), fresh.end(), m_rows.begin(),
+                      [](const Row &a, const Row &b) { return a.slot == b.slot; })) {
+        for (size_t i = 0; i < fresh.size();) {
+            if (same(m_rows[i], fresh[i])) {
+                m_rows[i] = std::move(fresh[i]);
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            for (; end < fresh.size() && !same(m_rows[end], fresh[end]); ++end)
+                m_rows[end] = std::move(fresh[end]);
+            emit dataChanged(index(int(i)), index(int(end) - 1));
+            i = end;
+        }
+        return true;
+    }
+
+    // Otherwise the rows at both ends that keep their ids and places find their tasks by place, those between
+    // by id: from here on every row can be read, whether the rows change one by one or all at once.
+    const auto idOf = [&](size_t i) -> const QString & { return ids.empty() ? m_rows[i].task->id : ids[i]; };
+    size_t head = 0;
+    while (head < m_rows.size() && head < fresh.size() && idOf(head) == fresh[head].task->id)
+        ++head;
+    size_t tail = 0;
+    while (tail < m_rows.size() - head && tail < fresh.size() - head
+           && idOf(m_rows.size() - 1 - tail) == fresh[fresh.size() - 1 - tail].task->id)
+        ++tail;
+    const auto place = [](Row &row, const Task *task) {
+        row.slot = task;
+        if (!row.kept)
+            row.task = task;
+    };
+    for (size_t i = 0; i < head; ++i)
+        place(m_rows[i], fresh[i].task);
+    for (size_t k = 1; k <= tail; ++k)
+        place(m_rows[m_rows.size() - k], fresh[fresh.size() - k].task);
+    QHash<QStringView, const Task *> found;
+    found.reserve(qsizetype(fresh.size() - head - tail));
+    for (size_t i = head; i < fresh.size() - tail; ++i)
+        found.insert(fresh[i].task->id, fresh[i].task);
     static const Task unreadable;
     bool readable = true;
     qsizetype gone = 0;
-    for (Row &row : m_rows) {
-        const auto at = found.constFind(row.id);
-        if (at == found.constEnd())
+    for (size_t i = head; i < m_rows.size() - tail; ++i) {
+        Row &row = m_rows[i];
+        const auto at = found.constFind(idOf(i));
+        if (at == found.constEnd()) {
             ++gone;
-        if (row.kept)
-            continue;
-        readable = readable && at != found.constEnd(); // only a changed task can stop matching
-        row.task = at != found.constEnd() ? at.value() : &unreadable;
+            // Only a task the change named can stop matching, and its row holds a copy.
+            readable = readable && row.kept;
+            place(row, row.kept ? row.kept.get() : &unreadable);
+        } else {
+            place(row, at.value());
+        }
     }
     // Row by row only while that is a few steps: a sync that brings hundreds of matches is shown anew.
     constexpr qsizetype kMostSteps = 64;
     const qsizetype added = qsizetype(fresh.size()) - (qsizetype(m_rows.size()) - gone);
     if (!readable || gone > kMostSteps || added > kMostSteps)
         return false;
-    const std::vector<Row> settled = fresh;
     applyRowChanges(
-        m_rows, std::move(fresh), [](const Row &row) { return row.id; },
-        [](const Row &a, const Row &b) {
-            return a.next == b.next && a.last == b.last && a.doneCount == b.doneCount && a.pastCount == b.pastCount
-                   && (a.task == b.task || *a.task == *b.task);
-        },
+        m_rows, std::move(fresh), [](const Row &row) { return QStringView(row.task->id); }, same,
         VORELA_ROW_ANNOUNCE);
-    // The rows now show what `fresh` shows, in its order: the copies can go, the rows read the index's list.
-    m_rows = settled;
+    // The rows now show what `fresh` shows, in its order: the copies that showed the same can go.
+    for (Row &row : m_rows) {
+        if (row.kept) {
+            row.task = row.slot;
+            row.kept.reset();
+        }
+    }
     return true;
 }
 
@@ -270,7 +337,7 @@ std::vector<TaskSearchModel::Row> TaskSearchModel::searchRows() const
     const std::vector<TaskSearchResult> results = m_index.search(m_query.trimmed(), m_clock.today());
     rows.reserve(results.size());
     for (const TaskSearchResult &result : results)
-        rows.push_back({result.task.id, &result.task, result.next, result.last, result.doneCount, result.pastCount, nullptr});
+        rows.push_back({&result.task, &result.task, result.next, result.last, result.doneCount, result.pastCount, nullptr});
     return rows;
 }
 

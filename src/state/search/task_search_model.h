@@ -10,7 +10,6 @@
 #include "state/shared/planner_binding.h"
 
 #include <QAbstractListModel>
-#include <QSet>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -83,11 +82,11 @@ signals:
 
 private:
     // A found task as the list shows it: the task where the index keeps it, or a copy of it held while the
-    // index changes its list under the row; its days and counts as the search found them.
+    // index changes that task under the row; its days and counts as the search found them.
     struct Row
     {
-        QString id; // the task's, read without the task while the index changes its list
-        const Task *task = nullptr;
+        const Task *slot = nullptr; // where the index keeps the task
+        const Task *task = nullptr; // that, or the copy
         std::optional<QDate> next;
         std::optional<QDate> last;
         int doneCount = 0;
@@ -99,10 +98,12 @@ private:
     void reindex();
     void research();
     std::vector<Row> searchRows() const;
-    // Rows of the tasks whose ids are in `ids` (all rows when `ids` is null) hold a copy of their task.
-    void keepTasks(const QSet<QString> *ids);
-    // Brings the rows to `fresh` row by row; false, with nothing changed, when that cannot be done well.
-    bool changeRows(std::vector<Row> fresh);
+    // The rows whose task stands at one of `places` (every row when `places` is null) hold a copy of it.
+    void keepTasks(const std::vector<const Task *> *places);
+    // Brings the rows to `fresh` row by row, taking its rows; false, with `fresh` as it was, when that cannot be
+    // done well. `ids` holds the rows' task ids when the index moved its tasks since the rows were made (else
+    // each row reads its own); `samePlaces` says that it moved none and changed none but in its place.
+    bool changeRows(std::vector<Row> &fresh, const std::vector<QString> &ids, bool samePlaces);
 
     const Clock &m_clock;
     PlannerBinding m_planner;
