@@ -135,7 +135,7 @@ QString TaskSearchModel::hintText() const
 
 QString TaskSearchModel::countText() const
 {
-    return toPersianDigits(QString::number(m_results.size())) + countSuffix;
+    return toPersianDigits(QString::number(m_results.size())) + search_texts::countSuffix;
 }
 
 QVariantMap TaskSearchModel::texts() const
