@@ -13,7 +13,7 @@ import re
 import sys
 
 KINDS = [
-    ("qml cache objects", r"\.rcc/qmlcache/.*\.cpp\.o$"),
+    ("qml cache objects", r"(\.rcc/qmlcache/.*\.cpp|/qmlcache_batches/.*\.cpp)\.o$"),
     ("core moc objects", r"^src/.*_autogen/mocs_compilation\.cpp\.o$"),
     ("core objects", r"^src/CMakeFiles/vorela_core\.dir/.*\.o$"),
     ("other src objects", r"^src/.*\.o$"),

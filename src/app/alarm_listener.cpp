@@ -7,25 +7,25 @@
 namespace vorela {
 
 namespace {
-AlarmListener *s_instance = nullptr;
+AlarmListener *s_listener = nullptr;
 }
 
 AlarmListener::~AlarmListener()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
+    if (s_listener == this)
+        s_listener = nullptr;
 }
 
 void AlarmListener::setInstance(AlarmListener *listener)
 {
-    s_instance = listener;
+    s_listener = listener;
 }
 
 AlarmListener *AlarmListener::create(QQmlEngine *, QJSEngine *)
 {
-    Q_ASSERT_X(s_instance, "AlarmListener", "the start-up registers the listener before QML loads");
-    QJSEngine::setObjectOwnership(s_instance, QJSEngine::CppOwnership);
-    return s_instance;
+    Q_ASSERT_X(s_listener, "AlarmListener", "the start-up registers the listener before QML loads");
+    QJSEngine::setObjectOwnership(s_listener, QJSEngine::CppOwnership);
+    return s_listener;
 }
 
 AlarmListener::AlarmListener(QObject *parent) : QObject(parent)

@@ -19,7 +19,7 @@ namespace vorela {
 
 namespace {
 
-QPointer<AppLifecycle> s_lifecycle;
+QPointer<AppLifecycle> s_musicLifecycle;
 
 std::function<std::unique_ptr<BackgroundPlayer>()> &playerFactory()
 {
@@ -139,7 +139,7 @@ void BackgroundMusic::apply()
         m_player->play();
 }
 
-BackgroundMusicHost::BackgroundMusicHost(QObject *parent) : QObject(parent), m_lifecycle(s_lifecycle)
+BackgroundMusicHost::BackgroundMusicHost(QObject *parent) : QObject(parent), m_lifecycle(s_musicLifecycle)
 {
     auto player = playerFactory() ? playerFactory()() : makeMediaPlayer();
     QPointer<BackgroundMusicHost> self(this);
@@ -179,7 +179,7 @@ BackgroundMusicHost::~BackgroundMusicHost() = default;
 
 void BackgroundMusicHost::setLifecycle(AppLifecycle *lifecycle)
 {
-    s_lifecycle = lifecycle;
+    s_musicLifecycle = lifecycle;
 }
 
 void BackgroundMusicHost::setPlayerFactory(std::function<std::unique_ptr<BackgroundPlayer>()> factory)
@@ -202,8 +202,8 @@ void BackgroundMusicHost::start()
         return;
     }
     // The start-up hands its adapter over after the interface has loaded; by the first update it is there.
-    if (!m_lifecycle && s_lifecycle) {
-        m_lifecycle = s_lifecycle;
+    if (!m_lifecycle && s_musicLifecycle) {
+        m_lifecycle = s_musicLifecycle;
         connect(m_lifecycle, &AppLifecycle::stateChanged, this, &BackgroundMusicHost::update);
     } else if (m_lifecycle && !m_started) {
         connect(m_lifecycle, &AppLifecycle::stateChanged, this, &BackgroundMusicHost::update);

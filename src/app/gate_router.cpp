@@ -9,7 +9,7 @@
 namespace vorela {
 
 namespace {
-GateRouter *s_instance = nullptr;
+GateRouter *s_router = nullptr;
 }
 
 GateRouter::Route GateRouter::routeFor(const Inputs &in)
@@ -44,20 +44,20 @@ GateRouter::GateRouter(LocalStore &store, PermissionService &permissions, QObjec
 
 GateRouter::~GateRouter()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
+    if (s_router == this)
+        s_router = nullptr;
 }
 
 void GateRouter::setInstance(GateRouter *router)
 {
-    s_instance = router;
+    s_router = router;
 }
 
 GateRouter *GateRouter::create(QQmlEngine *, QJSEngine *)
 {
-    Q_ASSERT_X(s_instance, "GateRouter", "the start-up registers the router before QML loads");
-    QJSEngine::setObjectOwnership(s_instance, QJSEngine::CppOwnership);
-    return s_instance;
+    Q_ASSERT_X(s_router, "GateRouter", "the start-up registers the router before QML loads");
+    QJSEngine::setObjectOwnership(s_router, QJSEngine::CppOwnership);
+    return s_router;
 }
 
 void GateRouter::setUpdateRequired(bool required)

@@ -16,7 +16,7 @@ std::function<ShellOpenSteps()> &stepsFactory()
     return factory;
 }
 const Clock *s_clock = nullptr;
-QPointer<AppLifecycle> s_lifecycle;
+QPointer<AppLifecycle> s_shellLifecycle;
 
 ShellOpenSteps registeredSteps()
 {
@@ -27,8 +27,8 @@ ShellOpenSteps registeredSteps()
 MainShellController::MainShellController(QObject *parent)
     : MainShellController(registeredSteps(), s_clock ? *s_clock : SystemClock::instance(), parent)
 {
-    if (s_lifecycle)
-        connect(s_lifecycle, &AppLifecycle::resumed, this, &MainShellController::resume);
+    if (s_shellLifecycle)
+        connect(s_shellLifecycle, &AppLifecycle::resumed, this, &MainShellController::resume);
 }
 
 MainShellController::MainShellController(ShellOpenSteps steps, const Clock &clock, QObject *parent)
@@ -51,7 +51,7 @@ void MainShellController::setClock(const Clock *clock)
 
 void MainShellController::setLifecycle(AppLifecycle *lifecycle)
 {
-    s_lifecycle = lifecycle;
+    s_shellLifecycle = lifecycle;
 }
 
 void MainShellController::build()

@@ -18,7 +18,7 @@ namespace vorela {
 
 namespace {
 
-const QString kStoreKey = QString::fromLatin1(storekeys::scheduledAzanIds);
+const QString kAzanIdsStoreKey = QString::fromLatin1(storekeys::scheduledAzanIds);
 const QString kTestAzanKey = QStringLiteral("azan-test");
 
 // "<instant ms>|<city>|<sound>": what a stored azan was handed over with.
@@ -41,12 +41,12 @@ std::optional<qint64> instantOf(const std::string &signature)
 // The stored map as key → signature; anything that is not a map of texts reads as nothing stored.
 Json readStoredMap(const LocalStore &store)
 {
-    Json stored = store.get(kStoreKey);
+    Json stored = store.get(kAzanIdsStoreKey);
     if (stored.is_null())
         return Json::object();
     if (!stored.is_object()) {
         qWarning().noquote() << QStringLiteral("AzanScheduler: the stored %1 is not a map; starting afresh")
-                                    .arg(kStoreKey);
+                                    .arg(kAzanIdsStoreKey);
         return Json::object();
     }
     return stored;
@@ -213,7 +213,7 @@ void AzanScheduler::runLatest()
     if (cutShort())
         return;
     const int count = int(next.size());
-    m_store.set(kStoreKey, next);
+    m_store.set(kAzanIdsStoreKey, next);
     qDebug().noquote() << QStringLiteral("AzanScheduler: %1 azans planned").arg(count);
 }
 
@@ -242,7 +242,7 @@ void AzanScheduler::cancelAll()
             if (isId)
                 m_engine.stop(id);
         }
-        m_store.set(kStoreKey, nullptr);
+        m_store.set(kAzanIdsStoreKey, nullptr);
     }
     m_reruns.runQueued();
 }

@@ -18,7 +18,7 @@ namespace vorela {
 
 namespace {
 
-const QString kStoreKey = QString::fromLatin1(storekeys::scheduledBirthday);
+const QString kBirthdayStoreKey = QString::fromLatin1(storekeys::scheduledBirthday);
 
 std::optional<JalaliDate> jalaliBirthDate(const std::optional<QString> &birthDate)
 {
@@ -164,7 +164,7 @@ void BirthdayScheduler::runLatest()
     const std::optional<BirthdayPlan> plan = next(birthDate, m_clock.now());
     const std::optional<QString> signature = signatureFor(plan, name);
 
-    const Json stored = m_store.get(kStoreKey);
+    const Json stored = m_store.get(kBirthdayStoreKey);
     const bool same = signature ? (stored.is_string() && QString::fromStdString(stored.get<std::string>()) == *signature)
                                 : stored.is_null();
     if (same)
@@ -187,7 +187,7 @@ void BirthdayScheduler::runLatest()
             return;
         }
     }
-    m_store.set(kStoreKey, signature ? Json(signature->toStdString()) : Json(nullptr));
+    m_store.set(kBirthdayStoreKey, signature ? Json(signature->toStdString()) : Json(nullptr));
     qInfo().noquote() << QStringLiteral("BirthdayScheduler: %1")
                              .arg(plan ? plan->at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
                                        : QStringLiteral("none"));

@@ -1,6 +1,7 @@
 #include "services/device_media.h"
 
 #include "core/display_text.h"
+#include "core/utf8_text.h"
 
 #include "services/device_media_texts.h"
 
@@ -20,11 +21,6 @@ namespace {
 constexpr DeviceMedia::Folder kFolders[] = {DeviceMedia::Folder::Backgrounds, DeviceMedia::Folder::Sounds,
                                             DeviceMedia::Folder::Azan, DeviceMedia::Folder::Music};
 const QString kCopyPrefix = QStringLiteral("device_");
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // The extension of a file name from its last dot, when that dot is not the first character.
 QString extensionOf(const QString &name)
@@ -127,16 +123,16 @@ void checkReadable(QImageReader &reader)
 {
     const QSize size = reader.size();
     if (!reader.canRead() || !size.isValid() || size.isEmpty())
-        throw DeviceMediaException(text(devicemediatexts::pictureUnreadable));
+        throw DeviceMediaException(utf8Text(devicemediatexts::pictureUnreadable));
     if (qint64(size.width()) * size.height() > DeviceMedia::kPictureMaxPixels)
-        throw DeviceMediaException(text(devicemediatexts::pictureTooLarge));
+        throw DeviceMediaException(utf8Text(devicemediatexts::pictureTooLarge));
     // The header alone says nothing of the data behind it (a cut file, a damaged stream): decode it the way it
     // will be shown, with the reader's own memory limit, so that only a picture that can be drawn is chosen.
     if (reader.read().isNull()) {
         const qint64 limitBytes = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
         if (limitBytes > 0 && qint64(size.width()) * size.height() * 4 > limitBytes)
-            throw DeviceMediaException(text(devicemediatexts::pictureTooLarge));
-        throw DeviceMediaException(text(devicemediatexts::pictureUnreadable));
+            throw DeviceMediaException(utf8Text(devicemediatexts::pictureTooLarge));
+        throw DeviceMediaException(utf8Text(devicemediatexts::pictureUnreadable));
     }
 }
 
@@ -145,7 +141,7 @@ void checkReadable(QImageReader &reader)
 void DeviceMedia::checkPicture(const QByteArray &bytes)
 {
     if (bytes.size() > kPictureMaxBytes)
-        throw DeviceMediaException(text(devicemediatexts::pictureTooLarge));
+        throw DeviceMediaException(utf8Text(devicemediatexts::pictureTooLarge));
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -159,9 +155,9 @@ DeviceFile DeviceMedia::copyWallpaper(const QString &source) const
     // ends, and a huge file would be read in full by the copy.
     const QFileInfo info(source);
     if (!info.isFile())
-        throw DeviceMediaException(text(devicemediatexts::pictureUnreadable));
+        throw DeviceMediaException(utf8Text(devicemediatexts::pictureUnreadable));
     if (info.size() > kPictureMaxBytes)
-        throw DeviceMediaException(text(devicemediatexts::pictureTooLarge));
+        throw DeviceMediaException(utf8Text(devicemediatexts::pictureTooLarge));
     QImageReader reader(source);
     checkReadable(reader);
     return copyInto(source, Folder::Backgrounds, pictureExtension(QFileInfo(source).fileName()));
@@ -173,9 +169,9 @@ DeviceFile DeviceMedia::copySound(const QString &source, Folder folder, std::opt
     if (!info.isFile())
         throw Error(QStringLiteral("The file %1 is not there.").arg(source));
     if (maxBytes && info.size() > *maxBytes)
-        throw DeviceMediaException(text(devicemediatexts::soundTooLarge));
+        throw DeviceMediaException(utf8Text(devicemediatexts::soundTooLarge));
     if (info.size() == 0)
-        throw DeviceMediaException(text(devicemediatexts::soundEmpty));
+        throw DeviceMediaException(utf8Text(devicemediatexts::soundEmpty));
     return copyInto(source, folder, soundExtension(info.fileName()));
 }
 

@@ -3,7 +3,7 @@
 namespace vorela {
 namespace {
 
-void appendPadded(QString &out, int value, int width)
+void appendZeroPadded(QString &out, int value, int width)
 {
     const QString digits = QString::number(value);
     for (qsizetype i = digits.size(); i < width; ++i)
@@ -22,19 +22,19 @@ QString toIsoUtc(const QDateTime &moment)
     const QTime time = utc.time();
     QString out;
     out.reserve(24);
-    appendPadded(out, date.year(), 4);
+    appendZeroPadded(out, date.year(), 4);
     out += QLatin1Char('-');
-    appendPadded(out, date.month(), 2);
+    appendZeroPadded(out, date.month(), 2);
     out += QLatin1Char('-');
-    appendPadded(out, date.day(), 2);
+    appendZeroPadded(out, date.day(), 2);
     out += QLatin1Char('T');
-    appendPadded(out, time.hour(), 2);
+    appendZeroPadded(out, time.hour(), 2);
     out += QLatin1Char(':');
-    appendPadded(out, time.minute(), 2);
+    appendZeroPadded(out, time.minute(), 2);
     out += QLatin1Char(':');
-    appendPadded(out, time.second(), 2);
+    appendZeroPadded(out, time.second(), 2);
     out += QLatin1Char('.');
-    appendPadded(out, time.msec(), 3);
+    appendZeroPadded(out, time.msec(), 3);
     out += QLatin1Char('Z');
     return out;
 }

@@ -89,7 +89,7 @@ QByteArray randomBoundary()
     return "vorela-" + raw.toHex();
 }
 
-QByteArray headerSafe(QByteArray text)
+QByteArray quotableHeaderWord(QByteArray text)
 {
     for (char &c : text) {
         if (c == '"' || c == '\r' || c == '\n')
@@ -124,12 +124,12 @@ ApiRequest ApiRequest::withForm(QByteArray method, QString path, const QList<Mul
     const QByteArray boundary = randomBoundary();
     QByteArray body;
     for (const MultipartPart &part : parts) {
-        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + headerSafe(part.name) + '"';
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + quotableHeaderWord(part.name) + '"';
         if (!part.fileName.isEmpty())
-            body += "; filename=\"" + headerSafe(part.fileName.toUtf8()) + '"';
+            body += "; filename=\"" + quotableHeaderWord(part.fileName.toUtf8()) + '"';
         body += "\r\n";
         if (!part.contentType.isEmpty())
-            body += "Content-Type: " + headerSafe(part.contentType) + "\r\n";
+            body += "Content-Type: " + quotableHeaderWord(part.contentType) + "\r\n";
         body += "\r\n" + part.data + "\r\n";
     }
     body += "--" + boundary + "--\r\n";

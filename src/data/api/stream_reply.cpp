@@ -18,7 +18,7 @@ bool isTokenChar(char c)
     return std::strchr("!#$%&'*+-.^_`|~", c) != nullptr && c != '\0';
 }
 
-bool headerSafe(const QByteArray &text)
+bool isHeaderSafe(const QByteArray &text)
 {
     return !text.contains('\r') && !text.contains('\n') && !text.contains('\0');
 }
@@ -145,7 +145,7 @@ QByteArray StreamReply::requestBytes() const
         const QByteArray lower = name.toLower();
         if (lower == "host" || lower == "content-length" || lower == "connection" || lower == "transfer-encoding")
             continue;
-        if (!headerSafe(name) || !headerSafe(value) || name.isEmpty())
+        if (!isHeaderSafe(name) || !isHeaderSafe(value) || name.isEmpty())
             continue;
         encodingAsked = encodingAsked || lower == "accept-encoding";
         out += name + ": " + value + "\r\n";

@@ -25,7 +25,7 @@ Cache &cache()
     return instance;
 }
 
-[[noreturn]] void refuse(const QString &what)
+[[noreturn]] void refuseCityTable(const QString &what)
 {
     throw FormatError(QStringLiteral("City table: ") + what);
 }
@@ -36,13 +36,13 @@ IranCity cityOf(const Json &row, const QString &province, qsizetype index)
 {
     const auto where = [&] { return QStringLiteral("city %1 of %2").arg(index + 1).arg(province); };
     if (!row.is_array() || row.size() != 3 || !row[0].is_string() || !row[1].is_number() || !row[2].is_number())
-        refuse(where() + QStringLiteral(" is not [name, latitude, longitude]: ")
+        refuseCityTable(where() + QStringLiteral(" is not [name, latitude, longitude]: ")
                + QString::fromStdString(row.dump()));
     IranCity city{text(row[0]).trimmed(), province, row[1].get<double>(), row[2].get<double>()};
     if (city.name.isEmpty())
-        refuse(where() + QStringLiteral(" has no name"));
+        refuseCityTable(where() + QStringLiteral(" has no name"));
     if (city.lat < -90 || city.lat > 90 || city.lng < -180 || city.lng > 180)
-        refuse(where() + QStringLiteral(" has coordinates out of range"));
+        refuseCityTable(where() + QStringLiteral(" has coordinates out of range"));
     return city;
 }
 
@@ -84,20 +84,20 @@ QList<IranProvince> IranCities::parse(const QByteArray &json)
     try {
         root = Json::parse(json.cbegin(), json.cend());
     } catch (const Json::exception &error) {
-        refuse(QStringLiteral("not JSON (%1)").arg(QString::fromUtf8(error.what())));
+        refuseCityTable(QStringLiteral("not JSON (%1)").arg(QString::fromUtf8(error.what())));
     }
     if (!root.is_object() || !root.contains("provinces") || !root["provinces"].is_array())
-        refuse(QStringLiteral("no list of provinces"));
+        refuseCityTable(QStringLiteral("no list of provinces"));
 
     QList<IranProvince> provinces;
     for (const Json &entry : root["provinces"]) {
         const qsizetype index = provinces.size();
         if (!entry.is_object() || !entry.contains("name") || !entry["name"].is_string()
             || text(entry["name"]).trimmed().isEmpty())
-            refuse(QStringLiteral("province %1 has no name").arg(index + 1));
+            refuseCityTable(QStringLiteral("province %1 has no name").arg(index + 1));
         IranProvince province{text(entry["name"]).trimmed(), {}};
         if (!entry.contains("cities") || !entry["cities"].is_array())
-            refuse(QStringLiteral("province %1 has no list of cities").arg(province.name));
+            refuseCityTable(QStringLiteral("province %1 has no list of cities").arg(province.name));
         for (const Json &row : entry["cities"])
             province.cities.append(cityOf(row, province.name, province.cities.size()));
         provinces.append(std::move(province));

@@ -14,7 +14,7 @@ const Json *member(const Json &map, const char *key)
     return it == map.end() || it->is_null() ? nullptr : &*it;
 }
 
-[[noreturn]] void refuse(const QString &what)
+[[noreturn]] void refuseAzanSettings(const QString &what)
 {
     throw FormatError(QStringLiteral("Azan settings: ") + what);
 }
@@ -25,7 +25,7 @@ std::optional<QString> optionalText(const Json &map, const char *key)
     if (!value)
         return std::nullopt;
     if (!value->is_string())
-        refuse(QStringLiteral("\"%1\" must be a text or null").arg(QLatin1String(key)));
+        refuseAzanSettings(QStringLiteral("\"%1\" must be a text or null").arg(QLatin1String(key)));
     return QString::fromStdString(value->get_ref<const std::string &>());
 }
 
@@ -72,12 +72,12 @@ Json AzanSettings::toJson() const
 AzanSettings AzanSettings::fromJson(const Json &map)
 {
     if (!map.is_object())
-        refuse(QStringLiteral("not a map"));
+        refuseAzanSettings(QStringLiteral("not a map"));
 
     AzanSettings settings;
     if (const Json *enabled = member(map, "enabled")) {
         if (!enabled->is_boolean())
-            refuse(QStringLiteral("\"enabled\" must be true, false or null"));
+            refuseAzanSettings(QStringLiteral("\"enabled\" must be true, false or null"));
         settings.enabled = enabled->get<bool>();
     }
     if (const Json *city = member(map, "city"))
@@ -86,13 +86,13 @@ AzanSettings AzanSettings::fromJson(const Json &map)
     settings.prayers.clear();
     if (const Json *names = member(map, "prayers")) {
         if (!names->is_array())
-            refuse(QStringLiteral("\"prayers\" must be a list"));
+            refuseAzanSettings(QStringLiteral("\"prayers\" must be a list"));
         for (const Json &name : *names) {
             const std::optional<Prayer> prayer =
                 name.is_string() ? prayerFromName(QString::fromStdString(name.get_ref<const std::string &>()))
                                  : std::nullopt;
             if (!prayer)
-                refuse(QStringLiteral("unknown prayer %1").arg(QString::fromStdString(name.dump())));
+                refuseAzanSettings(QStringLiteral("unknown prayer %1").arg(QString::fromStdString(name.dump())));
             if (!settings.prayers.contains(*prayer))
                 settings.prayers.append(*prayer);
         }

@@ -63,7 +63,7 @@ std::optional<Normalised> normalise(const Json &raw, QString *why)
     return std::nullopt;
 }
 
-struct Kind
+struct RecordKind
 {
     RecordBox box;
     const char *dirtyKey;
@@ -74,7 +74,7 @@ struct Kind
 };
 
 // The order in which kinds are collected, confirmed and merged.
-const std::array<Kind, 5> kKinds{{
+const std::array<RecordKind, 5> kRecordKinds{{
     {RecordBox::Tasks, storekeys::dirtyTasks, "tasks", true, &normalise<Task>, &recordforms::task},
     {RecordBox::Categories, storekeys::dirtyCategories, "categories", true, &normalise<Category>,
      &recordforms::category},
@@ -172,7 +172,7 @@ struct PlannerRepository::Run
         std::string text; // compact JSON of the map that was sent
     };
     quint64 generation = 0;
-    std::array<std::vector<Sent>, kKinds.size()> sent;
+    std::array<std::vector<Sent>, kRecordKinds.size()> sent;
 };
 
 PlannerRepository::PlannerRepository(ApiClient &api, LocalStore &store, Generation generation, const Clock &clock,
@@ -236,7 +236,7 @@ QStringList PlannerRepository::unsentNoteIds() const { return orderedIds(m_store
 
 bool PlannerRepository::hasUnsentChanges() const
 {
-    for (const Kind &kind : kKinds) {
+    for (const RecordKind &kind : kRecordKinds) {
         const Json *list = m_store.meta().find(key(kind.dirtyKey));
         if (!list && m_store.meta().unreadable(key(kind.dirtyKey)) && m_store.boxFor(kind.box).size() > 0)
             return true;
@@ -253,7 +253,7 @@ bool PlannerRepository::hasUnsentChanges() const
 Json PlannerRepository::unsentRecords() const
 {
     Json out = Json::object();
-    for (const Kind &kind : kKinds) {
+    for (const RecordKind &kind : kRecordKinds) {
         Json list = Json::array();
         for (const QString &id : orderedIds(m_store, kind.dirtyKey)) {
             if (const Json *map = m_store.record(kind.box, id))
@@ -292,8 +292,8 @@ QFuture<void> PlannerRepository::sync()
         body["since"] = sameSignature && sinceUsable ? *lastSync : Json(nullptr);
         body["spaces"] = spacesList();
 
-        for (size_t k = 0; k < kKinds.size(); ++k) {
-            const Kind &kind = kKinds[k];
+        for (size_t k = 0; k < kRecordKinds.size(); ++k) {
+            const RecordKind &kind = kRecordKinds[k];
             Json list = Json::array();
             QSet<QString> dropped;
             for (const QString &id : orderedIds(m_store, kind.dirtyKey)) {
@@ -373,8 +373,8 @@ QFuture<void> PlannerRepository::sync()
 // sent is held by the service; anything changed meanwhile (or gone) stays dirty for the next sync.
 void PlannerRepository::clearConfirmed(const Run &run)
 {
-    for (size_t k = 0; k < kKinds.size(); ++k) {
-        const Kind &kind = kKinds[k];
+    for (size_t k = 0; k < kRecordKinds.size(); ++k) {
+        const RecordKind &kind = kRecordKinds[k];
         QSet<QString> confirmed;
         for (const Run::Sent &sent : run.sent[k]) {
             const Json *stored = m_store.record(kind.box, sent.id);
@@ -413,7 +413,7 @@ void PlannerRepository::requireShape(const Json &answer)
 // every write. Records are moved out of `answer` into the store.
 void PlannerRepository::merge(Json &answer, const Run *run)
 {
-    for (const Kind &kind : kKinds) {
+    for (const RecordKind &kind : kRecordKinds) {
         const auto list = answer.find(kind.wireKey);
         if (list == answer.end() || list->is_null()) {
             if (kind.required)

@@ -17,13 +17,13 @@ namespace vorela {
 
 namespace {
 
-struct Kind
+struct UnsentKind
 {
     RecordBox box;
     const char *name;
 };
 
-constexpr Kind kKinds[] = {{RecordBox::Tasks, "tasks"},
+constexpr UnsentKind kUnsentKinds[] = {{RecordBox::Tasks, "tasks"},
                            {RecordBox::Categories, "categories"},
                            {RecordBox::Notes, "notes"},
                            {RecordBox::Money, "transactions"},
@@ -65,7 +65,7 @@ std::optional<QString> writeUnsentAside(const LocalStore &store, const QDateTime
     if (!account.isEmpty())
         archive["account"] = account.toStdString();
     int count = 0;
-    for (const Kind &kind : kKinds) {
+    for (const UnsentKind &kind : kUnsentKinds) {
         Json list = Json::array();
         for (const QString &id : store.dirtyIds(QString::fromLatin1(LocalStore::dirtyKey(kind.box)))) {
             if (const Json *record = store.record(kind.box, id)) {
@@ -157,7 +157,7 @@ int mergeUnsentBack(LocalStore &store, const QString &account)
         if (!archive)
             continue;
         int fromThis = 0;
-        for (const Kind &kind : kKinds) {
+        for (const UnsentKind &kind : kUnsentKinds) {
             const auto list = archive->find(kind.name);
             if (list == archive->end() || !list->is_array())
                 continue;

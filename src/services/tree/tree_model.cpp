@@ -8,7 +8,6 @@ namespace vorela {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
 constexpr double twoPi = 2 * std::numbers::pi;
 
 // The order of the draws below is what fixes the tree's shape: every draw happens once, in this order,
@@ -31,7 +30,7 @@ public:
             const double spread = children == 3 ? (i - 1) * m_random.between(0.5, 0.7)
                                                 : (i == 0 ? -1.0 : 1.0) * m_random.between(0.32, 0.6);
             const double jitter = m_random.between(-0.12, 0.12);
-            const double relative = spread + jitter - (absolute + pi / 2) * 0.25;
+            const double relative = spread + jitter - (absolute + std::numbers::pi / 2) * 0.25;
             const double childLength = length * m_random.between(0.66, 0.8);
             const double childWidth = width * m_random.between(0.6, 0.7);
             const double childStart = depth == 0 ? m_random.between(0.82, 1.0) : m_random.between(0.6, 1.0);
@@ -76,7 +75,7 @@ public:
                     TreeAttachment blossom{};
                     blossom.branch = b;
                     blossom.along = m_random.between(0.4, 1.0);
-                    blossom.angle = m_random.between(0, pi);
+                    blossom.angle = m_random.between(0, std::numbers::pi);
                     blossom.size = m_random.between(0.011, 0.017);
                     blossom.seed = m_random.nextDouble();
                     blossom.variant = m_random.nextInt(4);
@@ -107,7 +106,7 @@ TreeModel TreeModel::generate()
 {
     TreeModel model;
     Generator generator(model);
-    generator.grow(-1, 0, -pi / 2, -pi / 2, 0.3, 0.055, 0.0);
+    generator.grow(-1, 0, -std::numbers::pi / 2, -std::numbers::pi / 2, 0.3, 0.055, 0.0);
     generator.attach();
     return model;
 }

@@ -20,7 +20,6 @@ namespace vorela {
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
 
 // The tree's own palette, the same in both themes.
 constexpr QRgb leafPalette[] = {0xFF065F46, 0xFF047857, 0xFF059669, 0xFF0CA678, 0xFF34D399};
@@ -178,7 +177,7 @@ void paintClusters(PixelFill &fill, const Frame &f, bool front)
             continue;
         fill.disc(centre + QPointF(-0.28 * r, -0.3 * r), 0.55 * r, withAlpha(clusterShine, 0.18));
         if (cluster.seed > 0.3) {
-            const double cover = std::clamp((blossoms - cluster.phase / (2 * pi) * 0.92) * 12, 0.0, 1.0);
+            const double cover = std::clamp((blossoms - cluster.phase / (2 * std::numbers::pi) * 0.92) * 12, 0.0, 1.0);
             if (cover > 0) {
                 const QColor petals = withAlpha(petalPalette[(cluster.variant % 3) + 1], 0.9 * cover);
                 for (const Lobe &lobe : lobes)
@@ -265,7 +264,7 @@ void paintBlossoms(PixelFill &fill, const Frame &f)
         const double wobble = std::sin(blossom.phase + 1.4 * f.t);
         const QColor petal = QColor::fromRgba(petalPalette[blossom.variant]);
         for (int j = 0; j < 5; ++j) {
-            const double a = blossom.angle + 0.15 * wobble + 2 * pi * j / 5;
+            const double a = blossom.angle + 0.15 * wobble + 2 * std::numbers::pi * j / 5;
             fill.disc(position + direction(a) * (0.62 * r), 0.55 * r, petal);
         }
         fill.disc(position, 0.32 * r, centreColour);
@@ -295,7 +294,7 @@ void paintCherries(PixelFill &fill, const Frame &f)
         const double wobble = std::sin(cherry.phase + 1.7 * f.t);
         const double stemWidth = std::max(0.8, 0.18 * r);
         for (const double side : {-1.0, 1.0}) {
-            const double a = pi / 2 + 0.18 * wobble + 0.32 * side;
+            const double a = std::numbers::pi / 2 + 0.18 * wobble + 0.32 * side;
             const QPointF tip = position + direction(a) * (2.6 * r);
             fill.line(position, tip, stemWidth, stem, true);
             paintCherry(fill, tip + QPointF(0, 0.6 * r), r);
@@ -322,7 +321,7 @@ void paintFallingPetals(QPainter &painter, const Frame &f)
         const double fade = std::min({1.0, 6 * fall, 6 * (1 - fall)});
         painter.save();
         painter.translate(x, y);
-        painter.rotate((i + 2 * f.t) * 180 / pi);
+        painter.rotate((i + 2 * f.t) * 180 / std::numbers::pi);
         painter.setBrush(withAlpha(petalPalette[i % 4], 0.85 * fade));
         painter.drawEllipse(QPointF(0, 0), pw / 2, ph / 2);
         painter.restore();

@@ -1,6 +1,7 @@
 #include "state/auth/login_controller.h"
 
 #include "core/messages.h"
+#include "core/utf8_text.h"
 #include "core/utils/dates.h"
 #include "data/api/api_errors.h"
 #include "state/auth/login_texts.h"
@@ -12,11 +13,6 @@
 namespace vorela {
 
 namespace {
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // A code length the service may sensibly ask for; anything else keeps the one in force.
 bool plausibleCodeLength(int length)
@@ -54,15 +50,15 @@ LoginController::~LoginController() = default;
 
 QString LoginController::title() const
 {
-    return text(codeStep() ? logintexts::codeTitle : logintexts::phoneTitle);
+    return utf8Text(codeStep() ? logintexts::codeTitle : logintexts::phoneTitle);
 }
 
 QString LoginController::subtitle() const
 {
     if (!codeStep())
-        return text(logintexts::phoneLine);
-    return text(logintexts::codeLineStart) + toPersianDigits(QString::number(m_codeLength))
-         + text(logintexts::codeLineMiddle) + toPersianDigits(phone()) + text(logintexts::codeLineEnd);
+        return utf8Text(logintexts::phoneLine);
+    return utf8Text(logintexts::codeLineStart) + toPersianDigits(QString::number(m_codeLength))
+         + utf8Text(logintexts::codeLineMiddle) + toPersianDigits(phone()) + utf8Text(logintexts::codeLineEnd);
 }
 
 QString LoginController::codeHint() const
@@ -76,8 +72,8 @@ QString LoginController::codeHint() const
 QString LoginController::resendLabel() const
 {
     if (m_secondsLeft <= 0)
-        return text(logintexts::resendNow);
-    return text(logintexts::resendWaitStart) + clockText(m_secondsLeft) + text(logintexts::resendWaitEnd);
+        return utf8Text(logintexts::resendNow);
+    return utf8Text(logintexts::resendWaitStart) + clockText(m_secondsLeft) + utf8Text(logintexts::resendWaitEnd);
 }
 
 QString LoginController::clockText(int seconds)
@@ -170,9 +166,9 @@ void LoginController::showFailure(const std::exception_ptr &failure)
         Messages::instance().showMessage(e.message());
     } catch (const std::exception &e) {
         qWarning("Login: the request failed (%s)", e.what());
-        Messages::instance().showMessage(text(logintexts::otherFailure));
+        Messages::instance().showMessage(utf8Text(logintexts::otherFailure));
     } catch (...) {
-        Messages::instance().showMessage(text(logintexts::otherFailure));
+        Messages::instance().showMessage(utf8Text(logintexts::otherFailure));
     }
 }
 

@@ -16,7 +16,7 @@ namespace vorela {
 
 namespace {
 
-const QString kStoreKey = QString::fromLatin1(storekeys::azanSettings);
+const QString kAzanSettingsStoreKey = QString::fromLatin1(storekeys::azanSettings);
 
 } // namespace
 
@@ -30,7 +30,7 @@ AzanController::~AzanController() = default;
 
 AzanSettings AzanController::build(const LocalStore &store)
 {
-    const Json stored = store.get(kStoreKey);
+    const Json stored = store.get(kAzanSettingsStoreKey);
     if (stored.is_null())
         return AzanSettings{};
     try {
@@ -65,9 +65,9 @@ void AzanController::save(const AzanSettings &settings)
 {
     // Written first: a failed write leaves the state and the alarms as they were.
     if (m_services.write)
-        m_services.write(kStoreKey, settings.toJson());
+        m_services.write(kAzanSettingsStoreKey, settings.toJson());
     else
-        m_store.set(kStoreKey, settings.toJson());
+        m_store.set(kAzanSettingsStoreKey, settings.toJson());
     m_settings = settings;
     emit settingsChanged();
     reschedule();

@@ -31,7 +31,7 @@ QString persian(qint64 value)
 
 using Outcome = JournalController::Outcome;
 
-std::optional<BooksController::Fields> fieldsOf(const QString &title, const QString &author, const QString &totalText,
+std::optional<BooksController::Fields> bookFieldsOf(const QString &title, const QString &author, const QString &totalText,
                                                 const QString &currentText)
 {
     if (journalsheets::bookProblem(title, totalText, currentText))
@@ -157,7 +157,7 @@ QString BooksModel::deleteQuestion(const QString &bookId) const
 
 bool BooksModel::add(const QString &title, const QString &author, const QString &totalText, const QString &currentText)
 {
-    const auto fields = fieldsOf(title, author, totalText, currentText);
+    const auto fields = bookFieldsOf(title, author, totalText, currentText);
     if (!fields || !m_controller)
         return false;
     return m_controller->add(*fields) != Outcome::Failed;

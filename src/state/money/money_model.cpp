@@ -165,7 +165,7 @@ QVariantMap MoneyModel::record(const QString &transactionId) const
 }
 
 namespace {
-std::optional<MoneyController::Fields> fieldsOf(const QString &kind, const QString &amountText, const QString &dateKey,
+std::optional<MoneyController::Fields> moneyFieldsOf(const QString &kind, const QString &amountText, const QString &dateKey,
                                                 const QString &note)
 {
     const std::optional<qint64> amount = journalsheets::savableAmount(amountText);
@@ -182,7 +182,7 @@ std::optional<MoneyController::Fields> fieldsOf(const QString &kind, const QStri
 
 bool MoneyModel::add(const QString &kind, const QString &amountText, const QString &dateKey, const QString &note)
 {
-    const auto fields = fieldsOf(kind, amountText, dateKey, note);
+    const auto fields = moneyFieldsOf(kind, amountText, dateKey, note);
     if (!fields || !m_controller)
         return false;
     return m_controller->add(*fields) != JournalController::Outcome::Failed;

@@ -1,6 +1,7 @@
 #include "state/onboarding/profile_form.h"
 
 #include "core/messages.h"
+#include "core/utf8_text.h"
 #include "core/utils/dates.h"
 #include "core/utils/jalali.h"
 #include "data/api/api_errors.h"
@@ -14,11 +15,6 @@
 namespace vorela {
 
 namespace {
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 std::optional<UserProfile> sessionProfile()
 {
@@ -59,7 +55,7 @@ QVariantList ProfileForm::educationLevels() const
     QVariantList levels;
     for (const auto &level : profiletexts::educationLevels) {
         levels.append(QVariantMap{{QStringLiteral("key"), level.key ? QString::fromLatin1(level.key) : QString()},
-                                  {QStringLiteral("label"), text(level.label)}});
+                                  {QStringLiteral("label"), utf8Text(level.label)}});
     }
     return levels;
 }
@@ -76,9 +72,9 @@ QString ProfileForm::nameError(const QString &name)
 {
     const qsizetype length = name.trimmed().size();
     if (length < kNameMin)
-        return text(profiletexts::nameTooShort);
+        return utf8Text(profiletexts::nameTooShort);
     if (length > kNameMax)
-        return text(profiletexts::nameTooLong);
+        return utf8Text(profiletexts::nameTooLong);
     return {};
 }
 
@@ -101,9 +97,9 @@ QString ProfileForm::ageError(const QString &age)
 {
     const std::optional<int> value = parseAge(age);
     if (!value)
-        return text(profiletexts::ageNotNumber);
+        return utf8Text(profiletexts::ageNotNumber);
     if (*value < kAgeMin || *value > kAgeMax)
-        return text(profiletexts::ageOutOfRange);
+        return utf8Text(profiletexts::ageOutOfRange);
     return {};
 }
 
@@ -150,7 +146,7 @@ QVariantMap ProfileForm::save(const QString &name, bool useAge, const QString &a
     if (m_saving || !m_update)
         return passed;
     if (!useAge && !parseDateKey(birthDate)) {
-        Messages::instance().showMessage(text(profiletexts::birthDateMissing));
+        Messages::instance().showMessage(utf8Text(profiletexts::birthDateMissing));
         return passed;
     }
     setSaving(true);

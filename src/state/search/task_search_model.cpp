@@ -143,7 +143,7 @@ QString TaskSearchModel::hintText() const
 
 QString TaskSearchModel::countText() const
 {
-    return toPersianDigits(QString::number(m_rows.size())) + countSuffix;
+    return toPersianDigits(QString::number(m_rows.size())) + search_texts::countSuffix;
 }
 
 QVariantMap TaskSearchModel::texts() const

@@ -3,6 +3,7 @@
 #include "core/display_text.h"
 #include "core/futures.h"
 #include "core/messages.h"
+#include "core/utf8_text.h"
 #include "core/utils/dates.h"
 #include "data/api/api_errors.h"
 #include "data/repositories/account_repository.h"
@@ -15,11 +16,6 @@
 namespace vorela {
 
 namespace {
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 // What the user is told of a failed request: the service's (Persian) message, else the general text.
 QString failureText(const std::exception_ptr &failure)
@@ -44,18 +40,18 @@ QVariantMap tile(const SessionInfo &session, const Clock &clock)
     if (session.platform && !session.platform->trimmed().isEmpty())
         details << isolated(session.platform->trimmed());
     if (session.appVersion && !session.appVersion->trimmed().isEmpty())
-        details << text(settingstexts::sessionVersion) + session.appVersion->trimmed();
+        details << utf8Text(settingstexts::sessionVersion) + session.appVersion->trimmed();
     if (session.ip && !session.ip->trimmed().isEmpty())
-        details << text(settingstexts::sessionIp) + session.ip->trimmed();
+        details << utf8Text(settingstexts::sessionIp) + session.ip->trimmed();
     const QString activity = session.isCurrent
-        ? text(settingstexts::sessionCurrent)
-        : text(settingstexts::sessionLastSeen) + timeAgo(session.lastSeenAt.toLocalTime(), clock);
+        ? utf8Text(settingstexts::sessionCurrent)
+        : utf8Text(settingstexts::sessionLastSeen) + timeAgo(session.lastSeenAt.toLocalTime(), clock);
     return {{QStringLiteral("id"), session.id},
             {QStringLiteral("title"), session.title()},
-            {QStringLiteral("details"), toPersianDigits(details.join(text(settingstexts::sessionJoin)))},
+            {QStringLiteral("details"), toPersianDigits(details.join(utf8Text(settingstexts::sessionJoin)))},
             {QStringLiteral("activity"), activity},
             {QStringLiteral("signedIn"),
-             text(settingstexts::sessionSignedIn) + jalaliFull(session.createdAt.toLocalTime())},
+             utf8Text(settingstexts::sessionSignedIn) + jalaliFull(session.createdAt.toLocalTime())},
             {QStringLiteral("current"), session.isCurrent},
             {QStringLiteral("web"), session.platform.value_or(QString()) == QLatin1String("Web")}};
 }
@@ -123,7 +119,7 @@ void SessionList::close(const QString &id)
             logFailure("Sessions: a device was not signed out", failure);
             Messages::instance().showMessage(failureText(failure));
         } else {
-            Messages::instance().showMessage(text(settingstexts::closedOne));
+            Messages::instance().showMessage(utf8Text(settingstexts::closedOne));
         }
         load();
     });
@@ -139,7 +135,7 @@ void SessionList::closeOthers()
             Messages::instance().showMessage(failureText(failure));
         } else {
             Messages::instance().showMessage(toPersianDigits(QString::number(done.result()))
-                                             + text(settingstexts::closedSuffix));
+                                             + utf8Text(settingstexts::closedSuffix));
         }
         load();
     });
@@ -170,13 +166,13 @@ void AccountDeletion::setBusy(bool busy)
 QString AccountDeletion::phoneLine() const
 {
     const QString phone = m_services ? m_services->session().phone() : QString();
-    return text(settingstexts::codeLineOpen) + toPersianDigits(phone) + text(settingstexts::codeLineClose);
+    return utf8Text(settingstexts::codeLineOpen) + toPersianDigits(phone) + utf8Text(settingstexts::codeLineClose);
 }
 
 QString AccountDeletion::codeHint() const
 {
-    return text(settingstexts::codeHintOpen) + toPersianDigits(QString::number(m_codeLength))
-        + text(settingstexts::codeHintClose);
+    return utf8Text(settingstexts::codeHintOpen) + toPersianDigits(QString::number(m_codeLength))
+        + utf8Text(settingstexts::codeHintClose);
 }
 
 QString AccountDeletion::filterCode(const QString &typed) const
@@ -205,7 +201,7 @@ void AccountDeletion::sendCode()
         } else {
             m_codeLength = length;
             emit changed();
-            Messages::instance().showMessage(text(settingstexts::codeSent));
+            Messages::instance().showMessage(utf8Text(settingstexts::codeSent));
         }
         setBusy(false);
     });
@@ -219,8 +215,8 @@ void AccountDeletion::deleteAccount(const QString &typed)
     const bool digitsOnly =
         std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
     if (code.size() != m_codeLength || !digitsOnly) {
-        Messages::instance().showMessage(text(settingstexts::codeHintOpen) + toPersianDigits(QString::number(m_codeLength))
-                                         + text(settingstexts::codeIncomplete));
+        Messages::instance().showMessage(utf8Text(settingstexts::codeHintOpen) + toPersianDigits(QString::number(m_codeLength))
+                                         + utf8Text(settingstexts::codeIncomplete));
         return;
     }
     setBusy(true);
@@ -243,7 +239,7 @@ void AccountDeletion::deleteAccount(const QString &typed)
             emit page->accountDeleted();
         whenFinished(&session, session.onAccountDeleted(), [shown](QFuture<void>) {
             if (shown)
-                Messages::instance().showMessage(text(settingstexts::goodbye), kGoodbyeMs);
+                Messages::instance().showMessage(utf8Text(settingstexts::goodbye), kGoodbyeMs);
         });
     });
 }

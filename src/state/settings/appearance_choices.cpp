@@ -2,6 +2,7 @@
 
 #include "core/futures.h"
 #include "core/messages.h"
+#include "core/utf8_text.h"
 #include "data/repositories/content_repository.h"
 #include "state/settings/appearance_controller.h"
 #include "state/settings/settings_texts.h"
@@ -15,22 +16,17 @@ namespace vorela {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // "دانلود انجام نشد: " and the failure's text when it is written for the user, else the connection text.
 QString downloadFailure(const std::exception_ptr &failure)
 {
-    QString reason = text(settingstexts::connectionFailed);
+    QString reason = utf8Text(settingstexts::connectionFailed);
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception &e) {
         reason = boundary::userText(e, reason);
     } catch (...) {
     }
-    return text(settingstexts::downloadFailed) + reason;
+    return utf8Text(settingstexts::downloadFailed) + reason;
 }
 
 } // namespace
@@ -150,7 +146,7 @@ void AppearanceChoices::chooseSound(const QString &id)
         const std::exception_ptr failure = failureOf(finished);
         if (!isLatest(mine))
             return; // a later tap speaks for the page
-        Messages::instance().showMessage(failure ? downloadFailure(failure) : text(settingstexts::chosen));
+        Messages::instance().showMessage(failure ? downloadFailure(failure) : utf8Text(settingstexts::chosen));
         if (!m_downloadingId.isEmpty()) {
             m_downloadingId.clear();
             emit progressChanged();
@@ -174,7 +170,7 @@ void AppearanceChoices::chooseBackground(const QString &id)
     whenFinished(this, choice, [this, mine](QFuture<void> finished) {
         const std::exception_ptr failure = failureOf(finished);
         if (isLatest(mine))
-            Messages::instance().showMessage(failure ? downloadFailure(failure) : text(settingstexts::chosen));
+            Messages::instance().showMessage(failure ? downloadFailure(failure) : utf8Text(settingstexts::chosen));
     });
 }
 
@@ -182,7 +178,7 @@ void AppearanceChoices::chooseOwnSound(const QUrl &file)
 {
     if (AppearanceController *appearance = controller()) {
         tap();
-        chooseOwnFile(this, appearance->selectSoundFromDevice(file), text(settingstexts::ownSoundSaved));
+        chooseOwnFile(this, appearance->selectSoundFromDevice(file), utf8Text(settingstexts::ownSoundSaved));
     }
 }
 
@@ -190,7 +186,7 @@ void AppearanceChoices::chooseOwnBackground(const QUrl &file)
 {
     if (AppearanceController *appearance = controller()) {
         tap();
-        chooseOwnFile(this, appearance->selectBackgroundFromDevice(file), text(settingstexts::ownBackgroundSaved));
+        chooseOwnFile(this, appearance->selectBackgroundFromDevice(file), utf8Text(settingstexts::ownBackgroundSaved));
     }
 }
 

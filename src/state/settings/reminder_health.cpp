@@ -8,7 +8,7 @@
 namespace vorela {
 
 namespace {
-QPointer<AppLifecycle> s_lifecycle;
+QPointer<AppLifecycle> s_healthLifecycle;
 
 PermissionService *registryPermissions()
 {
@@ -19,8 +19,8 @@ PermissionService *registryPermissions()
 
 ReminderHealth::ReminderHealth(QObject *parent) : QObject(parent), m_service(registryPermissions())
 {
-    if (s_lifecycle)
-        connect(s_lifecycle, &AppLifecycle::resumed, this, &ReminderHealth::refresh);
+    if (s_healthLifecycle)
+        connect(s_healthLifecycle, &AppLifecycle::resumed, this, &ReminderHealth::refresh);
     QMetaObject::invokeMethod(this, &ReminderHealth::refresh, Qt::QueuedConnection);
 }
 
@@ -34,7 +34,7 @@ ReminderHealth::ReminderHealth(PermissionService &permissions, AppLifecycle *lif
 
 void ReminderHealth::setLifecycle(AppLifecycle *lifecycle)
 {
-    s_lifecycle = lifecycle;
+    s_healthLifecycle = lifecycle;
 }
 
 bool ReminderHealth::healthy() const

@@ -2,6 +2,7 @@
 
 #include "core/display_text.h"
 #include "core/messages.h"
+#include "core/utf8_text.h"
 #include "core/utils/dates.h"
 #include "data/api/api_client.h"
 #include "data/models/prayer.h"
@@ -24,11 +25,6 @@ namespace vorela {
 
 namespace {
 
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
-
 // Longer than any phone number with its punctuation: a remote value past it is not shown.
 constexpr qsizetype kMaxSupportNumber = 24;
 
@@ -50,7 +46,7 @@ std::optional<int> ageFrom(QStringView birthDateKey, QDate today)
 QString profileSummary(const std::optional<UserProfile> &profile, QDate today)
 {
     if (!profile)
-        return text(settingstexts::noProfile);
+        return utf8Text(settingstexts::noProfile);
     std::optional<int> age;
     if (profile->birthDate)
         age = ageFrom(*profile->birthDate, today);
@@ -59,16 +55,16 @@ QString profileSummary(const std::optional<UserProfile> &profile, QDate today)
     // The name comes from the service: shown alone as it reads, in the line with the age as an isolate of its own.
     const QString shown = profile->name ? displayFileName(*profile->name).trimmed() : QString();
     if (!age || *age < 0)
-        return shown.isEmpty() ? text(settingstexts::noName) : shown;
-    return (shown.isEmpty() ? text(settingstexts::noName) : isolated(shown)) + text(settingstexts::listJoin)
-        + toPersianDigits(QString::number(*age)) + text(settingstexts::ageSuffix);
+        return shown.isEmpty() ? utf8Text(settingstexts::noName) : shown;
+    return (shown.isEmpty() ? utf8Text(settingstexts::noName) : isolated(shown)) + utf8Text(settingstexts::listJoin)
+        + toPersianDigits(QString::number(*age)) + utf8Text(settingstexts::ageSuffix);
 }
 
 QString azanSummary(const AzanSettings &settings)
 {
     if (!settings.isActive())
-        return text(settingstexts::azanOff);
-    const QString prefix = text(settingstexts::azanPrefix);
+        return utf8Text(settingstexts::azanOff);
+    const QString prefix = utf8Text(settingstexts::azanPrefix);
     QStringList names;
     for (const Prayer prayer : {Prayer::fajr, Prayer::dhuhr, Prayer::maghrib}) {
         if (!settings.prayers.contains(prayer))
@@ -79,7 +75,7 @@ QString azanSummary(const AzanSettings &settings)
         names << label;
     }
     // The city's name is stored text: an isolate of its own in the Persian line.
-    return isolated(settings.city->name) + text(settingstexts::azanCityJoin) + names.join(text(settingstexts::listJoin));
+    return isolated(settings.city->name) + utf8Text(settingstexts::azanCityJoin) + names.join(utf8Text(settingstexts::listJoin));
 }
 
 QString formatPhone(const QString &number)
@@ -145,13 +141,13 @@ QDate SettingsModel::today() const
 QString SettingsModel::profileSummary() const
 {
     return m_services ? settingsvalues::profileSummary(m_services->session().profile(), today())
-                      : text(settingstexts::noProfile);
+                      : utf8Text(settingstexts::noProfile);
 }
 
 QString SettingsModel::name() const
 {
     const QString name = m_services ? m_services->session().name().trimmed() : QString();
-    return name.isEmpty() ? text(settingstexts::noName) : name;
+    return name.isEmpty() ? utf8Text(settingstexts::noName) : name;
 }
 
 QString SettingsModel::phone() const
@@ -169,27 +165,27 @@ QString SettingsModel::memberSince() const
 QString SettingsModel::previousVisit() const
 {
     if (!m_services || !m_services->session().profile() || !m_services->session().profile()->previousVisitAt)
-        return text(settingstexts::firstVisit);
+        return utf8Text(settingstexts::firstVisit);
     return jalaliMoment(*m_services->session().profile()->previousVisitAt, m_services->clock());
 }
 
 QString SettingsModel::azanSummary() const
 {
-    return m_services ? settingsvalues::azanSummary(m_services->azan().settings()) : text(settingstexts::azanOff);
+    return m_services ? settingsvalues::azanSummary(m_services->azan().settings()) : utf8Text(settingstexts::azanOff);
 }
 
 QString SettingsModel::soundValue() const
 {
     if (!m_services || m_services->appearance().builtInSound())
-        return text(settingstexts::valueDefault);
-    return text(m_services->appearance().ownSound() ? settingstexts::valueOwnSound : settingstexts::valueChosen);
+        return utf8Text(settingstexts::valueDefault);
+    return utf8Text(m_services->appearance().ownSound() ? settingstexts::valueOwnSound : settingstexts::valueChosen);
 }
 
 QString SettingsModel::backgroundValue() const
 {
     if (!m_services || m_services->appearance().builtInBackground())
-        return text(settingstexts::valueDefault);
-    return text(m_services->appearance().ownBackground() ? settingstexts::valueOwnPicture
+        return utf8Text(settingstexts::valueDefault);
+    return utf8Text(m_services->appearance().ownBackground() ? settingstexts::valueOwnPicture
                                                          : settingstexts::valueChosen);
 }
 
@@ -208,8 +204,8 @@ QString SettingsModel::versionText() const
 {
     const QString version = QString::fromUtf8(deployment::version);
     if (version.isEmpty())
-        return text(settingstexts::versionAlone);
-    return text(settingstexts::versionPrefix) + toPersianDigits(version);
+        return utf8Text(settingstexts::versionAlone);
+    return utf8Text(settingstexts::versionPrefix) + toPersianDigits(version);
 }
 
 bool SettingsModel::pageExists(const QUrl &page)
@@ -236,7 +232,7 @@ bool SettingsModel::openSupport(const QString &scheme)
     const bool handled = desktopHandlesScheme(scheme).value_or(true);
     const bool opened = handled && QDesktopServices::openUrl(supportUrl(scheme, supportNumber()));
     if (!opened)
-        Messages::instance().showMessage(text(settingstexts::openFailed));
+        Messages::instance().showMessage(utf8Text(settingstexts::openFailed));
     return opened;
 }
 
@@ -254,7 +250,7 @@ void SettingsModel::copySupport()
 {
     if (QClipboard *clipboard = QGuiApplication::clipboard()) {
         clipboard->setText(supportNumber());
-        Messages::instance().showMessage(text(settingstexts::supportCopied));
+        Messages::instance().showMessage(utf8Text(settingstexts::supportCopied));
     }
 }
 
@@ -267,14 +263,14 @@ void SettingsModel::openPrivacyPage()
 void SettingsModel::testAlarm()
 {
     if (m_services && guarded("Settings.testAlarm", [this] { m_services->reminders().testAlarm(); }))
-        Messages::instance().showMessage(text(settingstexts::testAlarmSet));
+        Messages::instance().showMessage(utf8Text(settingstexts::testAlarmSet));
 }
 
 void SettingsModel::testNotification()
 {
     if (m_services
         && guarded("Settings.testNotification", [this] { m_services->reminders().testNotification(); }))
-        Messages::instance().showMessage(text(settingstexts::testNotificationSet));
+        Messages::instance().showMessage(utf8Text(settingstexts::testNotificationSet));
 }
 
 void SettingsModel::signOut()

@@ -1,6 +1,7 @@
 #include "state/shared/avatar_controller.h"
 
 #include "core/messages.h"
+#include "core/utf8_text.h"
 #include "data/api/api_errors.h"
 #include "services/avatar_shrinker.h"
 #include "services/avatar_texts.h"
@@ -10,11 +11,6 @@
 namespace vorela {
 
 namespace {
-
-QString text(const char *utf8)
-{
-    return QString::fromUtf8(utf8);
-}
 
 AvatarController::Backend registryBackend()
 {
@@ -68,7 +64,7 @@ void AvatarController::choosePicture(const QUrl &file)
         }
         if (!jpeg) {
             setBusy(false);
-            Messages::instance().showMessage(text(avatartexts::unreadable));
+            Messages::instance().showMessage(utf8Text(avatartexts::unreadable));
             return;
         }
         save(jpeg); // still busy: the upload follows at once
@@ -98,7 +94,7 @@ void AvatarController::save(const std::optional<QByteArray> &jpeg)
     sent.then(this, [this, removal](QFuture<void> finished) {
         try {
             finished.waitForFinished();
-            Messages::instance().showMessage(text(removal ? avatartexts::removed : avatartexts::saved));
+            Messages::instance().showMessage(utf8Text(removal ? avatartexts::removed : avatartexts::saved));
         } catch (const ApiException &e) {
             Messages::instance().showMessage(e.message());
         } catch (const std::exception &e) {

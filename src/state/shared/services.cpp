@@ -45,7 +45,7 @@
 namespace vorela {
 
 namespace {
-Services *s_instance = nullptr;
+Services *s_services = nullptr;
 
 QFuture<void> doneFuture()
 {
@@ -125,19 +125,19 @@ Services::~Services()
 
 void Services::setInstance(Services *services)
 {
-    s_instance = services;
+    s_services = services;
 }
 
 Services *Services::instance()
 {
-    return s_instance;
+    return s_services;
 }
 
 Services *Services::create(QQmlEngine *, QJSEngine *)
 {
-    Q_ASSERT_X(s_instance, "Services", "the start-up registers the registry before QML loads");
-    QJSEngine::setObjectOwnership(s_instance, QJSEngine::CppOwnership);
-    return s_instance;
+    Q_ASSERT_X(s_services, "Services", "the start-up registers the registry before QML loads");
+    QJSEngine::setObjectOwnership(s_services, QJSEngine::CppOwnership);
+    return s_services;
 }
 
 PermissionService &Services::permissions()

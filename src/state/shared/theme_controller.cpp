@@ -10,7 +10,7 @@
 namespace vorela {
 
 namespace {
-ThemeController *s_instance = nullptr;
+ThemeController *s_themeController = nullptr;
 } // namespace
 
 // A stored value that is not a text (written by some other version, or damaged) reads as dark, like any
@@ -34,20 +34,20 @@ ThemeController::ThemeController(LocalStore &store, SystemColorScheme &system, A
 
 ThemeController::~ThemeController()
 {
-    if (s_instance == this)
-        s_instance = nullptr;
+    if (s_themeController == this)
+        s_themeController = nullptr;
 }
 
 void ThemeController::setInstance(ThemeController *controller)
 {
-    s_instance = controller;
+    s_themeController = controller;
 }
 
 ThemeController *ThemeController::create(QQmlEngine *, QJSEngine *)
 {
-    Q_ASSERT_X(s_instance, "ThemeController", "the start-up registers the controller before QML loads");
-    QJSEngine::setObjectOwnership(s_instance, QJSEngine::CppOwnership);
-    return s_instance;
+    Q_ASSERT_X(s_themeController, "ThemeController", "the start-up registers the controller before QML loads");
+    QJSEngine::setObjectOwnership(s_themeController, QJSEngine::CppOwnership);
+    return s_themeController;
 }
 
 QVariantList ThemeController::choices() const

@@ -107,7 +107,7 @@ QString TodayModel::percentText() const
 QString TodayModel::countText() const
 {
     return toPersianDigits(QString::number(m_doneCount)) + countMiddle + toPersianDigits(QString::number(m_taskCount))
-           + countSuffix;
+           + today_texts::countSuffix;
 }
 
 QString TodayModel::stageLine() const

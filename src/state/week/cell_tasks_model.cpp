@@ -92,7 +92,7 @@ QString CellTasksModel::subtitle() const
         return {};
     QString text = iranWeekdayName(iranWeekday(m_day)) + QLatin1Char(' ') + jalaliDayMonth(m_day);
     if (!m_tasks.empty())
-        text += countJoin + toPersianDigits(QString::number(m_tasks.size())) + countSuffix;
+        text += countJoin + toPersianDigits(QString::number(m_tasks.size())) + week_texts::countSuffix;
     return text;
 }
 

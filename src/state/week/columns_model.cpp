@@ -110,7 +110,7 @@ QVariant ColumnsModel::data(const QModelIndex &index, int role) const
     case SubtitleRole:
         return blank ? QString() : range;
     case CountTextRole:
-        return toPersianDigits(QString::number(m_rows[size_t(index.row())].count)) + countSuffix;
+        return toPersianDigits(QString::number(m_rows[size_t(index.row())].count)) + week_texts::countSuffix;
     case SpaceRole:
         return spaceName(column.space);
     default:
@@ -141,7 +141,7 @@ QVariantMap ColumnsModel::texts() const
 {
     return {{QStringLiteral("explanation"), explanation}, {QStringLiteral("empty"), noColumns},
             {QStringLiteral("newColumn"), newColumn},     {QStringLiteral("deleteTitle"), deleteTitle},
-            {QStringLiteral("cancel"), cancel},           {QStringLiteral("remove"), week_texts::remove}};
+            {QStringLiteral("cancel"), week_texts::cancel}, {QStringLiteral("remove"), week_texts::remove}};
 }
 
 QString ColumnsModel::deleteQuestion(const QString &columnId) const
@@ -240,7 +240,7 @@ QString ColumnDraft::titleCounter() const
 QVariantMap ColumnDraft::texts() const
 {
     return {{QStringLiteral("titleLabel"), titleLabel}, {QStringLiteral("titleHint"), titleHint},
-            {QStringLiteral("cancel"), cancel},         {QStringLiteral("save"), week_texts::save},
+            {QStringLiteral("cancel"), week_texts::cancel}, {QStringLiteral("save"), week_texts::save},
             {QStringLiteral("pickTime"), pickTime}};
 }
 

@@ -140,7 +140,7 @@ QVariantMap cellData(const std::vector<Task> &tasks, const Category &column, QDa
     // What a screen reader says of the cell: its day, its column and how many tasks it holds.
     QString spoken = iranWeekdayName(iranWeekday(day)) + QLatin1Char(' ') + jalaliDayMonth(day) + countJoin
                      + columns::label(column.title, column.startTime, column.endTime) + countJoin
-                     + (tasks.empty() ? cellNoTask : toPersianDigits(QString::number(tasks.size())) + countSuffix);
+                     + (tasks.empty() ? cellNoTask : toPersianDigits(QString::number(tasks.size())) + week_texts::countSuffix);
     if (!tasks.empty()) {
         spoken += countJoin + isolated(tasks.front().title);
         if (const QString when = spoken::timeAndReminder(tasks.front()); !when.isEmpty())
@@ -235,7 +235,7 @@ void WeekGridModel::setPlanner(PlannerController *planner)
 
 QString WeekGridModel::title() const
 {
-    return weekOpen + jalaliDayMonth(m_grid.days[0]) + weekJoin + jalaliDayMonth(m_grid.days[6]);
+    return week_texts::weekOpen + jalaliDayMonth(m_grid.days[0]) + weekJoin + jalaliDayMonth(m_grid.days[6]);
 }
 
 QVariantList WeekGridModel::columnList() const
@@ -251,7 +251,7 @@ QVariantMap WeekGridModel::columnAt(int columnIndex, int) const
 QString WeekGridModel::newTaskLabel() const
 {
     const PlannerController *planner = m_planner.get();
-    return planner && planner->state().space() == Space::study ? newStudyTask : newTask;
+    return planner && planner->state().space() == Space::study ? week_texts::newStudyTask : week_texts::newTask;
 }
 
 QVariantMap WeekGridModel::texts() const
