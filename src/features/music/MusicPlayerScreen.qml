@@ -17,8 +17,20 @@ FocusScope {
     // none known, shows the busy state.
     readonly property bool ready: library.status === screen.st.Ready || library.refreshing
     readonly property int rev: library.revision
+    // The thin bar of a refresh comes only once it has run a while: a rescan that ends sooner, and finds the
+    // songs shown, changes nothing on the screen.
+    readonly property bool refreshingNow: library.refreshing
+    onRefreshingNowChanged: if (!refreshingNow) refreshDelay.passed = false
+    Timer {
+        id: refreshDelay
+        property bool passed: false
+        interval: 1000
+        running: screen.refreshingNow && !passed
+        onTriggered: passed = true
+    }
 
-    Component.onCompleted: Qt.callLater(() => library.load(false))
+    // At once, so that the first frame already shows the kept library being read (not the busy state).
+    Component.onCompleted: library.load(false)
 
     function openGroup(kind, key, title) {
         ApplicationWindow.window.pushPageAt(Qt.resolvedUrl("SongGroupScreen.qml"), { kind: kind, key: key, title: title })
@@ -88,7 +100,7 @@ FocusScope {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: 3
-                active: screen.library.refreshing
+                active: screen.library.refreshing && refreshDelay.passed
                 sourceComponent: ProgressBar {
                     indeterminate: true
                 }
@@ -191,7 +203,8 @@ FocusScope {
                 width: parent.width - 64
                 spacing: 12
                 visible: screen.library.status === screen.st.Idle
-                         || (screen.library.status === screen.st.Loading && !screen.library.refreshing)
+                         || (screen.library.status === screen.st.Loading && !screen.library.refreshing
+                             && !screen.library.restoring)
                 BusyIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter
                     running: parent.visible

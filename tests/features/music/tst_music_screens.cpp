@@ -14,6 +14,7 @@
 #include "services/permission_service.h"
 #include "services/reminder_scheduler.h"
 #include "state/music/music_library_controller.h"
+#include "state/music/stored_library.h"
 #include "state/player/player_controller.h"
 #include "state/shared/planner_controller.h"
 #include "state/shared/services.h"
@@ -39,6 +40,9 @@
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+#include <QThread>
+#include <QSemaphore>
+#include <QScopeGuard>
 #include <QProcess>
 
 Q_IMPORT_QML_PLUGIN(VorelaPlugin)
@@ -128,6 +132,7 @@ private slots:
     void reducedMotionJumps();
     void pullToRefreshRescans();
     void knownLibraryStaysShownWhileItRescans();
+    void keptLibraryShowsAtOnceAndTheRescanCorrectsIt();
     void queueDragScrollsAtTheEdge();
 
 private:
@@ -573,7 +578,7 @@ void TestMusicScreens::pullToRefreshRescans()
 }
 
 // A scan over the library already held (what every new music screen starts) leaves the songs shown, with a thin
-// bar over the app bar's edge; the busy screen is for a scan with nothing known: the first one, and one of
+// bar over the app bar's edge once it has run a second; the busy screen is for a scan with nothing known: the first one, and one of
 // another folder.
 void TestMusicScreens::knownLibraryStaysShownWhileItRescans()
 {
@@ -601,13 +606,33 @@ void TestMusicScreens::knownLibraryStaysShownWhileItRescans()
     QTRY_VERIFY(library.status() == MusicLibraryController::Ready && songsShown());
     QVERIFY(!bar());
 
+    // A rescan that ends within a second changes nothing on the screen: no bar comes and goes.
+    library.load(false);
+    QVERIFY(library.refreshing());
+    bool barSeen = false;
+    while (library.status() == MusicLibraryController::Loading) {
+        barSeen = barSeen || bar();
+        QTest::qWait(5);
+    }
+    QVERIFY(!barSeen);
+    QVERIFY(songsShown());
+
+    // A slow one (the folder's listing held for 1.5 s) shows the bar after its first second, over the songs.
+    ScanOptions slow;
+    slow.beforeListing = [root = folder](const QString &listed) {
+        if (listed == root)
+            QThread::msleep(1500);
+    };
+    library.source().setScanOptions(slow);
     library.load(false);
     QCOMPARE(library.status(), MusicLibraryController::Loading);
     QVERIFY(library.refreshing());
     QVERIFY(!busy());
     QVERIFY(songsShown());
     QVERIFY(findItem(screen, "musicSearchToggle"));
-    QVERIFY(bar());
+    QVERIFY(!bar());
+    QTRY_VERIFY_WITH_TIMEOUT(bar(), 1400);
+    QVERIFY(songsShown());
     if (const QString shots = qEnvironmentVariable("VORELA_SCREENSHOT_DIR"); !shots.isEmpty()) {
         QDir().mkpath(shots);
         QVERIFY(app.window->grabWindow().save(shots + QStringLiteral("/music-rescanning.png")));
@@ -615,6 +640,7 @@ void TestMusicScreens::knownLibraryStaysShownWhileItRescans()
     QTRY_COMPARE(library.status(), MusicLibraryController::Ready);
     QVERIFY(songsShown());
     QVERIFY(!bar());
+    library.source().setScanOptions({});
 
     library.load(true);
     QTRY_VERIFY(library.picking());
@@ -624,6 +650,87 @@ void TestMusicScreens::knownLibraryStaysShownWhileItRescans()
     QVERIFY(busy());
     QTRY_VERIFY(library.status() == MusicLibraryController::Ready && songsShown());
     app.window->grabWindow(); // a frame of the rescanned list draws without a warning
+}
+
+// After a restart the music tab shows the songs the last run's scan found at its first frame, neither the busy
+// state nor an empty library, while the folder is scanned again behind them; a song whose file went meanwhile is
+// taken off the screen once that scan ends. A kept list that does not read shows the busy state of a first scan.
+void TestMusicScreens::keptLibraryShowsAtOnceAndTheRescanCorrectsIt()
+{
+    App app;
+    QVERIFY(app.window);
+    const QString folder = makeFolder(app.rig.dir.filePath(QStringLiteral("Music")));
+    QVERIFY(!folder.isEmpty());
+    LocalStore &store = *app.rig.store;
+    store.set(QLatin1String(FolderMusicSource::folderKey), Json(folder.toStdString()));
+    // As the last run left it: the folder's songs as its scan found them, kept beside the store.
+    const QList<Song> before = FolderMusicSource::scanFolder(folder, {}, {}).songs;
+    QVERIFY(before.size() >= 3);
+    QString account;
+    if (const auto id = store.getString(QLatin1String(storekeys::storeAccount)))
+        account = *id;
+    QVERIFY(storedlibrary::write(MusicLibraryController::storedLibraryPath(store), {account, folder, before},
+                                 storedlibrary::nextTicket()));
+    const Song gone = before.first();
+    QVERIFY(QFile::remove(QUrl(gone.uri).toLocalFile()));
+
+    MusicLibraryController &library = app.rig.services->musicLibrary();
+    auto gate = std::make_shared<QSemaphore>(0);
+    const auto release = qScopeGuard([gate] { gate->release(1000); });
+    ScanOptions held;
+    held.beforeListing = [gate, folder](const QString &listed) {
+        if (listed == folder)
+            gate->acquire();
+    };
+    library.source().setScanOptions(held);
+    QVERIFY(QTest::qWaitFor([&] { return app.find("mainShell") != nullptr; }));
+    QMetaObject::invokeMethod(app.find("mainShell"), "openTab", Q_ARG(QVariant, QStringLiteral("music")));
+    QQuickItem *screen = app.find("musicPlayerScreen");
+    QVERIFY(screen);
+    auto busy = [&] { return findItem(screen, "musicStopScan") != nullptr; };
+    auto titleShown = [&](const QString &title) {
+        for (QQuickItem *tile : app.findShown(QStringLiteral("songTile_0"))) {
+            if (tile->property("title").toString() == title)
+                return true;
+        }
+        return false;
+    };
+    // Reading the kept list is no busy state either.
+    QVERIFY(!busy());
+    QTRY_VERIFY(titleShown(gone.title));
+    QVERIFY(!busy());
+    QCOMPARE(library.status(), MusicLibraryController::Loading);
+    QVERIFY(library.refreshing());
+    QCOMPARE(library.songCount(), before.size());
+    QVERIFY(findItem(screen, "musicSearchToggle"));
+    QVERIFY(findItem(screen, "musicTabs"));
+
+    gate->release();
+    QTRY_COMPARE(library.status(), MusicLibraryController::Ready);
+    QCOMPARE(library.songCount(), before.size() - 1);
+    QTRY_VERIFY(!titleShown(gone.title) && titleShown(before.at(1).title));
+    library.source().setScanOptions({});
+
+    // A damaged list: the folder is scanned afresh behind the busy state. (The controller that goes first waits
+    // for its own writes of the list.)
+    app.rig.services->discardAccountState();
+    QFile kept(MusicLibraryController::storedLibraryPath(store));
+    QVERIFY(kept.open(QIODevice::ReadWrite));
+    QVERIFY(kept.seek(40));
+    QCOMPARE(kept.write("damage"), 6);
+    kept.close();
+    MusicLibraryController &again = app.rig.services->musicLibrary();
+    again.source().setScanOptions(held);
+    again.load(false);
+    QTRY_VERIFY(!again.restoring());
+    QCOMPARE(again.status(), MusicLibraryController::Loading);
+    QVERIFY(!again.refreshing());
+    QCOMPARE(again.songCount(), 0);
+    QTRY_VERIFY(busy());
+    gate->release();
+    QTRY_COMPARE(again.status(), MusicLibraryController::Ready);
+    QCOMPARE(again.songCount(), before.size() - 1);
+    again.source().setScanOptions({});
 }
 
 // A queue longer than the sheet: a row dragged to the sheet's bottom edge and held there carries the list on,
