@@ -17,6 +17,8 @@ FocusScope {
     // none known, shows the busy state.
     readonly property bool ready: library.status === screen.st.Ready || library.refreshing
     readonly property int rev: library.revision
+    // The library tabs made so far (the first at once, each other one when first chosen).
+    property var visitedTabs: [true, false, false, false, false, false, false, false]
     // The thin bar of a refresh comes only once it has run a while: a rescan that ends sooner, and finds the
     // songs shown, changes nothing on the screen.
     readonly property bool refreshingNow: library.refreshing
@@ -149,18 +151,25 @@ FocusScope {
                     visible: screen.ready && !screen.searching
                     iconName: "sort"
                     tip: MusicTexts.sortTip
-                    onClicked: sortMenu.open()
-                    Menu {
+                    onClicked: {
+                        sortMenu.active = true
+                        sortMenu.item.open()
+                    }
+                    // Made at the first press.
+                    Loader {
                         id: sortMenu
-                        Repeater {
-                            model: [{ key: "title", label: MusicTexts.sortTitle }, { key: "artist", label: MusicTexts.sortArtist },
-                                    { key: "newest", label: MusicTexts.sortNewest }, { key: "longest", label: MusicTexts.sortLongest }]
-                            MenuItem {
-                                required property var modelData
-                                text: modelData.label
-                                checkable: true
-                                checked: screen.library.sort === modelData.key
-                                onTriggered: screen.library.setSort(modelData.key)
+                        active: false
+                        sourceComponent: Menu {
+                            Repeater {
+                                model: [{ key: "title", label: MusicTexts.sortTitle }, { key: "artist", label: MusicTexts.sortArtist },
+                                        { key: "newest", label: MusicTexts.sortNewest }, { key: "longest", label: MusicTexts.sortLongest }]
+                                MenuItem {
+                                    required property var modelData
+                                    text: modelData.label
+                                    checkable: true
+                                    checked: screen.library.sort === modelData.key
+                                    onTriggered: screen.library.setSort(modelData.key)
+                                }
                             }
                         }
                     }
@@ -179,6 +188,11 @@ FocusScope {
         TabBar {
             id: tabs
             objectName: "musicTabs"
+            onCurrentIndexChanged: if (!screen.visitedTabs[currentIndex]) {
+                let visited = screen.visitedTabs.slice()
+                visited[currentIndex] = true
+                screen.visitedTabs = visited
+            }
             Layout.fillWidth: true
             visible: screen.ready && !screen.searching && screen.library.songCount > 0
             background: Item {}
@@ -350,47 +364,69 @@ FocusScope {
                     active: screen.ready
                     onActionsRequested: (song) => actions.openFor(song)
                 }
-                SongListTab {
-                    view: "liked"
-                    active: screen.ready && tabs.currentIndex === 1
-                    emptyIcon: "favorite_border"
-                    emptyText: MusicTexts.likedEmpty
-                    onActionsRequested: (song) => actions.openFor(song)
+                // The other tabs are made the first time they are chosen, and kept.
+                Loader {
+                    active: screen.visitedTabs[1]
+                    sourceComponent: SongListTab {
+                        view: "liked"
+                        active: screen.ready && tabs.currentIndex === 1
+                        emptyIcon: "favorite_border"
+                        emptyText: MusicTexts.likedEmpty
+                        onActionsRequested: (song) => actions.openFor(song)
+                    }
                 }
-                PlaylistsTab {
-                    objectName: "musicPlaylistsTab"
-                    onOpenRequested: (playlist) => screen.openGroup("playlist", playlist.id, playlist.name)
-                    onNewRequested: actions.askName("", (name) => screen.library.createPlaylist(name))
+                Loader {
+                    active: screen.visitedTabs[2]
+                    sourceComponent: PlaylistsTab {
+                        objectName: "musicPlaylistsTab"
+                        onOpenRequested: (playlist) => screen.openGroup("playlist", playlist.id, playlist.name)
+                        onNewRequested: actions.askName("", (name) => screen.library.createPlaylist(name))
+                    }
                 }
-                SongListTab {
-                    view: "mostPlayed"
-                    active: screen.ready && tabs.currentIndex === 3
-                    ranked: true
-                    emptyIcon: "leaderboard"
-                    emptyText: MusicTexts.mostPlayedEmpty
-                    onActionsRequested: (song) => actions.openFor(song)
+                Loader {
+                    active: screen.visitedTabs[3]
+                    sourceComponent: SongListTab {
+                        view: "mostPlayed"
+                        active: screen.ready && tabs.currentIndex === 3
+                        ranked: true
+                        emptyIcon: "leaderboard"
+                        emptyText: MusicTexts.mostPlayedEmpty
+                        onActionsRequested: (song) => actions.openFor(song)
+                    }
                 }
-                SongListTab {
-                    view: "recent"
-                    active: screen.ready && tabs.currentIndex === 4
-                    emptyIcon: "history"
-                    emptyText: MusicTexts.recentEmpty
-                    onActionsRequested: (song) => actions.openFor(song)
+                Loader {
+                    active: screen.visitedTabs[4]
+                    sourceComponent: SongListTab {
+                        view: "recent"
+                        active: screen.ready && tabs.currentIndex === 4
+                        emptyIcon: "history"
+                        emptyText: MusicTexts.recentEmpty
+                        onActionsRequested: (song) => actions.openFor(song)
+                    }
                 }
-                GroupListTab {
-                    groupIcon: "album"
-                    groups: screen.rev >= 0 && tabs.currentIndex === 5 ? screen.library.groupRows("album") : []
-                    onOpened: (group) => screen.openGroup("album", group.name, group.name)
+                Loader {
+                    active: screen.visitedTabs[5]
+                    sourceComponent: GroupListTab {
+                        groupIcon: "album"
+                        groups: screen.rev >= 0 && tabs.currentIndex === 5 ? screen.library.groupRows("album") : []
+                        onOpened: (group) => screen.openGroup("album", group.name, group.name)
+                    }
                 }
-                GroupListTab {
-                    groupIcon: "person"
-                    groups: screen.rev >= 0 && tabs.currentIndex === 6 ? screen.library.groupRows("artist") : []
-                    onOpened: (group) => screen.openGroup("artist", group.name, group.name)
+                Loader {
+                    active: screen.visitedTabs[6]
+                    sourceComponent: GroupListTab {
+                        groupIcon: "person"
+                        groups: screen.rev >= 0 && tabs.currentIndex === 6 ? screen.library.groupRows("artist") : []
+                        onOpened: (group) => screen.openGroup("artist", group.name, group.name)
+                    }
                 }
-                GroupListTab {
-                    groupIcon: "folder"
-                    groups: screen.rev >= 0 && tabs.currentIndex === 7 ? screen.library.groupRows("folder") : []
-                    onOpened: (group) => screen.openGroup("folder", group.name, group.name)
+                Loader {
+                    active: screen.visitedTabs[7]
+                    sourceComponent: GroupListTab {
+                        groupIcon: "folder"
+                        groups: screen.rev >= 0 && tabs.currentIndex === 7 ? screen.library.groupRows("folder") : []
+                        onOpened: (group) => screen.openGroup("folder", group.name, group.name)
+                    }
                 }
             }
         }
