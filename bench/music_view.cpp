@@ -6,6 +6,7 @@
 //
 //   build/bench/music_view [rounds]      (default 7)
 //   MUSIC_VIEW_KEYS=1 build/bench/music_view   also prints each keystroke's two figures
+//   MUSIC_VIEW_TEXT=N build/bench/music_view 1  types that text instead
 
 #include "bench_fixtures.h"
 #include "core/clock.h"
@@ -228,7 +229,9 @@ int main(int argc, char **argv)
     field->forceActiveFocus();
     window.grabWindow();
 
-    const QString typed = QStringLiteral("Night Road 4321");
+    // MUSIC_VIEW_TEXT types another text (one letter alone: the way to profile the first keystroke).
+    const QString typed = qEnvironmentVariableIsSet("MUSIC_VIEW_TEXT") ? qEnvironmentVariable("MUSIC_VIEW_TEXT")
+                                                                      : QStringLiteral("Night Road 4321");
     std::vector<double> toResults, toFrame;
     for (int round = 0; round < rounds; ++round) {
         field->setProperty("text", QString());

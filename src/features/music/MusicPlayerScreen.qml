@@ -325,14 +325,15 @@ FocusScope {
                     icon: "search_off"
                     text: MusicTexts.nothingFound
                 }
-                // Before the first letter the (hidden) list holds the songs tab's songs, so that its rows are
-                // made as the search opens and each letter only fills them again. Key and view change in the
-                // order that keeps rows: the new text before the search view, the songs again before the text.
+                // Before the first letter the list holds the songs tab's songs, made and laid out under the
+                // prompt but not shown (rowsShown), so that the first letter only fills the rows again: hiding
+                // the list and showing it again would lay every row out anew. Key and view change in the order
+                // that keeps rows: the new text before the search view, the songs again before the text.
                 SongListTab {
                     id: results
                     objectName: "musicSearchResults"
                     anchors.fill: parent
-                    visible: parent.hasQuery && count > 0
+                    rowsShown: parent.hasQuery && count > 0
                     showHeader: false
                     view: "sorted"
                     replaceRows: true

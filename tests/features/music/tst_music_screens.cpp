@@ -41,6 +41,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 #include <QThread>
+#include <QAccessible>
 #include <QSemaphore>
 #include <QScopeGuard>
 #include <QProcess>
@@ -133,6 +134,7 @@ private slots:
     void pullToRefreshRescans();
     void knownLibraryStaysShownWhileItRescans();
     void keptLibraryShowsAtOnceAndTheRescanCorrectsIt();
+    void searchPromptKeepsTheRowsUnderItOutOfReach();
     void queueDragScrollsAtTheEdge();
 
 private:
@@ -731,6 +733,62 @@ void TestMusicScreens::keptLibraryShowsAtOnceAndTheRescanCorrectsIt()
     QTRY_COMPARE(again.status(), MusicLibraryController::Ready);
     QCOMPARE(again.songCount(), before.size() - 1);
     again.source().setScanOptions({});
+}
+
+// Before the first letter the results list keeps its rows made under the prompt, unseen: a press where a row
+// lies plays nothing, Tab and Shift+Tab pass over the rows, and a screen reader finds the list invisible. The
+// first letter shows the results, which then take presses as any list does.
+void TestMusicScreens::searchPromptKeepsTheRowsUnderItOutOfReach()
+{
+    App app;
+    QVERIFY(app.window);
+    const QString folder = makeFolder(app.rig.dir.filePath(QStringLiteral("Music")));
+    QVERIFY(openMusic(app, folder));
+    PlayerController &player = app.rig.services->player();
+    app.click(app.find("musicSearchToggle"));
+    QTRY_VERIFY(app.find("musicSearchField")->hasActiveFocus());
+    QQuickItem *results = app.find("musicSearchResults");
+    QVERIFY(results);
+    QQuickItem *list = nullptr;
+    QTRY_VERIFY((list = findItem(results, "songList")) != nullptr);
+    // Made and laid out, visible to the scene, drawn at no opacity.
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = findItem(results, "songTile_0")) != nullptr);
+    QCOMPARE(list->opacity(), 0.0);
+
+    const auto inside = [list](QQuickItem *item) {
+        for (; item; item = item->parentItem()) {
+            if (item == list)
+                return true;
+        }
+        return false;
+    };
+    app.click(row);
+    QTest::qWait(200);
+    QVERIFY(!player.hasSong());
+    for (const bool back : {false, true}) {
+        app.find("musicSearchField")->forceActiveFocus();
+        for (int press = 0; press < 12; ++press) {
+            QTest::keyClick(app.window, Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+            QVERIFY2(!inside(app.window->activeFocusItem()), back ? "Shift+Tab reached a hidden row" : "Tab reached a hidden row");
+        }
+    }
+    QAccessibleInterface *listReader = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(listReader);
+    QVERIFY(listReader->state().invisible);
+
+    app.find("musicSearchField")->forceActiveFocus();
+    const QString title = row->property("title").toString();
+    app.type(title.left(2));
+    QTRY_COMPARE(list->opacity(), 1.0);
+    QVERIFY(!QAccessible::queryAccessibleInterface(list)->state().invisible);
+    QQuickItem *first = findItem(results, "songTile_0");
+    QVERIFY(first && first->isVisible());
+    QVERIFY(first->property("title").toString().contains(title.left(2), Qt::CaseInsensitive)
+            || first->property("artist").toString().contains(title.left(2), Qt::CaseInsensitive));
+    app.click(first);
+    QTRY_VERIFY(player.hasSong());
+    player.stop(true);
 }
 
 // A queue longer than the sheet: a row dragged to the sheet's bottom edge and held there carries the list on,
