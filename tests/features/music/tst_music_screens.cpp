@@ -525,6 +525,16 @@ void TestMusicScreens::screenshots()
         QTRY_VERIFY(app.rig.services->player().hasSong());
         QTest::qWait(600);
         QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/music-songs-%2.png").arg(folder, theme)));
+        // The search: its prompt (the results' rows laid out under it, unseen), then the results of two letters.
+        app.click(app.find("musicSearchToggle"));
+        QTRY_VERIFY(app.find("musicSearchField")->hasActiveFocus());
+        QTest::qWait(600);
+        QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/music-search-prompt-%2.png").arg(folder, theme)));
+        app.type(QStringLiteral("با"));
+        QTest::qWait(600);
+        QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/music-search-results-%2.png").arg(folder, theme)));
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QTRY_VERIFY(!app.find("musicSearchField")->isVisible());
         const QString album = app.rig.services->musicLibrary().albums().value(0).toMap().value("name").toString();
         QMetaObject::invokeMethod(app.find("musicPlayerScreen"), "openGroup", Q_ARG(QVariant, QStringLiteral("album")),
                                   Q_ARG(QVariant, album), Q_ARG(QVariant, album));
