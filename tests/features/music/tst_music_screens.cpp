@@ -4,6 +4,7 @@
 
 #include "app/alarm_listener.h"
 #include "app/gate_router.h"
+#include "app/gate_wiring.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/system_color_scheme.h"
 #include "core/utils/dates.h"
@@ -41,6 +42,7 @@
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 #include <QThread>
+#include <QThreadPool>
 #include <QAccessible>
 #include <QSemaphore>
 #include <QScopeGuard>
@@ -743,6 +745,19 @@ void TestMusicScreens::keptLibraryShowsAtOnceAndTheRescanCorrectsIt()
     QTRY_COMPARE(again.status(), MusicLibraryController::Ready);
     QCOMPARE(again.songCount(), before.size() - 1);
     again.source().setScanOptions({});
+
+    // Signing out with the music tab open (through the start-up's own wiring of the session to the account's
+    // state) deletes the kept list once its last write has landed; nothing of it comes back after.
+    QTRY_VERIFY(storedlibrary::read(MusicLibraryController::storedLibraryPath(store)).has_value());
+    QCOMPARE(app.router->sessionStatus(), GateRouter::SessionStatus::LoggedIn);
+    // (The rig's session is not signed in: the wiring's first look at it already signs the shell out.)
+    wireGates(*app.router, *app.rig.services);
+    app.router->setSessionStatus(GateRouter::SessionStatus::LoggedOut);
+    QCOMPARE(app.router->sessionStatus(), GateRouter::SessionStatus::LoggedOut);
+    QVERIFY(!QFile::exists(MusicLibraryController::storedLibraryPath(store)));
+    QTest::qWait(200);
+    QThreadPool::globalInstance()->waitForDone(5000);
+    QVERIFY(!QFile::exists(MusicLibraryController::storedLibraryPath(store)));
 }
 
 // Before the first letter the results list keeps its rows made under the prompt, unseen: a press where a row
