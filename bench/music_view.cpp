@@ -6,6 +6,7 @@
 //
 //   build/bench/music_view [rounds]      (default 7)
 //   MUSIC_VIEW_KEYS=1 build/bench/music_view   also prints each keystroke's two figures
+//   MUSIC_VIEW_TEXT=N build/bench/music_view 1  types that text instead
 
 #include "bench_fixtures.h"
 #include "core/clock.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 extern void qml_register_types_Vorela();
@@ -228,22 +230,36 @@ int main(int argc, char **argv)
     field->forceActiveFocus();
     window.grabWindow();
 
-    const QString typed = QStringLiteral("Night Road 4321");
-    std::vector<double> toResults, toFrame;
+    // MUSIC_VIEW_TEXT types another text (one letter alone: the way to profile the first keystroke).
+    const QString typed = qEnvironmentVariableIsSet("MUSIC_VIEW_TEXT") ? qEnvironmentVariable("MUSIC_VIEW_TEXT")
+                                                                      : QStringLiteral("Night Road 4321");
+    std::vector<double> toResults, toFrame, cpuResults;
+    // The interface thread's own processor time per keystroke: a keystroke whose time on the clock is far above
+    // it waited for the processor (another program on the same cores), not for its own work.
+    const auto threadCpuMs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+        return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+    };
     for (int round = 0; round < rounds; ++round) {
         field->setProperty("text", QString());
         window.grabWindow();
         for (const QChar c : typed) {
             QElapsedTimer t;
             t.start();
+            const double cpuStart = threadCpuMs();
             QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
             QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
             QGuiApplication::sendEvent(&window, &press);
             QGuiApplication::sendEvent(&window, &release);
             QMetaObject::invokeMethod(findNamed(results, QStringLiteral("songList")), "forceLayout");
             toResults.push_back(t.nsecsElapsed() / 1e6);
+            cpuResults.push_back(threadCpuMs() - cpuStart);
             window.grabWindow();
             toFrame.push_back(t.nsecsElapsed() / 1e6);
+            // Between two keystrokes the program's event loop runs, as it does between a user's keys (what a
+            // keystroke leaves for after it, such as the list it replaced, is done there, untimed).
+            QCoreApplication::processEvents();
         }
     }
     const QString shownText = field->property("text").toString();
@@ -253,12 +269,16 @@ int main(int argc, char **argv)
     const auto slowAt = std::max_element(toResults.begin(), toResults.end()) - toResults.begin();
     if (std::getenv("MUSIC_VIEW_KEYS")) {
         for (size_t i = 0; i < toResults.size(); ++i)
-            std::printf("key %zu '%s' %.2f %.2f\n", i, qPrintable(QString(typed[i % typed.size()])), toResults[i], toFrame[i]);
+            std::printf("key %zu '%s' %.2f %.2f (processor %.2f)\n", i, qPrintable(QString(typed[i % typed.size()])),
+                        toResults[i], toFrame[i], cpuResults[i]);
     }
     std::printf("\nsearch field over %d songs, typing \"%s\" (%d found at the end; field reads \"%s\"), %zu keystrokes\n",
                 songs, qPrintable(typed), found, qPrintable(shownText), toResults.size());
     std::printf("%-36s %10.2f median %8.2f slowest   goal < 8 ms: %s\n", "keystroke to updated results", median(toResults),
                 slowResults, slowResults < 8 ? "met" : "MISSED");
+    std::printf("%-36s %10.2f median %8.2f slowest   (the interface thread's processor time)\n",
+                "  keystroke's own processor time", median(cpuResults),
+                *std::max_element(cpuResults.begin(), cpuResults.end()));
     std::printf("%-36s round %lld, letter %lld of %lld\n", "  slowest keystroke", slowAt / typed.size() + 1,
                 slowAt % typed.size() + 1, qsizetype(typed.size()));
     std::printf("%-36s %10.2f median %8.2f slowest   (offscreen software drawing)\n", "keystroke to drawn frame",

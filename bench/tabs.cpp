@@ -1,5 +1,6 @@
 // Tabs of the running shell over a heavy user's store: 10,000 tasks over a year of days, 1,000 columns, notes,
-// money records and books, and a music folder of 10,000 songs. Each round is a fresh process that shows the real
+// money records and books, and a music folder of 10,000 songs, scanned by a run before (its lengths, tags and
+// song list kept, as a returning user's store holds them). Each round is a fresh process that shows the real
 // application root signed in (the window rig of the screen tests, offscreen, 1280 x 800, the service at a port
 // nothing listens on), waits for the shell's first settled frame, then opens each of the other nine tabs for the
 // first time, and then switches back to each of the ten from another tab. A figure is the time from the tab's
@@ -26,6 +27,7 @@
 #include "screen_rig.h"
 #include "services/motion/motion_preference.h"
 #include "services/music/folder_music.h"
+#include "state/music/music_library_controller.h"
 #include "store_fill.h"
 
 #include <QApplication>
@@ -35,6 +37,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -123,15 +126,20 @@ void collectStates(QQuickItem *item, std::map<const QQuickItem *, ItemState> &ou
     for (QQuickItem *child : item->childItems())
         collectStates(child, out);
 }
+std::atomic<qint64> g_openedAt{0}; // the last open call, for the trace's times
 void traceFrame(QQuickWindow *window, int frame)
 {
+    std::fprintf(stderr, "  frame %d at %.1f ms\n", frame, double(nowNs() - g_openedAt.load()) / 1e6);
     static std::map<const QQuickItem *, ItemState> before;
     std::map<const QQuickItem *, ItemState> now;
     collectStates(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem(),
                   now);
     int changed = 0;
+    int made = 0;
     for (const auto &[item, s] : now) {
         const auto was = before.find(item);
+        if (was == before.end() && s.visible && ++made <= 3)
+            std::fprintf(stderr, "  frame %d new %s\n", frame, qPrintable(pathOf(item)));
         if (was == before.end() || !s.visible)
             continue;
         const ItemState &b = was->second;
@@ -143,6 +151,8 @@ void traceFrame(QQuickWindow *window, int frame)
     }
     if (changed > 12)
         std::fprintf(stderr, "  frame %d ... %d items moved\n", frame, changed);
+    if (made > 3)
+        std::fprintf(stderr, "  frame %d ... %d items new\n", frame, made);
     before = std::move(now);
     std::function<void(QObject *)> running = [&](QObject *object) {
         for (QObject *child : object->children()) {
@@ -159,6 +169,27 @@ void traceFrame(QQuickWindow *window, int frame)
         }
     };
     running(window->contentItem()->parentItem() ? window->contentItem()->parentItem() : window->contentItem());
+}
+
+// Scans the chosen folder as a run of the program does, reading the files' headers after it, and waits for what
+// it keeps (the caches in `meta`, the song list beside the store).
+bool seedMusic(LocalStore &store)
+{
+    MusicLibraryController library(store);
+    bool headers = false;
+    QObject::connect(&library, &MusicLibraryController::headerLengthsRead, [&headers] { headers = true; });
+    library.load(false);
+    QElapsedTimer waited;
+    waited.start();
+    while (!(library.status() == MusicLibraryController::Ready && headers) && waited.elapsed() < 120'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThreadPool::globalInstance()->waitForDone(30'000);
+    QCoreApplication::processEvents();
+    const bool kept = QFile::exists(MusicLibraryController::storedLibraryPath(store));
+    if (!headers || library.songCount() == 0 || !kept)
+        std::fprintf(stderr, "the music folder was not scanned as a previous run would (%d songs, headers %s, list %s)\n",
+                     library.songCount(), headers ? "read" : "not read", kept ? "kept" : "not kept");
+    return headers && library.songCount() > 0 && kept;
 }
 
 // One round: prints "shell <ms>", then "first <key> <ms>" and "switch <key> <ms>" lines.
@@ -178,6 +209,10 @@ int round(const QString &musicFolder)
     store.set(QStringLiteral("theme_choice"), "dark");
     store.set(QStringLiteral("welcome_done"), true);
     store.set(QLatin1String(FolderMusicSource::folderKey), Json(musicFolder.toStdString()));
+    // As a previous run leaves the store: the folder scanned, its files' lengths and tags learned and its songs
+    // kept beside the store (the music tab of a returning user).
+    if (!seedMusic(store))
+        return 4;
     app.router->setSessionStatus(GateRouter::SessionStatus::LoggedIn);
     app.router->setProfile(true, true);
 
@@ -201,6 +236,15 @@ int round(const QString &musicFolder)
             traceFrame(window, ++frame);
         });
     }
+    if (qEnvironmentVariableIsSet("VORELA_TABS_TRACE")) {
+        MusicLibraryController &library = app.rig.services->musicLibrary();
+        QObject::connect(&library, &MusicLibraryController::stateChanged, &library, [&library] {
+            std::fprintf(stderr, "  music library at %.1f ms: status %d%s%s, %d songs\n",
+                         double(nowNs() - g_openedAt.load()) / 1e6, int(library.status()),
+                         library.restoring() ? ", restoring" : "", library.refreshing() ? ", refreshing" : "",
+                         library.songCount());
+        });
+    }
     app.window->resize(1280, 800);
     app.window->show();
     g_armed = true;
@@ -220,6 +264,7 @@ int round(const QString &musicFolder)
         keys.push_back(tab.toMap().value(QStringLiteral("key")).toString());
     auto open = [&](int tab) {
         const qint64 start = nowNs();
+        g_openedAt = start;
         if (qEnvironmentVariableIsSet("VORELA_TABS_TRACE"))
             std::fprintf(stderr, "open %s\n", qPrintable(keys[size_t(tab)]));
         g_armed = true;

@@ -1,6 +1,7 @@
 #include "app/gate_wiring.h"
 
 #include "app/gate_router.h"
+#include "state/music/music_library_controller.h"
 #include "state/shared/remote_config_controller.h"
 #include "state/shared/services.h"
 #include "state/shared/session_controller.h"
@@ -14,9 +15,12 @@ void wireGates(GateRouter &router, Services &services)
     // writes.
     services.setAccountOpen(router.sessionStatus() == GateRouter::SessionStatus::LoggedIn);
     QObject::connect(&router, &GateRouter::sessionStatusSwitched, &services,
-                     [&services](GateRouter::SessionStatus, GateRouter::SessionStatus to) {
+                     [&services](GateRouter::SessionStatus from, GateRouter::SessionStatus to) {
                          services.setAccountOpen(to == GateRouter::SessionStatus::LoggedIn);
                          services.discardAccountState();
+                         // The songs the account's last scan found leave with it (the store's own data does too).
+                         if (from == GateRouter::SessionStatus::LoggedIn && to != GateRouter::SessionStatus::LoggedIn)
+                             MusicLibraryController::forgetStoredLibrary(services.store());
                      });
 
     RemoteConfigController &config = services.remoteConfig();

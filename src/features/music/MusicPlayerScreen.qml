@@ -17,8 +17,22 @@ FocusScope {
     // none known, shows the busy state.
     readonly property bool ready: library.status === screen.st.Ready || library.refreshing
     readonly property int rev: library.revision
+    // The library tabs made so far (the first at once, each other one when first chosen).
+    property var visitedTabs: [true, false, false, false, false, false, false, false]
+    // The thin bar of a refresh comes only once it has run a while: a rescan that ends sooner, and finds the
+    // songs shown, changes nothing on the screen.
+    readonly property bool refreshingNow: library.refreshing
+    onRefreshingNowChanged: if (!refreshingNow) refreshDelay.passed = false
+    Timer {
+        id: refreshDelay
+        property bool passed: false
+        interval: 1000
+        running: screen.refreshingNow && !passed
+        onTriggered: passed = true
+    }
 
-    Component.onCompleted: Qt.callLater(() => library.load(false))
+    // At once, so that the first frame already shows the kept library being read (not the busy state).
+    Component.onCompleted: library.load(false)
 
     function openGroup(kind, key, title) {
         ApplicationWindow.window.pushPageAt(Qt.resolvedUrl("SongGroupScreen.qml"), { kind: kind, key: key, title: title })
@@ -88,7 +102,7 @@ FocusScope {
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 height: 3
-                active: screen.library.refreshing
+                active: screen.library.refreshing && refreshDelay.passed
                 sourceComponent: ProgressBar {
                     indeterminate: true
                 }
@@ -137,18 +151,25 @@ FocusScope {
                     visible: screen.ready && !screen.searching
                     iconName: "sort"
                     tip: MusicTexts.sortTip
-                    onClicked: sortMenu.open()
-                    Menu {
+                    onClicked: {
+                        sortMenu.active = true
+                        sortMenu.item.open()
+                    }
+                    // Made at the first press.
+                    Loader {
                         id: sortMenu
-                        Repeater {
-                            model: [{ key: "title", label: MusicTexts.sortTitle }, { key: "artist", label: MusicTexts.sortArtist },
-                                    { key: "newest", label: MusicTexts.sortNewest }, { key: "longest", label: MusicTexts.sortLongest }]
-                            MenuItem {
-                                required property var modelData
-                                text: modelData.label
-                                checkable: true
-                                checked: screen.library.sort === modelData.key
-                                onTriggered: screen.library.setSort(modelData.key)
+                        active: false
+                        sourceComponent: Menu {
+                            Repeater {
+                                model: [{ key: "title", label: MusicTexts.sortTitle }, { key: "artist", label: MusicTexts.sortArtist },
+                                        { key: "newest", label: MusicTexts.sortNewest }, { key: "longest", label: MusicTexts.sortLongest }]
+                                MenuItem {
+                                    required property var modelData
+                                    text: modelData.label
+                                    checkable: true
+                                    checked: screen.library.sort === modelData.key
+                                    onTriggered: screen.library.setSort(modelData.key)
+                                }
                             }
                         }
                     }
@@ -167,6 +188,11 @@ FocusScope {
         TabBar {
             id: tabs
             objectName: "musicTabs"
+            onCurrentIndexChanged: if (!screen.visitedTabs[currentIndex]) {
+                let visited = screen.visitedTabs.slice()
+                visited[currentIndex] = true
+                screen.visitedTabs = visited
+            }
             Layout.fillWidth: true
             visible: screen.ready && !screen.searching && screen.library.songCount > 0
             background: Item {}
@@ -191,7 +217,8 @@ FocusScope {
                 width: parent.width - 64
                 spacing: 12
                 visible: screen.library.status === screen.st.Idle
-                         || (screen.library.status === screen.st.Loading && !screen.library.refreshing)
+                         || (screen.library.status === screen.st.Loading && !screen.library.refreshing
+                             && !screen.library.restoring)
                 BusyIndicator {
                     anchors.horizontalCenter: parent.horizontalCenter
                     running: parent.visible
@@ -298,14 +325,15 @@ FocusScope {
                     icon: "search_off"
                     text: MusicTexts.nothingFound
                 }
-                // Before the first letter the (hidden) list holds the songs tab's songs, so that its rows are
-                // made as the search opens and each letter only fills them again. Key and view change in the
-                // order that keeps rows: the new text before the search view, the songs again before the text.
+                // Before the first letter the list holds the songs tab's songs, made and laid out under the
+                // prompt but not shown (rowsShown), so that the first letter only fills the rows again: hiding
+                // the list and showing it again would lay every row out anew. Key and view change in the order
+                // that keeps rows: the new text before the search view, the songs again before the text.
                 SongListTab {
                     id: results
                     objectName: "musicSearchResults"
                     anchors.fill: parent
-                    visible: parent.hasQuery && count > 0
+                    rowsShown: parent.hasQuery && count > 0
                     showHeader: false
                     view: "sorted"
                     replaceRows: true
@@ -337,47 +365,69 @@ FocusScope {
                     active: screen.ready
                     onActionsRequested: (song) => actions.openFor(song)
                 }
-                SongListTab {
-                    view: "liked"
-                    active: screen.ready && tabs.currentIndex === 1
-                    emptyIcon: "favorite_border"
-                    emptyText: MusicTexts.likedEmpty
-                    onActionsRequested: (song) => actions.openFor(song)
+                // The other tabs are made the first time they are chosen, and kept.
+                Loader {
+                    active: screen.visitedTabs[1]
+                    sourceComponent: SongListTab {
+                        view: "liked"
+                        active: screen.ready && tabs.currentIndex === 1
+                        emptyIcon: "favorite_border"
+                        emptyText: MusicTexts.likedEmpty
+                        onActionsRequested: (song) => actions.openFor(song)
+                    }
                 }
-                PlaylistsTab {
-                    objectName: "musicPlaylistsTab"
-                    onOpenRequested: (playlist) => screen.openGroup("playlist", playlist.id, playlist.name)
-                    onNewRequested: actions.askName("", (name) => screen.library.createPlaylist(name))
+                Loader {
+                    active: screen.visitedTabs[2]
+                    sourceComponent: PlaylistsTab {
+                        objectName: "musicPlaylistsTab"
+                        onOpenRequested: (playlist) => screen.openGroup("playlist", playlist.id, playlist.name)
+                        onNewRequested: actions.askName("", (name) => screen.library.createPlaylist(name))
+                    }
                 }
-                SongListTab {
-                    view: "mostPlayed"
-                    active: screen.ready && tabs.currentIndex === 3
-                    ranked: true
-                    emptyIcon: "leaderboard"
-                    emptyText: MusicTexts.mostPlayedEmpty
-                    onActionsRequested: (song) => actions.openFor(song)
+                Loader {
+                    active: screen.visitedTabs[3]
+                    sourceComponent: SongListTab {
+                        view: "mostPlayed"
+                        active: screen.ready && tabs.currentIndex === 3
+                        ranked: true
+                        emptyIcon: "leaderboard"
+                        emptyText: MusicTexts.mostPlayedEmpty
+                        onActionsRequested: (song) => actions.openFor(song)
+                    }
                 }
-                SongListTab {
-                    view: "recent"
-                    active: screen.ready && tabs.currentIndex === 4
-                    emptyIcon: "history"
-                    emptyText: MusicTexts.recentEmpty
-                    onActionsRequested: (song) => actions.openFor(song)
+                Loader {
+                    active: screen.visitedTabs[4]
+                    sourceComponent: SongListTab {
+                        view: "recent"
+                        active: screen.ready && tabs.currentIndex === 4
+                        emptyIcon: "history"
+                        emptyText: MusicTexts.recentEmpty
+                        onActionsRequested: (song) => actions.openFor(song)
+                    }
                 }
-                GroupListTab {
-                    groupIcon: "album"
-                    groups: screen.rev >= 0 && tabs.currentIndex === 5 ? screen.library.groupRows("album") : []
-                    onOpened: (group) => screen.openGroup("album", group.name, group.name)
+                Loader {
+                    active: screen.visitedTabs[5]
+                    sourceComponent: GroupListTab {
+                        groupIcon: "album"
+                        groups: screen.rev >= 0 && tabs.currentIndex === 5 ? screen.library.groupRows("album") : []
+                        onOpened: (group) => screen.openGroup("album", group.name, group.name)
+                    }
                 }
-                GroupListTab {
-                    groupIcon: "person"
-                    groups: screen.rev >= 0 && tabs.currentIndex === 6 ? screen.library.groupRows("artist") : []
-                    onOpened: (group) => screen.openGroup("artist", group.name, group.name)
+                Loader {
+                    active: screen.visitedTabs[6]
+                    sourceComponent: GroupListTab {
+                        groupIcon: "person"
+                        groups: screen.rev >= 0 && tabs.currentIndex === 6 ? screen.library.groupRows("artist") : []
+                        onOpened: (group) => screen.openGroup("artist", group.name, group.name)
+                    }
                 }
-                GroupListTab {
-                    groupIcon: "folder"
-                    groups: screen.rev >= 0 && tabs.currentIndex === 7 ? screen.library.groupRows("folder") : []
-                    onOpened: (group) => screen.openGroup("folder", group.name, group.name)
+                Loader {
+                    active: screen.visitedTabs[7]
+                    sourceComponent: GroupListTab {
+                        groupIcon: "folder"
+                        groups: screen.rev >= 0 && tabs.currentIndex === 7 ? screen.library.groupRows("folder") : []
+                        onOpened: (group) => screen.openGroup("folder", group.name, group.name)
+                    }
                 }
             }
         }

@@ -20,7 +20,40 @@ Item {
     property bool showHeader: true
     property string emptyIcon: "music_off"
     property string emptyText: ""
+    // False: the rows are kept made and laid out but not shown, and nothing reaches them (no pointer, no Tab,
+    // and screen readers see the list as invisible), so that showing them again costs no new layout of every
+    // row (search results under the prompt before the first letter).
+    property bool rowsShown: true
+    onRowsShownChanged: if (!rowsShown && list.activeFocus) passFocusOn()
     signal actionsRequested(var song)
+
+    // Focus that Tab or Shift+Tab moves into hidden rows goes on past them, the way it came.
+    property Item lastFocusOutside: null
+    function inside(item) {
+        for (let at = item; at; at = at.parent) {
+            if (at === list)
+                return true
+        }
+        return false
+    }
+    function passFocusOn() {
+        const from = tab.lastFocusOutside
+        const forward = !from || tab.inside(from.nextItemInFocusChain(true))
+        let next = tab.Window.activeFocusItem
+        for (let steps = 0; next && tab.inside(next) && steps < 500; ++steps)
+            next = next.nextItemInFocusChain(forward)
+        if (next && !tab.inside(next))
+            next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason)
+    }
+    Connections {
+        target: tab.Window.window
+        enabled: !tab.rowsShown
+        function onActiveFocusItemChanged() {
+            const item = tab.Window.activeFocusItem
+            if (item && !tab.inside(item))
+                tab.lastFocusOutside = item
+        }
+    }
 
     SongListModel {
         id: songModel
@@ -32,7 +65,7 @@ Item {
     }
     EmptyTab {
         anchors.fill: parent
-        visible: songModel.count === 0
+        visible: songModel.count === 0 && tab.rowsShown
         icon: tab.emptyIcon
         text: tab.emptyText
     }
@@ -42,6 +75,10 @@ Item {
         anchors.fill: parent
         clip: true
         visible: songModel.count > 0
+        opacity: tab.rowsShown ? 1 : 0
+        // Not shown: one invisible list to screen readers.
+        Accessible.role: Accessible.List
+        onActiveFocusChanged: if (activeFocus && !tab.rowsShown) tab.passFocusOn()
         model: songModel
         reuseItems: true
         bottomMargin: 16
@@ -53,6 +90,16 @@ Item {
             onActionsRequested: (song) => tab.actionsRequested(song)
         }
         PullRefresh { target: list }
+    }
+    // Takes every press, wheel turn and hover meant for hidden rows.
+    MouseArea {
+        objectName: "hiddenRowsGuard"
+        anchors.fill: list
+        enabled: !tab.rowsShown
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        preventStealing: true
+        onWheel: (wheel) => wheel.accepted = true
     }
     Component {
         id: headerRow

@@ -40,7 +40,12 @@ MusicLibraryController::MusicLibraryController(LocalStore &store, Options option
     m_source.setScanOptions(m_options.scan);
 }
 
-MusicLibraryController::~MusicLibraryController() = default;
+MusicLibraryController::~MusicLibraryController()
+{
+    // A write still under way finishes before the store's folder can go (a test's, a signed-out account's).
+    for (QFuture<bool> &job : m_keepJobs)
+        job.waitForFinished();
+}
 
 void MusicLibraryController::setState(MusicLibraryState state)
 {

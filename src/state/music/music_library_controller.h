@@ -3,7 +3,8 @@
 // The music library the music screens show: the chosen folder's songs, the user's likes, play counts, recent
 // songs, playlists and the songs tab's sort, with the groupings and lists of the library tabs. Likes, counts,
 // recents, playlists, sort and the learned song lengths live in `meta`; the songs are scanned afresh by every
-// load. Account-bound: the registry makes it again for every account, so nothing of one account's library
+// load, and the last scan's songs are kept beside the store (stored_library.h), so that the first load after a
+// start shows them while it scans. Account-bound: the registry makes it again for every account, so nothing of one account's library
 // reaches the next one's store.
 
 #include "core/json.h"
@@ -85,6 +86,9 @@ class MusicLibraryController : public QObject
     // the songs held, which the scan's answer then updates; only a first scan, with nothing known yet, is a
     // busy screen.
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY stateChanged)
+    // The first load reads the songs the last scan left beside the store (a few milliseconds, off this thread)
+    // before it scans: the screens show neither the busy state nor an empty library meanwhile.
+    Q_PROPERTY(bool restoring READ restoring NOTIFY stateChanged)
     // "title", "artist", "newest" or "longest".
     Q_PROPERTY(QString sort READ sortText NOTIFY stateChanged)
     Q_PROPERTY(int songCount READ songCount NOTIFY stateChanged)
@@ -187,6 +191,7 @@ public:
                && m_beforeScan->status == MusicLibraryState::Status::ready && !m_state.songs.isEmpty()
                && m_source.folder() == m_lastScannedFolder;
     }
+    bool restoring() const { return m_restoring; }
     QString sortText() const { return sortName(m_state.sort); }
     int songCount() const { return int(m_state.songs.size()); }
     QVariantList playlistsVariant() const;
@@ -220,6 +225,10 @@ public:
     static void storeEncodedCaches(LocalStore &store, EncodedCaches caches);
     // Counts the writes of either cache, so that work made from a copy of them can tell it is out of date.
     static std::atomic<quint64> s_cacheWrites;
+    // The file of the last scan's songs beside this store; forgetStoredLibrary deletes it (the account is
+    // gone), dropping a write of it still under way.
+    static QString storedLibraryPath(const LocalStore &store);
+    static void forgetStoredLibrary(const LocalStore &store);
 
 signals:
     void stateChanged();
@@ -232,6 +241,13 @@ signals:
 private:
     void setState(MusicLibraryState state);
     void scan();
+    // The first load: the songs kept from the last run's scan of this folder, shown while the scan runs.
+    void restoreThenScan();
+    // The scan itself, the status being `loading` already.
+    void startScan();
+    // Keeps the songs shown, with their folder, for the next start (written on a worker).
+    void keepLibrary(const QList<Song> &songs, const QString &folder);
+    QString storeAccount() const;
     void readHeaders(const QList<Song> &songs);
     // Merges what the header pass read into both caches and stores them (see the definition).
     void storeHeaders(const std::shared_ptr<const HeaderCache> &read, quint64 generation, int attempt);
@@ -272,6 +288,9 @@ private:
     // The folder those songs came from: a stopped scan of another folder keeps this one chosen.
     std::optional<QString> m_folderBeforeScan;
     std::optional<QString> m_lastScannedFolder; // the folder of the songs a finished scan showed
+    bool m_restoring = false;
+    QList<QFuture<bool>> m_keepJobs; // writes of the kept list under way, waited for when the controller goes
+    bool m_restoreTried = false;
 };
 
 // A song map from QML to a song id, or nullopt.

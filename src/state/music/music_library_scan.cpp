@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "data/local/local_store.h"
 #include "state/music/music_texts.h"
+#include "state/music/stored_library.h"
 
 #include <QDebug>
 #include <QtConcurrent>
@@ -32,7 +33,11 @@ void MusicLibraryController::load(bool ask)
         MusicLibraryState next = m_state;
         switch (access) {
         case MusicAccess::granted:
-            scan();
+            // The first load after a start shows what the last run's scan found, then scans behind it.
+            if (!ask && !m_restoreTried && m_state.status == MusicLibraryState::Status::idle && m_state.songs.isEmpty())
+                restoreThenScan();
+            else
+                scan();
             return;
         case MusicAccess::denied:
             next.status = MusicLibraryState::Status::needsAccess;
@@ -59,6 +64,7 @@ void MusicLibraryController::cancelScan()
     if (m_scanStop)
         m_scanStop->store(true);
     ++m_scanNumber;
+    m_restoring = false;
     MusicLibraryState next = m_beforeScan.value_or(m_state);
     m_beforeScan.reset();
     // The songs shown go back to those of the folder before; so does the chosen folder, or the next refresh
@@ -95,9 +101,62 @@ void MusicLibraryController::scan()
         if (m_state.status == MusicLibraryState::Status::ready && !m_state.songs.isEmpty())
             m_folderBeforeScan = m_lastScannedFolder;
     }
+    m_restoring = false;
     MusicLibraryState loading = m_state;
     loading.status = MusicLibraryState::Status::loading;
     setState(std::move(loading));
+    startScan();
+}
+
+void MusicLibraryController::restoreThenScan()
+{
+    m_restoreTried = true;
+    const std::optional<QString> folder = m_source.folder();
+    if (!folder) {
+        scan();
+        return;
+    }
+    m_beforeScan = m_state;
+    m_folderBeforeScan.reset();
+    m_restoring = true;
+    MusicLibraryState loading = m_state;
+    loading.status = MusicLibraryState::Status::loading;
+    const quint64 generation = m_store.generation();
+    const quint64 number = ++m_scanNumber;
+    setState(std::move(loading));
+    using Kept = std::optional<storedlibrary::Snapshot>;
+    whenFinished(this, QtConcurrent::run([path = storedLibraryPath(m_store)]() -> Kept { return storedlibrary::read(path); }),
+                 [this, generation, number, folder = *folder, account = storeAccount()](QFuture<Kept> future) {
+        // Signed out meanwhile, or left for a scan (another folder chosen, the scan stopped).
+        if (m_store.generation() != generation || number != m_scanNumber)
+            return;
+        m_restoring = false;
+        Kept kept;
+        if (!failureOf(future))
+            kept = future.takeResult();
+        if (kept && (kept->folder != folder || kept->account != account)) {
+            qInfo().noquote() << QStringLiteral("Music: the kept library list is of another folder or account, not shown");
+            kept.reset();
+        }
+        if (!kept || kept->songs.isEmpty() || m_source.folder() != folder) {
+            scan();
+            return;
+        }
+        // Shown as if a scan of this folder had just ended, and scanned again behind it (refreshing()).
+        MusicLibraryState shown = m_state;
+        shown.status = MusicLibraryState::Status::ready;
+        shown.songs = std::move(kept->songs);
+        m_beforeScan = shown;
+        m_lastScannedFolder = folder;
+        m_folderBeforeScan = folder;
+        shown.status = MusicLibraryState::Status::loading;
+        setState(std::move(shown));
+        startScan();
+    });
+}
+
+void MusicLibraryController::startScan()
+{
     const quint64 generation = m_store.generation();
     const quint64 number = ++m_scanNumber;
     m_scanStop = std::make_shared<std::atomic<bool>>(false);
@@ -123,6 +182,8 @@ void MusicLibraryController::scan()
         next.songs = std::move(result.songs);
         const QList<Song> songs = next.songs;
         setState(std::move(next));
+        if (scanned)
+            keepLibrary(songs, *scanned);
         if (result.cut)
             Messages::instance().showMessage(QString::fromUtf8(musicscreentexts::scanCut));
         if (m_options.readHeaderLengths)
@@ -202,9 +263,41 @@ void MusicLibraryController::readHeaders(const QList<Song> &songs)
                          }
                          next.songs = std::move(pass.songs);
                          setState(std::move(next));
+                         if (m_lastScannedFolder)
+                             keepLibrary(m_state.songs, *m_lastScannedFolder);
                      }
                      storeHeaders(std::make_shared<HeaderCache>(std::move(pass.read)), generation, 0);
                  });
+}
+
+QString MusicLibraryController::storeAccount() const
+{
+    try {
+        return m_store.getString(QLatin1String(storekeys::storeAccount)).value_or(QString());
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+void MusicLibraryController::keepLibrary(const QList<Song> &songs, const QString &folder)
+{
+    storedlibrary::Snapshot snapshot{storeAccount(), folder, songs};
+    const quint64 ticket = storedlibrary::nextTicket();
+    // One write at a time from here; the last one asked for is the one the file keeps (see write()).
+    m_keepJobs.removeIf([](const QFuture<bool> &job) { return job.isFinished(); });
+    m_keepJobs.append(QtConcurrent::run([path = storedLibraryPath(m_store), snapshot = std::move(snapshot), ticket] {
+        return storedlibrary::write(path, snapshot, ticket);
+    }));
+}
+
+QString MusicLibraryController::storedLibraryPath(const LocalStore &store)
+{
+    return storedlibrary::pathIn(store.folder());
+}
+
+void MusicLibraryController::forgetStoredLibrary(const LocalStore &store)
+{
+    storedlibrary::forget(storedLibraryPath(store));
 }
 
 void MusicLibraryController::storeHeaders(const std::shared_ptr<const HeaderCache> &read, quint64 generation,

@@ -311,25 +311,32 @@ void SongListModel::apply(QList<Song> next, std::vector<bool> liked, std::vector
         }
     }
     if (m_replaceInPlace && !m_songs.isEmpty() && !next.isEmpty()) {
-        const qsizetype common = std::min(next.size(), m_songs.size());
-        const auto runs = differingRuns(common, false);
-        if (next.size() < m_songs.size()) {
-            beginRemoveRows({}, int(next.size()), int(m_songs.size() - 1));
-            m_songs.resize(next.size());
-            m_liked.resize(size_t(next.size()));
-            m_plays.resize(size_t(next.size()));
+        // The rows in view are filled again rather than compared: a view asks only for the rows it has made, so
+        // one signal over the rows both lists share costs the rows shown, where comparing them cost every song
+        // (the first letter of a search matches thousands). The list replaced goes after the event (see
+        // m_retired), so its songs are not freed while the keystroke waits.
+        const qsizetype before = m_songs.size();
+        const qsizetype after = next.size();
+        const qsizetype common = std::min(before, after);
+        if (m_retired.isEmpty())
+            QMetaObject::invokeMethod(this, [this] { m_retired.clear(); }, Qt::QueuedConnection);
+        const auto take = [&] {
+            m_retired.append(std::exchange(m_songs, std::move(next)));
+            m_liked = std::move(liked);
+            m_plays = std::move(plays);
+        };
+        if (after < before) {
+            beginRemoveRows({}, int(after), int(before - 1));
+            take();
             endRemoveRows();
-        }
-        const bool grows = next.size() > m_songs.size();
-        if (grows)
-            beginInsertRows({}, int(m_songs.size()), int(next.size() - 1));
-        m_songs = std::move(next);
-        m_liked = std::move(liked);
-        m_plays = std::move(plays);
-        if (grows)
+        } else if (after > before) {
+            beginInsertRows({}, int(before), int(after - 1));
+            take();
             endInsertRows();
-        for (const auto &[first, last] : runs)
-            emit dataChanged(index(first), index(last));
+        } else {
+            take();
+        }
+        emit dataChanged(index(0), index(int(common - 1)));
         changed(true);
         return;
     }

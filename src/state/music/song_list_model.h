@@ -93,6 +93,8 @@ private:
     void follow();
 
     QList<Song> m_songs;
+    // Lists replaced in place, freed once the event that replaced them has ended.
+    QList<QList<Song>> m_retired;
     std::vector<bool> m_liked;
     std::vector<int> m_plays;
     qint64 m_totalMs = 0;

@@ -4,6 +4,7 @@
 
 #include "app/alarm_listener.h"
 #include "app/gate_router.h"
+#include "app/gate_wiring.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/system_color_scheme.h"
 #include "core/utils/dates.h"
@@ -14,6 +15,7 @@
 #include "services/permission_service.h"
 #include "services/reminder_scheduler.h"
 #include "state/music/music_library_controller.h"
+#include "state/music/stored_library.h"
 #include "state/player/player_controller.h"
 #include "state/shared/planner_controller.h"
 #include "state/shared/services.h"
@@ -39,6 +41,11 @@
 #include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
+#include <QThread>
+#include <QThreadPool>
+#include <QAccessible>
+#include <QSemaphore>
+#include <QScopeGuard>
 #include <QProcess>
 
 Q_IMPORT_QML_PLUGIN(VorelaPlugin)
@@ -128,6 +135,8 @@ private slots:
     void reducedMotionJumps();
     void pullToRefreshRescans();
     void knownLibraryStaysShownWhileItRescans();
+    void keptLibraryShowsAtOnceAndTheRescanCorrectsIt();
+    void searchPromptKeepsTheRowsUnderItOutOfReach();
     void queueDragScrollsAtTheEdge();
 
 private:
@@ -518,6 +527,16 @@ void TestMusicScreens::screenshots()
         QTRY_VERIFY(app.rig.services->player().hasSong());
         QTest::qWait(600);
         QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/music-songs-%2.png").arg(folder, theme)));
+        // The search: its prompt (the results' rows laid out under it, unseen), then the results of two letters.
+        app.click(app.find("musicSearchToggle"));
+        QTRY_VERIFY(app.find("musicSearchField")->hasActiveFocus());
+        QTest::qWait(600);
+        QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/music-search-prompt-%2.png").arg(folder, theme)));
+        app.type(QStringLiteral("با"));
+        QTest::qWait(600);
+        QVERIFY(app.window->grabWindow().save(QStringLiteral("%1/music-search-results-%2.png").arg(folder, theme)));
+        QTest::keyClick(app.window, Qt::Key_Escape);
+        QTRY_VERIFY(!app.find("musicSearchField")->isVisible());
         const QString album = app.rig.services->musicLibrary().albums().value(0).toMap().value("name").toString();
         QMetaObject::invokeMethod(app.find("musicPlayerScreen"), "openGroup", Q_ARG(QVariant, QStringLiteral("album")),
                                   Q_ARG(QVariant, album), Q_ARG(QVariant, album));
@@ -573,7 +592,7 @@ void TestMusicScreens::pullToRefreshRescans()
 }
 
 // A scan over the library already held (what every new music screen starts) leaves the songs shown, with a thin
-// bar over the app bar's edge; the busy screen is for a scan with nothing known: the first one, and one of
+// bar over the app bar's edge once it has run a second; the busy screen is for a scan with nothing known: the first one, and one of
 // another folder.
 void TestMusicScreens::knownLibraryStaysShownWhileItRescans()
 {
@@ -601,13 +620,33 @@ void TestMusicScreens::knownLibraryStaysShownWhileItRescans()
     QTRY_VERIFY(library.status() == MusicLibraryController::Ready && songsShown());
     QVERIFY(!bar());
 
+    // A rescan that ends within a second changes nothing on the screen: no bar comes and goes.
+    library.load(false);
+    QVERIFY(library.refreshing());
+    bool barSeen = false;
+    while (library.status() == MusicLibraryController::Loading) {
+        barSeen = barSeen || bar();
+        QTest::qWait(5);
+    }
+    QVERIFY(!barSeen);
+    QVERIFY(songsShown());
+
+    // A slow one (the folder's listing held for 1.5 s) shows the bar after its first second, over the songs.
+    ScanOptions slow;
+    slow.beforeListing = [root = folder](const QString &listed) {
+        if (listed == root)
+            QThread::msleep(1500);
+    };
+    library.source().setScanOptions(slow);
     library.load(false);
     QCOMPARE(library.status(), MusicLibraryController::Loading);
     QVERIFY(library.refreshing());
     QVERIFY(!busy());
     QVERIFY(songsShown());
     QVERIFY(findItem(screen, "musicSearchToggle"));
-    QVERIFY(bar());
+    QVERIFY(!bar());
+    QTRY_VERIFY_WITH_TIMEOUT(bar(), 1400);
+    QVERIFY(songsShown());
     if (const QString shots = qEnvironmentVariable("VORELA_SCREENSHOT_DIR"); !shots.isEmpty()) {
         QDir().mkpath(shots);
         QVERIFY(app.window->grabWindow().save(shots + QStringLiteral("/music-rescanning.png")));
@@ -615,6 +654,7 @@ void TestMusicScreens::knownLibraryStaysShownWhileItRescans()
     QTRY_COMPARE(library.status(), MusicLibraryController::Ready);
     QVERIFY(songsShown());
     QVERIFY(!bar());
+    library.source().setScanOptions({});
 
     library.load(true);
     QTRY_VERIFY(library.picking());
@@ -624,6 +664,156 @@ void TestMusicScreens::knownLibraryStaysShownWhileItRescans()
     QVERIFY(busy());
     QTRY_VERIFY(library.status() == MusicLibraryController::Ready && songsShown());
     app.window->grabWindow(); // a frame of the rescanned list draws without a warning
+}
+
+// After a restart the music tab shows the songs the last run's scan found at its first frame, neither the busy
+// state nor an empty library, while the folder is scanned again behind them; a song whose file went meanwhile is
+// taken off the screen once that scan ends. A kept list that does not read shows the busy state of a first scan.
+void TestMusicScreens::keptLibraryShowsAtOnceAndTheRescanCorrectsIt()
+{
+    App app;
+    QVERIFY(app.window);
+    const QString folder = makeFolder(app.rig.dir.filePath(QStringLiteral("Music")));
+    QVERIFY(!folder.isEmpty());
+    LocalStore &store = *app.rig.store;
+    store.set(QLatin1String(FolderMusicSource::folderKey), Json(folder.toStdString()));
+    // As the last run left it: the folder's songs as its scan found them, kept beside the store.
+    const QList<Song> before = FolderMusicSource::scanFolder(folder, {}, {}).songs;
+    QVERIFY(before.size() >= 3);
+    QString account;
+    if (const auto id = store.getString(QLatin1String(storekeys::storeAccount)))
+        account = *id;
+    QVERIFY(storedlibrary::write(MusicLibraryController::storedLibraryPath(store), {account, folder, before},
+                                 storedlibrary::nextTicket()));
+    const Song gone = before.first();
+    QVERIFY(QFile::remove(QUrl(gone.uri).toLocalFile()));
+
+    MusicLibraryController &library = app.rig.services->musicLibrary();
+    auto gate = std::make_shared<QSemaphore>(0);
+    const auto release = qScopeGuard([gate] { gate->release(1000); });
+    ScanOptions held;
+    held.beforeListing = [gate, folder](const QString &listed) {
+        if (listed == folder)
+            gate->acquire();
+    };
+    library.source().setScanOptions(held);
+    QVERIFY(QTest::qWaitFor([&] { return app.find("mainShell") != nullptr; }));
+    QMetaObject::invokeMethod(app.find("mainShell"), "openTab", Q_ARG(QVariant, QStringLiteral("music")));
+    QQuickItem *screen = app.find("musicPlayerScreen");
+    QVERIFY(screen);
+    auto busy = [&] { return findItem(screen, "musicStopScan") != nullptr; };
+    auto titleShown = [&](const QString &title) {
+        for (QQuickItem *tile : app.findShown(QStringLiteral("songTile_0"))) {
+            if (tile->property("title").toString() == title)
+                return true;
+        }
+        return false;
+    };
+    // Reading the kept list is no busy state either.
+    QVERIFY(!busy());
+    QTRY_VERIFY(titleShown(gone.title));
+    QVERIFY(!busy());
+    QCOMPARE(library.status(), MusicLibraryController::Loading);
+    QVERIFY(library.refreshing());
+    QCOMPARE(library.songCount(), before.size());
+    QVERIFY(findItem(screen, "musicSearchToggle"));
+    QVERIFY(findItem(screen, "musicTabs"));
+
+    gate->release();
+    QTRY_COMPARE(library.status(), MusicLibraryController::Ready);
+    QCOMPARE(library.songCount(), before.size() - 1);
+    QTRY_VERIFY(!titleShown(gone.title) && titleShown(before.at(1).title));
+    library.source().setScanOptions({});
+
+    // A damaged list: the folder is scanned afresh behind the busy state. (The controller that goes first waits
+    // for its own writes of the list.)
+    app.rig.services->discardAccountState();
+    QFile kept(MusicLibraryController::storedLibraryPath(store));
+    QVERIFY(kept.open(QIODevice::ReadWrite));
+    QVERIFY(kept.seek(40));
+    QCOMPARE(kept.write("damage"), 6);
+    kept.close();
+    MusicLibraryController &again = app.rig.services->musicLibrary();
+    again.source().setScanOptions(held);
+    again.load(false);
+    QTRY_VERIFY(!again.restoring());
+    QCOMPARE(again.status(), MusicLibraryController::Loading);
+    QVERIFY(!again.refreshing());
+    QCOMPARE(again.songCount(), 0);
+    QTRY_VERIFY(busy());
+    gate->release();
+    QTRY_COMPARE(again.status(), MusicLibraryController::Ready);
+    QCOMPARE(again.songCount(), before.size() - 1);
+    again.source().setScanOptions({});
+
+    // Signing out with the music tab open (through the start-up's own wiring of the session to the account's
+    // state) deletes the kept list once its last write has landed; nothing of it comes back after.
+    QTRY_VERIFY(storedlibrary::read(MusicLibraryController::storedLibraryPath(store)).has_value());
+    QCOMPARE(app.router->sessionStatus(), GateRouter::SessionStatus::LoggedIn);
+    // (The rig's session is not signed in: the wiring's first look at it already signs the shell out.)
+    wireGates(*app.router, *app.rig.services);
+    app.router->setSessionStatus(GateRouter::SessionStatus::LoggedOut);
+    QCOMPARE(app.router->sessionStatus(), GateRouter::SessionStatus::LoggedOut);
+    QVERIFY(!QFile::exists(MusicLibraryController::storedLibraryPath(store)));
+    QTest::qWait(200);
+    QThreadPool::globalInstance()->waitForDone(5000);
+    QVERIFY(!QFile::exists(MusicLibraryController::storedLibraryPath(store)));
+}
+
+// Before the first letter the results list keeps its rows made under the prompt, unseen: a press where a row
+// lies plays nothing, Tab and Shift+Tab pass over the rows, and a screen reader finds the list invisible. The
+// first letter shows the results, which then take presses as any list does.
+void TestMusicScreens::searchPromptKeepsTheRowsUnderItOutOfReach()
+{
+    App app;
+    QVERIFY(app.window);
+    const QString folder = makeFolder(app.rig.dir.filePath(QStringLiteral("Music")));
+    QVERIFY(openMusic(app, folder));
+    PlayerController &player = app.rig.services->player();
+    app.click(app.find("musicSearchToggle"));
+    QTRY_VERIFY(app.find("musicSearchField")->hasActiveFocus());
+    QQuickItem *results = app.find("musicSearchResults");
+    QVERIFY(results);
+    QQuickItem *list = nullptr;
+    QTRY_VERIFY((list = findItem(results, "songList")) != nullptr);
+    // Made and laid out, visible to the scene, drawn at no opacity.
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = findItem(results, "songTile_0")) != nullptr);
+    QCOMPARE(list->opacity(), 0.0);
+
+    const auto inside = [list](QQuickItem *item) {
+        for (; item; item = item->parentItem()) {
+            if (item == list)
+                return true;
+        }
+        return false;
+    };
+    app.click(row);
+    QTest::qWait(200);
+    QVERIFY(!player.hasSong());
+    for (const bool back : {false, true}) {
+        app.find("musicSearchField")->forceActiveFocus();
+        for (int press = 0; press < 12; ++press) {
+            QTest::keyClick(app.window, Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+            QVERIFY2(!inside(app.window->activeFocusItem()), back ? "Shift+Tab reached a hidden row" : "Tab reached a hidden row");
+        }
+    }
+    QAccessibleInterface *listReader = QAccessible::queryAccessibleInterface(list);
+    QVERIFY(listReader);
+    QVERIFY(listReader->state().invisible);
+
+    app.find("musicSearchField")->forceActiveFocus();
+    const QString title = row->property("title").toString();
+    app.type(title.left(2));
+    QTRY_COMPARE(list->opacity(), 1.0);
+    QVERIFY(!QAccessible::queryAccessibleInterface(list)->state().invisible);
+    QQuickItem *first = findItem(results, "songTile_0");
+    QVERIFY(first && first->isVisible());
+    QVERIFY(first->property("title").toString().contains(title.left(2), Qt::CaseInsensitive)
+            || first->property("artist").toString().contains(title.left(2), Qt::CaseInsensitive));
+    app.click(first);
+    QTRY_VERIFY(player.hasSong());
+    player.stop(true);
 }
 
 // A queue longer than the sheet: a row dragged to the sheet's bottom edge and held there carries the list on,

@@ -1,6 +1,7 @@
 // Songs, the folder scan, the play queue and the library's views: the pure parts of the music player.
 
 #include "core/messages.h"
+#include "data/local/box.h"
 #include "data/local/local_store.h"
 #include "services/alarm/stable_id.h"
 #include "services/music/folder_music.h"
@@ -9,6 +10,7 @@
 #include "services/music/play_queue.h"
 #include "state/music/music_library_controller.h"
 #include "state/music/music_texts.h"
+#include "state/music/stored_library.h"
 #include "wave_file.h"
 
 #include <QDir>
@@ -19,6 +21,8 @@
 #include <QTest>
 
 #include <QSemaphore>
+#include <QThreadPool>
+#include <QtEndian>
 
 #include <random>
 
@@ -121,6 +125,9 @@ private slots:
     void scanLimits();
     void aScanCanBeLeftOrReplaced();
     void aStoppedScanOfANewFolderKeepsTheOldOne();
+    void theKeptLibraryShowsWhileTheFolderIsScannedAgain();
+    void aKeptListThatDoesNotFitIsScannedAfresh_data();
+    void aKeptListThatDoesNotFitIsScannedAfresh();
 };
 
 void TestMusicCore::songJson_data()
@@ -862,4 +869,175 @@ void TestMusicCore::aScanCanBeLeftOrReplaced()
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.at(0).at(0).toString(), QString::fromUtf8(musicscreentexts::scanCut));
     QCOMPARE(library.songCount(), 1); // the top folder's song, read before the limit
+}
+
+namespace {
+
+// Holds every scan of `folder` at its first listing until released (or the holder goes).
+struct ScanGate
+{
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>(0);
+    ~ScanGate() { gate->release(1000); }
+    void hold(MusicLibraryController::Options &options, const QString &folder)
+    {
+        options.scan.beforeListing = [gate = gate, folder](const QString &listed) {
+            if (listed == folder)
+                gate->acquire();
+        };
+    }
+};
+
+QStringList titles(const QList<Song> &songs)
+{
+    QStringList out;
+    for (const Song &s : songs)
+        out.append(s.title);
+    return out;
+}
+
+// Waits for the writes of the kept list, which run on the pool.
+void settle()
+{
+    QThreadPool::globalInstance()->waitForDone(5000);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+// A new run (a new controller over the same store) shows the songs the last run's scan found before its own scan
+// of the folder ends, as a refresh of a library already shown; the scan then takes out a song whose file went
+// meanwhile, and the list kept for the next run loses it too.
+void TestMusicCore::theKeptLibraryShowsWhileTheFolderIsScannedAgain()
+{
+    QTemporaryDir dir;
+    LocalStore store(dir.filePath(QStringLiteral("Documents")));
+    store.init();
+    store.set(QLatin1String(storekeys::storeAccount), Json("u-17"));
+    const QString music = dir.filePath(QStringLiteral("Music"));
+    for (const char *name : {"a/aria", "b/blues", "c/canon"})
+        touch(music + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".mp3"));
+    store.set(QLatin1String(FolderMusicSource::folderKey), Json(music.toStdString()));
+    MusicLibraryController::Options options;
+    options.readHeaderLengths = false;
+    const QString kept = MusicLibraryController::storedLibraryPath(store);
+    {
+        MusicLibraryController first(store, options);
+        first.load(false);
+        QTRY_COMPARE(first.status(), MusicLibraryController::Ready);
+        QCOMPARE(first.songCount(), 3);
+        settle();
+    }
+    QVERIFY(QFile::exists(kept));
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(kept) & (others | QFile::ReadOwner | QFile::WriteOwner),
+             QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner));
+
+    QVERIFY(QFile::remove(music + QStringLiteral("/b/blues.mp3")));
+    ScanGate gate;
+    gate.hold(options, music);
+    MusicLibraryController second(store, options);
+    second.load(false);
+    QCOMPARE(second.status(), MusicLibraryController::Loading);
+    QVERIFY(second.restoring());
+    QVERIFY(!second.refreshing());
+    // The kept songs, in their order, while the scan waits at the folder's first listing.
+    QTRY_VERIFY(!second.restoring());
+    QCOMPARE(titles(second.state().songs), QStringList({"aria", "blues", "canon"}));
+    QCOMPARE(second.status(), MusicLibraryController::Loading);
+    QVERIFY(second.refreshing());
+    QCOMPARE(second.state().songs.at(1).uri, QUrl::fromLocalFile(music + QStringLiteral("/b/blues.mp3")).toString());
+    gate.gate->release();
+    QTRY_COMPARE(second.status(), MusicLibraryController::Ready);
+    QCOMPARE(titles(second.state().songs), QStringList({"aria", "canon"}));
+    settle();
+    const auto reread = storedlibrary::read(kept);
+    QVERIFY(reread);
+    QCOMPARE(titles(reread->songs), QStringList({"aria", "canon"}));
+    QCOMPARE(reread->folder, music);
+    QCOMPARE(reread->account, QStringLiteral("u-17"));
+
+    // Signing out forgets the list; a write still under way when it went does not bring it back.
+    MusicLibraryController::forgetStoredLibrary(store);
+    QVERIFY(!QFile::exists(kept));
+    QVERIFY(!storedlibrary::write(kept, *reread, 1));
+    QVERIFY(!QFile::exists(kept));
+}
+
+void TestMusicCore::aKeptListThatDoesNotFitIsScannedAfresh_data()
+{
+    QTest::addColumn<QString>("damage");
+    for (const char *damage : {"cut short", "one byte changed", "another format", "empty", "too large", "another folder",
+                               "another account", "a song outside the folder", "a count beyond the songs"})
+        QTest::newRow(damage) << QString::fromLatin1(damage);
+}
+
+// The kept list is only ever a head start: one that does not read whole and unchanged, or is of another folder or
+// account, shows nothing; the folder is scanned afresh behind the busy state, and a good list replaces it.
+void TestMusicCore::aKeptListThatDoesNotFitIsScannedAfresh()
+{
+    QFETCH(QString, damage);
+    QTemporaryDir dir;
+    LocalStore store(dir.filePath(QStringLiteral("Documents")));
+    store.init();
+    store.set(QLatin1String(storekeys::storeAccount), Json("u-17"));
+    const QString music = dir.filePath(QStringLiteral("Music"));
+    touch(music + QStringLiteral("/real.mp3"));
+    store.set(QLatin1String(FolderMusicSource::folderKey), Json(music.toStdString()));
+
+    storedlibrary::Snapshot snapshot{QStringLiteral("u-17"), music, {}};
+    if (damage == QLatin1String("another folder"))
+        snapshot.folder = dir.filePath(QStringLiteral("Elsewhere"));
+    for (const char *name : {"ghost one", "ghost two"}) {
+        const QString path = snapshot.folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".mp3");
+        snapshot.songs.append(FolderMusicSource::songFromPath(path, 0));
+    }
+    if (damage == QLatin1String("another account"))
+        snapshot.account = QStringLiteral("u-18");
+    if (damage == QLatin1String("a song outside the folder"))
+        snapshot.songs[1].uri = QStringLiteral("file:///etc/passwd");
+    QByteArray bytes = storedlibrary::encode(snapshot);
+    QCOMPARE(bool(storedlibrary::decode(bytes)), damage != QLatin1String("a song outside the folder"));
+    if (damage == QLatin1String("cut short"))
+        bytes.chop(7);
+    if (damage == QLatin1String("one byte changed"))
+        bytes[bytes.size() / 2] = char(bytes[bytes.size() / 2] ^ 0x20);
+    if (damage == QLatin1String("another format"))
+        bytes = R"({"songs":[{"id":1,"uri":"file:///x.mp3"}]})";
+    if (damage == QLatin1String("empty"))
+        bytes.clear();
+    if (damage == QLatin1String("too large"))
+        bytes.append(QByteArray(storedlibrary::maxFileBytes, '\0'));
+    if (damage == QLatin1String("a count beyond the songs")) {
+        // A count no list can hold, with a checksum that matches it: refused before anything is reserved.
+        const qsizetype at = 16 + 4 + 4 + 4 + music.toUtf8().size(); // after the account "u-17" and the folder
+        qToLittleEndian<quint32>(0xFFFFFFF0u, bytes.data() + at);
+        qToLittleEndian(boxformat::checksum(bytes.constData() + 16, bytes.size() - 16), bytes.data() + 12);
+    }
+    QCOMPARE(bool(storedlibrary::decode(bytes)), damage == QLatin1String("another folder")
+                                                     || damage == QLatin1String("another account"));
+    const QString kept = MusicLibraryController::storedLibraryPath(store);
+    QFile file(kept);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+
+    MusicLibraryController::Options options;
+    options.readHeaderLengths = false;
+    ScanGate gate;
+    gate.hold(options, music);
+    MusicLibraryController library(store, options);
+    library.load(false);
+    QTRY_VERIFY(!library.restoring());
+    // The busy state of a first scan, nothing of the kept list shown.
+    QCOMPARE(library.status(), MusicLibraryController::Loading);
+    QVERIFY(!library.refreshing());
+    QCOMPARE(library.songCount(), 0);
+    gate.gate->release();
+    QTRY_COMPARE(library.status(), MusicLibraryController::Ready);
+    QCOMPARE(titles(library.state().songs), QStringList({"real"}));
+    settle();
+    const auto reread = storedlibrary::read(kept);
+    QVERIFY(reread);
+    QCOMPARE(titles(reread->songs), QStringList({"real"}));
 }
