@@ -338,11 +338,12 @@ void KeyboardFocus::recover(QQuickWindow *window)
     held.pending = false;
     QQuickItem *now = window->activeFocusItem();
     QQuickItem *lost = held.stop;
-    if (!window->isVisible() || !now || isStop(now) || (lost && lost->isVisible() && lost->isEnabled()))
-        return;
-    // A row a list let go of lasts until its deferred deletion, out of the scene: it is as good as destroyed.
+    // A row a list let go of lasts until its deferred deletion, out of the scene (still saying it is visible and
+    // enabled): it is as good as destroyed.
     if (lost && lost->window() != window)
         lost = nullptr;
+    if (!window->isVisible() || !now || isStop(now) || (lost && lost->isVisible() && lost->isEnabled()))
+        return;
     // Where the lost control stood: itself while it lasts, else the nearest of what held it that is left.
     QQuickItem *place = lost;
     QRectF box;
