@@ -19,7 +19,10 @@ Rectangle {
 
     readonly property bool selected: info.selected === true
     readonly property bool empty: !(info.count > 0)
-    readonly property var look: StatusStyles.styles[info.status || "none"] || StatusStyles.styles.none
+    // The status styles of the current palette, by status name: the table hands every cell the one it read, as
+    // reading them makes all four.
+    property var styles: StatusStyles.styles
+    readonly property var look: styles[info.status || "none"] || styles.none
 
     height: 100
     color: selected ? Qt.rgba(AppColors.accent.r, AppColors.accent.g, AppColors.accent.b, 0.08) : "transparent"

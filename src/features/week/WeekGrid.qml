@@ -33,6 +33,8 @@ Rectangle {
     readonly property real rowHeight: 100
     readonly property real labelWidth: 86
     readonly property real cellWidth: model ? model.cellWidth(width, model.columnCount) : 124
+    // Read once for every cell (and again with the palette).
+    readonly property var statusStyles: StatusStyles.styles
 
     implicitHeight: headerHeight + 7 * rowHeight
     radius: 14
@@ -196,6 +198,7 @@ Rectangle {
                     required property int index
                     objectName: "cell_" + index + "_" + column.index
                     width: column.width
+                    styles: grid.statusStyles
                     // The cell's own map, not its day's row of them (a row holds every column's).
                     info: grid.model.cellAt(index, column.index, grid.model.revision)
                     rightToLeft: columns.effectiveLayoutDirection === Qt.RightToLeft
