@@ -190,12 +190,15 @@ Item {
                         objectName: "tab_" + modelData.key
                         onVisibleChanged: if (visible) shell.focusScreen()
                         readonly property bool narrowed: shell.wide && !modelData.fullWidth
+                        readonly property size pageSize: width > 0 && height > 0 ? Qt.size(width, height)
+                                                                                 : Qt.size(tabStack.width, tabStack.height)
 
                         Item {
                             id: frame
                             objectName: "tabFrame_" + tabPage.modelData.key
-                            width: tabPage.narrowed ? AppLayout.readableWidth(tabPage.width) : tabPage.width
-                            height: tabPage.height
+                            width: tabPage.narrowed ? AppLayout.readableWidth(tabPage.pageSize.width)
+                                                    : tabPage.pageSize.width
+                            height: tabPage.pageSize.height
                             anchors.horizontalCenter: parent.horizontalCenter
                             Loader {
                                 id: screenLoader
@@ -211,7 +214,9 @@ Item {
                                         return
                                     const screen = shell.screenOf(tabPage.modelData.key)
                                     if (screen)
-                                        setSource(Qt.resolvedUrl(screen.address), screen.properties || {})
+                                        setSource(Qt.resolvedUrl(screen.address),
+                                                  Object.assign({ width: frame.width, height: frame.height },
+                                                                screen.properties || {}))
                                 }
                                 onLoaded: {
                                     // The today screen's way to the progress tab.

@@ -210,7 +210,14 @@ FocusScope {
                     }
                     Label {
                         objectName: "treeCheer"
-                        Layout.fillWidth: true
+                        // The card's width inside its padding, from the page rather than from the layouts as they
+                        // settle: the line ends in an emoji, whose picture the colour font decodes again at every
+                        // layout of the line, and the layouts would lay it out at half a dozen passing widths.
+                        readonly property real fullWidth: Math.max(0, screen.width - 32 - 2 * 12)
+                        width: fullWidth
+                        Layout.minimumWidth: fullWidth
+                        Layout.preferredWidth: fullWidth
+                        Layout.maximumWidth: fullWidth
                         Layout.topMargin: 8
                         text: stats.tree.cheer
                         textFormat: Text.PlainText
@@ -346,7 +353,13 @@ FocusScope {
                                              : modelData.tone === "bad" ? AppColors.progress : AppColors.muted
                                     }
                                     Label {
-                                        Layout.fillWidth: true
+                                        // The row's width after its icon, from the page (as the tree card's
+                                        // cheer): each remark ends in an emoji.
+                                        readonly property real fullWidth: Math.max(0, screen.width - 32 - 2 * 16 - 20 - 10)
+                                        width: fullWidth
+                                        Layout.minimumWidth: fullWidth
+                                        Layout.preferredWidth: fullWidth
+                                        Layout.maximumWidth: fullWidth
                                         text: modelData.text
                                         textFormat: Text.PlainText
                                         wrapMode: Text.Wrap

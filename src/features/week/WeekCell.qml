@@ -91,8 +91,9 @@ Rectangle {
         id: addFace
         Icon {
             objectName: "addMark"
-            x: Math.round((cell.width - width) / 2)
-            y: Math.round((cell.height - height) / 2)
+            // Where centring anchors put it (an even size: no half pixel to take).
+            x: (cell.width - width) / 2
+            y: (cell.height - height) / 2
             name: "add_circle"
             size: 28
             color: AppColors.accent
