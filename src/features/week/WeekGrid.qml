@@ -83,7 +83,7 @@ Rectangle {
 
         header: Column {
             width: grid.labelWidth
-            Label {
+            Text {
                 width: parent.width
                 height: grid.headerHeight
                 horizontalAlignment: Text.AlignHCenter
@@ -120,7 +120,7 @@ Rectangle {
                         RowLayout {
                             Layout.alignment: Qt.AlignHCenter
                             spacing: 4
-                            Label {
+                            Text {
                                 Layout.maximumWidth: label.width - 16 - (label.isToday ? 10 : 0)
                                 text: label.weekdayName
                                 textFormat: Text.PlainText
@@ -139,7 +139,7 @@ Rectangle {
                                 color: AppColors.accent
                             }
                         }
-                        Label {
+                        Text {
                             Layout.alignment: Qt.AlignHCenter
                             text: label.dateText
                             textFormat: Text.PlainText
@@ -165,7 +165,7 @@ Rectangle {
                     anchors.centerIn: parent
                     width: parent.width - 8
                     spacing: 2
-                    Label {
+                    Text {
                         objectName: "columnHeading"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
@@ -176,7 +176,7 @@ Rectangle {
                         font.pixelSize: 11
                         font.bold: true
                     }
-                    Label {
+                    Text {
                         visible: column.info.showTitle === true
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
