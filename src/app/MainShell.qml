@@ -190,6 +190,10 @@ Item {
                         objectName: "tab_" + modelData.key
                         onVisibleChanged: if (visible) shell.focusScreen()
                         readonly property bool narrowed: shell.wide && !modelData.fullWidth
+                        // The stack sizes a page only once it is the current one, which is just after its screen
+                        // is made at the first open: until then the page takes the stack's size, and the screen is
+                        // made at the size it is shown in (handed to it as it is made), so that its texts are not
+                        // laid out at no width first and then again.
                         readonly property size pageSize: width > 0 && height > 0 ? Qt.size(width, height)
                                                                                  : Qt.size(tabStack.width, tabStack.height)
 
