@@ -190,12 +190,19 @@ Item {
                         objectName: "tab_" + modelData.key
                         onVisibleChanged: if (visible) shell.focusScreen()
                         readonly property bool narrowed: shell.wide && !modelData.fullWidth
+                        // The stack sizes a page only once it is the current one, which is just after its screen
+                        // is made at the first open: until then the page takes the stack's size, and the screen is
+                        // made at the size it is shown in (handed to it as it is made), so that its texts are not
+                        // laid out at no width first and then again.
+                        readonly property size pageSize: width > 0 && height > 0 ? Qt.size(width, height)
+                                                                                 : Qt.size(tabStack.width, tabStack.height)
 
                         Item {
                             id: frame
                             objectName: "tabFrame_" + tabPage.modelData.key
-                            width: tabPage.narrowed ? AppLayout.readableWidth(tabPage.width) : tabPage.width
-                            height: tabPage.height
+                            width: tabPage.narrowed ? AppLayout.readableWidth(tabPage.pageSize.width)
+                                                    : tabPage.pageSize.width
+                            height: tabPage.pageSize.height
                             anchors.horizontalCenter: parent.horizontalCenter
                             Loader {
                                 id: screenLoader
@@ -211,7 +218,9 @@ Item {
                                         return
                                     const screen = shell.screenOf(tabPage.modelData.key)
                                     if (screen)
-                                        setSource(Qt.resolvedUrl(screen.address), screen.properties || {})
+                                        setSource(Qt.resolvedUrl(screen.address),
+                                                  Object.assign({ width: frame.width, height: frame.height },
+                                                                screen.properties || {}))
                                 }
                                 onLoaded: {
                                     // The today screen's way to the progress tab.

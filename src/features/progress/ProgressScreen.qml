@@ -208,16 +208,28 @@ FocusScope {
                         font.pixelSize: 12
                         color: AppColors.muted
                     }
-                    Label {
-                        objectName: "treeCheer"
-                        Layout.fillWidth: true
+                    // The card's width inside its padding, from the page rather than from the layouts as they
+                    // settle, and in an item of that width, so that nothing asks the line its natural width: the
+                    // line ends in an emoji, whose picture the colour font decodes again at every layout of the
+                    // line, and the layouts would lay it out at half a dozen passing widths.
+                    Item {
+                        readonly property real fullWidth: Math.max(0, screen.width - 32 - 2 * 12)
+                        Layout.minimumWidth: fullWidth
+                        Layout.preferredWidth: fullWidth
+                        Layout.maximumWidth: fullWidth
                         Layout.topMargin: 8
-                        text: stats.tree.cheer
-                        textFormat: Text.PlainText
-                        wrapMode: Text.Wrap
-                        horizontalAlignment: Text.AlignHCenter
-                        lineHeight: 1.7
-                        color: AppColors.text
+                        implicitHeight: cheer.implicitHeight
+                        Label {
+                            id: cheer
+                            objectName: "treeCheer"
+                            width: parent.fullWidth
+                            text: stats.tree.cheer
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignHCenter
+                            lineHeight: 1.7
+                            color: AppColors.text
+                        }
                     }
                     ColumnLayout {
                         objectName: "nextStage"
@@ -345,14 +357,24 @@ FocusScope {
                                         color: modelData.tone === "good" ? screen.green
                                              : modelData.tone === "bad" ? AppColors.progress : AppColors.muted
                                     }
-                                    Label {
-                                        Layout.fillWidth: true
-                                        text: modelData.text
-                                        textFormat: Text.PlainText
-                                        wrapMode: Text.Wrap
-                                        lineHeight: 1.7
-                                        font.pixelSize: 14
-                                        color: AppColors.text
+                                    // The row's width after its icon, from the page, as the tree card's cheer
+                                    // line: each remark ends in an emoji.
+                                    Item {
+                                        readonly property real fullWidth: Math.max(0, screen.width - 32 - 2 * 16 - 20 - 10)
+                                        Layout.minimumWidth: fullWidth
+                                        Layout.preferredWidth: fullWidth
+                                        Layout.maximumWidth: fullWidth
+                                        implicitHeight: remark.implicitHeight
+                                        Label {
+                                            id: remark
+                                            width: parent.fullWidth
+                                            text: modelData.text
+                                            textFormat: Text.PlainText
+                                            wrapMode: Text.Wrap
+                                            lineHeight: 1.7
+                                            font.pixelSize: 14
+                                            color: AppColors.text
+                                        }
                                     }
                                 }
                             }

@@ -54,7 +54,8 @@ Drawer {
         planner: App.planner
     }
 
-    ColumnLayout {
+    // What the sheet shows is made the first time it opens (a week screen is made with its sheet), then kept.
+    KeptLoader {
         id: content
         // The sheet lives in the window's overlay, outside the mirrored content.
         LayoutMirroring.enabled: true
@@ -64,114 +65,117 @@ Drawer {
         anchors.leftMargin: 16
         anchors.rightMargin: 16
         anchors.bottomMargin: 16
-        spacing: 0
+        wanted: sheet.visible
+        sourceComponent: ColumnLayout {
+            spacing: 0
 
-        RowLayout {
-            Layout.fillWidth: true
-            spacing: 12
-            Rectangle {
-                implicitWidth: 42
-                implicitHeight: 42
-                radius: 12
-                color: AppColors.primaryDark
-                Icon {
-                    anchors.centerIn: parent
-                    name: "schedule"
-                    size: 22
-                    color: AppColors.primaryPale
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                Rectangle {
+                    implicitWidth: 42
+                    implicitHeight: 42
+                    radius: 12
+                    color: AppColors.primaryDark
+                    Icon {
+                        anchors.centerIn: parent
+                        name: "schedule"
+                        size: 22
+                        color: AppColors.primaryPale
+                    }
+                }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label {
+                        objectName: "cellTitle"
+                        Layout.fillWidth: true
+                        text: cellTasks.title
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: AppColors.text
+                        font.pixelSize: 15
+                        font.bold: true
+                    }
+                    Label {
+                        objectName: "cellSubtitle"
+                        Layout.fillWidth: true
+                        text: cellTasks.subtitle
+                        textFormat: Text.PlainText
+                        elide: Text.ElideRight
+                        color: AppColors.primaryLight
+                        font.pixelSize: 13
+                    }
+                }
+            }
+            Item { implicitHeight: 14 }
+
+            PlainListView {
+                id: tasks
+                objectName: "cellTaskList"
+                visible: cellTasks.count > 0
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                Layout.preferredHeight: contentHeight
+                clip: true
+                spacing: 8
+                boundsBehavior: Flickable.StopAtBounds
+                model: cellTasks
+                // No confetti here: the sheet's tiles give no done callback.
+                delegate: TaskTile {
+                    required taskId
+                    objectName: "taskRow_" + taskId
+                    width: tasks.width
+                    dayKey: cellTasks.dayKey
                 }
             }
             ColumnLayout {
+                objectName: "emptyCell"
+                visible: cellTasks.count === 0
                 Layout.fillWidth: true
-                spacing: 2
-                Label {
-                    objectName: "cellTitle"
-                    Layout.fillWidth: true
-                    text: cellTasks.title
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: AppColors.text
-                    font.pixelSize: 15
-                    font.bold: true
-                }
-                Label {
-                    objectName: "cellSubtitle"
-                    Layout.fillWidth: true
-                    text: cellTasks.subtitle
-                    textFormat: Text.PlainText
-                    elide: Text.ElideRight
-                    color: AppColors.primaryLight
-                    font.pixelSize: 13
-                }
-            }
-        }
-        Item { implicitHeight: 14 }
-
-        PlainListView {
-            id: tasks
-            objectName: "cellTaskList"
-            visible: cellTasks.count > 0
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            Layout.preferredHeight: contentHeight
-            clip: true
-            spacing: 8
-            boundsBehavior: Flickable.StopAtBounds
-            model: cellTasks
-            // No confetti here: the sheet's tiles give no done callback.
-            delegate: TaskTile {
-                required taskId
-                objectName: "taskRow_" + taskId
-                width: tasks.width
-                dayKey: cellTasks.dayKey
-            }
-        }
-        ColumnLayout {
-            objectName: "emptyCell"
-            visible: cellTasks.count === 0
-            Layout.fillWidth: true
-            Layout.topMargin: 20
-            Layout.bottomMargin: 20
-            spacing: 8
-            Icon {
-                Layout.alignment: Qt.AlignHCenter
-                name: "event_available"
-                size: 40
-                color: AppColors.muted3
-            }
-            Label {
-                Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                text: cellTasks.texts.empty
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                color: AppColors.muted
-            }
-        }
-        Item { implicitHeight: 14 }
-        Button {
-            objectName: "addToCell"
-            Layout.fillWidth: true
-            highlighted: true
-            Material.accent: AppColors.accent
-            Accessible.name: cellTasks.texts.add
-            contentItem: RowLayout {
+                Layout.topMargin: 20
+                Layout.bottomMargin: 20
                 spacing: 8
-                Item { Layout.fillWidth: true }
                 Icon {
-                    name: "add_circle"
-                    size: 20
-                    color: "black"
+                    Layout.alignment: Qt.AlignHCenter
+                    name: "event_available"
+                    size: 40
+                    color: AppColors.muted3
                 }
                 Label {
-                    text: cellTasks.texts.add
+                    Layout.fillWidth: true
+                    horizontalAlignment: Text.AlignHCenter
+                    text: cellTasks.texts.empty
                     textFormat: Text.PlainText
-                    color: "black"
-                    font.bold: true
+                    wrapMode: Text.Wrap
+                    color: AppColors.muted
                 }
-                Item { Layout.fillWidth: true }
             }
-            onClicked: ApplicationWindow.window.openTaskEditor("", cellTasks.dayKey, cellTasks.editorColumnId)
+            Item { implicitHeight: 14 }
+            Button {
+                objectName: "addToCell"
+                Layout.fillWidth: true
+                highlighted: true
+                Material.accent: AppColors.accent
+                Accessible.name: cellTasks.texts.add
+                contentItem: RowLayout {
+                    spacing: 8
+                    Item { Layout.fillWidth: true }
+                    Icon {
+                        name: "add_circle"
+                        size: 20
+                        color: "black"
+                    }
+                    Label {
+                        text: cellTasks.texts.add
+                        textFormat: Text.PlainText
+                        color: "black"
+                        font.bold: true
+                    }
+                    Item { Layout.fillWidth: true }
+                }
+                onClicked: ApplicationWindow.window.openTaskEditor("", cellTasks.dayKey, cellTasks.editorColumnId)
+            }
         }
     }
 }

@@ -33,6 +33,8 @@ Rectangle {
     readonly property real rowHeight: 100
     readonly property real labelWidth: 86
     readonly property real cellWidth: model ? model.cellWidth(width, model.columnCount) : 124
+    // Read once for every cell (and again with the palette).
+    readonly property var statusStyles: StatusStyles.styles
 
     implicitHeight: headerHeight + 7 * rowHeight
     radius: 14
@@ -81,7 +83,7 @@ Rectangle {
 
         header: Column {
             width: grid.labelWidth
-            Label {
+            Text {
                 width: parent.width
                 height: grid.headerHeight
                 horizontalAlignment: Text.AlignHCenter
@@ -118,7 +120,7 @@ Rectangle {
                         RowLayout {
                             Layout.alignment: Qt.AlignHCenter
                             spacing: 4
-                            Label {
+                            Text {
                                 Layout.maximumWidth: label.width - 16 - (label.isToday ? 10 : 0)
                                 text: label.weekdayName
                                 textFormat: Text.PlainText
@@ -137,7 +139,7 @@ Rectangle {
                                 color: AppColors.accent
                             }
                         }
-                        Label {
+                        Text {
                             Layout.alignment: Qt.AlignHCenter
                             text: label.dateText
                             textFormat: Text.PlainText
@@ -163,7 +165,7 @@ Rectangle {
                     anchors.centerIn: parent
                     width: parent.width - 8
                     spacing: 2
-                    Label {
+                    Text {
                         objectName: "columnHeading"
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
@@ -174,7 +176,7 @@ Rectangle {
                         font.pixelSize: 11
                         font.bold: true
                     }
-                    Label {
+                    Text {
                         visible: column.info.showTitle === true
                         Layout.fillWidth: true
                         horizontalAlignment: Text.AlignHCenter
@@ -196,6 +198,7 @@ Rectangle {
                     required property int index
                     objectName: "cell_" + index + "_" + column.index
                     width: column.width
+                    styles: grid.statusStyles
                     // The cell's own map, not its day's row of them (a row holds every column's).
                     info: grid.model.cellAt(index, column.index, grid.model.revision)
                     rightToLeft: columns.effectiveLayoutDirection === Qt.RightToLeft
