@@ -10,6 +10,17 @@
 // samples round and round to an audio sink of its own, on a thread of its own: gapless, and no repeat depends on
 // the interface thread or on an end-of-media event. A sound too long to keep decoded loops by opening its file
 // again at each end (a gap of a few hundred milliseconds there). Everything else plays on a QMediaPlayer as it is.
+//
+//
+// No QMediaPlayer lives on the interface thread. Qt 6.4's GStreamer backend links the decoder's pads to the output
+// on GStreamer's streaming thread while a file opens, and the thread that set the source, seeks or changes the
+// state meanwhile may wait on that thread while it waits on it: setSource itself ends with a seek that now and
+// then meets its own file's pads linking, on a loaded machine often. Such a thread never comes back. So each
+// source opens on a QMediaPlayer of its own (PlayerHost) that lives on the module's media thread; the interface
+// thread only posts to it and reads what it last reported. An open that does not answer within a few seconds
+// leaves that thread behind, stuck, and is made again on a new one. The player before is muted and let go, and
+// deleted only once its open has settled. Whatever is asked of a player while it opens (play, pause, stop, a
+// position, a rate) is kept and done once the open has settled, the latest wish of each kind winning.
 
 #include "media/media_tags.h"
 #include "media/sound_loop.h"
@@ -21,6 +32,7 @@
 #include <QAudioFormat>
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QDebug>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -28,11 +40,17 @@
 #include <QMediaPlayer>
 #include <QObject>
 #include <QSet>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 namespace {
 
@@ -43,6 +61,295 @@ using vorela::kMaxLoopBytes;
 using vorela::loopFormat;
 using vorela::reportSilenceOnce;
 using vorela::soundThread;
+
+// How long an open let go of may take to settle before its player is given up on (kept, not deleted: deleting
+// a pipeline whose streaming thread is stuck would stop the media thread with it).
+constexpr int kSettleLimitMs = 30'000;
+
+bool openSettled(QMediaPlayer::MediaStatus status)
+{
+    return status != QMediaPlayer::NoMedia && status != QMediaPlayer::LoadingMedia;
+}
+
+// The thread every QMediaPlayer lives on: one for all of them, so that the backend is used from one thread at a
+// time as it was on the interface thread (its sound-server sink frees the connection its instances share when the
+// last one closes, and another thread setting up its own sink meanwhile crashed the sound library). When a player
+// on it is stuck in the backend, the thread is left behind with it and the next player gets a new one.
+// (Both run on the interface thread.)
+QObject *&currentMediaHome()
+{
+    static QObject *home = nullptr; // lives on the media thread
+    return home;
+}
+QObject *mediaHome()
+{
+    QObject *&home = currentMediaHome();
+    if (!home) {
+        auto *thread = new QThread;
+        thread->setObjectName(QStringLiteral("media"));
+        home = new QObject;
+        home->moveToThread(thread);
+        thread->start();
+    }
+    return home;
+}
+
+// The media thread `home` stands for is stuck: no new player goes there.
+void leaveMediaHome(QObject *home)
+{
+    if (currentMediaHome() == home)
+        currentMediaHome() = nullptr;
+}
+
+// What a player host last saw of its player, and how many of the jobs posted to it it has done.
+struct PlayerReport
+{
+    quint64 done = 0;
+    QMediaPlayer::PlaybackState state = QMediaPlayer::StoppedState;
+    QMediaPlayer::MediaStatus status = QMediaPlayer::NoMedia;
+    qint64 position = 0;
+    qint64 duration = 0;
+    QMediaPlayer::Error error = QMediaPlayer::NoError;
+    QString errorString;
+    quint64 errors = 0; // errors the player has told
+};
+
+// One QMediaPlayer for one source, on the media thread. Everything but start(), setTell(), leaveThread() and
+// post() runs on that thread; the reports go to `tell` there, which passes them on to the interface thread.
+class PlayerHost : public std::enable_shared_from_this<PlayerHost>
+{
+public:
+    using Job = std::function<void(PlayerHost &)>;
+
+    // Before the first post: where the reports go (called on the host's thread).
+    static std::shared_ptr<PlayerHost> start()
+    {
+        auto host = std::make_shared<PlayerHost>();
+        host->m_home = mediaHome();
+        return host;
+    }
+
+    void setTell(std::function<void(const PlayerReport &)> tell) { m_tell = std::move(tell); }
+    // The media thread is stuck on this player: the next players go to a new one.
+    void leaveThread() { leaveMediaHome(m_home); }
+
+    // From the interface thread: `job` runs on the host's thread, in the order posted, then a report follows.
+    void post(Job job)
+    {
+        QMetaObject::invokeMethod(
+            m_home,
+            [self = shared_from_this(), job = std::move(job)] {
+                job(*self);
+                ++self->m_done;
+                self->report();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void open(const QUrl &source, const QAudioDevice &device, int loops, double rate, float volume, bool muted)
+    {
+        m_player = new QMediaPlayer;
+        m_output = new QAudioOutput(device, m_player);
+        m_output->setVolume(volume);
+        m_output->setMuted(muted);
+        m_player->setAudioOutput(m_output);
+        m_player->setPlaybackRate(rate);
+        m_player->setLoops(loops);
+        m_rate = rate;
+        m_ticks = new QTimer(m_player);
+        m_ticks->setInterval(50);
+        QObject::connect(m_ticks, &QTimer::timeout, m_player, [this] {
+            if (m_player->position() != m_told)
+                report();
+        });
+        QObject::connect(m_player, &QMediaPlayer::playbackStateChanged, m_player, [this](QMediaPlayer::PlaybackState s) {
+            if (s == QMediaPlayer::PlayingState)
+                m_ticks->start();
+            else
+                m_ticks->stop();
+            report();
+        });
+        QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, m_player, [this](QMediaPlayer::MediaStatus s) {
+            if (m_linking && openSettled(s))
+                settled(s != QMediaPlayer::InvalidMedia);
+            report();
+        });
+        QObject::connect(m_player, &QMediaPlayer::errorOccurred, m_player, [this](QMediaPlayer::Error e) {
+            if (e == QMediaPlayer::NoError)
+                return;
+            // A failed open has settled too; what was asked of it meanwhile is not done.
+            if (m_linking)
+                settled(false);
+            ++m_errors;
+            report();
+        });
+        QObject::connect(m_player, &QMediaPlayer::durationChanged, m_player, [this] { report(); });
+        m_linking = true;
+        m_player->setSource(source);
+        if (m_linking && openSettled(m_player->mediaStatus()))
+            settled(m_player->mediaStatus() != QMediaPlayer::InvalidMedia);
+    }
+
+    // Play, pause or stop; kept for later while the open is under way.
+    void setState(QMediaPlayer::PlaybackState state)
+    {
+        m_laterState.reset();
+        if (!m_player)
+            return;
+        if (m_linking) {
+            m_laterState = state;
+            return;
+        }
+        switch (state) {
+        case QMediaPlayer::PlayingState:
+            m_player->play();
+            break;
+        case QMediaPlayer::PausedState:
+            m_player->pause();
+            break;
+        case QMediaPlayer::StoppedState:
+            m_player->stop();
+            break;
+        }
+    }
+    void setPosition(qint64 ms)
+    {
+        m_laterPosition.reset();
+        if (!m_player)
+            return;
+        if (m_linking)
+            m_laterPosition = ms;
+        else
+            m_player->setPosition(ms);
+    }
+    void setRate(double rate)
+    {
+        m_rate = rate;
+        if (m_player && !m_linking)
+            m_player->setPlaybackRate(rate);
+    }
+    void setLoops(int loops)
+    {
+        if (m_player)
+            m_player->setLoops(loops);
+    }
+    void setVolume(float volume)
+    {
+        if (m_output)
+            m_output->setVolume(volume);
+    }
+    void setMuted(bool muted)
+    {
+        if (m_output)
+            m_output->setMuted(muted);
+    }
+
+    // Mutes the player and lets it go: deleted once its open has settled (up to a limit, after which it is kept:
+    // deleting a pipeline whose streaming thread is stuck would stop the media thread for good).
+    void finish()
+    {
+        m_tell = nullptr;
+        QMediaPlayer *player = std::exchange(m_player, nullptr);
+        QAudioOutput *output = std::exchange(m_output, nullptr);
+        QObject *home = m_home;
+        const auto end = [player] { delete player; }; // with its output
+        if (!player) {
+            end();
+            return;
+        }
+        player->disconnect();
+        output->setMuted(true);
+        if (!m_linking || player->mediaStatus() != QMediaPlayer::LoadingMedia) {
+            end();
+            return;
+        }
+        // From the event loop, not from inside the player's own report; once.
+        const auto later = [home, end, once = std::make_shared<bool>(false)] {
+            if (!std::exchange(*once, true))
+                QMetaObject::invokeMethod(home, end, Qt::QueuedConnection);
+        };
+        QObject::connect(player, &QMediaPlayer::mediaStatusChanged, player, [later](QMediaPlayer::MediaStatus s) {
+            if (openSettled(s))
+                later();
+        });
+        QObject::connect(player, &QMediaPlayer::errorOccurred, player, [later](QMediaPlayer::Error e) {
+            if (e != QMediaPlayer::NoError)
+                later();
+        });
+        QTimer::singleShot(kSettleLimitMs, player, [player, later] {
+            if (openSettled(player->mediaStatus())) {
+                later();
+                return;
+            }
+            qWarning().noquote() << QStringLiteral("Player: the open of %1 has not settled in %2 s; its player is kept")
+                                        .arg(player->source().toString()).arg(kSettleLimitMs / 1000);
+        });
+    }
+
+private:
+    // The open has settled: what was asked meanwhile is done now (`apply`), from the event loop (not from inside
+    // the player's own report), unless something newer was asked by then.
+    void settled(bool apply)
+    {
+        m_linking = false;
+        if (!apply) {
+            m_laterState.reset();
+            m_laterPosition.reset();
+            return;
+        }
+        if (!m_laterState && !m_laterPosition && m_player->playbackRate() == m_rate)
+            return;
+        QMediaPlayer *player = m_player;
+        QMetaObject::invokeMethod(
+            player,
+            [this, player] {
+                if (m_player != player || m_linking)
+                    return;
+                if (player->playbackRate() != m_rate)
+                    player->setPlaybackRate(m_rate);
+                if (const auto at = std::exchange(m_laterPosition, std::nullopt))
+                    player->setPosition(*at);
+                if (const auto state = std::exchange(m_laterState, std::nullopt))
+                    setState(*state);
+                report();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void report()
+    {
+        if (!m_tell)
+            return;
+        PlayerReport r;
+        r.done = m_done;
+        r.errors = m_errors;
+        if (m_player) {
+            r.state = m_laterState.value_or(m_player->playbackState());
+            r.status = m_player->mediaStatus();
+            r.position = m_laterPosition.value_or(m_player->position());
+            r.duration = m_player->duration();
+            r.error = m_player->error();
+            r.errorString = m_player->errorString();
+        }
+        m_told = r.position;
+        m_tell(r);
+    }
+
+    std::function<void(const PlayerReport &)> m_tell;
+    QObject *m_home = nullptr; // lives on the media thread: the jobs' context
+    QMediaPlayer *m_player = nullptr;
+    QAudioOutput *m_output = nullptr;
+    QTimer *m_ticks = nullptr; // position reports while playing
+    qint64 m_told = -1;
+    quint64 m_done = 0;
+    quint64 m_errors = 0;
+    double m_rate = 1.0;
+    // The open is under way (its pads may still be linking): the player is asked nothing but its volume until
+    // it settles, and what is asked meanwhile waits here.
+    bool m_linking = false;
+    std::optional<QMediaPlayer::PlaybackState> m_laterState;
+    std::optional<qint64> m_laterPosition;
+};
 
 // QAudioDecoder's errors as QMediaPlayer numbers them (the contract's codes).
 int playerErrorOf(QAudioDecoder::Error error)
@@ -69,16 +376,12 @@ public:
     {
         m_link.reset();
         dropLoop();
-        if (m_player) {
-            m_player->disconnect();
-            delete m_player; // with its output
-        }
+        retireHost();
     }
 
     void setSource(const QUrl &source) override
     {
         dropLoop();
-        m_opening = false;
         m_source = source;
         m_error = noError;
         m_errorString.clear();
@@ -86,16 +389,24 @@ public:
         m_once = m_mode == Mode::Loop && m_loops != infiniteLoops;
         if (m_mode == Mode::Player) {
             m_restarting = false;
-            player()->setLoops(m_loops == infiniteLoops ? 1 : m_loops);
-            // The player ignores the source it already has; any other is opened from its start.
-            m_opening = !source.isEmpty() && m_player->source() != source;
-            m_player->setSource(source);
-            setState(State(int(m_player->playbackState())));
-            setStatus(m_opening ? Status::Loading : Status(int(m_player->mediaStatus())));
+            // The player ignores the source it already has; any other is opened from its start, on a player of
+            // its own.
+            if (m_host && m_hostSource == source)
+                return;
+            m_wantState.reset();
+            m_wantPosition.reset();
+            m_reopens = 0;
+            retireHost();
+            setState(State::Stopped);
+            if (source.isEmpty()) {
+                setStatus(Status::NoMedia);
+                return;
+            }
+            openHost(source);
+            setStatus(Status::Loading);
             return;
         }
-        if (m_player)
-            m_player->setSource(QUrl());
+        retireHost();
         setState(State::Stopped);
         if (source.isEmpty()) {
             setStatus(Status::NoMedia);
@@ -111,7 +422,7 @@ public:
         if (m_mode == Mode::Player) {
             if (!m_source.isEmpty() && QMediaDevices::defaultAudioOutput().isNull())
                 reportSilenceOnce(QStringLiteral("there is no audio output device"));
-            player()->play();
+            toHostState(QMediaPlayer::PlayingState);
             return;
         }
         if (m_source.isEmpty() || m_status == Status::Invalid)
@@ -128,7 +439,7 @@ public:
     void pause() override
     {
         if (m_mode == Mode::Player) {
-            player()->pause();
+            toHostState(QMediaPlayer::PausedState);
             return;
         }
         if (m_source.isEmpty() || m_status == Status::Invalid)
@@ -148,7 +459,7 @@ public:
     {
         if (m_mode == Mode::Player) {
             m_restarting = false;
-            player()->stop();
+            toHostState(QMediaPlayer::StoppedState);
             setState(State::Stopped);
             return;
         }
@@ -167,7 +478,7 @@ public:
     qint64 position() const override
     {
         if (m_mode == Mode::Player)
-            return m_player ? m_player->position() : 0;
+            return m_seekPosted > m_seen.done ? m_seekTo : m_seen.position; // a seek not yet made counts as made
         if (m_format.bytesPerFrame() == 0)
             return 0;
         const qint64 offset = m_side && !soundThread().closed ? m_side->device()->offset() : silentOffset();
@@ -176,7 +487,10 @@ public:
     void setPosition(qint64 ms) override
     {
         if (m_mode == Mode::Player) {
-            player()->setPosition(ms);
+            m_wantPosition = ms;
+            m_seekTo = ms;
+            toHost([ms](PlayerHost &host) { host.setPosition(ms); });
+            m_seekPosted = m_posted;
             return;
         }
         seekLoop(std::max<qint64>(0, ms));
@@ -184,7 +498,7 @@ public:
     qint64 duration() const override
     {
         if (m_mode == Mode::Player)
-            return m_player ? m_player->duration() : 0;
+            return m_seen.duration;
         return m_decoded ? m_format.durationForBytes(qint32(std::min<qint64>(m_pcm.size(), INT_MAX))) / 1000 : 0;
     }
     void setLoops(int loops) override
@@ -201,8 +515,10 @@ public:
                 play();
             return;
         }
-        if (m_mode == Mode::Player)
-            player()->setLoops(loops == infiniteLoops ? 1 : loops);
+        if (m_mode == Mode::Player) {
+            const int count = loops == infiniteLoops ? 1 : loops;
+            toHost([count](PlayerHost &host) { host.setLoops(count); });
+        }
     }
     int loops() const override { return m_loops; }
     void setWholeFromStart(bool on) override { m_wholeFromStart = on; }
@@ -210,39 +526,29 @@ public:
     void setPlaybackRate(double rate) override
     {
         m_rate = rate;
-        if (m_player)
-            m_player->setPlaybackRate(rate);
+        toHost([rate](PlayerHost &host) { host.setRate(rate); });
     }
     float volume() const override { return m_volume; }
     void setVolume(float volume) override
     {
         m_volume = volume;
-        if (m_output)
-            m_output->setVolume(volume);
+        toHost([volume](PlayerHost &host) { host.setVolume(volume); });
         applySinkVolume();
     }
     void setMuted(bool muted) override
     {
         m_muted = muted;
-        if (m_output)
-            m_output->setMuted(muted);
+        toHost([muted](PlayerHost &host) { host.setMuted(muted); });
         applySinkVolume();
     }
-    // A player that is not looping endlessly tells its own; the others what this wrapper made of it.
-    State state() const override
-    {
-        return m_mode == Mode::Player && m_player && !endlessOnPlayer() ? State(int(m_player->playbackState())) : m_state;
-    }
-    Status status() const override
-    {
-        if (m_mode == Mode::Player && m_player && !endlessOnPlayer())
-            return m_opening ? Status::Loading : Status(int(m_player->mediaStatus()));
-        return m_status;
-    }
-    int error() const override { return m_mode == Mode::Player && m_player ? int(m_player->error()) : m_error; }
+    // What the player last reported, as this wrapper made of it (an endless loop on the player plays on over
+    // the end of each pass).
+    State state() const override { return m_state; }
+    Status status() const override { return m_status; }
+    int error() const override { return m_mode == Mode::Player && m_host ? int(m_seen.error) : m_error; }
     QString errorString() const override
     {
-        return m_mode == Mode::Player && m_player ? m_player->errorString() : m_errorString;
+        return m_mode == Mode::Player && m_host ? m_seen.errorString : m_errorString;
     }
 
     void dispose() override
@@ -253,18 +559,11 @@ public:
         onDurationChanged = nullptr;
         m_link.reset();
         dropLoop();
-        QMediaPlayer *player = std::exchange(m_player, nullptr);
-        if (!player) {
-            auto *later = new QObject;
-            QObject::connect(later, &QObject::destroyed, [this] { delete this; });
-            later->deleteLater();
-            return;
-        }
-        player->disconnect();
-        m_output->setMuted(true);
-        // The player goes from the event loop (its output with it), and this wrapper with it.
-        QObject::connect(player, &QObject::destroyed, [this] { delete this; });
-        player->deleteLater();
+        // The player goes on its own thread once its open has settled; this wrapper from the event loop.
+        retireHost();
+        auto *later = new QObject;
+        QObject::connect(later, &QObject::destroyed, [this] { delete this; });
+        later->deleteLater();
     }
 
 private:
@@ -290,76 +589,181 @@ private:
 
     // ---- the QMediaPlayer way -----------------------------------------------------------------------------
 
-    QMediaPlayer *player()
-    {
-        if (m_player)
-            return m_player;
-        m_player = new QMediaPlayer;
-        m_output = new QAudioOutput(m_player);
-        m_output->setVolume(m_volume);
-        m_output->setMuted(m_muted);
-        m_player->setAudioOutput(m_output);
-        m_player->setPlaybackRate(m_rate);
-        QObject::connect(m_player, &QMediaPlayer::playbackStateChanged, m_player, [this](QMediaPlayer::PlaybackState s) {
-            if (m_mode != Mode::Player)
-                return;
-            if (m_restarting) {
-                if (s == QMediaPlayer::PlayingState) {
-                    m_restarting = false;
-                    setState(State::Playing);
-                }
-                return;
-            }
-            // An endless loop stops only when told to (stop, a new source, an error): the stop at the end of a
-            // pass, before the player tells the end of the media, is not told.
-            if (s == QMediaPlayer::StoppedState && endlessOnPlayer())
-                return;
-            setState(State(int(s)));
-        });
-        QObject::connect(m_player, &QMediaPlayer::mediaStatusChanged, m_player, [this](QMediaPlayer::MediaStatus s) {
-            if (m_mode != Mode::Player)
-                return;
-            if (s == QMediaPlayer::EndOfMedia && endlessOnPlayer()) {
-                restartPlayer();
-                return;
-            }
-            if (m_restarting && s != QMediaPlayer::InvalidMedia)
-                return;
-            if (m_opening) {
-                if (s != QMediaPlayer::LoadingMedia && s != QMediaPlayer::InvalidMedia)
-                    return;
-                m_opening = false;
-            }
-            setStatus(Status(int(s)));
-        });
-        QObject::connect(m_player, &QMediaPlayer::errorOccurred, m_player,
-                         [this](QMediaPlayer::Error e, const QString &text) {
-                             if (e == QMediaPlayer::NoError || m_mode != Mode::Player)
-                                 return;
-                             m_restarting = false;
-                             m_error = int(e);
-                             m_errorString = text;
-                             if (endlessOnPlayer())
-                                 setState(State::Stopped);
-                             if (onError)
-                                 onError(int(e), text);
-                         });
-        QObject::connect(m_player, &QMediaPlayer::durationChanged, m_player, [this](qint64 ms) {
-            if (onDurationChanged && !m_restarting && !m_opening && m_mode == Mode::Player)
-                onDurationChanged(ms);
-        });
-        return m_player;
-    }
+    // How long an open may take to be under way (its setSource to return on the player's thread) before its
+    // player counts as stuck, and how many times it is opened again on a new one before it fails.
+    static constexpr int kAnswerMs = 3'000;
+    static constexpr int kMaxReopens = 2;
+
     bool endlessOnPlayer() const { return m_loops == infiniteLoops && m_mode == Mode::Player && !m_source.isEmpty(); }
+
+    void toHost(PlayerHost::Job job)
+    {
+        if (!m_host)
+            return;
+        ++m_posted;
+        m_host->post(std::move(job));
+    }
+    // As QMediaPlayer's own play, pause and stop, the state is the one asked for at once (the player's
+    // reports from before it got there are not taken for a change).
+    void toHostState(QMediaPlayer::PlaybackState state)
+    {
+        if (!m_host)
+            return;
+        m_wantState = state;
+        toHost([state](PlayerHost &host) { host.setState(state); });
+        m_statePosted = m_posted;
+        m_seen.state = state;
+        playerState(state);
+    }
+
+    // `source` opened on a new player of its own, with what was asked since it was set (a stuck open's second
+    // try, or an endless loop's next pass).
+    void openHost(const QUrl source) // a copy: the source may be m_hostSource, which the retirement clears
+    {
+        retireHost();
+        m_host = PlayerHost::start();
+        m_hostSource = source;
+        m_posted = 0;
+        m_seekPosted = 0;
+        m_statePosted = 0;
+        m_seen = PlayerReport{};
+        m_seen.status = QMediaPlayer::LoadingMedia;
+        std::weak_ptr<Link> link = m_link;
+        PlayerHost *id = m_host.get();
+        m_host->setTell([link, id](const PlayerReport &report) {
+            if (QCoreApplication *app = QCoreApplication::instance()) {
+                QMetaObject::invokeMethod(
+                    app,
+                    [link, id, report] {
+                        if (const auto alive = link.lock())
+                            alive->owner->reported(id, report);
+                    },
+                    Qt::QueuedConnection);
+            }
+        });
+        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        const int loops = m_loops == infiniteLoops ? 1 : m_loops;
+        const double rate = m_rate;
+        const float volume = m_volume;
+        const bool muted = m_muted;
+        toHost([source, device, loops, rate, volume, muted](PlayerHost &host) {
+            host.open(source, device, loops, rate, volume, muted);
+        });
+        if (m_wantPosition) {
+            const qint64 at = *m_wantPosition;
+            m_seekTo = at;
+            toHost([at](PlayerHost &host) { host.setPosition(at); });
+            m_seekPosted = m_posted;
+        }
+        if (const auto state = m_wantState) {
+            toHost([state](PlayerHost &host) { host.setState(*state); });
+            m_statePosted = m_posted;
+            m_seen.state = *state;
+        }
+        QTimer::singleShot(kAnswerMs, QCoreApplication::instance(), [link, id] {
+            const auto alive = link.lock();
+            if (alive && alive->owner->m_host.get() == id && alive->owner->m_seen.done == 0)
+                alive->owner->hostStuck();
+        });
+    }
+
+    // The open never came back on its thread (the backend's own deadlock): that thread is left behind, and the
+    // source opened again on a new one; after a few tries the source fails.
+    void hostStuck()
+    {
+        m_host->leaveThread();
+        if (++m_reopens > kMaxReopens) {
+            retireHost();
+            qWarning().noquote() << QStringLiteral("Player: %1 did not open on %2 players in a row")
+                                        .arg(m_source.toString()).arg(m_reopens);
+            m_error = int(QMediaPlayer::ResourceError);
+            m_errorString = QStringLiteral("the sound system did not answer");
+            setStatus(Status::Invalid);
+            setState(State::Stopped);
+            if (onError)
+                onError(m_error, m_errorString);
+            return;
+        }
+        qWarning().noquote() << QStringLiteral("Player: the open of %1 did not answer in %2 s; opened again")
+                                    .arg(m_source.toString()).arg(kAnswerMs / 1000);
+        openHost(m_hostSource);
+    }
+
+    // Lets the player go (muted, deleted on its thread once its open has settled).
+    void retireHost()
+    {
+        if (const auto host = std::exchange(m_host, nullptr))
+            host->post([](PlayerHost &h) { h.finish(); });
+        m_hostSource = QUrl();
+    }
+
+    // A report of the current player: each change told as the player told it.
+    void reported(PlayerHost *id, const PlayerReport &report)
+    {
+        if (!m_host || m_host.get() != id)
+            return;
+        const PlayerReport before = std::exchange(m_seen, report);
+        if (report.done < m_statePosted)
+            m_seen.state = before.state; // a report from before the last play, pause or stop
+        if (m_mode != Mode::Player)
+            return;
+        std::weak_ptr<Link> link = m_link;
+        // Each told change may lead to another source, or to this wrapper let go of.
+        const auto current = [&] { return !link.expired() && m_host.get() == id; };
+        if (report.status != before.status)
+            playerStatus(report.status);
+        if (current() && m_seen.state != before.state)
+            playerState(m_seen.state);
+        if (current() && report.errors != before.errors && report.error != QMediaPlayer::NoError)
+            playerError(report.error, report.errorString);
+        if (current() && report.duration != before.duration && onDurationChanged && !m_restarting)
+            onDurationChanged(report.duration);
+    }
+    void playerState(QMediaPlayer::PlaybackState s)
+    {
+        if (m_restarting) {
+            if (s == QMediaPlayer::PlayingState) {
+                m_restarting = false;
+                setState(State::Playing);
+            }
+            return;
+        }
+        // An endless loop stops only when told to (stop, a new source, an error): the stop at the end of a pass,
+        // before the player tells the end of the media, is not told.
+        if (s == QMediaPlayer::StoppedState && endlessOnPlayer())
+            return;
+        setState(State(int(s)));
+    }
+    void playerStatus(QMediaPlayer::MediaStatus s)
+    {
+        if (s == QMediaPlayer::EndOfMedia && endlessOnPlayer()) {
+            restartPlayer();
+            return;
+        }
+        if (m_restarting && s != QMediaPlayer::InvalidMedia)
+            return;
+        setStatus(Status(int(s)));
+    }
+    void playerError(QMediaPlayer::Error e, const QString &text)
+    {
+        m_restarting = false;
+        m_error = int(e);
+        m_errorString = text;
+        if (endlessOnPlayer())
+            setState(State::Stopped);
+        if (onError)
+            onError(int(e), text);
+    }
 
     // The end of a pass of an endless loop on the player: the same file opened again and played from its start.
     // Seeking back instead is what loses the sound (see the top of this file).
     void restartPlayer()
     {
         m_restarting = true;
-        m_player->setSource(QUrl());
-        m_player->setSource(m_source);
-        m_player->play();
+        m_wantState = QMediaPlayer::PlayingState;
+        m_wantPosition.reset();
+        m_reopens = 0;
+        openHost(m_source);
     }
 
     // ---- the decoded loop ---------------------------------------------------------------------------------
@@ -669,13 +1073,18 @@ private:
     int m_error = noError;
     QString m_errorString;
 
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_output = nullptr;
+    std::shared_ptr<PlayerHost> m_host; // the player of the current source, on its thread
+    QUrl m_hostSource;
+    PlayerReport m_seen; // its last report
+    quint64 m_posted = 0; // jobs posted to it
+    quint64 m_seekPosted = 0; // the number of the last seek among them
+    quint64 m_statePosted = 0; // ... and of the last play, pause or stop
+    qint64 m_seekTo = 0;
+    // What was asked of the player since its source was set, for an open made again.
+    std::optional<QMediaPlayer::PlaybackState> m_wantState;
+    std::optional<qint64> m_wantPosition;
+    int m_reopens = 0;
     bool m_restarting = false;
-    // A new source was set on the player and it has not begun opening it yet: until it says it loads (or that
-    // the source is invalid), what it reports is about the source before. Stopping that one on the way reads
-    // "loaded", which would pass for the new file's open.
-    bool m_opening = false;
 
     QAudioDecoder *m_decoder = nullptr;
     QByteArray m_pcm;

@@ -2,7 +2,8 @@
 // the player controller tells that it did not open and plays the next song, or stands stopped when it was the only
 // one. (The backend itself plays a deleted file on from its open handle, and a cut one to the cut as if that were
 // its end.) The songs play into a sound server the test starts, whose sink is recorded: each song is a tone of its
-// own, so the recording tells which one sounds.
+// own, so the recording tells which one sounds. Then a song whose file stops giving sound while it plays (a pipe
+// whose writer stalls): opened again once, then told as failed.
 
 #include "data/local/local_store.h"
 #include "patient_timer.h"
@@ -17,6 +18,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vorela;
 
@@ -47,6 +57,7 @@ private slots:
     }
     void songGoneWhilePlaying_data();
     void songGoneWhilePlaying();
+    void songThatStallsIsOpenedAgainOnceThenFails();
 
 private:
     test::TestSoundServer m_sound;
@@ -126,6 +137,91 @@ void TestMusicVanished::songGoneWhilePlaying()
         QCOMPARE(m_recording.toneIn(playing, playing + 500, tones), 1);
         QVERIFY(!player.stopped());
     }
+    QCOMPARE(failed.size(), 1);
+    player.stop(true);
+}
+
+namespace {
+
+// Writes a WAVE file into the pipe at `path` for one reader: its header (telling far more sound than follows),
+// `ms` of a tone, and then nothing more, holding the pipe open until it is dropped.
+class StallingWriter
+{
+public:
+    StallingWriter(const QString &path, int ms, double hz) : m_thread([this, path, ms, hz] { run(path, ms, hz); }) {}
+    ~StallingWriter()
+    {
+        m_done = true;
+        m_thread.join();
+    }
+
+private:
+    void run(const QString &path, int ms, double hz)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        int fd = -1;
+        while (!m_done && fd < 0) {
+            fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK); // fails until a reader has it open
+            if (fd < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (fd < 0)
+            return;
+        QByteArray wave = testing::waveFile(ms, 22050, hz, 8000);
+        qToLittleEndian(quint32(0x7ffff000), wave.data() + 4);
+        qToLittleEndian(quint32(0x7ffff000 - 36), wave.data() + 40);
+        qint64 sent = 0;
+        while (!m_done && sent < wave.size()) {
+            const ssize_t n = ::write(fd, wave.constData() + sent, size_t(wave.size() - sent));
+            if (n > 0)
+                sent += n;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10)); // full, or the reader went
+        }
+        while (!m_done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ::close(fd);
+    }
+
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+} // namespace
+
+// The song sounds, then its sound stops coming while the player still says it plays: after a second of that it
+// is opened again, once; that open gives no sound either, and the song fails with its message (the only song:
+// the player stands stopped).
+void TestMusicVanished::songThatStallsIsOpenedAgainOnceThenFails()
+{
+    std::signal(SIGPIPE, SIG_IGN); // the reader may let go of the pipe first
+    QTemporaryDir dir;
+    LocalStore store(dir.filePath(QStringLiteral("Documents")));
+    store.init();
+    const QString path = dir.filePath(QStringLiteral("stalls.wav"));
+    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    const QList<double> tones{523};
+    StallingWriter writer(path, 2'000, tones[0]);
+
+    PlayerController::Dependencies deps;
+    deps.store = &store;
+    deps.createPlayer = [] { return std::make_unique<MediaSongPlayer>(testing::PatientTimer::make); };
+    PlayerController player(std::move(deps));
+    QSignalSpy failed(&player, &PlayerController::openFailed);
+    const Song song = songAt(path, 1, QStringLiteral("ایستاده"));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("stood still at \\d+ ms while playing; opened again")));
+    player.playList(QList<Song>{song});
+    QTRY_VERIFY_WITH_TIMEOUT(player.playing(), 30'000);
+    const qint64 playing = test::SinkRecording::nowMs();
+    QVERIFY(m_recording.waitUntil(playing + 300));
+    QCOMPARE(m_recording.toneIn(playing, playing + 300, tones), 0);
+    QVERIFY(failed.isEmpty());
+
+    QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 20'000);
+    QCOMPARE(failed.first().first().toString(), musictexts::cannotOpen(song.title));
+    QVERIFY(!player.playing());
+    QVERIFY(player.stopped());
+    QTest::qWait(500);
     QCOMPARE(failed.size(), 1);
     player.stop(true);
 }
