@@ -2,6 +2,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QJSEngine>
 #include <QQuickWindow>
 #include <QThread>
 
@@ -20,10 +21,20 @@ StartupPhase &StartupPhase::instance()
     return *phase;
 }
 
+StartupPhase *StartupPhase::create(QQmlEngine *, QJSEngine *)
+{
+    StartupPhase *phase = &instance();
+    QJSEngine::setObjectOwnership(phase, QJSEngine::CppOwnership);
+    return phase;
+}
+
 void StartupPhase::begin(int fallbackMs)
 {
+    const bool was = m_waiting;
     m_waiting = true;
     m_fallback.start(fallbackMs);
+    if (!was)
+        emit settledChanged();
 }
 
 void StartupPhase::settleAfterFirstFrame(QQuickWindow *window)
@@ -104,7 +115,7 @@ void StartupPhase::settle()
         QMetaObject::invokeMethod(
             p.context.data(), [work = std::move(p.work)] { work(); }, Qt::QueuedConnection);
     }
-    emit settled();
+    emit settledChanged();
 }
 
 } // namespace vorela

@@ -3,11 +3,14 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 
 #include <atomic>
 #include <functional>
 #include <vector>
 
+class QJSEngine;
+class QQmlEngine;
 class QQuickWindow;
 
 namespace vorela {
@@ -18,13 +21,19 @@ namespace vorela {
 // input before any of it starts. A window that starts hidden draws no frame: then the wait ends at the first
 // idle moment. When no start-up began a wait (tests, tools, a later sign-in), everything runs at once.
 //
-// Used on the interface thread only (the frame is noticed wherever it is swapped).
+// Used on the interface thread only (the frame is noticed wherever it is swapped). QML reads `settled` (the
+// background picture is decoded once the first frame is up).
 class StartupPhase : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool settled READ isSettled NOTIFY settledChanged)
 
 public:
     static StartupPhase &instance();
+    static StartupPhase *create(QQmlEngine *, QJSEngine *);
+    bool isSettled() const { return !m_waiting; }
 
     // The first frame is still to come.
     bool waiting() const { return m_waiting; }
@@ -47,7 +56,7 @@ public:
     void settle();
 
 signals:
-    void settled();
+    void settledChanged();
 
 private:
     StartupPhase() = default;

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <atomic>
@@ -32,7 +33,10 @@ private slots:
     void workWaitsForTheFirstFrameSwapped()
     {
         StartupPhase &phase = StartupPhase::instance();
+        QSignalSpy settledChanged(&phase, &StartupPhase::settledChanged);
         phase.begin(10000);
+        QVERIFY(!phase.isSettled());
+        QCOMPARE(settledChanged.count(), 1);
         QQuickWindow window;
         window.resize(200, 120);
         window.setColor(Qt::darkBlue);
@@ -64,6 +68,8 @@ private slots:
         QTRY_COMPARE(ran, (QStringList{"first", "second"}));
         QVERIFY(framesSeen.constFirst() >= 1);
         QVERIFY(!phase.waiting());
+        QVERIFY(phase.isSettled());
+        QCOMPARE(settledChanged.count(), 2);
 
         // Once settled, later work runs at once.
         bool later = false;
