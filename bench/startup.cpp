@@ -10,8 +10,9 @@
 // (the sign-in page or the shell, not the loading spinner).
 //
 //   build/bench/startup [rounds]      (default 7; the floor is this program run with --floor)
-//   build/bench/startup --xvfb [rounds]   (the same on an X server of its own, Xvfb on a free display, stopped
-//                                         at the end: every process runs on the xcb platform there)
+//   build/bench/startup --xvfb [rounds] [--cold-caches]   (the same on an X server of its own, Xvfb on a free
+//       display, stopped at the end: every process runs on the xcb platform there, with the GL driver's shader
+//       caches as an earlier start left them, or new each round with --cold-caches)
 //   build/bench/startup --prepare-signed-in DIR      (only prepares a signed-in home in DIR, to start by hand)
 
 #include "core/startup_marks.h"
@@ -398,23 +399,41 @@ int main(int argc, char **argv)
     }
     const QString display = onXvfb ? xvfb.display() : QString();
 
+    // On Xvfb the GL driver compiles every shader of a first frame, and keeps them in the cache folder for the
+    // next start: each of the three keeps one cache folder through the run, filled by one round not counted, so
+    // the rounds measure a start as every start after the first one is (--cold-caches: a new one each round).
+    const bool coldCaches = std::find_if(argv + 1, argv + argc, [](const char *a) {
+                                return QByteArray(a) == "--cold-caches";
+                            }) != argv + argc;
+    const bool keptCaches = onXvfb && !coldCaches;
+    QTemporaryDir emptyCache, floorCache, signedInCache;
+    const auto withCache = [keptCaches](QProcessEnvironment env, const QTemporaryDir &cache) {
+        if (keptCaches)
+            env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+        return env;
+    };
+
     Series empty, signedIn, floor;
-    for (int i = 0; i < rounds; ++i) {
+    for (int i = keptCaches ? -1 : 0; i < rounds; ++i) {
         QTemporaryDir emptyHome; // an empty store each time
         QDir(emptyHome.path()).mkpath(QStringLiteral("Documents"));
         QTemporaryDir signedInHome;
         QDir(signedInHome.path()).mkpath(QStringLiteral("Documents"));
         if (!prepareSignedIn(signedInHome.path()))
             return 1;
-        const Sample a = measure(vorela, {}, homeEnvironment(emptyHome.path(), bus.address(), port, display));
-        const Sample f =
-            measure(self, {QStringLiteral("--floor")}, homeEnvironment(emptyHome.path(), bus.address(), port, display));
-        const Sample s = measure(vorela, {}, homeEnvironment(signedInHome.path(), bus.address(), port, display));
+        const Sample a =
+            measure(vorela, {}, withCache(homeEnvironment(emptyHome.path(), bus.address(), port, display), emptyCache));
+        const Sample f = measure(self, {QStringLiteral("--floor")},
+                                 withCache(homeEnvironment(emptyHome.path(), bus.address(), port, display), floorCache));
+        const Sample s = measure(
+            vorela, {}, withCache(homeEnvironment(signedInHome.path(), bus.address(), port, display), signedInCache));
         if (a.idleMs() < 0 || f.idleMs() < 0 || s.idleMs() < 0) {
             std::fprintf(stderr, "startup: round %d did not reach idle (vorela %.0f, floor %.0f, signed in %.0f)\n", i,
                          a.idleMs(), f.idleMs(), s.idleMs());
             return 1;
         }
+        if (i < 0)
+            continue; // the round that fills the caches
         empty.samples.push_back(a);
         floor.samples.push_back(f);
         signedIn.samples.push_back(s);
@@ -423,8 +442,9 @@ int main(int argc, char **argv)
     const double af = empty.frame(), ai = empty.idle(), ar = empty.rss();
     const double ff = floor.frame(), fi = floor.idle(), fr = floor.rss();
     const double sf = signedIn.frame(), si = signedIn.idle(), sr = signedIn.rss();
-    std::printf("start-up, %s, median of %d rounds\n",
-                onXvfb ? qPrintable(QStringLiteral("under Xvfb (%1, xcb)").arg(display)) : "offscreen", rounds);
+    std::printf("start-up, %s, median of %d rounds%s\n",
+                onXvfb ? qPrintable(QStringLiteral("under Xvfb (%1, xcb)").arg(display)) : "offscreen", rounds,
+                !onXvfb ? "" : keptCaches ? ", shader caches kept from a round before" : ", shader caches new each round");
     std::printf("%-22s %12s %12s %12s\n", "", "first frame", "idle", "RSS at idle");
     std::printf("%-22s %9.1f ms %9.1f ms %9.1f MB\n", "vorela (empty store)", af, ai, ar);
     std::printf("%-22s %9.1f ms %9.1f ms %9.1f MB\n", "floor (bare window)", ff, fi, fr);
