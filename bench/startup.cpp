@@ -74,6 +74,7 @@ struct Sample
 {
     std::map<QByteArray, double> marks;
     double rssMb = -1;
+    QByteArray ending; // how a run that never reached idle ended, and the last of what it printed
 
     double at(const char *name) const
     {
@@ -125,11 +126,13 @@ Sample measure(const QString &program, const QStringList &args, const QProcessEn
     p.start(program, args);
     if (!p.waitForStarted(5000))
         return s;
-    QByteArray pending;
+    QByteArray pending, tail;
     while (s.idleMs() < 0 && t.elapsed() < 20000) {
         if (!p.waitForReadyRead(20000 - int(t.elapsed())))
             break;
-        pending += p.readAllStandardError();
+        const QByteArray got = p.readAllStandardError();
+        tail = (tail + got).right(600);
+        pending += got;
         takeMarks(pending, launchedAt, s);
     }
     if (s.idleMs() >= 0) {
@@ -141,6 +144,14 @@ Sample measure(const QString &program, const QStringList &args, const QProcessEn
             p.readAllStandardError();
         }
         s.rssMb = residentMb(p.processId());
+    } else {
+        const bool ended = p.state() == QProcess::NotRunning || p.waitForFinished(0);
+        tail = (tail + p.readAllStandardError()).right(600);
+        s.ending = !ended ? QByteArray("still running after 20 s")
+                   : p.exitStatus() == QProcess::CrashExit
+                       ? "crashed (signal " + QByteArray::number(p.exitCode()) + ")"
+                       : "exited with " + QByteArray::number(p.exitCode());
+        s.ending += "; its last output: " + tail.trimmed();
     }
     p.kill();
     p.waitForFinished(5000);
@@ -430,6 +441,11 @@ int main(int argc, char **argv)
         if (a.idleMs() < 0 || f.idleMs() < 0 || s.idleMs() < 0) {
             std::fprintf(stderr, "startup: round %d did not reach idle (vorela %.0f, floor %.0f, signed in %.0f)\n", i,
                          a.idleMs(), f.idleMs(), s.idleMs());
+            for (const Sample *failed : {&a, &f, &s}) {
+                if (failed->idleMs() < 0)
+                    std::fprintf(stderr, "  %s: %s\n", failed == &a ? "vorela" : failed == &f ? "floor" : "signed in",
+                                 failed->ending.constData());
+            }
             return 1;
         }
         if (i < 0)
