@@ -10,6 +10,9 @@
 // (the sign-in page or the shell, not the loading spinner).
 //
 //   build/bench/startup [rounds]      (default 7; the floor is this program run with --floor)
+//   build/bench/startup --xvfb [rounds] [--cold-caches]   (the same on an X server of its own, Xvfb on a free
+//       display, stopped at the end: every process runs on the xcb platform there, with the GL driver's shader
+//       caches as an earlier start left them, or new each round with --cold-caches)
 //   build/bench/startup --prepare-signed-in DIR      (only prepares a signed-in home in DIR, to start by hand)
 
 #include "core/startup_marks.h"
@@ -71,6 +74,7 @@ struct Sample
 {
     std::map<QByteArray, double> marks;
     double rssMb = -1;
+    QByteArray ending; // how a run that never reached idle ended, and the last of what it printed
 
     double at(const char *name) const
     {
@@ -122,11 +126,13 @@ Sample measure(const QString &program, const QStringList &args, const QProcessEn
     p.start(program, args);
     if (!p.waitForStarted(5000))
         return s;
-    QByteArray pending;
+    QByteArray pending, tail;
     while (s.idleMs() < 0 && t.elapsed() < 20000) {
         if (!p.waitForReadyRead(20000 - int(t.elapsed())))
             break;
-        pending += p.readAllStandardError();
+        const QByteArray got = p.readAllStandardError();
+        tail = (tail + got).right(600);
+        pending += got;
         takeMarks(pending, launchedAt, s);
     }
     if (s.idleMs() >= 0) {
@@ -138,6 +144,14 @@ Sample measure(const QString &program, const QStringList &args, const QProcessEn
             p.readAllStandardError();
         }
         s.rssMb = residentMb(p.processId());
+    } else {
+        const bool ended = p.state() == QProcess::NotRunning || p.waitForFinished(0);
+        tail = (tail + p.readAllStandardError()).right(600);
+        s.ending = !ended ? QByteArray("still running after 20 s")
+                   : p.exitStatus() == QProcess::CrashExit
+                       ? "crashed (signal " + QByteArray::number(p.exitCode()) + ")"
+                       : "exited with " + QByteArray::number(p.exitCode());
+        s.ending += "; its last output: " + tail.trimmed();
     }
     p.kill();
     p.waitForFinished(5000);
@@ -188,6 +202,48 @@ private:
     QString m_address;
 };
 
+// An X server of its own on a free display for the runs (Xvfb chooses the number); stopped with the object.
+class PrivateDisplay
+{
+public:
+    bool start()
+    {
+        m_server.setProgram(QStringLiteral("Xvfb"));
+        m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                               QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                               QStringLiteral("tcp")});
+        m_server.setProcessChannelMode(QProcess::SeparateChannels);
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        m_server.start();
+        if (!m_server.waitForStarted(5000))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (!m_server.canReadLine() && t.elapsed() < 10000 && m_server.state() == QProcess::Running)
+            m_server.waitForReadyRead(int(10000 - t.elapsed()));
+        const QByteArray number = m_server.readLine().trimmed();
+        if (number.isEmpty())
+            return false;
+        m_display = QStringLiteral(":") + QString::fromLatin1(number);
+        return true;
+    }
+    ~PrivateDisplay()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(3000)) {
+                m_server.kill();
+                m_server.waitForFinished(3000);
+            }
+        }
+    }
+    const QString &display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
 // A loopback port that nothing listens on (taken from the system, then let go).
 quint16 unusedLoopbackPort()
 {
@@ -200,11 +256,18 @@ quint16 unusedLoopbackPort()
 }
 
 // A home of its own with the app's folders inside it.
-QProcessEnvironment homeEnvironment(const QString &home, const QString &bus, quint16 port)
+// `display` empty runs offscreen; else on the xcb platform of that X display.
+QProcessEnvironment homeEnvironment(const QString &home, const QString &bus, quint16 port, const QString &display)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("VORELA_STARTUP_MARKS"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (display.isEmpty()) {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    } else {
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    }
     env.insert(QStringLiteral("HOME"), home);
     env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home + QStringLiteral("/Documents"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
@@ -259,6 +322,28 @@ struct Series
     double rss() const { return medianOf([](const Sample &s) { return s.rssMb; }); }
 };
 
+const char *verdict(bool met)
+{
+    return met ? "met" : "missed";
+}
+
+// Each round's own ratio to the floor's idle and memory above it (the app and the floor ran back to back), as
+// min / median / max over the rounds.
+void printRoundRanges(const Series &app, const Series &floor)
+{
+    std::vector<double> ratios, above;
+    for (size_t i = 0; i < app.samples.size() && i < floor.samples.size(); ++i) {
+        ratios.push_back(app.samples[i].idleMs() / floor.samples[i].idleMs());
+        above.push_back(app.samples[i].rssMb - floor.samples[i].rssMb);
+    }
+    if (ratios.empty())
+        return;
+    const auto [rmin, rmax] = std::minmax_element(ratios.begin(), ratios.end());
+    const auto [mmin, mmax] = std::minmax_element(above.begin(), above.end());
+    std::printf("  by round (min / median / max): ratio %.2f / %.2f / %.2fx, above the floor %.1f / %.1f / %.1f MB\n",
+                *rmin, median(ratios), *rmax, *mmin, median(above), *mmax);
+}
+
 // Median length of each step of the app's start-up: from one mark to the next, in launch order.
 void printBreakdown(const char *title, const Series &series)
 {
@@ -301,7 +386,11 @@ int main(int argc, char **argv)
         QDir().mkpath(QString::fromLocal8Bit(argv[2]) + QStringLiteral("/Documents"));
         return prepareSignedIn(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
     }
-    const int rounds = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : 7;
+    int first = 1;
+    const bool onXvfb = argc > 1 && QByteArray(argv[1]) == "--xvfb";
+    if (onXvfb)
+        ++first;
+    const int rounds = argc > first ? std::max(1, QByteArray(argv[first]).toInt()) : 7;
     const QString self = QCoreApplication::applicationFilePath();
     const QString vorela = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../vorela"));
     if (!QFile::exists(vorela)) {
@@ -314,23 +403,53 @@ int main(int argc, char **argv)
         return 2;
     }
     const quint16 port = unusedLoopbackPort();
+    PrivateDisplay xvfb;
+    if (onXvfb && !xvfb.start()) {
+        std::fprintf(stderr, "startup: no X server of its own (is Xvfb installed?)\n");
+        return 2;
+    }
+    const QString display = onXvfb ? xvfb.display() : QString();
+
+    // On Xvfb the GL driver compiles every shader of a first frame, and keeps them in the cache folder for the
+    // next start: each of the three keeps one cache folder through the run, filled by one round not counted, so
+    // the rounds measure a start as every start after the first one is (--cold-caches: a new one each round).
+    const bool coldCaches = std::find_if(argv + 1, argv + argc, [](const char *a) {
+                                return QByteArray(a) == "--cold-caches";
+                            }) != argv + argc;
+    const bool keptCaches = onXvfb && !coldCaches;
+    QTemporaryDir emptyCache, floorCache, signedInCache;
+    const auto withCache = [keptCaches](QProcessEnvironment env, const QTemporaryDir &cache) {
+        if (keptCaches)
+            env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+        return env;
+    };
 
     Series empty, signedIn, floor;
-    for (int i = 0; i < rounds; ++i) {
+    for (int i = keptCaches ? -1 : 0; i < rounds; ++i) {
         QTemporaryDir emptyHome; // an empty store each time
         QDir(emptyHome.path()).mkpath(QStringLiteral("Documents"));
         QTemporaryDir signedInHome;
         QDir(signedInHome.path()).mkpath(QStringLiteral("Documents"));
         if (!prepareSignedIn(signedInHome.path()))
             return 1;
-        const Sample a = measure(vorela, {}, homeEnvironment(emptyHome.path(), bus.address(), port));
-        const Sample f = measure(self, {QStringLiteral("--floor")}, homeEnvironment(emptyHome.path(), bus.address(), port));
-        const Sample s = measure(vorela, {}, homeEnvironment(signedInHome.path(), bus.address(), port));
+        const Sample a =
+            measure(vorela, {}, withCache(homeEnvironment(emptyHome.path(), bus.address(), port, display), emptyCache));
+        const Sample f = measure(self, {QStringLiteral("--floor")},
+                                 withCache(homeEnvironment(emptyHome.path(), bus.address(), port, display), floorCache));
+        const Sample s = measure(
+            vorela, {}, withCache(homeEnvironment(signedInHome.path(), bus.address(), port, display), signedInCache));
         if (a.idleMs() < 0 || f.idleMs() < 0 || s.idleMs() < 0) {
             std::fprintf(stderr, "startup: round %d did not reach idle (vorela %.0f, floor %.0f, signed in %.0f)\n", i,
                          a.idleMs(), f.idleMs(), s.idleMs());
+            for (const Sample *failed : {&a, &f, &s}) {
+                if (failed->idleMs() < 0)
+                    std::fprintf(stderr, "  %s: %s\n", failed == &a ? "vorela" : failed == &f ? "floor" : "signed in",
+                                 failed->ending.constData());
+            }
             return 1;
         }
+        if (i < 0)
+            continue; // the round that fills the caches
         empty.samples.push_back(a);
         floor.samples.push_back(f);
         signedIn.samples.push_back(s);
@@ -339,16 +458,20 @@ int main(int argc, char **argv)
     const double af = empty.frame(), ai = empty.idle(), ar = empty.rss();
     const double ff = floor.frame(), fi = floor.idle(), fr = floor.rss();
     const double sf = signedIn.frame(), si = signedIn.idle(), sr = signedIn.rss();
-    std::printf("start-up, offscreen, median of %d rounds\n", rounds);
+    std::printf("start-up, %s, median of %d rounds%s\n",
+                onXvfb ? qPrintable(QStringLiteral("under Xvfb (%1, xcb)").arg(display)) : "offscreen", rounds,
+                !onXvfb ? "" : keptCaches ? ", shader caches kept from a round before" : ", shader caches new each round");
     std::printf("%-22s %12s %12s %12s\n", "", "first frame", "idle", "RSS at idle");
     std::printf("%-22s %9.1f ms %9.1f ms %9.1f MB\n", "vorela (empty store)", af, ai, ar);
     std::printf("%-22s %9.1f ms %9.1f ms %9.1f MB\n", "floor (bare window)", ff, fi, fr);
-    std::printf("ratio to idle: %.2fx (goal <= 1.4x); memory above the floor: %.1f MB (goal <= 20 MB)\n",
-                ai / fi, ar - fr);
+    std::printf("ratio to idle: %.2fx (goal <= 1.4x, %s); memory above the floor: %.1f MB (goal <= 20 MB, %s)\n",
+                ai / fi, verdict(ai / fi <= 1.4), ar - fr, verdict(ar - fr <= 20));
+    printRoundRanges(empty, floor);
     std::printf("%-22s %9.1f ms %9.1f ms %9.1f MB\n", "vorela (signed in)", sf, si, sr);
-    std::printf("signed in, into the shell: ratio to idle %.2fx (goal <= 1.5x); memory above the floor: %.1f MB "
-                "(goal <= 20 MB)\n",
-                si / fi, sr - fr);
+    std::printf("signed in, into the shell: ratio to idle %.2fx (goal <= 1.5x, %s); memory above the floor: %.1f MB "
+                "(goal <= 20 MB, %s)\n",
+                si / fi, verdict(si / fi <= 1.5), sr - fr, verdict(sr - fr <= 20));
+    printRoundRanges(signedIn, floor);
     printBreakdown("empty store", empty);
     printBreakdown("signed in", signedIn);
     std::printf("the floor, for comparison: process and libraries %.1f ms, toolkit, fonts and its QML %.1f ms, first "

@@ -1,6 +1,7 @@
 #include "app/background_music.h"
 
 #include "core/futures.h"
+#include "core/startup_phase.h"
 #include "services/alarm/alarm_engine.h"
 #include "services/app_lifecycle.h"
 #include "state/music/music_controller.h"
@@ -196,6 +197,12 @@ void BackgroundMusicHost::followMusicSettings()
 }
 
 void BackgroundMusicHost::start()
+{
+    // Its player (and the sound module under it) is not needed for the start-up's first frame.
+    StartupPhase::instance().whenSettled(this, [this] { startNow(); });
+}
+
+void BackgroundMusicHost::startNow()
 {
     if (m_started) {
         update();

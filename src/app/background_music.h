@@ -90,7 +90,7 @@ public:
     // Tests hand in a fake player before the host is made.
     static void setPlayerFactory(std::function<std::unique_ptr<BackgroundPlayer>()> factory);
 
-    // The first update, on the shell's completion.
+    // The first update, on the shell's completion (once the start-up's first frame is up).
     Q_INVOKABLE void start();
     bool playing() const;
     BackgroundMusic *music() const { return m_music.get(); }
@@ -99,6 +99,7 @@ signals:
     void playingChanged();
 
 private:
+    void startNow();
     void update();
     void followMusicSettings();
 

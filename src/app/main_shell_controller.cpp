@@ -1,5 +1,7 @@
 #include "app/main_shell_controller.h"
 
+#include "core/startup_phase.h"
+
 #include "services/app_lifecycle.h"
 
 #include <QPointer>
@@ -153,14 +155,15 @@ void MainShellController::setProfileSignature(const QString &signature)
     }
 }
 
+// Both wait for the start-up's first frame: the sync and the reschedules start once the shell is on screen.
 void MainShellController::opened()
 {
-    m_sequence->run(true);
+    StartupPhase::instance().whenSettled(this, [this] { m_sequence->run(true); });
 }
 
 void MainShellController::resume()
 {
-    m_sequence->run(false);
+    StartupPhase::instance().whenSettled(this, [this] { m_sequence->run(false); });
 }
 
 } // namespace vorela

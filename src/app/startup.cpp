@@ -12,6 +12,7 @@
 #include "app/startup_texts.h"
 #include "core/clock.h"
 #include "core/startup_marks.h"
+#include "core/startup_phase.h"
 #include "core/theme/app_colors.h"
 #include "core/theme/shipped_look.h"
 #include "core/theme/system_color_scheme.h"
@@ -34,6 +35,7 @@
 #include <QQmlApplicationEngine>
 #include <QDBusConnection>
 #include <QQuickWindow>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -136,6 +138,12 @@ int runApplication(int argc, char *argv[])
     // The bundled fonts and the Quick Controls style, the one look the tests and benchmarks draw in too.
     theme::applyShippedLook();
     startupMark("toolkit");
+    // What the first frame does not need waits for it (StartupPhase): from here on, until that frame is up.
+    StartupPhase &phase = StartupPhase::instance();
+    phase.begin();
+    // The session bus (the alarms' notifications, the portal, the media controls) is connected on a worker
+    // while the store opens: connecting waits on the bus daemon, and the interface thread need not.
+    QThreadPool::globalInstance()->start([] { QDBusConnection::sessionBus(); });
 
     try {
         const bool autostart = hasAutostartFlag(app.arguments());
@@ -152,10 +160,13 @@ int runApplication(int argc, char *argv[])
         startupMark("store");
 
         // 3. The palette from theme_choice, before the first frame. "system" needs the desktop's answer now;
-        // otherwise it is asked for without waiting, for a later switch to "system".
-        PortalColorScheme systemScheme;
-        if (ThemeController::storedChoice(*store) == ThemeChoice::System)
+        // otherwise it is asked for after the first frame, for a later switch to "system".
+        const bool followsSystem = ThemeController::storedChoice(*store) == ThemeChoice::System;
+        PortalColorScheme systemScheme(nullptr, followsSystem);
+        if (followsSystem)
             systemScheme.readNow(300);
+        else
+            phase.whenSettled(&systemScheme, [&systemScheme] { systemScheme.listen(); });
         ThemeController theme(*store, systemScheme, AppColors::instance());
         ThemeController::setInstance(&theme);
         startupMark("palette");
@@ -220,13 +231,23 @@ int runApplication(int argc, char *argv[])
         DesktopWindow desktop(window);
         if (auto *engine = qobject_cast<DesktopAlarmEngine *>(&AlarmEngine::instance()))
             desktop.setNotifier(&engine->notifier());
-        desktop.init(autostart, AppColors::instance().background());
+        // A window shown draws its first frame before the tray icon and the media controls are set up; one that
+        // starts hidden has only the tray to show, and has it at once.
+        desktop.init(autostart, AppColors::instance().background(), autostart);
+        if (autostart) {
+            phase.settleWhenIdle();
+        } else {
+            phase.settleAfterFirstFrame(window);
+            phase.whenSettled(&desktop, [&desktop] { desktop.showTray(); });
+        }
         QObject::connect(&alarmListener, &AlarmListener::alarmStarted, &desktop, &DesktopWindow::bringForward);
         if (auto *engine = qobject_cast<DesktopAlarmEngine *>(&AlarmEngine::instance()))
             QObject::connect(engine, &DesktopAlarmEngine::bringForwardRequested, &desktop, &DesktopWindow::bringForward);
         QObject::connect(&instance, &SingleInstance::activationRequested, &desktop, &DesktopWindow::bringForward);
         // Media keys and the desktop's media controls reach the music player.
-        services->startMediaControls(QDBusConnection::sessionBus(), [&desktop] { desktop.bringForward(); });
+        phase.whenSettled(services, [services, &desktop] {
+            services->startMediaControls(QDBusConnection::sessionBus(), [&desktop] { desktop.bringForward(); });
+        });
         startupMark("window");
         const int code = app.exec();
         services->stopMediaControls();

@@ -49,7 +49,7 @@ bool DesktopWindow::trayAvailable() const
     return m_trayProbe && m_trayProbe();
 }
 
-void DesktopWindow::init(bool startHidden, const QColor &background)
+void DesktopWindow::init(bool startHidden, const QColor &background, bool trayNow)
 {
     if (!m_window)
         return;
@@ -58,7 +58,8 @@ void DesktopWindow::init(bool startHidden, const QColor &background)
         app->setQuitOnLastWindowClosed(false);
     m_window->installEventFilter(this);
     m_closePrevented = true;
-    setUpTray();
+    if (trayNow)
+        showTray();
 
     m_window->setWindowStates(Qt::WindowNoState);
     m_window->resize(startWidth, startHeight);
@@ -75,6 +76,12 @@ void DesktopWindow::init(bool startHidden, const QColor &background)
         bringForward();
     else if (!trayAvailable())
         m_window->showMinimized();
+}
+
+void DesktopWindow::showTray()
+{
+    if (!m_tray)
+        setUpTray();
 }
 
 void DesktopWindow::setUpTray()

@@ -50,8 +50,11 @@ public:
     void setQuitHandler(std::function<void()> quit) { m_quit = std::move(quit); }
 
     // Sets the window up (size, centre, minimum, background, title, close prevention) and the tray icon.
-    // `startHidden` keeps the window out of sight: hidden with a tray, minimised without one.
-    void init(bool startHidden, const QColor &background);
+    // `startHidden` keeps the window out of sight: hidden with a tray, minimised without one. With `trayNow`
+    // false the icon waits for showTray() (a shown window's first frame does not need it).
+    void init(bool startHidden, const QColor &background, bool trayNow = true);
+    // Sets the tray icon up, once; later calls do nothing.
+    void showTray();
 
     bool trayAvailable() const;
     bool closeNoticeShown() const { return m_noticeShown; }

@@ -43,7 +43,9 @@ Item {
         id: chosen
         objectName: "backgroundPicture"
         anchors.fill: parent
-        source: background.sized ? background.source : ""
+        // Decoded once the start-up's first frame is up: that frame never waited for the picture, and its
+        // decoding took a core from the making of the screens.
+        source: background.sized && StartupPhase.settled ? background.source : ""
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
         sourceSize: background.decodeSize

@@ -1,5 +1,6 @@
 #include "app/main_shell_controller.h"
 #include "app/open_sequence.h"
+#include "core/startup_phase.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -75,6 +76,29 @@ private slots:
         shell.resume();
         f.answerAll();
         QCOMPARE(f.log, (QStringList{"sync", "azan", "profile", "birthday", "config"}));
+    }
+
+    // Under a start-up still waiting for its first frame, neither the first open nor a resume runs a step;
+    // both run, in order, once the frame is up.
+    void waitsForTheStartupsFirstFrame()
+    {
+        ManualClock clock(at(2026, 3, 1, 10, 0));
+        FakeSteps f;
+        MainShellController shell(stepsOf(f), clock);
+        StartupPhase::instance().begin(10000);
+        shell.opened();
+        shell.resume();
+        QCoreApplication::processEvents();
+        QVERIFY(f.log.isEmpty());
+        StartupPhase::instance().settle();
+        QTRY_COMPARE(f.log, QStringList{"sync"});
+        for (int i = 0; i < 20 && f.log.count() < 11; ++i) {
+            f.answerAll();
+            QCoreApplication::processEvents();
+        }
+        // The first pass refreshes the catalog; the resume folded into one follow-up pass that does not.
+        QCOMPARE(f.log, (QStringList{"sync", "azan", "profile", "birthday", "config", "catalog", "sync", "azan",
+                                     "profile", "birthday", "config"}));
     }
 
     // Activations while a pass waits fold into one follow-up pass.

@@ -207,6 +207,27 @@ private slots:
         QCOMPARE(h.notices.value(0).title, QString::fromUtf8("\u200FVorela کنار ساعت باز ماند"));
     }
 
+    // A shown window's tray icon may wait (the start-up sets it up after its first frame): until then there is
+    // none, and closing still hides the window when the desktop has a tray; then one icon, whatever the calls.
+    void trayIconSetUpLater()
+    {
+        Harness h(true);
+        h.desktop.init(false, Qt::black, false);
+        QVERIFY(h.window.isVisible());
+        QVERIFY(!h.desktop.trayIcon());
+        QVERIFY(!h.desktop.trayMenu());
+        h.requestClose();
+        QVERIFY(!h.window.isVisible());
+        h.desktop.showTray();
+        QSystemTrayIcon *icon = h.desktop.trayIcon();
+        QVERIFY(icon);
+        QVERIFY(icon->isVisible());
+        h.desktop.showTray();
+        QCOMPARE(h.desktop.trayIcon(), icon);
+        emit icon->activated(QSystemTrayIcon::Trigger);
+        QVERIFY(h.window.isVisible());
+    }
+
     void leftClickOnTheTrayBringsTheWindow()
     {
         Harness h(true);

@@ -23,8 +23,17 @@ QDBusMessage readCall()
 }
 } // namespace
 
-PortalColorScheme::PortalColorScheme(QObject *parent) : SystemColorScheme(parent)
+PortalColorScheme::PortalColorScheme(QObject *parent, bool listenNow) : SystemColorScheme(parent)
 {
+    if (listenNow)
+        listen();
+}
+
+void PortalColorScheme::listen()
+{
+    if (m_listening)
+        return;
+    m_listening = true;
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;

@@ -46,8 +46,12 @@ class PortalColorScheme final : public SystemColorScheme
 {
     Q_OBJECT
 public:
-    // Subscribes to the portal's setting changes and asks for the current value without waiting.
-    explicit PortalColorScheme(QObject *parent = nullptr);
+    // Subscribes to the portal's setting changes and asks for the current value without waiting; with
+    // `listenNow` false, that waits for listen() (the start-up does it after its first frame, as connecting to
+    // the session bus waits on the bus).
+    explicit PortalColorScheme(QObject *parent = nullptr, bool listenNow = true);
+    // Subscribes and asks, once; later calls do nothing.
+    void listen();
     bool prefersDark() const override { return m_dark; }
 
     // Asks the portal and waits at most `timeoutMs` for its answer; for the start-up, which needs the answer
@@ -64,6 +68,7 @@ private slots:
 private:
     void take(const QVariant &value);
     bool m_dark = false;
+    bool m_listening = false;
 };
 
 } // namespace vorela

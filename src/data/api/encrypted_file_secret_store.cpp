@@ -132,13 +132,17 @@ EncryptedFileSecretStore::EncryptedFileSecretStore(QString filePath, QByteArray 
     : m_filePath(std::move(filePath)), m_binding(std::move(binding))
 {
     // The first use of the cipher sets the crypto library up (a few milliseconds); with a file to read at start,
-    // that is done on a worker thread while the interface loads, not when the session looks for its token.
+    // that is done on a worker thread while the interface loads, not when the session looks for its token. Only
+    // the reading side is set up: a blob of the right shape that fails its check goes through the same cipher
+    // calls as the file will, and the random generator (seeded only for a write) stays untouched until a sign-in
+    // or a refresh writes the file.
     if (QFile::exists(m_filePath)) {
         static std::once_flag warmed;
         std::call_once(warmed, [] {
             QThreadPool::globalInstance()->start([] {
+                const QByteArray blank = QByteArray(kMagic, 4) + QByteArray(kSaltSize + kNonceSize + kTagSize + 2, '\0');
                 try {
-                    unseal(seal(QByteArrayLiteral("{}"), QByteArrayLiteral("warm-up")), QByteArrayLiteral("warm-up"));
+                    unseal(blank, QByteArrayLiteral("warm-up"));
                 } catch (...) {
                     // A failure shows again, where it matters, when the file is read.
                 }

@@ -1,5 +1,6 @@
 #include "state/shared/remote_config_controller.h"
 
+#include "core/startup_phase.h"
 #include "data/repositories/content_repository.h"
 
 #include <QDebug>
@@ -15,7 +16,8 @@ RemoteConfigController::RemoteConfigController(ContentRepository &content, QObje
     } catch (const std::exception &e) {
         qWarning().noquote() << "The cached remote settings cannot be read:" << e.what();
     }
-    QTimer::singleShot(0, this, [this] { refresh(); });
+    // From the event loop, and not before the start-up's first frame is up.
+    QTimer::singleShot(0, this, [this] { StartupPhase::instance().whenSettled(this, [this] { refresh(); }); });
 }
 
 QFuture<void> RemoteConfigController::refresh()

@@ -1,6 +1,7 @@
 #include "state/shared/session_controller.h"
 
 #include "core/display_text.h"
+#include "core/startup_phase.h"
 #include "data/repositories/auth_repository.h"
 #include "services/avatar_shrinker.h"
 #include "state/auth/login_texts.h"
@@ -55,7 +56,8 @@ void SessionController::restore()
         }
         if (cached) {
             setState(SessionStatus::loggedIn, std::move(cached));
-            refreshProfile();
+            // The cached profile is shown; the fresh one is asked for once the start-up's first frame is up.
+            StartupPhase::instance().whenSettled(this, [this] { refreshProfile(); });
             return;
         }
         m_auth.fetchProfile().then(this, [this](QFuture<UserProfile> fetched) {

@@ -97,6 +97,39 @@ private slots:
         bus.unregisterService(service);
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
     }
+
+    // Made not to listen yet (the start-up's way before its first frame), it asks the portal nothing until
+    // listen(), and then follows it as one made listening does.
+    void asksOnlyOnceListening()
+    {
+        if (!QDBusConnection::sessionBus().isConnected())
+            QSKIP("no session bus");
+        QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal"));
+        FakePortal portal;
+        QVERIFY(bus.registerObject(path, &portal, QDBusConnection::ExportAllSlots));
+        if (!bus.registerService(service))
+            QSKIP("a desktop portal is already running on this bus");
+
+        PortalColorScheme scheme(nullptr, false);
+        QSignalSpy changed(&scheme, &PortalColorScheme::changed);
+        QTest::qWait(200);
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!scheme.prefersDark());
+
+        scheme.listen();
+        QTRY_VERIFY(scheme.prefersDark());
+        scheme.listen(); // a second call subscribes nothing twice
+        QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Settings"),
+                                                         QStringLiteral("SettingChanged"));
+        signal << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme")
+               << QVariant::fromValue(QDBusVariant(QVariant::fromValue(2u)));
+        QVERIFY(bus.send(signal));
+        QTRY_VERIFY(!scheme.prefersDark());
+        QCOMPARE(changed.count(), 2);
+
+        bus.unregisterService(service);
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSystemColorScheme)
