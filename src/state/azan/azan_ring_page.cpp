@@ -16,7 +16,7 @@ namespace vorela {
 
 namespace {
 
-QString textMember(const Json &payload, const char *key)
+QString ringTextMember(const Json &payload, const char *key)
 {
     const auto found = payload.find(key);
     if (found == payload.end() || !found->is_string())
@@ -57,7 +57,7 @@ void AzanRingPage::read()
     const Json payload = parseAlarmPayload(text.isEmpty() ? std::nullopt : std::optional<QString>(text));
 
     Prayer prayer = Prayer::dhuhr;
-    const QString name = textMember(payload, "prayer");
+    const QString name = ringTextMember(payload, "prayer");
     for (Prayer candidate : kAllPrayers) {
         if (prayerName(candidate) == name) {
             prayer = candidate;
@@ -66,11 +66,11 @@ void AzanRingPage::read()
     }
     m_prayerLabel = vorela::prayerLabel(prayer);
 
-    const QString city = textMember(payload, "city").simplified().left(kMaxCityLength);
+    const QString city = ringTextMember(payload, "city").simplified().left(kMaxCityLength);
     m_cityLine = azan_screen_texts::horizonPrefix + city;
 
     static const QRegularExpression clock(QStringLiteral("^([01]?[0-9]|2[0-3]):[0-5][0-9]$"));
-    const QString time = textMember(payload, "time");
+    const QString time = ringTextMember(payload, "time");
     m_timeText = clock.match(time).hasMatch() ? toPersianDigits(time) : QString();
 }
 
