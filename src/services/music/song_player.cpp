@@ -433,8 +433,7 @@ void MediaSongPlayer::stop()
     m_position = 0;
     m_wantPlay = false;
     aimAt(0);
-    // Paused at the start rather than stopped: stopping a pipeline still opening holds the
-    // interface thread, and a paused player keeps its source for the next play.
+    // Paused at the start rather than stopped: a paused player keeps its source for the next play.
     m_player->pause();
     m_player->setPosition(0);
 }
