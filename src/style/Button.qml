@@ -29,7 +29,7 @@ T.Button {
     icon.height: 20
     icon.color: contentColor
     // A button drawn from labels of its own (no text) is called what those labels say.
-    Accessible.name: text.length > 0 ? text : spokenText(contentItem)
+    Accessible.name: text.length > 0 ? text : KeyboardFocus.assistiveActive ? spokenText(contentItem) : ""
     // A screen reader's or switch's Press is a click, as Space gives.
     Accessible.onPressAction: KeyboardFocus.press(control)
     Accessible.description: enabled ? "" : KeyboardFocus.disabledText

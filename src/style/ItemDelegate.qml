@@ -9,7 +9,7 @@ import Vorela
 M.ItemDelegate {
     id: control
     focusPolicy: Qt.StrongFocus
-    Accessible.name: text.length > 0 ? text : spokenText(contentItem)
+    Accessible.name: text.length > 0 ? text : KeyboardFocus.assistiveActive ? spokenText(contentItem) : ""
     // A screen reader's or switch's Press is a click, as Space gives.
     Accessible.onPressAction: KeyboardFocus.press(control)
     Accessible.description: enabled ? "" : KeyboardFocus.disabledText

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 
 namespace vorela::theme {
@@ -175,7 +176,46 @@ bool isEnterKey(const QKeyEvent *event)
 
 } // namespace
 
-KeyboardFocus::KeyboardFocus(QObject *parent) : QObject(parent) {}
+namespace {
+
+// What assistive technology last announced, heard from the start of the process. The platform reports only its
+// own bridge's state (none offscreen), and an announcement made before the first control exists must count.
+struct AssistiveAnnouncements : QAccessible::ActivationObserver
+{
+    std::atomic<bool> active{false};
+    void accessibilityActiveChanged(bool now) override { active = now; }
+};
+AssistiveAnnouncements &assistiveAnnouncements()
+{
+    static auto *heard = [] {
+        auto *made = new AssistiveAnnouncements; // never removed: announcements may come until the very end
+        QAccessible::installActivationObserver(made);
+        return made;
+    }();
+    return *heard;
+}
+const bool assistiveAnnouncementsHeard = (assistiveAnnouncements(), true);
+
+} // namespace
+
+KeyboardFocus::KeyboardFocus(QObject *parent)
+    : QObject(parent), m_assistiveActive(QAccessible::isActive() || assistiveAnnouncements().active)
+{
+    QAccessible::installActivationObserver(this);
+}
+
+KeyboardFocus::~KeyboardFocus()
+{
+    QAccessible::removeActivationObserver(this);
+}
+
+void KeyboardFocus::accessibilityActiveChanged(bool active)
+{
+    if (m_assistiveActive == active)
+        return;
+    m_assistiveActive = active;
+    emit assistiveActiveChanged();
+}
 
 KeyboardFocus &KeyboardFocus::instance()
 {

@@ -9,6 +9,7 @@
 // When the control with the focus goes away under it (hidden, disabled or destroyed while its screen stays), the
 // focus moves on to its neighbour on that screen, or to the screen's first control, rather than to nothing.
 
+#include <QAccessible>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -23,7 +24,7 @@ class QQuickWindow;
 
 namespace vorela::theme {
 
-class KeyboardFocus : public QObject
+class KeyboardFocus : public QObject, public QAccessible::ActivationObserver
 {
     Q_OBJECT
     QML_ELEMENT
@@ -33,13 +34,19 @@ class KeyboardFocus : public QObject
     // What a screen reader is told of a control that cannot be used now, as its description: Qt 6.4 gives
     // assistive technology no disabled state for a Qt Quick item.
     Q_PROPERTY(QString disabledText READ disabledText CONSTANT)
+    // True while assistive technology listens (a screen reader, or a test reading the accessible tree). Names
+    // that cost a walk over a control's own labels are made only then, not for every row a list fills.
+    Q_PROPERTY(bool assistiveActive READ assistiveActive NOTIFY assistiveActiveChanged)
 
 public:
     // The process-wide instance; it watches every window from its first use.
     static KeyboardFocus &instance();
     static KeyboardFocus *create(QQmlEngine *, QJSEngine *);
 
+    ~KeyboardFocus() override;
+
     bool shown() const { return m_shown; }
+    bool assistiveActive() const { return m_assistiveActive; }
     static QString disabledText() { return QStringLiteral("غیرفعال"); }
     void setShown(bool shown);
 
@@ -70,9 +77,11 @@ public:
 
 signals:
     void shownChanged();
+    void assistiveActiveChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void accessibilityActiveChanged(bool active) override;
 
 private:
     // Not default-constructible, so that QML calls create() instead of making an instance of its own.
@@ -100,6 +109,7 @@ private:
     void recover(QQuickWindow *window);
 
     bool m_shown = false;
+    bool m_assistiveActive = false;
     QHash<QQuickWindow *, Held> m_held;
 };
 

@@ -8,8 +8,9 @@ import Vorela
 Item {
     id: art
     property var song
-    // The song's file address (from `song` unless given): its embedded cover is shown.
-    property string uri: song && song.uri ? song.uri : ""
+    // The song's file address (from `song` unless given): its embedded cover is shown. Held as an address, not
+    // a text: rows that fill anew with every keystroke of a search then make no script texts to collect.
+    property url uri: song && song.uri ? song.uri : ""
     property real size: 48
     property real radiusSize: 10
     // A soft accent halo around it (the large artwork of now playing).
@@ -71,7 +72,7 @@ Item {
         objectName: "songCover"
         anchors.fill: parent
         cornerRadius: art.radiusSize
-        embeddedIn: art.uri && App.musicLibrary && App.musicLibrary.offersCovers ? art.uri : ""
+        embeddedIn: App.musicLibrary && App.musicLibrary.offersCovers ? art.uri : ""
         visible: ready
     }
 }

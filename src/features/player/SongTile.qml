@@ -14,7 +14,7 @@ ItemDelegate {
     required property string title
     required property string artist
     required property double durationMs
-    required property string uri
+    required property url uri
     required property bool liked
     required property int plays
     // The SongListModel the row belongs to: its songs become the queue when the row is tapped.

@@ -137,6 +137,8 @@ private slots:
     void knownLibraryStaysShownWhileItRescans();
     void keptLibraryShowsAtOnceAndTheRescanCorrectsIt();
     void searchPromptKeepsTheRowsUnderItOutOfReach();
+    void songRowsNamedOnceAssistiveTechnologyListens();
+    void songRowsShowTheirFilesCovers();
     void queueDragScrollsAtTheEdge();
 
 private:
@@ -814,6 +816,85 @@ void TestMusicScreens::searchPromptKeepsTheRowsUnderItOutOfReach()
     app.click(first);
     QTRY_VERIFY(player.hasSong());
     player.stop(true);
+}
+
+// A song row is named by its labels only while assistive technology listens: rows that fill anew with every
+// keystroke of a search walk no labels when nothing would hear them. Rows made before a screen reader starts
+// get their names when it does, and the names follow the rows' songs from then on.
+void TestMusicScreens::songRowsNamedOnceAssistiveTechnologyListens()
+{
+    QAccessible::setActive(false);
+    App app;
+    QVERIFY(app.window);
+    const QString folder = makeFolder(app.rig.dir.filePath(QStringLiteral("Music")));
+    QVERIFY(openMusic(app, folder));
+    QQuickItem *row = nullptr;
+    QTRY_VERIFY((row = app.find("songTile_0")) != nullptr && row->isVisible());
+    const auto nameOf = [](QQuickItem *item) {
+        return QAccessible::queryAccessibleInterface(item)->text(QAccessible::Name);
+    };
+    QCOMPARE(nameOf(row), QString());
+
+    QAccessible::setActive(true);
+    const auto spoken = [](QQuickItem *tile) {
+        return tile->property("title").toString() + QStringLiteral("، ")
+               + findItem(tile, "songSubtitle")->property("text").toString();
+    };
+    QTRY_COMPARE(nameOf(row), spoken(row));
+
+    // The search fills the same rows with other songs: their names follow.
+    app.click(app.find("musicSearchToggle"));
+    QTRY_VERIFY(app.find("musicSearchField")->hasActiveFocus());
+    QQuickItem *results = app.find("musicSearchResults");
+    QQuickItem *first = nullptr;
+    QTRY_VERIFY((first = findItem(results, "songTile_0")) != nullptr);
+    const QString before = first->property("title").toString();
+    QString other;
+    for (int i = 1; i < 40 && other.isEmpty(); ++i) {
+        QQuickItem *tile = findItem(results, ("songTile_" + QByteArray::number(i)).constData());
+        if (tile && tile->property("title").toString() != before)
+            other = tile->property("title").toString();
+    }
+    QVERIFY(!other.isEmpty());
+    app.type(other);
+    QTRY_COMPARE(first->property("title").toString(), other);
+    QTRY_COMPARE(nameOf(first), spoken(first));
+    QAccessible::setActive(false);
+}
+
+// A row whose file holds a cover shows it, decoded at the row's size, in place of the placeholder; a search that
+// fills the row with another song shows that song's cover or none.
+void TestMusicScreens::songRowsShowTheirFilesCovers()
+{
+    App app;
+    QVERIFY(app.window);
+    QVERIFY(openMusic(app, makeFolder(app.rig.dir.filePath(QStringLiteral("Music")), true)));
+    // The titles from the files' tags first: a title searched for below is one the library keeps.
+    QTRY_VERIFY_WITH_TIMEOUT([&app] {
+        for (const Song &song : app.rig.services->musicLibrary().state().songs) {
+            if (song.title == QStringLiteral("باران پاییزی"))
+                return true;
+        }
+        return false;
+    }(), 20'000);
+    const auto coverShown = [&app](QQuickItem *root) -> QQuickItem * {
+        for (int i = 0; i < 12; ++i) {
+            QQuickItem *tile = findItem(root, ("songTile_" + QByteArray::number(i)).constData());
+            QQuickItem *cover = tile ? findItem(tile, "songCover") : nullptr;
+            if (cover && cover->property("ready").toBool() && cover->isVisible())
+                return tile;
+        }
+        return nullptr;
+    };
+    QQuickItem *tile = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((tile = coverShown(app.find("musicSongsTab"))) != nullptr, 20'000);
+    QCOMPARE(findItem(tile, "songCover")->property("decodedSize").toSize(), QSize(48, 48));
+
+    app.click(app.find("musicSearchToggle"));
+    QTRY_VERIFY(app.find("musicSearchField")->hasActiveFocus());
+    app.type(tile->property("title").toString());
+    QQuickItem *results = app.find("musicSearchResults");
+    QTRY_VERIFY_WITH_TIMEOUT(coverShown(results) != nullptr, 20'000);
 }
 
 // A queue longer than the sheet: a row dragged to the sheet's bottom edge and held there carries the list on,
