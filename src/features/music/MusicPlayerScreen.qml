@@ -63,21 +63,26 @@ FocusScope {
     Connections {
         target: screen.library
         function onFolderPickRequested(title) {
-            folderDialog.title = title
-            folderDialog.open()
+            folderDialog.active = true
+            folderDialog.item.title = title
+            folderDialog.item.open()
         }
         // Answered elsewhere (or no longer waited for): the dialog has nothing left to answer.
         function onPickingChanged() {
-            if (!screen.library.picking && folderDialog.showing)
-                folderDialog.close()
+            if (!screen.library.picking && folderDialog.item && folderDialog.item.showing)
+                folderDialog.item.close()
         }
     }
-    OwnFileDialog {
+    // Made at the first folder choice, then kept.
+    Loader {
         id: folderDialog
-        objectName: "musicFolderDialog"
-        selectFolder: true
-        onAccepted: screen.library.answerFolderPick(selectedFolder)
-        onRejected: screen.library.answerFolderPick("")
+        active: false
+        sourceComponent: OwnFileDialog {
+            objectName: "musicFolderDialog"
+            selectFolder: true
+            onAccepted: screen.library.answerFolderPick(selectedFolder)
+            onRejected: screen.library.answerFolderPick("")
+        }
     }
 
     // Only on its own page: in the shell the shell's background is behind it. Not made at all there, since a
@@ -451,9 +456,12 @@ FocusScope {
             }
         }
 
-        MiniPlayer {
-            visible: !screen.embedded
+        // On its own page only: the shell has a mini player of its own.
+        Loader {
+            active: !screen.embedded
+            visible: active
             Layout.fillWidth: true
+            sourceComponent: MiniPlayer {}
         }
     }
 
