@@ -225,10 +225,15 @@ int main(int argc, char **argv)
     waitFor([&] { return library.status() == MusicLibraryController::Ready; }, 60'000);
     window.grabWindow();
     QQuickItem *field = findNamed(screen, QStringLiteral("musicSearchField"));
-    QQuickItem *results = findNamed(screen, QStringLiteral("musicSearchResults"));
     screen->setProperty("searching", true);
     field->forceActiveFocus();
     window.grabWindow();
+    // The results list is made when the search first opens.
+    QQuickItem *results = findNamed(screen, QStringLiteral("musicSearchResults"));
+    if (!field || !results) {
+        std::fprintf(stderr, "the music screen's search field or results were not found\n");
+        return 1;
+    }
 
     // MUSIC_VIEW_TEXT types another text (one letter alone: the way to profile the first keystroke).
     const QString typed = qEnvironmentVariableIsSet("MUSIC_VIEW_TEXT") ? qEnvironmentVariable("MUSIC_VIEW_TEXT")

@@ -140,6 +140,8 @@ void traceFrame(QQuickWindow *window, int frame)
         const auto was = before.find(item);
         if (was == before.end() && s.visible && ++made <= 3)
             std::fprintf(stderr, "  frame %d new %s\n", frame, qPrintable(pathOf(item)));
+        if (was != before.end() && was->second.visible && !s.visible && ++changed <= 12)
+            std::fprintf(stderr, "  frame %d hidden %s\n", frame, qPrintable(pathOf(item)));
         if (was == before.end() || !s.visible)
             continue;
         const ItemState &b = was->second;

@@ -95,7 +95,10 @@ Item {
         case "today": return { address: "../features/today/TodayScreen.qml" }
         case "week": return { address: "../features/week/WeekScreen.qml" }
         case "calendar": return { address: "../features/calendar/CalendarScreen.qml" }
-        case "music": return { address: "../features/music/MusicPlayerScreen.qml", properties: { embedded: true } }
+        // The library starts reading what it already holds before its screen is made, on a worker beside the
+        // making, so that its songs are there by the screen's first frames.
+        case "music": return { address: "../features/music/MusicPlayerScreen.qml", properties: { embedded: true },
+                               before: () => { if (App.musicLibrary) App.musicLibrary.load(false) } }
         case "progress": return { address: "../features/progress/ProgressScreen.qml" }
         case "settings": return { address: "../features/settings/SettingsScreen.qml" }
         case "notes": return { address: "../features/notes/NotesScreen.qml" }
@@ -217,6 +220,8 @@ Item {
                                     if (!wanted || status !== Loader.Null)
                                         return
                                     const screen = shell.screenOf(tabPage.modelData.key)
+                                    if (screen && screen.before)
+                                        screen.before()
                                     if (screen)
                                         setSource(Qt.resolvedUrl(screen.address),
                                                   Object.assign({ width: frame.width, height: frame.height },

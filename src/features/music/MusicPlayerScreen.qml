@@ -63,27 +63,36 @@ FocusScope {
     Connections {
         target: screen.library
         function onFolderPickRequested(title) {
-            folderDialog.title = title
-            folderDialog.open()
+            folderDialog.active = true
+            folderDialog.item.title = title
+            folderDialog.item.open()
         }
         // Answered elsewhere (or no longer waited for): the dialog has nothing left to answer.
         function onPickingChanged() {
-            if (!screen.library.picking && folderDialog.showing)
-                folderDialog.close()
+            if (!screen.library.picking && folderDialog.item && folderDialog.item.showing)
+                folderDialog.item.close()
         }
     }
-    OwnFileDialog {
+    // Made at the first folder choice, then kept.
+    Loader {
         id: folderDialog
-        objectName: "musicFolderDialog"
-        selectFolder: true
-        onAccepted: screen.library.answerFolderPick(selectedFolder)
-        onRejected: screen.library.answerFolderPick("")
+        active: false
+        sourceComponent: OwnFileDialog {
+            objectName: "musicFolderDialog"
+            selectFolder: true
+            onAccepted: screen.library.answerFolderPick(selectedFolder)
+            onRejected: screen.library.answerFolderPick("")
+        }
     }
 
-    AppBackground {
+    // Only on its own page: in the shell the shell's background is behind it. Not made at all there, since a
+    // hidden background still decodes its picture (and asks for frames that change nothing) when it is sized.
+    Loader {
         anchors.fill: parent
-        darkOverlay: 0.78
-        visible: !screen.embedded
+        active: !screen.embedded
+        sourceComponent: AppBackground {
+            darkOverlay: 0.78
+        }
     }
 
     ColumnLayout {
@@ -212,145 +221,160 @@ FocusScope {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            Column {
+            // The states other than the songs are made only while they are shown: at an open with songs known
+            // none of them is built, and a status change behind the songs touches nothing drawn.
+            Loader {
                 anchors.centerIn: parent
                 width: parent.width - 64
-                spacing: 12
-                visible: screen.library.status === screen.st.Idle
-                         || (screen.library.status === screen.st.Loading && !screen.library.refreshing
-                             && !screen.library.restoring)
-                BusyIndicator {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    running: parent.visible
-                }
-                Label {
-                    width: parent.width
-                    visible: screen.library.status === screen.st.Loading
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    color: AppColors.muted
-                    text: MusicTexts.scanning
-                }
-                Button {
-                    objectName: "musicStopScan"
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    visible: screen.library.status === screen.st.Loading
-                    text: MusicTexts.stopScan
-                    icon.name: "stop"
-                    onClicked: screen.library.cancelScan()
+                active: screen.library.status === screen.st.Idle
+                        || (screen.library.status === screen.st.Loading && !screen.library.refreshing
+                            && !screen.library.restoring)
+                sourceComponent: Column {
+                    spacing: 12
+                    BusyIndicator {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        running: true
+                    }
+                    Label {
+                        width: parent.width
+                        visible: screen.library.status === screen.st.Loading
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        color: AppColors.muted
+                        text: MusicTexts.scanning
+                    }
+                    Button {
+                        objectName: "musicStopScan"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        visible: screen.library.status === screen.st.Loading
+                        text: MusicTexts.stopScan
+                        icon.name: "stop"
+                        onClicked: screen.library.cancelScan()
+                    }
                 }
             }
-            EmptyTab {
+            Loader {
                 anchors.fill: parent
-                visible: screen.library.status === screen.st.Unsupported
-                icon: "smartphone"
-                text: MusicTexts.unsupported
+                active: screen.library.status === screen.st.Unsupported
+                sourceComponent: EmptyTab {
+                    icon: "smartphone"
+                    text: MusicTexts.unsupported
+                }
             }
             // The folder choice.
-            SectionCard {
-                objectName: "musicAccessCard"
-                highlighted: true
+            Loader {
                 anchors.top: parent.top
                 anchors.left: parent.left
                 anchors.right: parent.right
                 anchors.margins: 16
-                visible: screen.library.status === screen.st.NeedsAccess
-                         || screen.library.status === screen.st.Blocked
-                ColumnLayout {
-                    width: parent.width
-                    spacing: 8
-                    Icon { Layout.alignment: Qt.AlignHCenter; name: "library_music"; size: 52; color: AppColors.accent }
-                    Label {
-                        Layout.alignment: Qt.AlignHCenter
-                        text: MusicTexts.accessTitle
-                        font.pixelSize: 16
-                        font.weight: Font.Bold
-                    }
-                    Label {
-                        Layout.fillWidth: true
-                        text: MusicTexts.accessText
-                        wrapMode: Text.Wrap
-                        horizontalAlignment: Text.AlignHCenter
-                        lineHeight: 1.8
-                        color: AppColors.muted
-                    }
-                    AccentButton {
-                        objectName: "musicPickFolder"
-                        Layout.alignment: Qt.AlignHCenter
-                        iconName: "folder_open"
-                        text: MusicTexts.pickFolder
-                        onClicked: screen.library.load(true)
+                active: screen.library.status === screen.st.NeedsAccess
+                        || screen.library.status === screen.st.Blocked
+                sourceComponent: SectionCard {
+                    objectName: "musicAccessCard"
+                    highlighted: true
+                    ColumnLayout {
+                        width: parent.width
+                        spacing: 8
+                        Icon { Layout.alignment: Qt.AlignHCenter; name: "library_music"; size: 52; color: AppColors.accent }
+                        Label {
+                            Layout.alignment: Qt.AlignHCenter
+                            text: MusicTexts.accessTitle
+                            font.pixelSize: 16
+                            font.weight: Font.Bold
+                        }
+                        Label {
+                            Layout.fillWidth: true
+                            text: MusicTexts.accessText
+                            wrapMode: Text.Wrap
+                            horizontalAlignment: Text.AlignHCenter
+                            lineHeight: 1.8
+                            color: AppColors.muted
+                        }
+                        AccentButton {
+                            objectName: "musicPickFolder"
+                            Layout.alignment: Qt.AlignHCenter
+                            iconName: "folder_open"
+                            text: MusicTexts.pickFolder
+                            onClicked: screen.library.load(true)
+                        }
                     }
                 }
             }
             // A failed scan, or a folder without songs.
-            Column {
-                objectName: "musicRetry"
+            Loader {
                 anchors.centerIn: parent
                 width: parent.width - 64
-                spacing: 12
-                readonly property bool failed: screen.library.status === screen.st.Failed
-                visible: failed || (screen.ready && screen.library.songCount === 0)
-                Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "music_off"; size: 48; color: AppColors.muted3 }
-                Label {
-                    width: parent.width
-                    horizontalAlignment: Text.AlignHCenter
-                    wrapMode: Text.Wrap
-                    lineHeight: 1.8
-                    color: AppColors.muted
-                    text: parent.failed ? MusicTexts.scanFailed : MusicTexts.emptyFolder
-                }
-                Button {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    text: MusicTexts.retry
-                    icon.name: "refresh"
-                    onClicked: screen.library.load(!parent.failed)
+                active: screen.library.status === screen.st.Failed
+                        || (screen.ready && screen.library.songCount === 0)
+                sourceComponent: Column {
+                    objectName: "musicRetry"
+                    spacing: 12
+                    readonly property bool failed: screen.library.status === screen.st.Failed
+                    Icon { anchors.horizontalCenter: parent.horizontalCenter; name: "music_off"; size: 48; color: AppColors.muted3 }
+                    Label {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        lineHeight: 1.8
+                        color: AppColors.muted
+                        text: parent.failed ? MusicTexts.scanFailed : MusicTexts.emptyFolder
+                    }
+                    Button {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: MusicTexts.retry
+                        icon.name: "refresh"
+                        onClicked: screen.library.load(!parent.failed)
+                    }
                 }
             }
 
-            // Search results: asked of the library once per change of the text.
-            Item {
+            // Search results: asked of the library once per change of the text. Made at the first search, then
+            // kept.
+            KeptLoader {
                 anchors.fill: parent
                 visible: screen.ready && screen.searching
-                readonly property bool hasQuery: searchField.text.trim().length > 0
-                EmptyTab {
-                    anchors.fill: parent
-                    visible: !parent.hasQuery
-                    icon: "search"
-                    text: MusicTexts.searchPrompt
-                }
-                EmptyTab {
-                    anchors.fill: parent
-                    visible: parent.hasQuery && results.count === 0
-                    icon: "search_off"
-                    text: MusicTexts.nothingFound
-                }
-                // Before the first letter the list holds the songs tab's songs, made and laid out under the
-                // prompt but not shown (rowsShown), so that the first letter only fills the rows again: hiding
-                // the list and showing it again would lay every row out anew. Key and view change in the order
-                // that keeps rows: the new text before the search view, the songs again before the text.
-                SongListTab {
-                    id: results
-                    objectName: "musicSearchResults"
-                    anchors.fill: parent
-                    rowsShown: parent.hasQuery && count > 0
-                    showHeader: false
-                    view: "sorted"
-                    replaceRows: true
-                    active: screen.ready && screen.searching
-                    onActionsRequested: (song) => actions.openFor(song)
-                    function follow(text) {
-                        if (text.trim().length > 0) {
-                            key = text
-                            view = "search"
-                        } else {
-                            view = "sorted"
-                            key = ""
-                        }
+                wanted: screen.searching
+                sourceComponent: Item {
+                    readonly property bool hasQuery: searchField.text.trim().length > 0
+                    EmptyTab {
+                        anchors.fill: parent
+                        visible: !parent.hasQuery
+                        icon: "search"
+                        text: MusicTexts.searchPrompt
                     }
-                    Connections {
-                        target: searchField
-                        function onTextChanged() { results.follow(searchField.text) }
+                    EmptyTab {
+                        anchors.fill: parent
+                        visible: parent.hasQuery && results.count === 0
+                        icon: "search_off"
+                        text: MusicTexts.nothingFound
+                    }
+                    // Before the first letter the list holds the songs tab's songs, made and laid out under the
+                    // prompt but not shown (rowsShown), so that the first letter only fills the rows again: hiding
+                    // the list and showing it again would lay every row out anew. Key and view change in the order
+                    // that keeps rows: the new text before the search view, the songs again before the text.
+                    SongListTab {
+                        id: results
+                        objectName: "musicSearchResults"
+                        anchors.fill: parent
+                        rowsShown: parent.hasQuery && count > 0
+                        showHeader: false
+                        view: "sorted"
+                        replaceRows: true
+                        active: screen.ready && screen.searching
+                        onActionsRequested: (song) => actions.openFor(song)
+                        function follow(text) {
+                            if (text.trim().length > 0) {
+                                key = text
+                                view = "search"
+                            } else {
+                                view = "sorted"
+                                key = ""
+                            }
+                        }
+                        Connections {
+                            target: searchField
+                            function onTextChanged() { results.follow(searchField.text) }
+                        }
                     }
                 }
             }
@@ -432,9 +456,12 @@ FocusScope {
             }
         }
 
-        MiniPlayer {
-            visible: !screen.embedded
+        // On its own page only: the shell has a mini player of its own.
+        Loader {
+            active: !screen.embedded
+            visible: active
             Layout.fillWidth: true
+            sourceComponent: MiniPlayer {}
         }
     }
 

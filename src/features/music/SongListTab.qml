@@ -81,6 +81,12 @@ Item {
         onActiveFocusChanged: if (activeFocus && !tab.rowsShown) tab.passFocusOn()
         model: songModel
         reuseItems: true
+        // The rows past the edge are made ahead only once the list has moved: made at its first showing (one by
+        // one, after the rows in view) they drew a frame each that showed nothing new.
+        property bool moved: false
+        onMovementStarted: moved = true
+        onContentYChanged: if (contentY > originY) moved = true
+        cacheBuffer: moved ? 320 : 0
         bottomMargin: 16
         ScrollBar.vertical: ScrollBar {}
         header: tab.showHeader ? headerRow : null

@@ -46,7 +46,11 @@
 #include <QAccessible>
 #include <QSemaphore>
 #include <QScopeGuard>
+#include <QStyleHints>
+#include <QElapsedTimer>
 #include <QProcess>
+
+#include <functional>
 
 Q_IMPORT_QML_PLUGIN(VorelaPlugin)
 
@@ -136,6 +140,8 @@ private slots:
     void pullToRefreshRescans();
     void knownLibraryStaysShownWhileItRescans();
     void keptLibraryShowsAtOnceAndTheRescanCorrectsIt();
+    void rescanThatFindsTheShownSongsDrawsNothing();
+    void rowRippleIsMadeAtTheFirstHover();
     void searchPromptKeepsTheRowsUnderItOutOfReach();
     void songRowsNamedOnceAssistiveTechnologyListens();
     void songRowsShowTheirFilesCovers();
@@ -760,6 +766,135 @@ void TestMusicScreens::keptLibraryShowsAtOnceAndTheRescanCorrectsIt()
     QTest::qWait(200);
     QThreadPool::globalInstance()->waitForDone(5000);
     QVERIFY(!QFile::exists(MusicLibraryController::storedLibraryPath(store)));
+}
+
+// A returning user's music tab settles once its kept songs are drawn, and the rescan behind them, finding the same
+// songs, draws nothing more: the states kept for a scan with nothing known (busy, empty, folder choice) are not made
+// behind the songs, so its end changes nothing on the screen, and the tab makes no background picture of its own
+// (the shell's is behind it) to decode.
+void TestMusicScreens::rescanThatFindsTheShownSongsDrawsNothing()
+{
+    App app;
+    QVERIFY(app.window);
+    const QString folder = makeFolder(app.rig.dir.filePath(QStringLiteral("Music")));
+    QVERIFY(!folder.isEmpty());
+    LocalStore &store = *app.rig.store;
+    store.set(QLatin1String(FolderMusicSource::folderKey), Json(folder.toStdString()));
+    // As a previous run leaves the store: the folder scanned, its files' lengths and tags read, its songs kept.
+    qsizetype kept = 0;
+    {
+        MusicLibraryController previous(store);
+        bool headers = false;
+        connect(&previous, &MusicLibraryController::headerLengthsRead, this, [&headers] { headers = true; });
+        previous.load(false);
+        QTRY_VERIFY_WITH_TIMEOUT(previous.status() == MusicLibraryController::Ready && headers, 20'000);
+        QThreadPool::globalInstance()->waitForDone(10'000);
+        kept = previous.songCount();
+    }
+    QVERIFY(kept >= 3);
+    QVERIFY(QFile::exists(MusicLibraryController::storedLibraryPath(store)));
+    MusicLibraryController &library = app.rig.services->musicLibrary();
+    auto gate = std::make_shared<QSemaphore>(0);
+    const auto release = qScopeGuard([gate] { gate->release(1000); });
+    ScanOptions held;
+    held.beforeListing = [gate, folder](const QString &listed) {
+        if (listed == folder)
+            gate->acquire();
+    };
+    library.source().setScanOptions(held);
+    int frames = 0;
+    connect(app.window, &QQuickWindow::frameSwapped, this, [&frames] { ++frames; });
+    // Still: no frame for `ms`, within five seconds.
+    const auto stillFor = [&](int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 5000) {
+            const int before = frames;
+            QTest::qWait(ms);
+            if (frames == before)
+                return true;
+        }
+        return false;
+    };
+    QVERIFY(QTest::qWaitFor([&] { return app.find("mainShell") != nullptr; }));
+    QVERIFY(stillFor(300));
+    QMetaObject::invokeMethod(app.find("mainShell"), "openTab", Q_ARG(QVariant, QStringLiteral("music")));
+    QQuickItem *screen = app.find("musicPlayerScreen");
+    QVERIFY(screen);
+    QTRY_VERIFY(findItem(screen, "songTile_0") && library.refreshing());
+    QVERIFY(stillFor(400));
+    QCOMPARE(library.status(), MusicLibraryController::Loading);
+    QVERIFY(!findItem(screen, "backgroundPicture"));
+
+    const int before = frames;
+    gate->release();
+    QTRY_COMPARE(library.status(), MusicLibraryController::Ready);
+    QCOMPARE(library.songCount(), kept);
+    QTest::qWait(500);
+    QCOMPARE(frames, before);
+    QVERIFY(findItem(screen, "songTile_0"));
+    library.source().setScanOptions({});
+}
+
+// A song row makes the style's ripple only when it is first hovered (at rest it shows nothing, and made with the
+// row it cost an image as large as the row's diagonal); from then on the row lights up under the pointer as the
+// style's rows do.
+void TestMusicScreens::rowRippleIsMadeAtTheFirstHover()
+{
+    // Rows follow the pointer as on a desktop (the offscreen platform asks for no hover effects).
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const bool hoverBefore = hints->useHoverEffects();
+    hints->setUseHoverEffects(true);
+    const auto restoreHover = qScopeGuard([hints, hoverBefore] { hints->setUseHoverEffects(hoverBefore); });
+    App app;
+    QVERIFY(app.window);
+    const QString folder = makeFolder(app.rig.dir.filePath(QStringLiteral("Music")));
+    QVERIFY(openMusic(app, folder));
+    QTest::mouseMove(app.window, QPoint(5, 5));
+    const auto ripples = [](QQuickItem *root) {
+        int n = 0;
+        std::function<void(QQuickItem *)> walk = [&](QQuickItem *item) {
+            n += item->inherits("QQuickMaterialRipple") ? 1 : 0;
+            for (QQuickItem *child : item->childItems())
+                walk(child);
+        };
+        walk(root);
+        return n;
+    };
+    // The row's own ripple is in its background (its buttons have theirs). The rows the pointer never crossed
+    // (it clicked the folder choice where the rows now are) have none.
+    const auto backgroundOf = [](QQuickItem *row) { return row->property("background").value<QQuickItem *>(); };
+    QQuickItem *tile = nullptr;
+    QTRY_VERIFY(app.findShown(QStringLiteral("songTile_3")).value(0));
+    for (int row = 0; row < 4 && !tile; ++row) {
+        QQuickItem *candidate = app.findShown(QStringLiteral("songTile_%1").arg(row)).value(0);
+        if (candidate && ripples(backgroundOf(candidate)) == 0)
+            tile = candidate;
+    }
+    QVERIFY(tile);
+    QQuickItem *background = backgroundOf(tile);
+    // A point of the row's own background, between its texts and its buttons.
+    const QPointF inRow = tile->mapToScene(QPointF(tile->width() / 2, 6));
+    // The point's colour once the window is still (the shell's picture comes in behind the rows after its start).
+    const auto steady = [&] {
+        QColor now = app.window->grabWindow().pixelColor(inRow.toPoint());
+        for (int i = 0; i < 50; ++i) {
+            QTest::qWait(150);
+            const QColor next = app.window->grabWindow().pixelColor(inRow.toPoint());
+            if (next == now)
+                break;
+            now = next;
+        }
+        return now;
+    };
+    const QColor atRest = steady();
+    QTest::mouseMove(app.window, inRow.toPoint());
+    QTRY_VERIFY(tile->property("hovered").toBool());
+    QTRY_COMPARE(ripples(background), 1);
+    const QColor lit = steady();
+    QVERIFY(lit != atRest);
+    QTest::mouseMove(app.window, QPoint(5, 5));
+    QTRY_COMPARE(app.window->grabWindow().pixelColor(inRow.toPoint()), atRest);
 }
 
 // Before the first letter the results list keeps its rows made under the prompt, unseen: a press where a row
