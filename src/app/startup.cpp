@@ -33,6 +33,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
+#include <QPointer>
+#include <QQmlComponent>
 #include <QDBusConnection>
 #include <QQuickWindow>
 #include <QThreadPool>
@@ -82,6 +84,61 @@ bool askToMoveAside(const QString &box, const QString &error)
     question.setDefaultButton(QMessageBox::No);
     return question.exec() == QMessageBox::Yes;
 }
+
+// The interface's root, loaded once the services are there.
+constexpr const char *kRootAddress = "qrc:/Vorela/app/Main.qml";
+
+// Starts loading the types of the file at `address` (its compiled code, its imports, the files it uses) on the
+// engine's loader thread, without waiting. Loading the same address later takes what is done and waits only for
+// the rest. The component is the engine's, so what it loaded stays with the engine.
+QQmlComponent *loadAhead(QQmlEngine &engine, const char *address)
+{
+    return new QQmlComponent(&engine, QUrl(QString::fromLatin1(address)), QQmlComponent::Asynchronous, &engine);
+}
+
+// The screen the gates most likely show first, going by what the store holds (the tokens are read later, on a
+// worker): the shell with its today tab for an account that has seen the welcome, else the sign-in page. Its
+// types load once the root's are loaded, so that the root waits for nothing of them; at the latest when
+// `startNow` is called (the root is made).
+class FirstScreenAhead
+{
+public:
+    FirstScreenAhead(QQmlEngine &engine, QQmlComponent *root, const LocalStore &store) : m_engine(engine)
+    {
+        const Json welcomed = store.get(QString::fromLatin1(storekeys::welcomeDone));
+        m_shell = welcomed.is_boolean() && welcomed.get<bool>()
+                  && store.get(QString::fromLatin1(storekeys::profile)).is_object();
+        if (root && root->isLoading())
+            QObject::connect(root, &QQmlComponent::statusChanged, root, [this] { startNow(); });
+        else
+            startNow();
+    }
+    void startNow()
+    {
+        if (m_started)
+            return;
+        m_started = true;
+        if (m_shell) {
+            loadAhead(m_engine, "qrc:/Vorela/app/MainShell.qml");
+            loadAhead(m_engine, "qrc:/Vorela/features/today/TodayScreen.qml");
+        } else {
+            loadAhead(m_engine, "qrc:/Vorela/features/auth/LoginScreen.qml");
+        }
+    }
+
+private:
+    QQmlEngine &m_engine;
+    bool m_shell = false;
+    bool m_started = false;
+};
+
+// Destroys the engine where it goes out of scope: before the services and objects made after it was, which its
+// QML objects use.
+struct EngineRelease
+{
+    std::unique_ptr<QQmlApplicationEngine> &engine;
+    ~EngineRelease() { engine.reset(); }
+};
 
 } // namespace
 
@@ -135,8 +192,21 @@ int runApplication(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
     // Qt's own words (message boxes' and dialogs' standard buttons) in Persian, before anything can ask.
     installQtTranslations(app);
-    // The bundled fonts and the Quick Controls style, the one look the tests and benchmarks draw in too.
-    theme::applyShippedLook();
+    // The Quick Controls style and the bundled fonts, the one look the tests and benchmarks draw in too. Once the
+    // style is chosen, the engine's loader thread loads the interface's types (the style's and Qt Quick's modules
+    // above all) while this thread loads the fonts and opens the store; nothing of the interface is made before
+    // the palette and the services are in place.
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QPointer<QQmlComponent> rootAhead;
+    const auto startEngine = [&engine, &rootAhead] {
+        if (engine)
+            return;
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        rootAhead = loadAhead(*engine, kRootAddress);
+    };
+    theme::applyShippedLook(startEngine);
+    startEngine(); // the look was in place already
     startupMark("toolkit");
     // What the first frame does not need waits for it (StartupPhase): from here on, until that frame is up.
     StartupPhase &phase = StartupPhase::instance();
@@ -157,6 +227,7 @@ int runApplication(int argc, char *argv[])
 
         // 2. The local store with its six boxes.
         std::unique_ptr<LocalStore> store = openLocalStore(folder, askToMoveAside);
+        FirstScreenAhead firstScreen(*engine, rootAhead, *store);
         startupMark("store");
 
         // 3. The palette from theme_choice, before the first frame. "system" needs the desktop's answer now;
@@ -202,15 +273,15 @@ int runApplication(int argc, char *argv[])
 
         // 6. The interface (its window is prepared hidden, so step 5 can set it up before anything is drawn).
         CachedNetworkFactory images(services->imageCacheFolder()); // outlives the engine that uses it
-        QQmlApplicationEngine engine;
-        engine.setNetworkAccessManagerFactory(&images);
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        engine.load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
-        if (engine.rootObjects().isEmpty())
+        const EngineRelease release{engine};
+        engine->setNetworkAccessManagerFactory(&images);
+        engine->load(QUrl(QString::fromLatin1(kRootAddress)));
+        if (engine->rootObjects().isEmpty())
             throw Error(QStringLiteral("The interface could not be loaded."));
-        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
         if (!window)
             throw Error(QStringLiteral("The interface has no window."));
+        firstScreen.startNow();
 
         startupMark("qml");
         // Start-up is over once the gates leave the loading spinner for a real screen and that is drawn.
