@@ -3,6 +3,7 @@
 #include "app/alarm_listener.h"
 #include "app/background_music.h"
 #include "app/engine_ringing_source.h"
+#include "app/first_screen_ahead.h"
 #include "app/gate_router.h"
 #include "app/gate_wiring.h"
 #include "app/image_cache.h"
@@ -88,50 +89,6 @@ bool askToMoveAside(const QString &box, const QString &error)
 // The interface's root, loaded once the services are there.
 constexpr const char *kRootAddress = "qrc:/Vorela/app/Main.qml";
 
-// Starts loading the types of the file at `address` (its compiled code, its imports, the files it uses) on the
-// engine's loader thread, without waiting. Loading the same address later takes what is done and waits only for
-// the rest. The component is the engine's, so what it loaded stays with the engine.
-QQmlComponent *loadAhead(QQmlEngine &engine, const char *address)
-{
-    return new QQmlComponent(&engine, QUrl(QString::fromLatin1(address)), QQmlComponent::Asynchronous, &engine);
-}
-
-// The screen the gates most likely show first, going by what the store holds (the tokens are read later, on a
-// worker): the shell with its today tab for an account that has seen the welcome, else the sign-in page. Its
-// types load once the root's are loaded, so that the root waits for nothing of them; at the latest when
-// `startNow` is called (the root is made).
-class FirstScreenAhead
-{
-public:
-    FirstScreenAhead(QQmlEngine &engine, QQmlComponent *root, const LocalStore &store) : m_engine(engine)
-    {
-        const Json welcomed = store.get(QString::fromLatin1(storekeys::welcomeDone));
-        m_shell = welcomed.is_boolean() && welcomed.get<bool>()
-                  && store.get(QString::fromLatin1(storekeys::profile)).is_object();
-        if (root && root->isLoading())
-            QObject::connect(root, &QQmlComponent::statusChanged, root, [this] { startNow(); });
-        else
-            startNow();
-    }
-    void startNow()
-    {
-        if (m_started)
-            return;
-        m_started = true;
-        if (m_shell) {
-            loadAhead(m_engine, "qrc:/Vorela/app/MainShell.qml");
-            loadAhead(m_engine, "qrc:/Vorela/features/today/TodayScreen.qml");
-        } else {
-            loadAhead(m_engine, "qrc:/Vorela/features/auth/LoginScreen.qml");
-        }
-    }
-
-private:
-    QQmlEngine &m_engine;
-    bool m_shell = false;
-    bool m_started = false;
-};
-
 // Destroys the engine where it goes out of scope: before the services and objects made after it was, which its
 // QML objects use.
 struct EngineRelease
@@ -203,7 +160,7 @@ int runApplication(int argc, char *argv[])
             return;
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
-        rootAhead = loadAhead(*engine, kRootAddress);
+        rootAhead = loadAhead(*engine, QString::fromLatin1(kRootAddress));
     };
     theme::applyShippedLook(startEngine);
     startEngine(); // the look was in place already
@@ -227,7 +184,7 @@ int runApplication(int argc, char *argv[])
 
         // 2. The local store with its six boxes.
         std::unique_ptr<LocalStore> store = openLocalStore(folder, askToMoveAside);
-        FirstScreenAhead firstScreen(*engine, rootAhead, *store);
+        FirstScreenAhead firstScreen(*engine, rootAhead, FirstScreenAhead::likely(*store));
         startupMark("store");
 
         // 3. The palette from theme_choice, before the first frame. "system" needs the desktop's answer now;
@@ -281,7 +238,7 @@ int runApplication(int argc, char *argv[])
         auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
         if (!window)
             throw Error(QStringLiteral("The interface has no window."));
-        firstScreen.startNow();
+        firstScreen.loadTypes();
 
         startupMark("qml");
         // Start-up is over once the gates leave the loading spinner for a real screen and that is drawn.
