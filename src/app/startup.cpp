@@ -277,6 +277,8 @@ int runApplication(int argc, char *argv[])
             services->startMediaControls(QDBusConnection::sessionBus(), [&desktop] { desktop.bringForward(); });
         });
         startupMark("window");
+        // The interface thread would now wait for the session and the shell's types: it makes the shell's fonts.
+        firstScreen.prepareFonts();
         const int code = app.exec();
         services->stopMediaControls();
         return code;
