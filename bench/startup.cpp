@@ -158,6 +158,16 @@ Sample measure(const QString &program, const QStringList &args, const QProcessEn
     return s;
 }
 
+// The one-minute load average: other programs on the machine take the same cores now and then, and a run on a
+// loaded machine gives slower and wider figures, the floor's included.
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return file.readAll().split(' ').value(0).toDouble();
+}
+
 double median(std::vector<double> v)
 {
     if (v.empty())
@@ -424,6 +434,7 @@ int main(int argc, char **argv)
         return env;
     };
 
+    const double loadBefore = loadAverage();
     Series empty, signedIn, floor;
     for (int i = keptCaches ? -1 : 0; i < rounds; ++i) {
         QTemporaryDir emptyHome; // an empty store each time
@@ -461,6 +472,7 @@ int main(int argc, char **argv)
     std::printf("start-up, %s, median of %d rounds%s\n",
                 onXvfb ? qPrintable(QStringLiteral("under Xvfb (%1, xcb)").arg(display)) : "offscreen", rounds,
                 !onXvfb ? "" : keptCaches ? ", shader caches kept from a round before" : ", shader caches new each round");
+    std::printf("machine load (one-minute average): %.2f before the rounds, %.2f after\n", loadBefore, loadAverage());
     std::printf("%-22s %12s %12s %12s\n", "", "first frame", "idle", "RSS at idle");
     std::printf("%-22s %9.1f ms %9.1f ms %9.1f MB\n", "vorela (empty store)", af, ai, ar);
     std::printf("%-22s %9.1f ms %9.1f ms %9.1f MB\n", "floor (bare window)", ff, fi, fr);

@@ -3,6 +3,7 @@
 #include "app/alarm_listener.h"
 #include "app/background_music.h"
 #include "app/engine_ringing_source.h"
+#include "app/first_screen_ahead.h"
 #include "app/gate_router.h"
 #include "app/gate_wiring.h"
 #include "app/image_cache.h"
@@ -33,6 +34,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
+#include <QPointer>
+#include <QQmlComponent>
 #include <QDBusConnection>
 #include <QQuickWindow>
 #include <QThreadPool>
@@ -82,6 +85,17 @@ bool askToMoveAside(const QString &box, const QString &error)
     question.setDefaultButton(QMessageBox::No);
     return question.exec() == QMessageBox::Yes;
 }
+
+// The interface's root, loaded once the services are there.
+constexpr const char *kRootAddress = "qrc:/Vorela/app/Main.qml";
+
+// Destroys the engine where it goes out of scope: before the services and objects made after it was, which its
+// QML objects use.
+struct EngineRelease
+{
+    std::unique_ptr<QQmlApplicationEngine> &engine;
+    ~EngineRelease() { engine.reset(); }
+};
 
 } // namespace
 
@@ -135,8 +149,21 @@ int runApplication(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::Persian, QLocale::Iran));
     // Qt's own words (message boxes' and dialogs' standard buttons) in Persian, before anything can ask.
     installQtTranslations(app);
-    // The bundled fonts and the Quick Controls style, the one look the tests and benchmarks draw in too.
-    theme::applyShippedLook();
+    // The Quick Controls style and the bundled fonts, the one look the tests and benchmarks draw in too. Once the
+    // style is chosen, the engine's loader thread loads the interface's types (the style's and Qt Quick's modules
+    // above all) while this thread loads the fonts and opens the store; nothing of the interface is made before
+    // the palette and the services are in place.
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QPointer<QQmlComponent> rootAhead;
+    const auto startEngine = [&engine, &rootAhead] {
+        if (engine)
+            return;
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        rootAhead = loadAhead(*engine, QString::fromLatin1(kRootAddress));
+    };
+    theme::applyShippedLook(startEngine);
+    startEngine(); // the look was in place already
     startupMark("toolkit");
     // What the first frame does not need waits for it (StartupPhase): from here on, until that frame is up.
     StartupPhase &phase = StartupPhase::instance();
@@ -157,6 +184,7 @@ int runApplication(int argc, char *argv[])
 
         // 2. The local store with its six boxes.
         std::unique_ptr<LocalStore> store = openLocalStore(folder, askToMoveAside);
+        FirstScreenAhead firstScreen(*engine, rootAhead, FirstScreenAhead::likely(*store));
         startupMark("store");
 
         // 3. The palette from theme_choice, before the first frame. "system" needs the desktop's answer now;
@@ -202,15 +230,15 @@ int runApplication(int argc, char *argv[])
 
         // 6. The interface (its window is prepared hidden, so step 5 can set it up before anything is drawn).
         CachedNetworkFactory images(services->imageCacheFolder()); // outlives the engine that uses it
-        QQmlApplicationEngine engine;
-        engine.setNetworkAccessManagerFactory(&images);
-        engine.addImportPath(QStringLiteral("qrc:/"));
-        engine.load(QUrl(QStringLiteral("qrc:/Vorela/app/Main.qml")));
-        if (engine.rootObjects().isEmpty())
+        const EngineRelease release{engine};
+        engine->setNetworkAccessManagerFactory(&images);
+        engine->load(QUrl(QString::fromLatin1(kRootAddress)));
+        if (engine->rootObjects().isEmpty())
             throw Error(QStringLiteral("The interface could not be loaded."));
-        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst());
+        auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst());
         if (!window)
             throw Error(QStringLiteral("The interface has no window."));
+        firstScreen.loadTypes();
 
         startupMark("qml");
         // Start-up is over once the gates leave the loading spinner for a real screen and that is drawn.
@@ -249,6 +277,8 @@ int runApplication(int argc, char *argv[])
             services->startMediaControls(QDBusConnection::sessionBus(), [&desktop] { desktop.bringForward(); });
         });
         startupMark("window");
+        // The interface thread would now wait for the session and the shell's types: it makes the shell's fonts.
+        firstScreen.prepareFonts();
         const int code = app.exec();
         services->stopMediaControls();
         return code;

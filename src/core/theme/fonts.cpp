@@ -29,6 +29,11 @@ void load()
     for (const char *file : {"Vazirmatn-Regular.ttf", "Vazirmatn-Medium.ttf", "Vazirmatn-Bold.ttf",
                              "MaterialIcons-Outlined.otf", "MaterialIcons-Filled.ttf"})
         addBundled(QStringLiteral(":/assets/fonts/") + QLatin1String(file));
+    nameApplicationFont();
+}
+
+void nameApplicationFont()
+{
     QFont font(QString::fromLatin1(text));
     font.setPixelSize(14);
     QGuiApplication::setFont(font);

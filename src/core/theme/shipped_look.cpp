@@ -44,14 +44,18 @@ void collectFamilies(const QQuickItem *item, QStringList &out)
 
 } // namespace
 
-void applyShippedLook()
+void applyShippedLook(const std::function<void()> &styled)
 {
     static bool applied = false;
     if (applied)
         return;
     applied = true;
-    fonts::load();
     useProjectStyle();
+    // The style's theme takes the application font as its imports resolve: it must already be Vazirmatn then.
+    fonts::nameApplicationFont();
+    if (styled)
+        styled();
+    fonts::load();
 }
 
 bool LookInUse::isShipped() const

@@ -7,13 +7,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QQuickWindow;
 
 namespace vorela::theme {
 
-// Loads the fonts and chooses the style; once per process (later calls do nothing). Call after the application
-// object is made and before the first QML engine loads.
-void applyShippedLook();
+// Chooses the style and loads the fonts; once per process (later calls do nothing). Call after the application
+// object is made and before the first QML engine loads. `styled`, when given, runs between the two, with the
+// application font named but its files not yet loaded: a QML engine may start loading types from then on (their
+// imports resolve the style) while the fonts load, as long as nothing lays out text before this returns.
+void applyShippedLook(const std::function<void()> &styled = {});
 
 // The look in effect: the Quick Controls style, the family the application font resolves to, and the bundled
 // families the font database does not know.

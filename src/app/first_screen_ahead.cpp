@@ -1,0 +1,103 @@
+#include "app/first_screen_ahead.h"
+
+#include "core/theme/fonts.h"
+#include "data/local/local_store.h"
+
+#include <QFont>
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QTextLayout>
+
+namespace vorela {
+
+namespace {
+
+using FontUse = FirstScreenAhead::FontUse;
+
+constexpr FontUse kShellFonts[] = {
+    {fonts::text, 12, QFont::Normal},
+    {fonts::text, 13, QFont::Normal},
+    {fonts::text, 13, QFont::Bold},
+    {fonts::text, 14, QFont::Normal},
+    {fonts::text, 14, QFont::Bold},
+    {fonts::text, 16, QFont::Bold},
+    {fonts::text, 19, QFont::Bold},
+    // The greeting ends in an emoji: the system font that draws it is found and made with the title's.
+    {fonts::text, 20, QFont::Bold, "س 🌿"},
+    {fonts::iconsFilled, 22, QFont::Normal},
+    {fonts::iconsOutlined, 16, QFont::Normal},
+    {fonts::iconsOutlined, 22, QFont::Normal},
+    {fonts::iconsOutlined, 48, QFont::Normal},
+};
+
+} // namespace
+
+QQmlComponent *loadAhead(QQmlEngine &engine, const QString &address)
+{
+    return new QQmlComponent(&engine, QUrl(address), QQmlComponent::Asynchronous, &engine);
+}
+
+FirstScreenAhead::Screen FirstScreenAhead::likely(const LocalStore &store)
+{
+    const Json welcomed = store.get(QString::fromLatin1(storekeys::welcomeDone));
+    const bool seenWelcome = welcomed.is_boolean() && welcomed.get<bool>();
+    return seenWelcome && store.get(QString::fromLatin1(storekeys::profile)).is_object() ? Screen::Shell
+                                                                                         : Screen::SignIn;
+}
+
+std::span<const FontUse> FirstScreenAhead::fontsOf(Screen screen)
+{
+    if (screen == Screen::Shell)
+        return kShellFonts;
+    return {};
+}
+
+FirstScreenAhead::FirstScreenAhead(QQmlEngine &engine, QQmlComponent *root, Screen screen)
+    : m_engine(engine), m_screen(screen)
+{
+    // Not before the root's types are in: the root would wait for these as well.
+    if (root && root->isLoading())
+        m_rootLoaded = QObject::connect(root, &QQmlComponent::statusChanged, root, [this] { loadTypes(); });
+    else
+        loadTypes();
+}
+
+FirstScreenAhead::~FirstScreenAhead()
+{
+    // A start-up that fails before the engine goes may still run an event loop (its message box).
+    QObject::disconnect(m_rootLoaded);
+}
+
+void FirstScreenAhead::loadTypes()
+{
+    if (m_typesLoading)
+        return;
+    m_typesLoading = true;
+    QObject::disconnect(m_rootLoaded);
+    if (m_screen == Screen::Shell) {
+        loadAhead(m_engine, QStringLiteral("qrc:/Vorela/app/MainShell.qml"));
+        loadAhead(m_engine, QStringLiteral("qrc:/Vorela/features/today/TodayScreen.qml"));
+    } else {
+        loadAhead(m_engine, QStringLiteral("qrc:/Vorela/features/auth/LoginScreen.qml"));
+    }
+}
+
+void FirstScreenAhead::prepareFonts() const
+{
+    // A letter or two is enough: the font, once made, serves every script of its family. The glyphs the screen
+    // shows are still loaded by its own first layout.
+    for (const FontUse &use : fontsOf(m_screen)) {
+        QFont font(QString::fromLatin1(use.family));
+        font.setPixelSize(use.pixelSize);
+        font.setWeight(QFont::Weight(use.weight));
+        const bool text = QLatin1String(use.family) == QLatin1String(fonts::text);
+        QTextLayout layout(*use.sample ? QString::fromUtf8(use.sample) : text ? QStringLiteral("س۱") : QStringLiteral("a"),
+                           font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+    }
+}
+
+} // namespace vorela

@@ -1,0 +1,69 @@
+// What the start-up readies ahead for the first screen: the fonts it makes while it waits are the ones the shell's
+// first frame draws in, no more and no fewer.
+
+#include "app/first_screen_ahead.h"
+
+#include "app_window_rig.h"
+#include "screen_rig.h"
+
+#include <QFont>
+#include <QtQml/qqmlextensionplugin.h>
+#include <QtTest>
+
+Q_IMPORT_QML_PLUGIN(VorelaPlugin)
+
+using namespace vorela;
+using namespace vorela::testing;
+
+namespace {
+
+QString describe(const QString &family, int pixelSize, int weight)
+{
+    return QStringLiteral("%1 %2px %3").arg(family).arg(pixelSize).arg(weight);
+}
+
+void collectFonts(const QQuickItem *item, QStringList &out)
+{
+    if (!item->isVisible())
+        return;
+    const QMetaObject *meta = item->metaObject();
+    if (meta->indexOfProperty("text") >= 0 && meta->indexOfProperty("font") >= 0
+        && !item->property("text").toString().isEmpty()) {
+        const QFont font = item->property("font").value<QFont>();
+        const QString use = describe(font.family(), font.pixelSize(), font.weight());
+        if (!out.contains(use))
+            out.append(use);
+    }
+    for (const QQuickItem *child : item->childItems())
+        collectFonts(child, out);
+}
+
+} // namespace
+
+class TestFirstScreenAhead : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { prepareQuickTests(); }
+
+    // A size or weight added to the shell's first frame and not made ahead would be made in that frame; one made
+    // ahead and no longer shown would only delay it.
+    void theShellsFontsAreTheOnesMadeAhead()
+    {
+        AppWindowRig app(QDateTime(QDate(2025, 10, 15), QTime(9, 0)), "dark", QSize(1280, 800));
+        QVERIFY(app.window);
+        QTRY_VERIFY(!app.findShown(QStringLiteral("mainShell")).isEmpty());
+        QTRY_VERIFY(!app.findShown(QStringLiteral("emptyDay")).isEmpty());
+        QStringList shown;
+        collectFonts(app.window->contentItem(), shown);
+        QStringList ahead;
+        for (const FirstScreenAhead::FontUse &use : FirstScreenAhead::fontsOf(FirstScreenAhead::Screen::Shell))
+            ahead.append(describe(QString::fromLatin1(use.family), use.pixelSize, use.weight));
+        shown.sort();
+        ahead.sort();
+        QCOMPARE(shown, ahead);
+    }
+};
+
+QTEST_MAIN(TestFirstScreenAhead)
+#include "tst_first_screen_ahead.moc"
