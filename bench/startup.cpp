@@ -1,5 +1,6 @@
 // Start-up figures: `vorela` from launch to its first frame and to idle, against a minimal Qt Quick window made
-// the same way (QApplication, Material style, the same fonts, one ApplicationWindow), the floor. Two starts of
+// the same way (QApplication, Material style, the same fonts, one ApplicationWindow), the floor: a program of its
+// own (startup_floor), so that it carries none of the core's code or libraries. Two starts of
 // the app: over an empty store (to the sign-in page) and signed in (a complete cached profile, the welcome done
 // and a refresh token in the home's encrypted token file) into the main shell. Every process runs offscreen on a
 // private session bus started here (so no real keyring, portal or notification server is asked) with the
@@ -9,26 +10,21 @@
 // "Idle" is the first moment the event loop has nothing left to do after a frame that shows the settled screen
 // (the sign-in page or the shell, not the loading spinner).
 //
-//   build/bench/startup [rounds]      (default 7; the floor is this program run with --floor)
+//   build/bench/startup [rounds]      (default 7; the floor is build/bench/startup_floor, a program of its own)
 //   build/bench/startup --xvfb [rounds] [--cold-caches]   (the same on an X server of its own, Xvfb on a free
 //       display, stopped at the end: every process runs on the xcb platform there, with the GL driver's shader
 //       caches as an earlier start left them, or new each round with --cold-caches)
 //   build/bench/startup --prepare-signed-in DIR      (only prepares a signed-in home in DIR, to start by hand)
 
-#include "core/startup_marks.h"
-#include "core/theme/shipped_look.h"
 #include "data/api/encrypted_file_secret_store.h"
 #include "data/local/local_store.h"
 #include "data/models/user_profile.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QQmlApplicationEngine>
-#include <QQuickWindow>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -39,28 +35,6 @@
 #include <vector>
 
 namespace {
-
-int runFloor(int argc, char **argv)
-{
-    vorela::startupMark("main");
-    QApplication app(argc, argv);
-    app.setLayoutDirection(Qt::RightToLeft);
-    vorela::theme::applyShippedLook();
-    QQmlApplicationEngine engine;
-    engine.loadData(R"(
-        import QtQuick
-        import QtQuick.Controls
-        ApplicationWindow {
-            width: 1280; height: 800; visible: true; title: "floor"
-            Label { anchors.centerIn: parent; text: "ورود" }
-        }
-    )");
-    if (engine.rootObjects().isEmpty())
-        return 1;
-    vorela::startupMark("qml");
-    vorela::watchStartupMarks(qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()));
-    return app.exec();
-}
 
 double monotonicMs()
 {
@@ -377,9 +351,6 @@ void printBreakdown(const char *title, const Series &series)
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && QByteArray(argv[1]) == "--floor")
-        return runFloor(argc, argv);
-
     QCoreApplication app(argc, argv);
     if (argc > 2 && QByteArray(argv[1]) == "--prepare-signed-in") {
         // A signed-in home to look at by hand (a profiler, a debugger): prepared in the folder given, not run.
@@ -391,11 +362,14 @@ int main(int argc, char **argv)
     if (onXvfb)
         ++first;
     const int rounds = argc > first ? std::max(1, QByteArray(argv[first]).toInt()) : 7;
-    const QString self = QCoreApplication::applicationFilePath();
+    const QString floorProgram =
+        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("startup_floor"));
     const QString vorela = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../vorela"));
-    if (!QFile::exists(vorela)) {
-        std::fprintf(stderr, "startup: %s not found (build the app first)\n", qPrintable(vorela));
-        return 2;
+    for (const QString &program : {vorela, floorProgram}) {
+        if (!QFile::exists(program)) {
+            std::fprintf(stderr, "startup: %s not found (build it first)\n", qPrintable(program));
+            return 2;
+        }
     }
     PrivateBus bus;
     if (!bus.start()) {
@@ -434,7 +408,7 @@ int main(int argc, char **argv)
             return 1;
         const Sample a =
             measure(vorela, {}, withCache(homeEnvironment(emptyHome.path(), bus.address(), port, display), emptyCache));
-        const Sample f = measure(self, {QStringLiteral("--floor")},
+        const Sample f = measure(floorProgram, {},
                                  withCache(homeEnvironment(emptyHome.path(), bus.address(), port, display), floorCache));
         const Sample s = measure(
             vorela, {}, withCache(homeEnvironment(signedInHome.path(), bus.address(), port, display), signedInCache));
