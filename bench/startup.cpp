@@ -48,6 +48,8 @@ struct Sample
 {
     std::map<QByteArray, double> marks;
     double rssMb = -1;
+    double anonMb = -1; // of it: anonymous (heaps, stacks, the graphics driver's buffers) ...
+    double fileMb = -1; // ... and file pages (the program's and its libraries' code and data, fonts)
     QByteArray ending; // how a run that never reached idle ended, and the last of what it printed
 
     double at(const char *name) const
@@ -59,16 +61,23 @@ struct Sample
     double idleMs() const { return at("idle"); }
 };
 
-double residentMb(qint64 pid)
+// VmRSS, RssAnon and RssFile of the process in MB (-1 where unknown), read at one moment.
+void readResident(qint64 pid, Sample &s)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
-        return -1;
+        return;
+    const auto value = [](const QByteArray &line, qsizetype from) {
+        return line.mid(from).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    };
     for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+            s.rssMb = value(line, 6);
+        else if (line.startsWith("RssAnon:"))
+            s.anonMb = value(line, 8);
+        else if (line.startsWith("RssFile:"))
+            s.fileMb = value(line, 8);
     }
-    return -1;
 }
 
 // Reads "vorela-mark <name> <monotonic ms>" lines out of `pending`, leaving a partial last line there.
@@ -117,7 +126,7 @@ Sample measure(const QString &program, const QStringList &args, const QProcessEn
             p.waitForReadyRead(300 - int(settle.elapsed()));
             p.readAllStandardError();
         }
-        s.rssMb = residentMb(p.processId());
+        readResident(p.processId(), s);
     } else {
         const bool ended = p.state() == QProcess::NotRunning || p.waitForFinished(0);
         tail = (tail + p.readAllStandardError()).right(600);
@@ -294,6 +303,8 @@ struct Series
     double frame() const { return medianOf([](const Sample &s) { return s.firstFrameMs(); }); }
     double idle() const { return medianOf([](const Sample &s) { return s.idleMs(); }); }
     double rss() const { return medianOf([](const Sample &s) { return s.rssMb; }); }
+    double anon() const { return medianOf([](const Sample &s) { return s.anonMb; }); }
+    double file() const { return medianOf([](const Sample &s) { return s.fileMb; }); }
 };
 
 const char *verdict(bool met)
@@ -316,6 +327,14 @@ void printRoundRanges(const Series &app, const Series &floor)
     const auto [mmin, mmax] = std::minmax_element(above.begin(), above.end());
     std::printf("  by round (min / median / max): ratio %.2f / %.2f / %.2fx, above the floor %.1f / %.1f / %.1f MB\n",
                 *rmin, median(ratios), *rmax, *mmin, median(above), *mmax);
+}
+
+// Where the memory above the floor lies (medians): anonymous pages and file pages.
+void printSplit(const Series &app, const Series &floor)
+{
+    std::printf("  above the floor: anonymous %+.1f MB (%.1f against %.1f), file pages %+.1f MB (%.1f against %.1f)\n",
+                app.anon() - floor.anon(), app.anon(), floor.anon(), app.file() - floor.file(), app.file(),
+                floor.file());
 }
 
 // Median length of each step of the app's start-up: from one mark to the next, in launch order.
@@ -441,11 +460,13 @@ int main(int argc, char **argv)
     std::printf("ratio to idle: %.2fx (goal <= 1.4x, %s); memory above the floor: %.1f MB (goal <= 20 MB, %s)\n",
                 ai / fi, verdict(ai / fi <= 1.4), ar - fr, verdict(ar - fr <= 20));
     printRoundRanges(empty, floor);
+    printSplit(empty, floor);
     std::printf("%-22s %9.1f ms %9.1f ms %9.1f MB\n", "vorela (signed in)", sf, si, sr);
     std::printf("signed in, into the shell: ratio to idle %.2fx (goal <= 1.5x, %s); memory above the floor: %.1f MB "
                 "(goal <= 20 MB, %s)\n",
                 si / fi, verdict(si / fi <= 1.5), sr - fr, verdict(sr - fr <= 20));
     printRoundRanges(signedIn, floor);
+    printSplit(signedIn, floor);
     printBreakdown("empty store", empty);
     printBreakdown("signed in", signedIn);
     std::printf("the floor, for comparison: process and libraries %.1f ms, toolkit, fonts and its QML %.1f ms, first "
