@@ -1,5 +1,6 @@
 // Start-up figures: `vorela` from launch to its first frame and to idle, against a minimal Qt Quick window made
-// the same way (QApplication, Material style, the same fonts, one ApplicationWindow), the floor. Two starts of
+// the same way (QApplication, Material style, the same fonts, one ApplicationWindow), the floor: a program of its
+// own (startup_floor), so that it carries none of the core's code or libraries. Two starts of
 // the app: over an empty store (to the sign-in page) and signed in (a complete cached profile, the welcome done
 // and a refresh token in the home's encrypted token file) into the main shell. Every process runs offscreen on a
 // private session bus started here (so no real keyring, portal or notification server is asked) with the
@@ -9,26 +10,21 @@
 // "Idle" is the first moment the event loop has nothing left to do after a frame that shows the settled screen
 // (the sign-in page or the shell, not the loading spinner).
 //
-//   build/bench/startup [rounds]      (default 7; the floor is this program run with --floor)
+//   build/bench/startup [rounds]      (default 7; the floor is build/bench/startup_floor, a program of its own)
 //   build/bench/startup --xvfb [rounds] [--cold-caches]   (the same on an X server of its own, Xvfb on a free
 //       display, stopped at the end: every process runs on the xcb platform there, with the GL driver's shader
 //       caches as an earlier start left them, or new each round with --cold-caches)
 //   build/bench/startup --prepare-signed-in DIR      (only prepares a signed-in home in DIR, to start by hand)
 
-#include "core/startup_marks.h"
-#include "core/theme/shipped_look.h"
 #include "data/api/encrypted_file_secret_store.h"
 #include "data/local/local_store.h"
 #include "data/models/user_profile.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QQmlApplicationEngine>
-#include <QQuickWindow>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -39,28 +35,6 @@
 #include <vector>
 
 namespace {
-
-int runFloor(int argc, char **argv)
-{
-    vorela::startupMark("main");
-    QApplication app(argc, argv);
-    app.setLayoutDirection(Qt::RightToLeft);
-    vorela::theme::applyShippedLook();
-    QQmlApplicationEngine engine;
-    engine.loadData(R"(
-        import QtQuick
-        import QtQuick.Controls
-        ApplicationWindow {
-            width: 1280; height: 800; visible: true; title: "floor"
-            Label { anchors.centerIn: parent; text: "ورود" }
-        }
-    )");
-    if (engine.rootObjects().isEmpty())
-        return 1;
-    vorela::startupMark("qml");
-    vorela::watchStartupMarks(qobject_cast<QQuickWindow *>(engine.rootObjects().constFirst()));
-    return app.exec();
-}
 
 double monotonicMs()
 {
@@ -74,6 +48,8 @@ struct Sample
 {
     std::map<QByteArray, double> marks;
     double rssMb = -1;
+    double anonMb = -1; // of it: anonymous (heaps, stacks, the graphics driver's buffers) ...
+    double fileMb = -1; // ... and file pages (the program's and its libraries' code and data, fonts)
     QByteArray ending; // how a run that never reached idle ended, and the last of what it printed
 
     double at(const char *name) const
@@ -85,16 +61,23 @@ struct Sample
     double idleMs() const { return at("idle"); }
 };
 
-double residentMb(qint64 pid)
+// VmRSS, RssAnon and RssFile of the process in MB (-1 where unknown), read at one moment.
+void readResident(qint64 pid, Sample &s)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
-        return -1;
+        return;
+    const auto value = [](const QByteArray &line, qsizetype from) {
+        return line.mid(from).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    };
     for (const QByteArray &line : status.readAll().split('\n')) {
         if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+            s.rssMb = value(line, 6);
+        else if (line.startsWith("RssAnon:"))
+            s.anonMb = value(line, 8);
+        else if (line.startsWith("RssFile:"))
+            s.fileMb = value(line, 8);
     }
-    return -1;
 }
 
 // Reads "vorela-mark <name> <monotonic ms>" lines out of `pending`, leaving a partial last line there.
@@ -143,7 +126,7 @@ Sample measure(const QString &program, const QStringList &args, const QProcessEn
             p.waitForReadyRead(300 - int(settle.elapsed()));
             p.readAllStandardError();
         }
-        s.rssMb = residentMb(p.processId());
+        readResident(p.processId(), s);
     } else {
         const bool ended = p.state() == QProcess::NotRunning || p.waitForFinished(0);
         tail = (tail + p.readAllStandardError()).right(600);
@@ -330,6 +313,8 @@ struct Series
     double frame() const { return medianOf([](const Sample &s) { return s.firstFrameMs(); }); }
     double idle() const { return medianOf([](const Sample &s) { return s.idleMs(); }); }
     double rss() const { return medianOf([](const Sample &s) { return s.rssMb; }); }
+    double anon() const { return medianOf([](const Sample &s) { return s.anonMb; }); }
+    double file() const { return medianOf([](const Sample &s) { return s.fileMb; }); }
 };
 
 const char *verdict(bool met)
@@ -352,6 +337,14 @@ void printRoundRanges(const Series &app, const Series &floor)
     const auto [mmin, mmax] = std::minmax_element(above.begin(), above.end());
     std::printf("  by round (min / median / max): ratio %.2f / %.2f / %.2fx, above the floor %.1f / %.1f / %.1f MB\n",
                 *rmin, median(ratios), *rmax, *mmin, median(above), *mmax);
+}
+
+// Where the memory above the floor lies (medians): anonymous pages and file pages.
+void printSplit(const Series &app, const Series &floor)
+{
+    std::printf("  above the floor: anonymous %+.1f MB (%.1f against %.1f), file pages %+.1f MB (%.1f against %.1f)\n",
+                app.anon() - floor.anon(), app.anon(), floor.anon(), app.file() - floor.file(), app.file(),
+                floor.file());
 }
 
 // Median length of each step of the app's start-up: from one mark to the next, in launch order.
@@ -387,9 +380,6 @@ void printBreakdown(const char *title, const Series &series)
 
 int main(int argc, char **argv)
 {
-    if (argc > 1 && QByteArray(argv[1]) == "--floor")
-        return runFloor(argc, argv);
-
     QCoreApplication app(argc, argv);
     if (argc > 2 && QByteArray(argv[1]) == "--prepare-signed-in") {
         // A signed-in home to look at by hand (a profiler, a debugger): prepared in the folder given, not run.
@@ -401,11 +391,14 @@ int main(int argc, char **argv)
     if (onXvfb)
         ++first;
     const int rounds = argc > first ? std::max(1, QByteArray(argv[first]).toInt()) : 7;
-    const QString self = QCoreApplication::applicationFilePath();
+    const QString floorProgram =
+        QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("startup_floor"));
     const QString vorela = QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../vorela"));
-    if (!QFile::exists(vorela)) {
-        std::fprintf(stderr, "startup: %s not found (build the app first)\n", qPrintable(vorela));
-        return 2;
+    for (const QString &program : {vorela, floorProgram}) {
+        if (!QFile::exists(program)) {
+            std::fprintf(stderr, "startup: %s not found (build it first)\n", qPrintable(program));
+            return 2;
+        }
     }
     PrivateBus bus;
     if (!bus.start()) {
@@ -445,7 +438,7 @@ int main(int argc, char **argv)
             return 1;
         const Sample a =
             measure(vorela, {}, withCache(homeEnvironment(emptyHome.path(), bus.address(), port, display), emptyCache));
-        const Sample f = measure(self, {QStringLiteral("--floor")},
+        const Sample f = measure(floorProgram, {},
                                  withCache(homeEnvironment(emptyHome.path(), bus.address(), port, display), floorCache));
         const Sample s = measure(
             vorela, {}, withCache(homeEnvironment(signedInHome.path(), bus.address(), port, display), signedInCache));
@@ -479,11 +472,13 @@ int main(int argc, char **argv)
     std::printf("ratio to idle: %.2fx (goal <= 1.4x, %s); memory above the floor: %.1f MB (goal <= 20 MB, %s)\n",
                 ai / fi, verdict(ai / fi <= 1.4), ar - fr, verdict(ar - fr <= 20));
     printRoundRanges(empty, floor);
+    printSplit(empty, floor);
     std::printf("%-22s %9.1f ms %9.1f ms %9.1f MB\n", "vorela (signed in)", sf, si, sr);
     std::printf("signed in, into the shell: ratio to idle %.2fx (goal <= 1.5x, %s); memory above the floor: %.1f MB "
                 "(goal <= 20 MB, %s)\n",
                 si / fi, verdict(si / fi <= 1.5), sr - fr, verdict(sr - fr <= 20));
     printRoundRanges(signedIn, floor);
+    printSplit(signedIn, floor);
     printBreakdown("empty store", empty);
     printBreakdown("signed in", signedIn);
     std::printf("the floor, for comparison: process and libraries %.1f ms, toolkit, fonts and its QML %.1f ms, first "

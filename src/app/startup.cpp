@@ -41,6 +41,7 @@
 #include <QThreadPool>
 
 #include <cstdio>
+#include <malloc.h>
 
 namespace vorela {
 
@@ -136,9 +137,21 @@ std::unique_ptr<LocalStore> openLocalStore(const QString &folder, const ConfirmM
     throw StoreError(StoreError::Kind::Io, QStringLiteral("The local store could not be opened."), folder);
 }
 
+void limitMallocArenas()
+{
+    // glibc gives each thread that allocates an arena of its own (up to eight a core), and what a thread frees
+    // stays in its arena: the render, QML loading, picture reading and worker threads each kept from a few
+    // hundred kB to some MB that no other thread could use. Two arenas serve them all. A limit the user set
+    // (MALLOC_ARENA_MAX) is kept.
+    if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
+        mallopt(M_ARENA_MAX, 2);
+}
+
 int runApplication(int argc, char *argv[])
 {
     startupMark("main");
+    // Before any thread starts.
+    limitMallocArenas();
     // 1. The toolkit, so that files, windows, the tray and notifications can be used before the first frame.
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Vorela"));

@@ -22,6 +22,9 @@ using ConfirmMoveAside = std::function<bool(const QString &box, const QString &e
 // stored record dirty so that no unsent edit is lost. Anything else fails with the store's error.
 std::unique_ptr<LocalStore> openLocalStore(const QString &folder, const ConfirmMoveAside &confirm);
 
+// At most two malloc arenas for all the threads, unless MALLOC_ARENA_MAX says otherwise; before any thread starts.
+void limitMallocArenas();
+
 // Takes the process from launch to a running interface and then runs the event loop.
 int runApplication(int argc, char *argv[]);
 

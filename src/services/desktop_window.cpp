@@ -80,8 +80,19 @@ void DesktopWindow::init(bool startHidden, const QColor &background, bool trayNo
 
 void DesktopWindow::showTray()
 {
-    if (!m_tray)
+    if (m_tray || m_trayRetry)
+        return;
+    if (trayAvailable()) {
         setUpTray();
+        return;
+    }
+    // No tray yet: the icon and its menu are made once one comes up. A menu is the program's first widget, and
+    // makes the widgets' style and its resources; a desktop without a tray would keep them for nothing.
+    m_trayRetriesLeft = trayRetries;
+    m_trayRetry = new QTimer(this);
+    m_trayRetry->setInterval(trayRetryMs);
+    connect(m_trayRetry, &QTimer::timeout, this, &DesktopWindow::recheckTray);
+    m_trayRetry->start();
 }
 
 void DesktopWindow::setUpTray()
@@ -104,23 +115,18 @@ void DesktopWindow::setUpTray()
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
             bringForward();
     });
-    if (trayAvailable()) {
-        m_tray->show();
-        return;
-    }
-    m_trayRetriesLeft = trayRetries;
-    m_trayRetry = new QTimer(this);
-    m_trayRetry->setInterval(trayRetryMs);
-    connect(m_trayRetry, &QTimer::timeout, this, &DesktopWindow::recheckTray);
-    m_trayRetry->start();
+    m_tray->show();
 }
 
 void DesktopWindow::recheckTray()
 {
-    if (!m_tray || m_tray->isVisible())
+    if ((m_tray && m_tray->isVisible()) || (!m_tray && !m_trayRetry))
         return;
     if (trayAvailable()) {
-        m_tray->show();
+        if (m_tray)
+            m_tray->show();
+        else
+            setUpTray();
     } else if (--m_trayRetriesLeft > 0) {
         return;
     }

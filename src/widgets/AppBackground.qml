@@ -42,22 +42,27 @@ Item {
     Image {
         id: chosen
         objectName: "backgroundPicture"
+        // What it shows, and the size (device pixels) it is decoded to cover: for the tests, as `source` may be
+        // the address the picture is decoded through.
+        readonly property url picture: background.source
+        readonly property size decodedFor: background.decodeSize
         anchors.fill: parent
         // Decoded once the start-up's first frame is up: that frame never waited for the picture, and its
         // decoding took a core from the making of the screens.
-        source: background.sized && StartupPhase.settled ? background.source : ""
+        source: background.sized && StartupPhase.settled ? DrawnPictures.address(background.source, background.decodeSize) : ""
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
-        sourceSize: background.decodeSize
+        // A picture from the program or the disk is decoded for decodeSize by the address itself, and its pixels
+        // are let go once they are on the graphics side; one from the network is decoded here.
+        sourceSize: DrawnPictures.isLocal(background.source) ? undefined : background.decodeSize
     }
     Image {
         id: fallback
         anchors.fill: parent
         visible: chosen.status === Image.Error
-        source: visible ? background.builtIn : ""
+        source: visible ? DrawnPictures.address(background.builtIn, background.decodeSize) : ""
         fillMode: Image.PreserveAspectCrop
         asynchronous: true
-        sourceSize: background.decodeSize
     }
     Rectangle {
         anchors.fill: parent

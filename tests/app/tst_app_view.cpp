@@ -659,7 +659,7 @@ private slots:
         QVERIFY(picture);
         const qreal ratio = app.window->devicePixelRatio();
         QTRY_COMPARE(picture->property("status").toInt(), 1); // Image.Ready
-        QCOMPARE(picture->property("sourceSize").toSize(), QSize(qCeil(1280 * ratio), qCeil(800 * ratio)));
+        QCOMPARE(picture->property("decodedFor").toSize(), QSize(qCeil(1280 * ratio), qCeil(800 * ratio)));
         const QSize decoded = picture->property("implicitWidth").toInt() > 0
                                   ? QSize(picture->property("implicitWidth").toInt(), picture->property("implicitHeight").toInt())
                                   : QSize();
@@ -668,8 +668,11 @@ private slots:
         QVERIFY(decoded.width() <= 1280 * ratio + 1 || decoded.height() <= 800 * ratio + 1);
 
         app.window->resize(900, 1000);
-        QTRY_COMPARE(picture->property("sourceSize").toSize(), QSize(qCeil(900 * ratio), qCeil(1000 * ratio)));
+        QTRY_COMPARE(picture->property("decodedFor").toSize(), QSize(qCeil(900 * ratio), qCeil(1000 * ratio)));
         QTRY_COMPARE(picture->property("status").toInt(), 1);
+        // The built-in picture (1600 by 1000) covers 900 by 1000 at its own size.
+        QTRY_COMPARE(QSize(picture->property("implicitWidth").toInt(), picture->property("implicitHeight").toInt()),
+                     QSize(qRound(1600 * ratio), qRound(1000 * ratio)));
     }
 
     // The journal tabs show their own screens in place of the stand-in.

@@ -2,6 +2,8 @@
 #include "data/local/local_store.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,12 +34,90 @@ void fill(const QString &folder)
     store.set(QStringLiteral("last_sync"), "2026-12-01T10:00:00.000Z");
     store.set(QStringLiteral("synced_spaces"), "daily,study,notes,money,books");
 }
+// The heaps of glibc's thread arenas in a process's address map: each one is a 64 MB reservation of its own,
+// aligned to its size, part read-write and the rest without access.
+int threadArenas(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    constexpr quint64 heapSize = 64ull << 20;
+    int arenas = 0;
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() != 5 || !fields.at(1).startsWith("rw-p")) // anonymous: no path
+            continue;
+        const QList<QByteArray> range = fields.at(0).split('-');
+        const quint64 start = range.value(0).toULongLong(nullptr, 16);
+        if (start % heapSize == 0 && start != 0 && range.value(1).toULongLong(nullptr, 16) - start < heapSize)
+            ++arenas;
+    }
+    return arenas;
+}
 } // namespace
 
 class TestStartup : public QObject
 {
     Q_OBJECT
 private slots:
+    // The program itself, started to its first screen: its threads share two malloc arenas (the main one and
+    // one more), and a limit the user set wins.
+    void programSharesTwoMallocArenas_data()
+    {
+        QTest::addColumn<QByteArray>("userLimit");
+        QTest::addColumn<int>("atLeast");
+        QTest::addColumn<int>("atMost");
+        QTest::newRow("its own limit") << QByteArray() << 0 << 1;
+        QTest::newRow("the user's, one") << QByteArray("1") << 0 << 0;
+        // Without a limit this low the threads do take arenas of their own (and this test sees them).
+        QTest::newRow("the user's, eight") << QByteArray("8") << 2 << 7;
+    }
+    void programSharesTwoMallocArenas()
+    {
+        QFETCH(QByteArray, userLimit);
+        QFETCH(int, atLeast);
+        QFETCH(int, atMost);
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Documents")));
+        QTcpServer probe; // a loopback port nothing answers on once it is let go
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        for (const char *folder : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+            env.insert(QString::fromLatin1(folder), home.path() + QLatin1Char('/') + QLatin1String(folder));
+        env.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), home.path() + QStringLiteral("/Documents"));
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("runtime")));
+        QFile::setPermissions(home.filePath(QStringLiteral("runtime")), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath(QStringLiteral("runtime")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("VORELA_STARTUP_MARKS"), QStringLiteral("1"));
+        env.insert(QStringLiteral("VORELA_API_BASE_URL"), QStringLiteral("http://127.0.0.1:%1").arg(port));
+        env.remove(QStringLiteral("MALLOC_ARENA_MAX"));
+        if (!userLimit.isEmpty())
+            env.insert(QStringLiteral("MALLOC_ARENA_MAX"), QString::fromLatin1(userLimit));
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::SeparateChannels);
+        app.setStandardOutputFile(QProcess::nullDevice());
+        app.start(QStringLiteral(VORELA_BINARY_DIR "/vorela"), {});
+        QVERIFY(app.waitForStarted(10000));
+        QByteArray printed;
+        QElapsedTimer waited;
+        waited.start();
+        while (!printed.contains("vorela-mark idle") && waited.elapsed() < 20000 && app.state() == QProcess::Running) {
+            app.waitForReadyRead(500);
+            printed += app.readAllStandardError();
+        }
+        QTest::qWait(300); // the picture of the sign-in page is read after the first frame
+        const int arenas = threadArenas(app.processId());
+        app.kill();
+        app.waitForFinished(5000);
+        QVERIFY2(printed.contains("vorela-mark idle"), printed.right(400).constData());
+        QVERIFY2(arenas >= atLeast && arenas <= atMost, qPrintable(QStringLiteral("%1 thread arenas").arg(arenas)));
+    }
+
     void autostartFlag_data()
     {
         QTest::addColumn<QStringList>("args");

@@ -191,17 +191,24 @@ private slots:
         QVERIFY(h.window.close());
     }
 
-    // A tray that comes up after the program gets the icon, and from then on closing hides.
+    // A tray that comes up after the program gets the icon, and from then on closing hides. Until then neither
+    // the icon nor its menu is made (a menu brings the widgets' style in with it).
     void trayThatAppearsLaterIsUsed()
     {
         Harness h(false);
         h.desktop.init(false, Qt::black);
-        QVERIFY(!h.desktop.trayIcon()->isVisible());
+        QVERIFY(!h.desktop.trayIcon() && !h.desktop.trayMenu());
+        h.desktop.showTray();
         h.desktop.recheckTray();
-        QVERIFY(!h.desktop.trayIcon()->isVisible());
+        QVERIFY(!h.desktop.trayIcon() && !h.desktop.trayMenu());
         h.trayPresent = true;
         h.desktop.recheckTray();
-        QVERIFY(h.desktop.trayIcon()->isVisible());
+        QVERIFY(h.desktop.trayIcon() && h.desktop.trayIcon()->isVisible());
+        QCOMPARE(h.desktop.trayIcon()->contextMenu(), h.desktop.trayMenu());
+        QSystemTrayIcon *icon = h.desktop.trayIcon();
+        h.desktop.recheckTray();
+        h.desktop.showTray();
+        QCOMPARE(h.desktop.trayIcon(), icon);
         h.requestClose();
         QVERIFY(!h.window.isVisible());
         QCOMPARE(h.notices.value(0).title, QString::fromUtf8("\u200FVorela کنار ساعت باز ماند"));

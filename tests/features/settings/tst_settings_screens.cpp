@@ -242,7 +242,7 @@ private slots:
         QTRY_COMPARE(appearance.backgroundId(), QStringLiteral("bg-forest"));
         QQuickItem *picture = ui.find("backgroundPicture");
         QVERIFY(picture);
-        QTRY_COMPARE(picture->property("source").toUrl(), appearance.backgroundSource());
+        QTRY_COMPARE(picture->property("picture").toUrl(), appearance.backgroundSource());
         QTRY_COMPARE(picture->property("status").toInt(), 1); // Image.Ready
         ui.back();
         QTRY_COMPARE(ui.find("backgroundRow")->property("value").toString(), u("انتخاب شده"));
@@ -362,7 +362,7 @@ private slots:
         QCOMPARE(messages.at(0).at(0).toString(), u("دانلود انجام نشد: این فایل تصویر قابل خواندن نیست"));
         AppearanceController &appearance = ui.rig.services->appearance();
         QVERIFY(appearance.builtInBackground());
-        QCOMPARE(ui.find("backgroundPicture")->property("source").toUrl(), AppearanceController::kBuiltInBackground);
+        QCOMPARE(ui.find("backgroundPicture")->property("picture").toUrl(), AppearanceController::kBuiltInBackground);
     }
 
     // A list that does not come: the failure line over the built-in and own entries, which still work.
