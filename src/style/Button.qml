@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Templates as T
 import QtQuick.Controls.impl
 import Vorela
+import "spoken_text.js" as SpokenText
 
 // Three kinds of button: `highlighted` is the filled one (the accent, black bold text), `flat` the text button
 // (primaryLight), and a plain button the outlined one (an accent line, primaryLight bold text); radius 12.
@@ -29,26 +30,10 @@ T.Button {
     icon.height: 20
     icon.color: contentColor
     // A button drawn from labels of its own (no text) is called what those labels say.
-    Accessible.name: text.length > 0 ? text : KeyboardFocus.assistiveActive ? spokenText(contentItem) : ""
+    Accessible.name: text.length > 0 ? text : KeyboardFocus.assistiveActive ? SpokenText.of(contentItem) : ""
     // A screen reader's or switch's Press is a click, as Space gives.
     Accessible.onPressAction: KeyboardFocus.press(control)
     Accessible.description: enabled ? "" : KeyboardFocus.disabledText
-
-    // The visible texts at or below `item`, in their order, joined by a comma; pictograms are left out.
-    function spokenText(item) {
-        const parts = []
-        const walk = (node) => {
-            if (!node || !node.visible)
-                return
-            if (typeof node.text === "string" && node.text.length > 0 && node.font !== undefined
-                    && !node.font.family.startsWith("Material Icons"))
-                parts.push(node.text)
-            for (let i = 0; i < node.children.length; ++i)
-                walk(node.children[i])
-        }
-        walk(item)
-        return parts.join("، ")
-    }
 
     contentItem: IconLabel {
         spacing: control.spacing

@@ -4,6 +4,7 @@ import QtQuick.Controls.Material as M
 import QtQuick.Controls.Material
 import QtQuick.Controls.Material.impl
 import Vorela
+import "spoken_text.js" as SpokenText
 
 // A list row: the style's row, made a control of the keyboard too. Tab stops at it and Up and Down step to the
 // previous and next stop, Space and Enter press it, the focus frame shows on it. Its accessible name is its text
@@ -11,26 +12,10 @@ import Vorela
 M.ItemDelegate {
     id: control
     focusPolicy: Qt.StrongFocus
-    Accessible.name: text.length > 0 ? text : KeyboardFocus.assistiveActive ? spokenText(contentItem) : ""
+    Accessible.name: text.length > 0 ? text : KeyboardFocus.assistiveActive ? SpokenText.of(contentItem) : ""
     // A screen reader's or switch's Press is a click, as Space gives.
     Accessible.onPressAction: KeyboardFocus.press(control)
     Accessible.description: enabled ? "" : KeyboardFocus.disabledText
-
-    // The visible texts at or below `item`, in their order, joined by a comma; pictograms are left out.
-    function spokenText(item) {
-        const parts = []
-        const walk = (node) => {
-            if (!node || !node.visible)
-                return
-            if (typeof node.text === "string" && node.text.length > 0 && node.font !== undefined
-                    && !node.font.family.startsWith("Material Icons"))
-                parts.push(node.text)
-            for (let i = 0; i < node.children.length; ++i)
-                walk(node.children[i])
-        }
-        walk(item)
-        return parts.join("، ")
-    }
 
     // From row to row, past the buttons a row holds.
     Keys.onUpPressed: (event) => event.accepted = KeyboardFocus.stepRow(control, false)

@@ -1,5 +1,6 @@
 #include "core/theme/keyboard_focus.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
@@ -10,7 +11,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 
 namespace vorela::theme {
@@ -178,12 +178,21 @@ bool isEnterKey(const QKeyEvent *event)
 
 namespace {
 
-// What assistive technology last announced, heard from the start of the process. The platform reports only its
+// What assistive technology last announced, heard from the start of the process: the platform reports only its
 // own bridge's state (none offscreen), and an announcement made before the first control exists must count.
+// The instance is told of each change.
 struct AssistiveAnnouncements : QAccessible::ActivationObserver
 {
-    std::atomic<bool> active{false};
-    void accessibilityActiveChanged(bool now) override { active = now; }
+    bool active = false;
+    QPointer<KeyboardFocus> focus;
+    void accessibilityActiveChanged(bool now) override
+    {
+        if (now == active)
+            return;
+        active = now;
+        if (focus)
+            emit focus->assistiveActiveChanged();
+    }
 };
 AssistiveAnnouncements &assistiveAnnouncements()
 {
@@ -198,23 +207,14 @@ const bool assistiveAnnouncementsHeard = (assistiveAnnouncements(), true);
 
 } // namespace
 
-KeyboardFocus::KeyboardFocus(QObject *parent)
-    : QObject(parent), m_assistiveActive(QAccessible::isActive() || assistiveAnnouncements().active)
+KeyboardFocus::KeyboardFocus(QObject *parent) : QObject(parent)
 {
-    QAccessible::installActivationObserver(this);
+    assistiveAnnouncements().focus = this;
 }
 
-KeyboardFocus::~KeyboardFocus()
+bool KeyboardFocus::assistiveActive() const
 {
-    QAccessible::removeActivationObserver(this);
-}
-
-void KeyboardFocus::accessibilityActiveChanged(bool active)
-{
-    if (m_assistiveActive == active)
-        return;
-    m_assistiveActive = active;
-    emit assistiveActiveChanged();
+    return QAccessible::isActive() || assistiveAnnouncements().active;
 }
 
 KeyboardFocus &KeyboardFocus::instance()

@@ -9,7 +9,6 @@
 // When the control with the focus goes away under it (hidden, disabled or destroyed while its screen stays), the
 // focus moves on to its neighbour on that screen, or to the screen's first control, rather than to nothing.
 
-#include <QAccessible>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -24,7 +23,7 @@ class QQuickWindow;
 
 namespace vorela::theme {
 
-class KeyboardFocus : public QObject, public QAccessible::ActivationObserver
+class KeyboardFocus : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
@@ -43,10 +42,8 @@ public:
     static KeyboardFocus &instance();
     static KeyboardFocus *create(QQmlEngine *, QJSEngine *);
 
-    ~KeyboardFocus() override;
-
     bool shown() const { return m_shown; }
-    bool assistiveActive() const { return m_assistiveActive; }
+    bool assistiveActive() const;
     static QString disabledText() { return QStringLiteral("غیرفعال"); }
     void setShown(bool shown);
 
@@ -81,7 +78,6 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void accessibilityActiveChanged(bool active) override;
 
 private:
     // Not default-constructible, so that QML calls create() instead of making an instance of its own.
@@ -109,7 +105,6 @@ private:
     void recover(QQuickWindow *window);
 
     bool m_shown = false;
-    bool m_assistiveActive = false;
     QHash<QQuickWindow *, Held> m_held;
 };
 
