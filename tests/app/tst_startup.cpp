@@ -35,21 +35,42 @@ void fill(const QString &folder)
     store.set(QStringLiteral("synced_spaces"), "daily,study,notes,money,books");
 }
 // The heaps of glibc's thread arenas in a process's address map: each one is a 64 MB reservation of its own,
-// aligned to its size, part read-write and the rest without access.
+// aligned to its size, part read-write and the rest without access. Only the whole reservation tells a heap:
+// another anonymous mapping placed just after one often starts on a 64 MB boundary too.
 int threadArenas(qint64 pid)
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
     if (!maps.open(QIODevice::ReadOnly))
         return -1;
     constexpr quint64 heapSize = 64ull << 20;
-    int arenas = 0;
+    struct Mapping
+    {
+        quint64 start = 0;
+        quint64 end = 0;
+        QByteArray access;
+        bool anonymous = false;
+    };
+    QList<Mapping> mappings;
     for (const QByteArray &line : maps.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() != 5 || !fields.at(1).startsWith("rw-p")) // anonymous: no path
+        if (fields.size() < 5)
             continue;
         const QList<QByteArray> range = fields.at(0).split('-');
-        const quint64 start = range.value(0).toULongLong(nullptr, 16);
-        if (start % heapSize == 0 && start != 0 && range.value(1).toULongLong(nullptr, 16) - start < heapSize)
+        mappings.append({range.value(0).toULongLong(nullptr, 16), range.value(1).toULongLong(nullptr, 16),
+                         fields.at(1), fields.size() == 5});
+    }
+    int arenas = 0;
+    for (qsizetype i = 0; i < mappings.size(); ++i) {
+        const Mapping &m = mappings.at(i);
+        if (!m.anonymous || !m.access.startsWith("rw-p") || m.start == 0 || m.start % heapSize != 0)
+            continue;
+        if (m.end - m.start == heapSize) { // a heap grown to its whole reservation
+            ++arenas;
+            continue;
+        }
+        const Mapping rest = i + 1 < mappings.size() ? mappings.at(i + 1) : Mapping{};
+        if (m.end - m.start < heapSize && rest.anonymous && rest.access.startsWith("---p") && rest.start == m.end
+            && rest.end == m.start + heapSize)
             ++arenas;
     }
     return arenas;
