@@ -692,10 +692,15 @@ void TestKeyboardFocus::focusAfterAction()
         QTRY_COMPARE(player.shuffled(), !shuffled);
         QVERIFY(!player.playing());
     } else {
-        QQuickItem *row = app.focused();
-        while (row && !row->objectName().startsWith(rowName))
-            row = row->parentItem();
-        QVERIFY2(row, qPrintable(describe(app.focused())));
+        // The focus may pass through another stop on its way back (a sheet's close gives it back to the
+        // window before its opener takes it): what counts is where it comes to rest.
+        const auto focusedRow = [&] {
+            QQuickItem *row = app.focused();
+            while (row && !row->objectName().startsWith(rowName))
+                row = row->parentItem();
+            return row;
+        };
+        QTRY_VERIFY2(focusedRow(), qPrintable(describe(app.focused())));
     }
 }
 
