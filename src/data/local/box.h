@@ -103,6 +103,10 @@ public:
     // or a null; one console line tells it.
     const Json *find(const QString &key) const;
     bool unreadable(const QString &key) const;
+    // find() in two halves, for a value large enough that building it would hold this thread: the frame is read
+    // back and checked here, and the answer builds the value on any thread (a value already built is copied
+    // here instead). An absent key, or a frame that no longer reads back, builds a null.
+    std::function<Json()> findLater(const QString &key) const;
     bool contains(const QString &key) const; // present in the index, readable or not
     qsizetype size() const { return qsizetype(m_index.size()); }
     QStringList keys() const;                                  // integer keys first, then texts in UTF-16 order

@@ -142,6 +142,31 @@ const Json *Box::find(const QString &key) const
     return it == m_index.end() ? nullptr : valueOf(it->second);
 }
 
+std::function<Json()> Box::findLater(const QString &key) const
+{
+    settleWriteOf(key);
+    const auto it = m_index.find(IndexKey{false, 0, key});
+    if (it == m_index.end() || it->second.unreadable)
+        return [] { return Json(); };
+    const Entry &entry = it->second;
+    if (entry.value)
+        return [value = *entry.value] { return value; };
+    QByteArray frame;
+    if (!readFrame(entry, frame))
+        return [] { return Json(); };
+    // The checksum matched and the frame decoded when the box was opened: the build below cannot fail but for
+    // memory, and stays safe all the same.
+    return [frame = std::move(frame), at = qsizetype(entry.valueAt), name = m_name, key] {
+        try {
+            Reader r(frame.constData() + at, frame.size() - 4 - at);
+            return r.value(0);
+        } catch (const StoreError &) {
+            qWarning().noquote() << "Box" << name << "could not build the value of" << key << "- it reads as absent";
+            return Json();
+        }
+    };
+}
+
 bool Box::unreadable(const QString &key) const
 {
     settleWriteOf(key);

@@ -106,6 +106,11 @@ Json LocalStore::get(const QString &key) const
     return value ? *value : Json();
 }
 
+std::function<Json()> LocalStore::getLater(const QString &key) const
+{
+    return meta().findLater(key);
+}
+
 std::optional<QString> LocalStore::getString(const QString &key) const
 {
     const Json *value = meta().find(key);

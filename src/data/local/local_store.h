@@ -80,6 +80,8 @@ public:
 
     // `meta`: the stored value, or null when the key is absent.
     Json get(const QString &key) const;
+    // get() for a value of megabytes, built on the thread that calls the answer (see Box::findLater).
+    std::function<Json()> getLater(const QString &key) const;
     // Typed reads: absent gives nullopt; a stored value of another kind is an error (StoreError Usage).
     std::optional<QString> getString(const QString &key) const;
     std::optional<bool> getBool(const QString &key) const;

@@ -99,13 +99,14 @@ void FolderMusicSource::requestAccess(std::function<void(MusicAccess)> answer)
     });
 }
 
-QFuture<ScanResult> FolderMusicSource::songs(const LengthCache &known, const TagCache &tags, ScanStop stop) const
+QFuture<ScanResult> FolderMusicSource::songs(std::function<Known()> known, ScanStop stop) const
 {
     const std::optional<QString> chosen = folder();
     if (!chosen)
         return QtFuture::makeReadyFuture(ScanResult());
-    return QtConcurrent::run([folder = *chosen, known, tags, options = m_options, stop] {
-        return scanFolder(folder, known, tags, options, stop);
+    return QtConcurrent::run([folder = *chosen, known = std::move(known), options = m_options, stop] {
+        const Known read = known();
+        return scanFolder(folder, read.lengths, read.tags, options, stop);
     });
 }
 

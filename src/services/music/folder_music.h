@@ -116,9 +116,16 @@ public:
     void requestAccess(std::function<void(MusicAccess)> answer);
     bool picking() const { return m_picking; }
 
-    // The folder's songs on a worker, in library order; `known` fills their lengths and `tags` their names.
-    // `stop`, when given, cancels the scan from any thread.
-    QFuture<ScanResult> songs(const LengthCache &known, const TagCache &tags = {}, ScanStop stop = {}) const;
+    // What is known of the folder's songs: their lengths and tag names.
+    struct Known
+    {
+        LengthCache lengths;
+        TagCache tags;
+    };
+    // The folder's songs on a worker, in library order, filled from what `known` answers; it is called on the
+    // worker first (the caches of a large library take a while to build). `stop`, when given, cancels the scan
+    // from any thread.
+    QFuture<ScanResult> songs(std::function<Known()> known, ScanStop stop = {}) const;
     void setScanOptions(ScanOptions options) { m_options = std::move(options); }
 
     // The pictures embedded in the songs' files.

@@ -160,7 +160,13 @@ void MusicLibraryController::startScan()
     const quint64 generation = m_store.generation();
     const quint64 number = ++m_scanNumber;
     m_scanStop = std::make_shared<std::atomic<bool>>(false);
-    whenFinished(this, m_source.songs(readLengthCache(m_store), readTagCache(m_store), m_scanStop),
+    // The caches are read back here and built on the scan's worker: at ten thousand songs building them
+    // held this thread for several milliseconds, before the kept library's first frame.
+    auto known = [lengths = m_store.getLater(QLatin1String(lengthCacheKey())),
+                  tags = m_store.getLater(QLatin1String(tagCacheKey()))] {
+        return FolderMusicSource::Known{lengthCacheOf(lengths()), tagCacheOf(tags())};
+    };
+    whenFinished(this, m_source.songs(std::move(known), m_scanStop),
                  [this, generation, number, scanned = m_source.folder()](QFuture<ScanResult> future) {
         // The account signed out while the folder was read, or the scan was left or replaced: its answer
         // belongs to nobody.
@@ -198,6 +204,7 @@ struct HeaderPass
 {
     HeaderCache read;
     QList<Song> songs;
+    bool allKnown = false; // every song's header was read before: nothing was read now
 };
 
 // The songs with what their headers told: lengths where none is known, tag names where the file has them,
@@ -220,24 +227,26 @@ QList<Song> withHeaders(QList<Song> songs, const HeaderCache &read)
 
 void MusicLibraryController::readHeaders(const QList<Song> &songs)
 {
-    const LengthCache lengths = readLengthCache(m_store);
-    const TagCache tags = readTagCache(m_store);
-    QList<Song> unknown;
-    for (const Song &song : songs) {
-        const auto length = lengths.constFind(song.id);
-        const auto tag = tags.constFind(song.id);
-        if (length == lengths.constEnd() || length->dateAdded != song.dateAdded || tag == tags.constEnd()
-            || tag->dateAdded != song.dateAdded)
-            unknown.append(song);
-    }
-    if (unknown.isEmpty()) {
-        emit headerLengthsRead();
-        return;
-    }
     const quint64 generation = m_store.generation();
     const quint64 number = m_scanNumber;
-    whenFinished(this, QtConcurrent::run([unknown, songs] {
+    // What is known is built on the worker as well, as for the scan.
+    whenFinished(this, QtConcurrent::run([songs, lengthsStored = m_store.getLater(QLatin1String(lengthCacheKey())),
+                                          tagsStored = m_store.getLater(QLatin1String(tagCacheKey()))] {
+                     const LengthCache lengths = lengthCacheOf(lengthsStored());
+                     const TagCache tags = tagCacheOf(tagsStored());
+                     QList<Song> unknown;
+                     for (const Song &song : songs) {
+                         const auto length = lengths.constFind(song.id);
+                         const auto tag = tags.constFind(song.id);
+                         if (length == lengths.constEnd() || length->dateAdded != song.dateAdded
+                             || tag == tags.constEnd() || tag->dateAdded != song.dateAdded)
+                             unknown.append(song);
+                     }
                      HeaderPass pass;
+                     if (unknown.isEmpty()) {
+                         pass.allKnown = true;
+                         return pass;
+                     }
                      pass.read = FolderMusicSource::readHeaders(unknown);
                      pass.songs = withHeaders(songs, pass.read);
                      return pass;
@@ -246,6 +255,10 @@ void MusicLibraryController::readHeaders(const QList<Song> &songs)
                      if (m_store.generation() != generation || number != m_scanNumber || failureOf(future))
                          return;
                      HeaderPass pass = future.takeResult();
+                     if (pass.allKnown) {
+                         emit headerLengthsRead();
+                         return;
+                     }
                      if (m_state.status == MusicLibraryState::Status::ready) {
                          MusicLibraryState next = m_state;
                          if (!m_state.songs.isSharedWith(songs)) {
@@ -307,30 +320,27 @@ void MusicLibraryController::storeHeaders(const std::shared_ptr<const HeaderCach
     // hands the finished values and frames to the store. A cache written meanwhile (the player learning a
     // length) makes the copies stale: the merge is made again from the new values, and after a few tries here.
     const quint64 writes = s_cacheWrites;
-    Json lengthsStored = m_store.get(QLatin1String(lengthCacheKey()));
-    Json tagsStored = m_store.get(QLatin1String(tagCacheKey()));
-    const auto merge = [read](const Json &lengthsStored, const Json &tagsStored) {
-        LengthCache lengthCache = lengthCacheOf(lengthsStored);
+    const auto merge = [read, lengthsStored = m_store.getLater(QLatin1String(lengthCacheKey())),
+                        tagsStored = m_store.getLater(QLatin1String(tagCacheKey()))] {
+        LengthCache lengthCache = lengthCacheOf(lengthsStored());
         for (auto it = read->cbegin(); it != read->cend(); ++it) {
             // The player's report, when it came meanwhile, stays.
             const auto known = lengthCache.constFind(it.key());
             if (known == lengthCache.constEnd() || known->dateAdded != it->length.dateAdded || known->ms <= 0)
                 lengthCache.insert(it.key(), it->length);
         }
-        TagCache tagCache = tagCacheOf(tagsStored);
+        TagCache tagCache = tagCacheOf(tagsStored());
         for (auto it = read->cbegin(); it != read->cend(); ++it)
             tagCache.insert(it.key(), {it->tags, it->length.dateAdded});
         return encodeCaches(lengthCache, tagCache);
     };
     if (attempt >= 3) {
-        storeEncodedCaches(m_store, merge(lengthsStored, tagsStored));
+        storeEncodedCaches(m_store, merge());
         emit headerLengthsRead();
         return;
     }
     whenFinished(this,
-                 runOnWorker([merge, lengthsStored = std::move(lengthsStored), tagsStored = std::move(tagsStored)] {
-                     return merge(lengthsStored, tagsStored);
-                 }),
+                 runOnWorker(merge),
                  [this, read, generation, attempt, writes](QFuture<EncodedCaches> done) {
                      if (m_store.generation() != generation || failureOf(done))
                          return;

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <thread>
 #include <limits>
 
 using vorela::Box;
@@ -563,6 +564,47 @@ private slots:
         writeFile(data, original);
         QCOMPARE(*box->find(QStringLiteral("c")), Json("three"));
         QCOMPARE(*box->find(QStringLiteral("b")), Json("two"));
+    }
+
+    // find() in two halves: what is asked for is read back at the call, and built on another thread as it was
+    // then, whether the box changes it after or another program changes the file; a frame that no longer reads
+    // back at the call builds a null, as find() answers none.
+    void findLaterBuildsWhatWasStoredAtTheCall()
+    {
+        QTemporaryDir dir;
+        Json big = Json::object();
+        for (int i = 0; i < 2000; ++i)
+            big[std::to_string(i)] = Json::array({i, std::string(20, 'a' + i % 26)});
+        {
+            auto box = Box::open(dir.path(), QStringLiteral("b"));
+            box->put(QStringLiteral("big"), big);
+            box->put(QStringLiteral("small"), "one");
+            box->put(QStringLiteral("lost"), "three");
+        }
+        auto box = Box::open(dir.path(), QStringLiteral("b"));
+        const auto buildElsewhere = [](const std::function<Json()> &later) {
+            Json built;
+            std::thread worker([&] { built = later(); });
+            worker.join();
+            return built;
+        };
+        const std::function<Json()> fromFile = box->findLater(QStringLiteral("big"));
+        const std::function<Json()> absent = box->findLater(QStringLiteral("nothing"));
+        box->put(QStringLiteral("small"), "two"); // a value built here is copied at the call
+        const std::function<Json()> built = box->findLater(QStringLiteral("small"));
+        box->put(QStringLiteral("big"), "replaced");
+        box->put(QStringLiteral("small"), "after");
+        QCOMPARE(buildElsewhere(fromFile), big);
+        QCOMPARE(buildElsewhere(built), Json("two"));
+        QCOMPARE(buildElsewhere(absent), Json());
+        // Another program writes the file over: a frame that is no longer there reads back as nothing.
+        const QString data = dir.filePath(QStringLiteral("b.vbox"));
+        box.reset();
+        auto reopened = Box::open(dir.path(), QStringLiteral("b"));
+        const Json one = "one";
+        writeFile(data, vorela::boxformat::encodeFrame(QStringLiteral("small"), &one));
+        QCOMPARE(buildElsewhere(reopened->findLater(QStringLiteral("lost"))), Json());
+        QVERIFY(reopened->unreadable(QStringLiteral("lost")));
     }
 
     // Another process changes the file of an open box. Every read afterwards answers the acknowledged value or
