@@ -10,13 +10,19 @@
 #include <QLoggingCategory>
 #include <QMessageAuthenticationCode>
 #include <QSaveFile>
-#include <QThreadPool>
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+// The block cipher and the GCM mode are used directly, not through the EVP layer: the first EVP call sets up the
+// library's whole algorithm store and configuration (about 2 MB of the program's memory, and a few milliseconds,
+// at every signed-in start), for one small file. These calls are deprecated in OpenSSL 3 but kept; the file's
+// format is the same either way. The table-based AES behind them matters not: the file does not, and cannot,
+// stand against a program of the same user on the same machine (see the header).
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/aes.h>
+#include <openssl/crypto.h>
+#include <openssl/modes.h>
 
-#include <memory>
-#include <mutex>
+#include <cerrno>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace vorela {
@@ -32,7 +38,8 @@ constexpr int kTagSize = 16;
 constexpr int kHeaderSize = 4 + kSaltSize + kNonceSize;
 constexpr char kInfo[] = "vorela token file v1";
 
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+// A token file is a few hundred bytes; anything much larger was not written here.
+constexpr qint64 kMaxFileSize = 1 << 20;
 
 // RFC 5869 with SHA-256; one block of output is the 32-byte key.
 QByteArray deriveKey(const QByteArray &salt, const QByteArray &binding)
@@ -41,13 +48,77 @@ QByteArray deriveKey(const QByteArray &salt, const QByteArray &binding)
     return QMessageAuthenticationCode::hash(QByteArray(kInfo) + char(1), prk, QCryptographicHash::Sha256);
 }
 
+// From the kernel's generator, which is what OpenSSL's own seeds from.
 QByteArray randomBytes(int size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), size) != 1)
-        throw Error(QStringLiteral("No random bytes for the token file"));
+    for (int filled = 0; filled < size;) {
+        const ssize_t got = ::getrandom(bytes.data() + filled, size_t(size - filled), 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            throw Error(QStringLiteral("No random bytes for the token file"));
+        filled += int(got);
+    }
     return bytes;
 }
+
+// AES-256-GCM with a 12-byte nonce over `key` (32 bytes), the header as additional data; the key schedule is
+// wiped with the object.
+class Gcm
+{
+public:
+    Gcm(const QByteArray &key, const QByteArray &nonce)
+    {
+        Q_ASSERT(key.size() == 32 && nonce.size() == kNonceSize);
+        if (AES_set_encrypt_key(reinterpret_cast<const unsigned char *>(key.constData()), 256, &m_key) != 0)
+            return;
+        m_gcm = CRYPTO_gcm128_new(&m_key, reinterpret_cast<block128_f>(AES_encrypt));
+        if (m_gcm)
+            CRYPTO_gcm128_setiv(m_gcm, reinterpret_cast<const unsigned char *>(nonce.constData()), size_t(nonce.size()));
+    }
+    ~Gcm()
+    {
+        if (m_gcm)
+            CRYPTO_gcm128_release(m_gcm);
+        OPENSSL_cleanse(&m_key, sizeof m_key);
+    }
+    Gcm(const Gcm &) = delete;
+    Gcm &operator=(const Gcm &) = delete;
+
+    bool addData(const QByteArray &data)
+    {
+        return m_gcm && CRYPTO_gcm128_aad(m_gcm, bytes(data), size_t(data.size())) == 0;
+    }
+    bool encrypt(const QByteArray &in, QByteArray &out)
+    {
+        out.resize(in.size());
+        return m_gcm && CRYPTO_gcm128_encrypt(m_gcm, bytes(in), writable(out), size_t(in.size())) == 0;
+    }
+    bool decrypt(const QByteArray &in, QByteArray &out)
+    {
+        out.resize(in.size());
+        return m_gcm && CRYPTO_gcm128_decrypt(m_gcm, bytes(in), writable(out), size_t(in.size())) == 0;
+    }
+    QByteArray tag()
+    {
+        QByteArray t(kTagSize, '\0');
+        CRYPTO_gcm128_tag(m_gcm, writable(t), size_t(t.size()));
+        return t;
+    }
+    // Compares in constant time.
+    bool tagMatches(const QByteArray &t)
+    {
+        return m_gcm && t.size() == kTagSize && CRYPTO_gcm128_finish(m_gcm, bytes(t), size_t(t.size())) == 0;
+    }
+
+private:
+    static const unsigned char *bytes(const QByteArray &a) { return reinterpret_cast<const unsigned char *>(a.constData()); }
+    static unsigned char *writable(QByteArray &a) { return reinterpret_cast<unsigned char *>(a.data()); }
+
+    AES_KEY m_key{};
+    GCM128_CONTEXT *m_gcm = nullptr;
+};
 
 } // namespace
 
@@ -55,29 +126,12 @@ QByteArray EncryptedFileSecretStore::seal(const QByteArray &plain, const QByteAr
 {
     const QByteArray salt = randomBytes(kSaltSize);
     const QByteArray nonce = randomBytes(kNonceSize);
-    const QByteArray key = deriveKey(salt, binding);
     const QByteArray header = QByteArray(kMagic, 4) + salt + nonce;
-
-    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    QByteArray cipher(plain.size(), Qt::Uninitialized);
-    QByteArray tag(kTagSize, Qt::Uninitialized);
-    int written = 0;
-    int finalWritten = 0;
-    const auto *keyBytes = reinterpret_cast<const unsigned char *>(key.constData());
-    const auto *nonceBytes = reinterpret_cast<const unsigned char *>(nonce.constData());
-    const bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
-        && EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, keyBytes, nonceBytes) == 1
-        && EVP_EncryptUpdate(ctx.get(), nullptr, &written, reinterpret_cast<const unsigned char *>(header.constData()),
-                             int(header.size())) == 1
-        && EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(cipher.data()), &written,
-                             reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size())) == 1
-        && EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(cipher.data()) + written, &finalWritten) == 1
-        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag.data()) == 1;
-    if (!ok)
+    Gcm gcm(deriveKey(salt, binding), nonce);
+    QByteArray cipher;
+    if (!gcm.addData(header) || !gcm.encrypt(plain, cipher))
         throw Error(QStringLiteral("The token file could not be encrypted"));
-    cipher.truncate(written + finalWritten);
-    return header + cipher + tag;
+    return header + cipher + gcm.tag();
 }
 
 std::optional<QByteArray> EncryptedFileSecretStore::unseal(const QByteArray &sealed, const QByteArray &binding)
@@ -88,26 +142,13 @@ std::optional<QByteArray> EncryptedFileSecretStore::unseal(const QByteArray &sea
     const QByteArray salt = sealed.mid(4, kSaltSize);
     const QByteArray nonce = sealed.mid(4 + kSaltSize, kNonceSize);
     const QByteArray cipher = sealed.mid(kHeaderSize, sealed.size() - kHeaderSize - kTagSize);
-    QByteArray tag = sealed.right(kTagSize);
-    const QByteArray key = deriveKey(salt, binding);
-
-    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    QByteArray plain(cipher.size(), Qt::Uninitialized);
-    int written = 0;
-    int finalWritten = 0;
-    const bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
-        && EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
-                              reinterpret_cast<const unsigned char *>(nonce.constData())) == 1
-        && EVP_DecryptUpdate(ctx.get(), nullptr, &written, reinterpret_cast<const unsigned char *>(header.constData()),
-                             int(header.size())) == 1
-        && EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()), &written,
-                             reinterpret_cast<const unsigned char *>(cipher.constData()), int(cipher.size())) == 1
-        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1
-        && EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()) + written, &finalWritten) == 1;
-    if (!ok)
+    const QByteArray tag = sealed.right(kTagSize);
+    Gcm gcm(deriveKey(salt, binding), nonce);
+    QByteArray plain;
+    if (!gcm.addData(header) || !gcm.decrypt(cipher, plain) || !gcm.tagMatches(tag)) {
+        plain.fill('\0');
         return std::nullopt;
-    plain.truncate(written + finalWritten);
+    }
     return plain;
 }
 
@@ -131,24 +172,6 @@ std::optional<SecretMap> parseMap(const QByteArray &plain)
 EncryptedFileSecretStore::EncryptedFileSecretStore(QString filePath, QByteArray binding)
     : m_filePath(std::move(filePath)), m_binding(std::move(binding))
 {
-    // The first use of the cipher sets the crypto library up (a few milliseconds); with a file to read at start,
-    // that is done on a worker thread while the interface loads, not when the session looks for its token. Only
-    // the reading side is set up: a blob of the right shape that fails its check goes through the same cipher
-    // calls as the file will, and the random generator (seeded only for a write) stays untouched until a sign-in
-    // or a refresh writes the file.
-    if (QFile::exists(m_filePath)) {
-        static std::once_flag warmed;
-        std::call_once(warmed, [] {
-            QThreadPool::globalInstance()->start([] {
-                const QByteArray blank = QByteArray(kMagic, 4) + QByteArray(kSaltSize + kNonceSize + kTagSize + 2, '\0');
-                try {
-                    unseal(blank, QByteArrayLiteral("warm-up"));
-                } catch (...) {
-                    // A failure shows again, where it matters, when the file is read.
-                }
-            });
-        });
-    }
 }
 
 QByteArray EncryptedFileSecretStore::machineBinding()
@@ -174,9 +197,9 @@ SecretMap EncryptedFileSecretStore::readNow()
         qCWarning(lcSecretFile) << "The token file cannot be read; reading it as empty:" << file.errorString();
         return {};
     }
-    const QByteArray sealed = file.readAll();
+    const QByteArray sealed = file.read(kMaxFileSize + 1);
     file.close();
-    if (const auto plain = unseal(sealed, m_binding)) {
+    if (const auto plain = sealed.size() <= kMaxFileSize ? unseal(sealed, m_binding) : std::nullopt) {
         if (auto map = parseMap(*plain))
             return *map;
     }
