@@ -122,8 +122,16 @@ QImage DrawnPictures::decode(const QUrl &source, const QSize &box, QString *erro
     if (scaled != full)
         reader.setScaledSize(scaled);
     QImage image = reader.read();
-    if (image.isNull())
+    if (image.isNull()) {
         fail(error, QStringLiteral("The picture %1 does not decode: %2").arg(source.toString(), reader.errorString()));
+        return image;
+    }
+    // A picture without transparency (a photograph) is kept three bytes to a pixel: the software renderer draws
+    // the texture from these very pixels, a quarter smaller than the four-byte form the decoder gives (a
+    // window-sized background: 3 MB, not 4), and drawn exactly as before; a graphics card's upload converts it as
+    // it converted the four-byte form.
+    if (image.format() == QImage::Format_RGB32)
+        image.convertTo(QImage::Format_RGB888);
     return image;
 }
 

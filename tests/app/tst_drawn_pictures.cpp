@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -137,6 +138,45 @@ private slots:
         // Another address is not ours: it is given back for Image to load as before.
         const QUrl web(QStringLiteral("https://example.invalid/bg.jpg"));
         QCOMPARE(DrawnPictures(nullptr).address(web, QSize(10, 10)), web);
+    }
+
+    // An opaque picture is held three bytes to a pixel, with the very pixels the decoder gives; one with
+    // transparency keeps its alpha.
+    void opaquePicturesHeldInThreeBytes_data()
+    {
+        QTest::addColumn<QUrl>("source");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<bool>("opaque");
+        QTest::newRow("the shipped background, at a window's size")
+            << QUrl(QStringLiteral("qrc:/assets/images/bg.jpg")) << QSize(1280, 800) << true;
+        QTest::newRow("the shipped background, as it is") << QUrl(QStringLiteral("qrc:/assets/images/bg.jpg")) << QSize()
+                                                           << true;
+        QTest::newRow("an opaque PNG") << m_wide << QSize(400, 200) << true;
+        QImage clear(64, 40, QImage::Format_ARGB32);
+        clear.fill(qRgba(10, 200, 30, 90));
+        const QString path = m_dir.filePath(QStringLiteral("clear.png"));
+        QVERIFY(clear.save(path));
+        QTest::newRow("a PNG with transparency") << QUrl::fromLocalFile(path) << QSize(64, 40) << false;
+    }
+    void opaquePicturesHeldInThreeBytes()
+    {
+        QFETCH(QUrl, source);
+        QFETCH(QSize, box);
+        QFETCH(bool, opaque);
+        const QImage decoded = DrawnPictures::decode(source, box);
+        QVERIFY(!decoded.isNull());
+        QCOMPARE(decoded.format() == QImage::Format_RGB888, opaque);
+        QCOMPARE(decoded.hasAlphaChannel(), !opaque);
+
+        const QString path = source.isLocalFile() ? source.toLocalFile() : QLatin1Char(':') + source.path();
+        QImageReader reader(path);
+        reader.setAutoTransform(false);
+        const QSize full = reader.size();
+        if (DrawnPictures::coverSize(full, box) != full)
+            reader.setScaledSize(DrawnPictures::coverSize(full, box));
+        const QImage expected = reader.read();
+        QCOMPARE(decoded.size(), expected.size());
+        QCOMPARE(decoded.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
     }
 
     // The decoded pixels are let go once the texture is made; a texture wanted again decodes the file again.
