@@ -11,15 +11,10 @@
 #include <QMessageAuthenticationCode>
 #include <QSaveFile>
 
-// The block cipher and the GCM mode are used directly, not through the EVP layer: the first EVP call sets up the
-// library's whole algorithm store and configuration (about 2 MB of the program's memory, and a few milliseconds,
-// at every signed-in start), for one small file. These calls are deprecated in OpenSSL 3 but kept; the file's
-// format is the same either way. The table-based AES behind them matters not: the file does not, and cannot,
-// stand against a program of the same user on the same machine (see the header).
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/aes.h>
-#include <openssl/crypto.h>
-#include <openssl/modes.h>
+// AES-GCM comes from libgcrypt, which the program has loaded already (the session bus library brings it),
+// not from OpenSSL: merely linking OpenSSL's crypto library costs a process about 1.4 MB of relocated pages, and
+// its EVP layer sets up its whole algorithm store at the first call (2 MB more) for one small file.
+#include <gcrypt.h>
 
 #include <cerrno>
 #include <sys/random.h>
@@ -63,61 +58,73 @@ QByteArray randomBytes(int size)
     return bytes;
 }
 
-// AES-256-GCM with a 12-byte nonce over `key` (32 bytes), the header as additional data; the key schedule is
-// wiped with the object.
+// The library is set up once, unless another part of the program (the keyring's client) has done so. Its
+// initialisation is not marked finished here, so that such a part can still make its own settings first.
+bool cryptoReady()
+{
+    // Sets the library up when nothing has yet, and checks it is at least the version built against.
+    static const bool ready = gcry_check_version(GCRYPT_VERSION) != nullptr;
+    return ready;
+}
+
+// AES-256-GCM with a 12-byte nonce over `key` (32 bytes), the header as additional data; the library wipes the
+// key schedule when the handle closes.
 class Gcm
 {
 public:
     Gcm(const QByteArray &key, const QByteArray &nonce)
     {
         Q_ASSERT(key.size() == 32 && nonce.size() == kNonceSize);
-        if (AES_set_encrypt_key(reinterpret_cast<const unsigned char *>(key.constData()), 256, &m_key) != 0)
+        if (!cryptoReady() || gcry_cipher_open(&m_handle, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_GCM, 0) != 0) {
+            m_handle = nullptr;
             return;
-        m_gcm = CRYPTO_gcm128_new(&m_key, reinterpret_cast<block128_f>(AES_encrypt));
-        if (m_gcm)
-            CRYPTO_gcm128_setiv(m_gcm, reinterpret_cast<const unsigned char *>(nonce.constData()), size_t(nonce.size()));
+        }
+        if (gcry_cipher_setkey(m_handle, key.constData(), size_t(key.size())) != 0
+            || gcry_cipher_setiv(m_handle, nonce.constData(), size_t(nonce.size())) != 0) {
+            gcry_cipher_close(m_handle);
+            m_handle = nullptr;
+        }
     }
     ~Gcm()
     {
-        if (m_gcm)
-            CRYPTO_gcm128_release(m_gcm);
-        OPENSSL_cleanse(&m_key, sizeof m_key);
+        if (m_handle)
+            gcry_cipher_close(m_handle);
     }
     Gcm(const Gcm &) = delete;
     Gcm &operator=(const Gcm &) = delete;
 
     bool addData(const QByteArray &data)
     {
-        return m_gcm && CRYPTO_gcm128_aad(m_gcm, bytes(data), size_t(data.size())) == 0;
+        return m_handle && gcry_cipher_authenticate(m_handle, data.constData(), size_t(data.size())) == 0;
     }
     bool encrypt(const QByteArray &in, QByteArray &out)
     {
         out.resize(in.size());
-        return m_gcm && CRYPTO_gcm128_encrypt(m_gcm, bytes(in), writable(out), size_t(in.size())) == 0;
+        return m_handle
+            && gcry_cipher_encrypt(m_handle, out.data(), size_t(out.size()), in.constData(), size_t(in.size())) == 0;
     }
     bool decrypt(const QByteArray &in, QByteArray &out)
     {
         out.resize(in.size());
-        return m_gcm && CRYPTO_gcm128_decrypt(m_gcm, bytes(in), writable(out), size_t(in.size())) == 0;
+        return m_handle
+            && gcry_cipher_decrypt(m_handle, out.data(), size_t(out.size()), in.constData(), size_t(in.size())) == 0;
     }
+    // Empty when the tag cannot be had.
     QByteArray tag()
     {
         QByteArray t(kTagSize, '\0');
-        CRYPTO_gcm128_tag(m_gcm, writable(t), size_t(t.size()));
+        if (!m_handle || gcry_cipher_gettag(m_handle, t.data(), size_t(t.size())) != 0)
+            return {};
         return t;
     }
     // Compares in constant time.
     bool tagMatches(const QByteArray &t)
     {
-        return m_gcm && t.size() == kTagSize && CRYPTO_gcm128_finish(m_gcm, bytes(t), size_t(t.size())) == 0;
+        return m_handle && t.size() == kTagSize && gcry_cipher_checktag(m_handle, t.constData(), size_t(t.size())) == 0;
     }
 
 private:
-    static const unsigned char *bytes(const QByteArray &a) { return reinterpret_cast<const unsigned char *>(a.constData()); }
-    static unsigned char *writable(QByteArray &a) { return reinterpret_cast<unsigned char *>(a.data()); }
-
-    AES_KEY m_key{};
-    GCM128_CONTEXT *m_gcm = nullptr;
+    gcry_cipher_hd_t m_handle = nullptr;
 };
 
 } // namespace
@@ -129,9 +136,11 @@ QByteArray EncryptedFileSecretStore::seal(const QByteArray &plain, const QByteAr
     const QByteArray header = QByteArray(kMagic, 4) + salt + nonce;
     Gcm gcm(deriveKey(salt, binding), nonce);
     QByteArray cipher;
-    if (!gcm.addData(header) || !gcm.encrypt(plain, cipher))
+    const bool encrypted = gcm.addData(header) && gcm.encrypt(plain, cipher);
+    const QByteArray tag = encrypted ? gcm.tag() : QByteArray();
+    if (tag.isEmpty())
         throw Error(QStringLiteral("The token file could not be encrypted"));
-    return header + cipher + gcm.tag();
+    return header + cipher + tag;
 }
 
 std::optional<QByteArray> EncryptedFileSecretStore::unseal(const QByteArray &sealed, const QByteArray &binding)
