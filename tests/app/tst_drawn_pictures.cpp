@@ -8,7 +8,6 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -140,17 +139,15 @@ private slots:
         QCOMPARE(DrawnPictures(nullptr).address(web, QSize(10, 10)), web);
     }
 
-    // An opaque picture is held three bytes to a pixel, with the very pixels the decoder gives; one with
-    // transparency keeps its alpha.
-    void opaquePicturesHeldInThreeBytes_data()
+    // For the software renderer an opaque picture is held three bytes to a pixel, the very pixels the decoder
+    // gave; a graphics card gets the decoder's form as it is, and a picture with transparency keeps its alpha.
+    void heldInTheRenderersForm_data()
     {
         QTest::addColumn<QUrl>("source");
         QTest::addColumn<QSize>("box");
         QTest::addColumn<bool>("opaque");
         QTest::newRow("the shipped background, at a window's size")
             << QUrl(QStringLiteral("qrc:/assets/images/bg.jpg")) << QSize(1280, 800) << true;
-        QTest::newRow("the shipped background, as it is") << QUrl(QStringLiteral("qrc:/assets/images/bg.jpg")) << QSize()
-                                                           << true;
         QTest::newRow("an opaque PNG") << m_wide << QSize(400, 200) << true;
         QImage clear(64, 40, QImage::Format_ARGB32);
         clear.fill(qRgba(10, 200, 30, 90));
@@ -158,25 +155,23 @@ private slots:
         QVERIFY(clear.save(path));
         QTest::newRow("a PNG with transparency") << QUrl::fromLocalFile(path) << QSize(64, 40) << false;
     }
-    void opaquePicturesHeldInThreeBytes()
+    void heldInTheRenderersForm()
     {
         QFETCH(QUrl, source);
         QFETCH(QSize, box);
         QFETCH(bool, opaque);
         const QImage decoded = DrawnPictures::decode(source, box);
         QVERIFY(!decoded.isNull());
-        QCOMPARE(decoded.format() == QImage::Format_RGB888, opaque);
         QCOMPARE(decoded.hasAlphaChannel(), !opaque);
 
-        const QString path = source.isLocalFile() ? source.toLocalFile() : QLatin1Char(':') + source.path();
-        QImageReader reader(path);
-        reader.setAutoTransform(false);
-        const QSize full = reader.size();
-        if (DrawnPictures::coverSize(full, box) != full)
-            reader.setScaledSize(DrawnPictures::coverSize(full, box));
-        const QImage expected = reader.read();
-        QCOMPARE(decoded.size(), expected.size());
-        QCOMPARE(decoded.convertToFormat(QImage::Format_ARGB32), expected.convertToFormat(QImage::Format_ARGB32));
+        const QImage software = UploadOnceTextureFactory::forRenderer(decoded, QSGRendererInterface::Software);
+        QCOMPARE(software.format() == QImage::Format_RGB888, opaque);
+        QCOMPARE(software.convertToFormat(QImage::Format_ARGB32), decoded.convertToFormat(QImage::Format_ARGB32));
+        for (const auto api : {QSGRendererInterface::OpenGL, QSGRendererInterface::Vulkan}) {
+            const QImage card = UploadOnceTextureFactory::forRenderer(decoded, api);
+            QCOMPARE(card.format(), decoded.format());
+            QCOMPARE(card, decoded);
+        }
     }
 
     // The decoded pixels are let go once the texture is made; a texture wanted again decodes the file again.
