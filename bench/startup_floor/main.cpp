@@ -1,7 +1,7 @@
 // The floor of bench/startup: a bare window in the shipped look (QApplication, right to left, the bundled fonts
 // and the project's Quick Controls style, one ApplicationWindow of the app's size) and nothing else. It is a
 // program of its own, not a mode of the bench: a floor that carried the core's code, its relocations and the
-// libraries it links (OpenSSL, Qt Network, D-Bus) would be resident with them and flatter every figure above it.
+// libraries it links (Qt Network, D-Bus, ICU) would be resident with them and flatter every figure above it.
 
 #include "core/startup_marks.h"
 #include "core/theme/shipped_look.h"

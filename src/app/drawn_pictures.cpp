@@ -46,7 +46,19 @@ QSGTexture *UploadOnceTextureFactory::createTexture(QQuickWindow *window) const
     }
     if (image.isNull())
         return nullptr;
-    return window->createTextureFromImage(image, QQuickWindow::TextureCanUseAtlas);
+    return window->createTextureFromImage(forRenderer(std::move(image), window->rendererInterface()->graphicsApi()),
+                                          QQuickWindow::TextureCanUseAtlas);
+}
+
+QImage UploadOnceTextureFactory::forRenderer(QImage image, QSGRendererInterface::GraphicsApi api)
+{
+    // The software renderer draws from the texture's own pixels: a picture without transparency (a photograph)
+    // is kept there three bytes to a pixel, a quarter less than the decoder's four (a window-sized background:
+    // 3 MB, not 4), and drawn the same. A graphics card's upload takes the four-byte form as it is, where the
+    // three-byte one would be converted back, through a window's worth of memory, on the render thread.
+    if (api == QSGRendererInterface::Software && image.format() == QImage::Format_RGB32)
+        image.convertTo(QImage::Format_RGB888);
+    return image;
 }
 
 QImage UploadOnceTextureFactory::image() const

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QQuickTextureFactory>
 #include <QQuickImageProvider>
+#include <QSGRendererInterface>
 #include <QSize>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -66,6 +67,8 @@ public:
     QImage image() const override;
     // Whether the decoded pixels are still held (until the first texture is made).
     bool holdsPixels() const;
+    // The pixels as they are handed to a renderer of `api` (the same picture, perhaps in a smaller form).
+    static QImage forRenderer(QImage image, QSGRendererInterface::GraphicsApi api);
 
 private:
     mutable QMutex m_mutex; // a texture is made on the render thread, the image may be asked for elsewhere

@@ -139,6 +139,41 @@ private slots:
         QCOMPARE(DrawnPictures(nullptr).address(web, QSize(10, 10)), web);
     }
 
+    // For the software renderer an opaque picture is held three bytes to a pixel, the very pixels the decoder
+    // gave; a graphics card gets the decoder's form as it is, and a picture with transparency keeps its alpha.
+    void heldInTheRenderersForm_data()
+    {
+        QTest::addColumn<QUrl>("source");
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<bool>("opaque");
+        QTest::newRow("the shipped background, at a window's size")
+            << QUrl(QStringLiteral("qrc:/assets/images/bg.jpg")) << QSize(1280, 800) << true;
+        QTest::newRow("an opaque PNG") << m_wide << QSize(400, 200) << true;
+        QImage clear(64, 40, QImage::Format_ARGB32);
+        clear.fill(qRgba(10, 200, 30, 90));
+        const QString path = m_dir.filePath(QStringLiteral("clear.png"));
+        QVERIFY(clear.save(path));
+        QTest::newRow("a PNG with transparency") << QUrl::fromLocalFile(path) << QSize(64, 40) << false;
+    }
+    void heldInTheRenderersForm()
+    {
+        QFETCH(QUrl, source);
+        QFETCH(QSize, box);
+        QFETCH(bool, opaque);
+        const QImage decoded = DrawnPictures::decode(source, box);
+        QVERIFY(!decoded.isNull());
+        QCOMPARE(decoded.hasAlphaChannel(), !opaque);
+
+        const QImage software = UploadOnceTextureFactory::forRenderer(decoded, QSGRendererInterface::Software);
+        QCOMPARE(software.format() == QImage::Format_RGB888, opaque);
+        QCOMPARE(software.convertToFormat(QImage::Format_ARGB32), decoded.convertToFormat(QImage::Format_ARGB32));
+        for (const auto api : {QSGRendererInterface::OpenGL, QSGRendererInterface::Vulkan}) {
+            const QImage card = UploadOnceTextureFactory::forRenderer(decoded, api);
+            QCOMPARE(card.format(), decoded.format());
+            QCOMPARE(card, decoded);
+        }
+    }
+
     // The decoded pixels are let go once the texture is made; a texture wanted again decodes the file again.
     void pixelsLetGoOnceUploaded()
     {

@@ -10,13 +10,14 @@
 #include <QLoggingCategory>
 #include <QMessageAuthenticationCode>
 #include <QSaveFile>
-#include <QThreadPool>
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+// AES-GCM comes from libgcrypt, which the program has loaded already (the session bus library brings it),
+// not from OpenSSL: merely linking OpenSSL's crypto library costs a process about 1.4 MB of relocated pages, and
+// its EVP layer sets up its whole algorithm store at the first call (2 MB more) for one small file.
+#include <gcrypt.h>
 
-#include <memory>
-#include <mutex>
+#include <cerrno>
+#include <sys/random.h>
 #include <unistd.h>
 
 namespace vorela {
@@ -32,7 +33,8 @@ constexpr int kTagSize = 16;
 constexpr int kHeaderSize = 4 + kSaltSize + kNonceSize;
 constexpr char kInfo[] = "vorela token file v1";
 
-using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)>;
+// A token file is a few hundred bytes; anything much larger was not written here.
+constexpr qint64 kMaxFileSize = 1 << 20;
 
 // RFC 5869 with SHA-256; one block of output is the 32-byte key.
 QByteArray deriveKey(const QByteArray &salt, const QByteArray &binding)
@@ -41,13 +43,89 @@ QByteArray deriveKey(const QByteArray &salt, const QByteArray &binding)
     return QMessageAuthenticationCode::hash(QByteArray(kInfo) + char(1), prk, QCryptographicHash::Sha256);
 }
 
+// From the kernel's generator, which is what OpenSSL's own seeds from.
 QByteArray randomBytes(int size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(bytes.data()), size) != 1)
-        throw Error(QStringLiteral("No random bytes for the token file"));
+    for (int filled = 0; filled < size;) {
+        const ssize_t got = ::getrandom(bytes.data() + filled, size_t(size - filled), 0);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            throw Error(QStringLiteral("No random bytes for the token file"));
+        filled += int(got);
+    }
     return bytes;
 }
+
+// The library is set up once, unless another part of the program (the keyring's client) has done so. Its
+// initialisation is not marked finished here, so that such a part can still make its own settings first.
+bool cryptoReady()
+{
+    // Sets the library up when nothing has yet, and checks it is at least the version built against.
+    static const bool ready = gcry_check_version(GCRYPT_VERSION) != nullptr;
+    return ready;
+}
+
+// AES-256-GCM with a 12-byte nonce over `key` (32 bytes), the header as additional data; the library wipes the
+// key schedule when the handle closes.
+class Gcm
+{
+public:
+    Gcm(const QByteArray &key, const QByteArray &nonce)
+    {
+        Q_ASSERT(key.size() == 32 && nonce.size() == kNonceSize);
+        if (!cryptoReady() || gcry_cipher_open(&m_handle, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_GCM, 0) != 0) {
+            m_handle = nullptr;
+            return;
+        }
+        if (gcry_cipher_setkey(m_handle, key.constData(), size_t(key.size())) != 0
+            || gcry_cipher_setiv(m_handle, nonce.constData(), size_t(nonce.size())) != 0) {
+            gcry_cipher_close(m_handle);
+            m_handle = nullptr;
+        }
+    }
+    ~Gcm()
+    {
+        if (m_handle)
+            gcry_cipher_close(m_handle);
+    }
+    Gcm(const Gcm &) = delete;
+    Gcm &operator=(const Gcm &) = delete;
+
+    bool addData(const QByteArray &data)
+    {
+        return m_handle && gcry_cipher_authenticate(m_handle, data.constData(), size_t(data.size())) == 0;
+    }
+    bool encrypt(const QByteArray &in, QByteArray &out)
+    {
+        out.resize(in.size());
+        return m_handle
+            && gcry_cipher_encrypt(m_handle, out.data(), size_t(out.size()), in.constData(), size_t(in.size())) == 0;
+    }
+    bool decrypt(const QByteArray &in, QByteArray &out)
+    {
+        out.resize(in.size());
+        return m_handle
+            && gcry_cipher_decrypt(m_handle, out.data(), size_t(out.size()), in.constData(), size_t(in.size())) == 0;
+    }
+    // Empty when the tag cannot be had.
+    QByteArray tag()
+    {
+        QByteArray t(kTagSize, '\0');
+        if (!m_handle || gcry_cipher_gettag(m_handle, t.data(), size_t(t.size())) != 0)
+            return {};
+        return t;
+    }
+    // Compares in constant time.
+    bool tagMatches(const QByteArray &t)
+    {
+        return m_handle && t.size() == kTagSize && gcry_cipher_checktag(m_handle, t.constData(), size_t(t.size())) == 0;
+    }
+
+private:
+    gcry_cipher_hd_t m_handle = nullptr;
+};
 
 } // namespace
 
@@ -55,28 +133,13 @@ QByteArray EncryptedFileSecretStore::seal(const QByteArray &plain, const QByteAr
 {
     const QByteArray salt = randomBytes(kSaltSize);
     const QByteArray nonce = randomBytes(kNonceSize);
-    const QByteArray key = deriveKey(salt, binding);
     const QByteArray header = QByteArray(kMagic, 4) + salt + nonce;
-
-    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    QByteArray cipher(plain.size(), Qt::Uninitialized);
-    QByteArray tag(kTagSize, Qt::Uninitialized);
-    int written = 0;
-    int finalWritten = 0;
-    const auto *keyBytes = reinterpret_cast<const unsigned char *>(key.constData());
-    const auto *nonceBytes = reinterpret_cast<const unsigned char *>(nonce.constData());
-    const bool ok = ctx && EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
-        && EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, keyBytes, nonceBytes) == 1
-        && EVP_EncryptUpdate(ctx.get(), nullptr, &written, reinterpret_cast<const unsigned char *>(header.constData()),
-                             int(header.size())) == 1
-        && EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(cipher.data()), &written,
-                             reinterpret_cast<const unsigned char *>(plain.constData()), int(plain.size())) == 1
-        && EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(cipher.data()) + written, &finalWritten) == 1
-        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagSize, tag.data()) == 1;
-    if (!ok)
+    Gcm gcm(deriveKey(salt, binding), nonce);
+    QByteArray cipher;
+    const bool encrypted = gcm.addData(header) && gcm.encrypt(plain, cipher);
+    const QByteArray tag = encrypted ? gcm.tag() : QByteArray();
+    if (tag.isEmpty())
         throw Error(QStringLiteral("The token file could not be encrypted"));
-    cipher.truncate(written + finalWritten);
     return header + cipher + tag;
 }
 
@@ -88,26 +151,13 @@ std::optional<QByteArray> EncryptedFileSecretStore::unseal(const QByteArray &sea
     const QByteArray salt = sealed.mid(4, kSaltSize);
     const QByteArray nonce = sealed.mid(4 + kSaltSize, kNonceSize);
     const QByteArray cipher = sealed.mid(kHeaderSize, sealed.size() - kHeaderSize - kTagSize);
-    QByteArray tag = sealed.right(kTagSize);
-    const QByteArray key = deriveKey(salt, binding);
-
-    CipherContext ctx(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    QByteArray plain(cipher.size(), Qt::Uninitialized);
-    int written = 0;
-    int finalWritten = 0;
-    const bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1
-        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1
-        && EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, reinterpret_cast<const unsigned char *>(key.constData()),
-                              reinterpret_cast<const unsigned char *>(nonce.constData())) == 1
-        && EVP_DecryptUpdate(ctx.get(), nullptr, &written, reinterpret_cast<const unsigned char *>(header.constData()),
-                             int(header.size())) == 1
-        && EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()), &written,
-                             reinterpret_cast<const unsigned char *>(cipher.constData()), int(cipher.size())) == 1
-        && EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1
-        && EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(plain.data()) + written, &finalWritten) == 1;
-    if (!ok)
+    const QByteArray tag = sealed.right(kTagSize);
+    Gcm gcm(deriveKey(salt, binding), nonce);
+    QByteArray plain;
+    if (!gcm.addData(header) || !gcm.decrypt(cipher, plain) || !gcm.tagMatches(tag)) {
+        plain.fill('\0');
         return std::nullopt;
-    plain.truncate(written + finalWritten);
+    }
     return plain;
 }
 
@@ -131,24 +181,6 @@ std::optional<SecretMap> parseMap(const QByteArray &plain)
 EncryptedFileSecretStore::EncryptedFileSecretStore(QString filePath, QByteArray binding)
     : m_filePath(std::move(filePath)), m_binding(std::move(binding))
 {
-    // The first use of the cipher sets the crypto library up (a few milliseconds); with a file to read at start,
-    // that is done on a worker thread while the interface loads, not when the session looks for its token. Only
-    // the reading side is set up: a blob of the right shape that fails its check goes through the same cipher
-    // calls as the file will, and the random generator (seeded only for a write) stays untouched until a sign-in
-    // or a refresh writes the file.
-    if (QFile::exists(m_filePath)) {
-        static std::once_flag warmed;
-        std::call_once(warmed, [] {
-            QThreadPool::globalInstance()->start([] {
-                const QByteArray blank = QByteArray(kMagic, 4) + QByteArray(kSaltSize + kNonceSize + kTagSize + 2, '\0');
-                try {
-                    unseal(blank, QByteArrayLiteral("warm-up"));
-                } catch (...) {
-                    // A failure shows again, where it matters, when the file is read.
-                }
-            });
-        });
-    }
 }
 
 QByteArray EncryptedFileSecretStore::machineBinding()
@@ -174,9 +206,9 @@ SecretMap EncryptedFileSecretStore::readNow()
         qCWarning(lcSecretFile) << "The token file cannot be read; reading it as empty:" << file.errorString();
         return {};
     }
-    const QByteArray sealed = file.readAll();
+    const QByteArray sealed = file.read(kMaxFileSize + 1);
     file.close();
-    if (const auto plain = unseal(sealed, m_binding)) {
+    if (const auto plain = sealed.size() <= kMaxFileSize ? unseal(sealed, m_binding) : std::nullopt) {
         if (auto map = parseMap(*plain))
             return *map;
     }
