@@ -33,6 +33,12 @@ constexpr FontUse kShellFonts[] = {
 
 } // namespace
 
+void dropUrlInterceptors(QQmlEngine &engine)
+{
+    for (QQmlAbstractUrlInterceptor *interceptor : engine.urlInterceptors())
+        engine.removeUrlInterceptor(interceptor);
+}
+
 QQmlComponent *loadAhead(QQmlEngine &engine, const QString &address)
 {
     return new QQmlComponent(&engine, QUrl(address), QQmlComponent::Asynchronous, &engine);
@@ -75,6 +81,9 @@ void FirstScreenAhead::loadTypes()
         return;
     m_typesLoading = true;
     QObject::disconnect(m_rootLoaded);
+    // The root's types are in and nothing else is loading yet: the engine's loader thread is idle. The
+    // application engine added its file selector as it started loading the root.
+    dropUrlInterceptors(m_engine);
     if (m_screen == Screen::Shell) {
         loadAhead(m_engine, QStringLiteral("qrc:/Vorela/app/MainShell.qml"));
         loadAhead(m_engine, QStringLiteral("qrc:/Vorela/features/today/TodayScreen.qml"));

@@ -55,6 +55,11 @@ private:
     QMetaObject::Connection m_rootLoaded;
 };
 
+// Drops the engine's URL interceptors. The application engine sets a file selector, which looks for variants of
+// every file and folder the engine loads in "+name" folders beside it; the interface ships none, so the selector
+// only costs some resource lookups per file. Call it only while the engine loads nothing.
+void dropUrlInterceptors(QQmlEngine &engine);
+
 // Starts loading the types of the file at `address` (its compiled code, its imports, the files it uses) on the
 // engine's loader thread, without waiting. Loading the same address later takes what is done and waits only for
 // the rest. The component is the engine's, so what it loaded stays with the engine.

@@ -1,5 +1,8 @@
 import QtQuick
 import QtQuick.Controls
+// The style's controls by name (the same ones QtQuick.Controls gives at run time): the compiler then knows the
+// labels' properties and compiles their bindings, enum values included, instead of looking each up at run time.
+import QtQuick.Controls.Material
 import Vorela
 
 // The side navigation of wide windows: a list of entries on the panel colour. It holds no selection of its

@@ -1,5 +1,8 @@
 import QtQuick
 import QtQuick.Controls
+// The style's controls by name (the same ones QtQuick.Controls gives at run time): the compiler then knows the
+// labels' properties and compiles their bindings, enum values included, instead of looking each up at run time.
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Vorela
 

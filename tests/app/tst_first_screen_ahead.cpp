@@ -1,5 +1,6 @@
 // What the start-up readies ahead for the first screen: the fonts it makes while it waits are the ones the shell's
-// first frame draws in, no more and no fewer.
+// first frame draws in, no more and no fewer; and the first screen's files load without the application engine's
+// file selector.
 
 #include "app/first_screen_ahead.h"
 
@@ -7,6 +8,7 @@
 #include "screen_rig.h"
 
 #include <QFont>
+#include <QQmlApplicationEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -62,6 +64,22 @@ private slots:
         shown.sort();
         ahead.sort();
         QCOMPARE(shown, ahead);
+    }
+
+    // The application engine adds its file selector as it loads the root; it would then look for "+name" variant
+    // folders beside every file the first screen and the tabs load.
+    void theFirstScreenLoadsWithoutTheFileSelector()
+    {
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        engine.loadData("import QtQml\nQtObject {}");
+        QCOMPARE(engine.rootObjects().size(), 1);
+        QVERIFY(!engine.urlInterceptors().isEmpty());
+        FirstScreenAhead first(engine, nullptr, FirstScreenAhead::Screen::SignIn);
+        QVERIFY(engine.urlInterceptors().isEmpty());
+        // What it loads still comes in.
+        QQmlComponent login(&engine, QUrl(QStringLiteral("qrc:/Vorela/features/auth/LoginScreen.qml")));
+        QVERIFY2(login.isReady(), qPrintable(login.errorString()));
     }
 };
 
