@@ -15,6 +15,7 @@
 #include "core/startup_marks.h"
 #include "core/startup_phase.h"
 #include "core/theme/app_colors.h"
+#include "core/theme/font_config_ahead.h"
 #include "core/theme/shipped_look.h"
 #include "core/theme/system_color_scheme.h"
 #include "data/local/local_store.h"
@@ -152,6 +153,8 @@ int runApplication(int argc, char *argv[])
     startupMark("main");
     // Before any thread starts.
     limitMallocArenas();
+    // The system's font configuration is read meanwhile, until the bundled fonts are added below.
+    fonts::FontConfigAhead fontConfig;
     // 1. The toolkit, so that files, windows, the tray and notifications can be used before the first frame.
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Vorela"));
@@ -175,8 +178,12 @@ int runApplication(int argc, char *argv[])
         engine->addImportPath(QStringLiteral("qrc:/"));
         rootAhead = loadAhead(*engine, QString::fromLatin1(kRootAddress));
     };
-    theme::applyShippedLook(startEngine);
+    theme::applyShippedLook([&startEngine, &fontConfig] {
+        startEngine();
+        fontConfig.wait();
+    });
     startEngine(); // the look was in place already
+    fontConfig.wait();
     startupMark("toolkit");
     // What the first frame does not need waits for it (StartupPhase): from here on, until that frame is up.
     StartupPhase &phase = StartupPhase::instance();

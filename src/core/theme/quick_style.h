@@ -16,8 +16,9 @@ inline constexpr const char *kQuickStyle = "Material";
 void useProjectStyle();
 
 // The tool tip that `ToolTip.text` / `ToolTip.visible` show on any item is one per engine, made by Qt from the
-// style's ToolTip on first use; this makes it the project's ToolTip instead. Without effect once the engine
-// has its shared tool tip. A failure leaves Qt's own and says so on the console.
+// style's ToolTip on first use; this makes it the project's ToolTip instead, as soon as its file is loaded
+// (from the event loop when the engine's loader thread is busy). Without effect once the engine has its shared
+// tool tip. A failure leaves Qt's own and says so on the console.
 void useProjectToolTip(QQmlEngine *engine);
 
 } // namespace vorela::theme

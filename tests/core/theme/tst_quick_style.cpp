@@ -6,6 +6,7 @@
 
 #include "core/theme/app_colors.h"
 #include "core/theme/palette.h"
+#include "core/theme/quick_style.h"
 
 #include "screen_rig.h"
 
@@ -372,6 +373,31 @@ private slots:
     }
 
     // A drop-down's list inside a modal dialog scrolls by the mouse wheel too.
+    // The shared tool tip of a new engine is made from the event loop once its file is in (the interface thread
+    // never waits for the loader thread for it), and an engine destroyed while that file still loads makes
+    // nothing as it goes.
+    void sharedToolTipIsMadeOnceItsFileIsIn()
+    {
+        const char *shared = "_q_QQuickToolTip";
+        {
+            QQmlEngine gone;
+            gone.addImportPath(QStringLiteral("qrc:/"));
+            theme::useProjectToolTip(&gone);
+        }
+        QQmlEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        theme::useProjectToolTip(&engine);
+        QTRY_VERIFY(engine.property(shared).value<QObject *>());
+        QObject *tip = engine.property(shared).value<QObject *>();
+        QVERIFY(tip->inherits("QQuickToolTip"));
+        auto *text = tip->property("contentItem").value<QObject *>();
+        QVERIFY(text);
+        QCOMPARE(text->objectName(), QStringLiteral("toolTipText"));
+        // Asked again, the engine keeps the one it has.
+        theme::useProjectToolTip(&engine);
+        QTest::qWait(50);
+        QCOMPARE(engine.property(shared).value<QObject *>(), tip);
+    }
     void dropDownInADialogScrollsByTheWheel()
     {
         QObject *dialog = partOf(QStringLiteral("listDialog"), QString());
