@@ -704,6 +704,12 @@ int main(int argc, char **argv)
                 "the sync within 300 ms of idle in %d of %d rounds\n",
                 double(requestsAsked) / double(std::max(1, rounds)), syncAnswered, rounds);
     printSignedIn("vorela (offline)", offline, floor, false);
+    // The requests leave once the first frame is up, so their answers (and the screen they change) come after
+    // idle: they show in the memory read 300 ms later rather than in the time.
+    std::printf("  answered against offline (medians): idle %+.1f ms, memory %+.1f MB (anonymous %+.1f, file pages "
+                "%+.1f)\n",
+                signedIn.idle() - offline.idle(), signedIn.rss() - offline.rss(), signedIn.anon() - offline.anon(),
+                signedIn.file() - offline.file());
     printBreakdown("empty store", empty);
     printBreakdown("signed in, service answering", signedIn);
     printBreakdown("signed in, offline", offline);
