@@ -30,6 +30,12 @@ AppLifecycle::State AppLifecycle::map(Qt::ApplicationState appState, bool window
 
 void AppLifecycle::update(Qt::ApplicationState appState, bool windowVisible, bool windowMinimised)
 {
+    // The start-up prepares the window it shows hidden: until the window has been visible once, a reading of it
+    // hidden is that preparation, not a step away from resumed (which would make its showing a resume).
+    if (windowVisible)
+        m_seenVisible = true;
+    else if (!m_seenVisible && m_state == State::Resumed)
+        return;
     const State next = map(appState, windowVisible, windowMinimised);
     if (next == State::Resumed)
         m_seenActive = true;

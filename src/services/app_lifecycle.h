@@ -45,6 +45,7 @@ private:
     QPointer<QWindow> m_window;
     State m_state;
     bool m_seenActive = false;
+    bool m_seenVisible = false;
 };
 
 } // namespace vorela

@@ -1,6 +1,8 @@
 #include "services/app_lifecycle.h"
 
+#include <QGuiApplication>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest>
 
 using namespace vorela;
@@ -35,7 +37,10 @@ private slots:
     {
         AppLifecycle life(State::Resumed);
         QSignalSpy resumed(&life, &AppLifecycle::resumed);
-        // The window just shown has no focus yet, then gets it: still the first opening, not a resume.
+        // Read while the start-up prepares the window hidden, then shown: the window just shown has no focus
+        // yet, then gets it: still the first opening, not a resume.
+        life.update(Qt::ApplicationInactive, false, false);
+        QCOMPARE(life.state(), State::Resumed);
         life.update(Qt::ApplicationInactive, true, false);
         life.update(Qt::ApplicationActive, true, false);
         QCOMPARE(resumed.count(), 0);
@@ -61,7 +66,32 @@ private slots:
         life.update(Qt::ApplicationActive, true, false);
         QCOMPARE(resumed.count(), 1);
     }
+
+    // The real window as the start-up handles it: prepared hidden (its saved state restored), then shown and
+    // given the focus. Its showing is the first opening, so what runs on a resume does not run twice at start.
+    void preparedWindowShownIsNoResume()
+    {
+        AppLifecycle life(State::Resumed);
+        QSignalSpy resumed(&life, &AppLifecycle::resumed);
+        QWindow window;
+        window.resize(400, 300);
+        life.attach(&window);
+        window.setWindowStates(Qt::WindowMaximized);
+        window.setWindowStates(Qt::WindowNoState);
+        QCOMPARE(life.state(), State::Resumed);
+        window.show();
+        window.requestActivate();
+        QTRY_COMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+        QTRY_COMPARE(life.state(), State::Resumed);
+        QCOMPARE(resumed.count(), 0);
+        // Hidden to the tray and brought back: that is a resume.
+        window.hide();
+        QTRY_COMPARE(life.state(), State::Hidden);
+        window.show();
+        window.requestActivate();
+        QTRY_COMPARE(resumed.count(), 1);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestAppLifecycle)
+QTEST_MAIN(TestAppLifecycle)
 #include "tst_app_lifecycle.moc"
