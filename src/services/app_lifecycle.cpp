@@ -10,6 +10,7 @@ AppLifecycle::AppLifecycle(State initial, QObject *parent) : QObject(parent), m_
 void AppLifecycle::attach(QWindow *window)
 {
     m_window = window;
+    m_preparing = m_state == State::Resumed && window && !window->isVisible();
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &AppLifecycle::readNow);
     if (window) {
         connect(window, &QWindow::visibleChanged, this, &AppLifecycle::readNow);
@@ -30,11 +31,11 @@ AppLifecycle::State AppLifecycle::map(Qt::ApplicationState appState, bool window
 
 void AppLifecycle::update(Qt::ApplicationState appState, bool windowVisible, bool windowMinimised)
 {
-    // The start-up prepares the window it shows hidden: until the window has been visible once, a reading of it
+    // A window attached before it is shown is being prepared for its first showing: until then a reading of it
     // hidden is that preparation, not a step away from resumed (which would make its showing a resume).
     if (windowVisible)
-        m_seenVisible = true;
-    else if (!m_seenVisible && m_state == State::Resumed)
+        m_preparing = false;
+    else if (m_preparing)
         return;
     const State next = map(appState, windowVisible, windowMinimised);
     if (next == State::Resumed)

@@ -45,7 +45,7 @@ private:
     QPointer<QWindow> m_window;
     State m_state;
     bool m_seenActive = false;
-    bool m_seenVisible = false;
+    bool m_preparing = false; // attached hidden, to be shown: see update()
 };
 
 } // namespace vorela

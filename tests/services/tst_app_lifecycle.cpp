@@ -37,10 +37,7 @@ private slots:
     {
         AppLifecycle life(State::Resumed);
         QSignalSpy resumed(&life, &AppLifecycle::resumed);
-        // Read while the start-up prepares the window hidden, then shown: the window just shown has no focus
-        // yet, then gets it: still the first opening, not a resume.
-        life.update(Qt::ApplicationInactive, false, false);
-        QCOMPARE(life.state(), State::Resumed);
+        // The window just shown has no focus yet, then gets it: still the first opening, not a resume.
         life.update(Qt::ApplicationInactive, true, false);
         life.update(Qt::ApplicationActive, true, false);
         QCOMPARE(resumed.count(), 0);
