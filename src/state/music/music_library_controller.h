@@ -209,6 +209,8 @@ public:
     // The same from and to the stored values, for work off the interface thread.
     static LengthCache lengthCacheOf(const Json &stored);
     static TagCache tagCacheOf(const Json &stored);
+    // Both caches as stored now, built where the answer is called (the frames are read back here).
+    static std::function<FolderMusicSource::Known()> readCachesLater(const LocalStore &store);
     static Json lengthCacheJson(const LengthCache &cache);
     static Json tagCacheJson(const TagCache &cache);
     static const char *lengthCacheKey();

@@ -162,11 +162,7 @@ void MusicLibraryController::startScan()
     m_scanStop = std::make_shared<std::atomic<bool>>(false);
     // The caches are read back here and built on the scan's worker: at ten thousand songs building them
     // held this thread for several milliseconds, before the kept library's first frame.
-    auto known = [lengths = m_store.getLater(QLatin1String(lengthCacheKey())),
-                  tags = m_store.getLater(QLatin1String(tagCacheKey()))] {
-        return FolderMusicSource::Known{lengthCacheOf(lengths()), tagCacheOf(tags())};
-    };
-    whenFinished(this, m_source.songs(std::move(known), m_scanStop),
+    whenFinished(this, m_source.songs(readCachesLater(m_store), m_scanStop),
                  [this, generation, number, scanned = m_source.folder()](QFuture<ScanResult> future) {
         // The account signed out while the folder was read, or the scan was left or replaced: its answer
         // belongs to nobody.
@@ -230,10 +226,8 @@ void MusicLibraryController::readHeaders(const QList<Song> &songs)
     const quint64 generation = m_store.generation();
     const quint64 number = m_scanNumber;
     // What is known is built on the worker as well, as for the scan.
-    whenFinished(this, QtConcurrent::run([songs, lengthsStored = m_store.getLater(QLatin1String(lengthCacheKey())),
-                                          tagsStored = m_store.getLater(QLatin1String(tagCacheKey()))] {
-                     const LengthCache lengths = lengthCacheOf(lengthsStored());
-                     const TagCache tags = tagCacheOf(tagsStored());
+    whenFinished(this, QtConcurrent::run([songs, stored = readCachesLater(m_store)] {
+                     const auto [lengths, tags] = stored();
                      QList<Song> unknown;
                      for (const Song &song : songs) {
                          const auto length = lengths.constFind(song.id);
@@ -320,16 +314,14 @@ void MusicLibraryController::storeHeaders(const std::shared_ptr<const HeaderCach
     // hands the finished values and frames to the store. A cache written meanwhile (the player learning a
     // length) makes the copies stale: the merge is made again from the new values, and after a few tries here.
     const quint64 writes = s_cacheWrites;
-    const auto merge = [read, lengthsStored = m_store.getLater(QLatin1String(lengthCacheKey())),
-                        tagsStored = m_store.getLater(QLatin1String(tagCacheKey()))] {
-        LengthCache lengthCache = lengthCacheOf(lengthsStored());
+    const auto merge = [read, stored = readCachesLater(m_store)] {
+        auto [lengthCache, tagCache] = stored();
         for (auto it = read->cbegin(); it != read->cend(); ++it) {
             // The player's report, when it came meanwhile, stays.
             const auto known = lengthCache.constFind(it.key());
             if (known == lengthCache.constEnd() || known->dateAdded != it->length.dateAdded || known->ms <= 0)
                 lengthCache.insert(it.key(), it->length);
         }
-        TagCache tagCache = tagCacheOf(tagsStored());
         for (auto it = read->cbegin(); it != read->cend(); ++it)
             tagCache.insert(it.key(), {it->tags, it->length.dateAdded});
         return encodeCaches(lengthCache, tagCache);

@@ -307,6 +307,13 @@ LengthCache MusicLibraryController::lengthCacheOf(const Json &stored)
     return cache;
 }
 
+std::function<FolderMusicSource::Known()> MusicLibraryController::readCachesLater(const LocalStore &store)
+{
+    return [lengths = store.getLater(QLatin1String(kDurations)), tags = store.getLater(QLatin1String(kTags))] {
+        return FolderMusicSource::Known{lengthCacheOf(lengths()), tagCacheOf(tags())};
+    };
+}
+
 TagCache MusicLibraryController::readTagCache(const LocalStore &store)
 {
     return tagCacheOf(store.get(QLatin1String(kTags)));
