@@ -154,8 +154,8 @@ int main(int argc, char **argv)
         const double making = timedMs([&] { encoded = MusicLibraryController::encodeCaches(storedLengths, storedTags); });
         std::printf("%-44s %10.2f ms storing both (%lld entries); making them, on a worker: %.2f ms\n",
                     "of which, on the interface thread",
-                    timedMs([&] { MusicLibraryController::storeEncodedCaches(store, std::move(encoded)); }), making,
-                    qlonglong(storedTags.size()));
+                    timedMs([&] { MusicLibraryController::storeEncodedCaches(store, std::move(encoded)); }),
+                    qlonglong(storedTags.size()), making);
     }
 
     // A song change with the whole library queued: the interface thread's time of one `next` (the queue is
