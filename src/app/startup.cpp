@@ -148,11 +148,28 @@ void limitMallocArenas()
         mallopt(M_ARENA_MAX, 2);
 }
 
+void keepMallocThresholds()
+{
+    // glibc serves a block of 128 kB or more by a mapping of its own, given back when it is freed; but each
+    // such block freed raises that threshold to the block's size, and the heap's trim threshold to twice it.
+    // A window-sized picture let go once a graphics driver has it (4 MB) raised them to that, and the large
+    // buffers of the rest of the start were then cut from the heap and stayed there once freed: about 2.5 MB of
+    // free heap held for the whole session under a software GL driver. Kept at glibc's starting values, large
+    // buffers go back to the system when freed, and so does the free top of the heap. Values the user set are
+    // kept.
+    const QByteArray tunables = qgetenv("GLIBC_TUNABLES");
+    if (!qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_") && !tunables.contains("malloc.mmap_threshold"))
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    if (!qEnvironmentVariableIsSet("MALLOC_TRIM_THRESHOLD_") && !tunables.contains("malloc.trim_threshold"))
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+}
+
 int runApplication(int argc, char *argv[])
 {
     startupMark("main");
     // Before any thread starts.
     limitMallocArenas();
+    keepMallocThresholds();
     // The system's font configuration is read meanwhile, until the bundled fonts are added below.
     fonts::FontConfigAhead fontConfig;
     // 1. The toolkit, so that files, windows, the tray and notifications can be used before the first frame.

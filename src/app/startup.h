@@ -25,6 +25,11 @@ std::unique_ptr<LocalStore> openLocalStore(const QString &folder, const ConfirmM
 // At most two malloc arenas for all the threads, unless MALLOC_ARENA_MAX says otherwise; before any thread starts.
 void limitMallocArenas();
 
+// glibc's thresholds for giving large blocks and the heap's free top back to the system stay at their starting
+// values (128 kB) instead of growing with each large block freed, unless the user set them
+// (MALLOC_MMAP_THRESHOLD_, MALLOC_TRIM_THRESHOLD_, GLIBC_TUNABLES).
+void keepMallocThresholds();
+
 // Takes the process from launch to a running interface and then runs the event loop.
 int runApplication(int argc, char *argv[]);
 

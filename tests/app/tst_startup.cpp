@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdlib>
+#include <cstring>
+#include <malloc.h>
+
 using vorela::Json;
 using vorela::LocalStore;
 using vorela::RecordBox;
@@ -137,6 +141,27 @@ private slots:
         app.waitForFinished(5000);
         QVERIFY2(printed.contains("vorela-mark idle"), printed.right(400).constData());
         QVERIFY2(arenas >= atLeast && arenas <= atMost, qPrintable(QStringLiteral("%1 thread arenas").arg(arenas)));
+    }
+
+    // glibc would raise its threshold for mapping a block of its own to the size of each large block freed (a
+    // window-sized picture let go once drawn), and cut every smaller large buffer after it from the heap, where
+    // it stays once freed. With the thresholds kept, such a buffer is mapped, and unmapped when freed.
+    void largeBlocksGoBackToTheSystemOnceFreed()
+    {
+        vorela::keepMallocThresholds();
+        static void *volatile held = nullptr; // so the compiler keeps every block below
+        const auto take = [](size_t size) {
+            held = std::malloc(size);
+            std::memset(held, 1, size);
+            return held;
+        };
+        std::free(take(4 << 20));
+        const size_t mappedBefore = mallinfo2().hblkhd;
+        void *buffer = take(1 << 20);
+        const size_t mappedWithBuffer = mallinfo2().hblkhd;
+        std::free(buffer);
+        QVERIFY2(mappedWithBuffer >= mappedBefore + (1 << 20), "the buffer was cut from the heap");
+        QCOMPARE(mallinfo2().hblkhd, mappedBefore);
     }
 
     void autostartFlag_data()
