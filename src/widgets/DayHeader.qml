@@ -17,6 +17,9 @@ RowLayout {
     signal previous()
     signal next()
     signal today()
+    // Whether "back to today" has been made: true from the first time another day shows, then kept.
+    property bool backMade: showToday
+    onShowTodayChanged: if (showToday) backMade = true
 
     spacing: 4
 
@@ -67,13 +70,18 @@ RowLayout {
                 }
             }
         }
-        Button {
-            objectName: "backToToday"
-            visible: header.showToday
-            flat: true
-            Layout.alignment: Qt.AlignHCenter
-            text: TaskTexts.backToToday
-            onClicked: header.today()
+        // Made the first time another day is shown, then kept: most visits never leave today. A repeater rather
+        // than a loader, so that the button stands in the column itself, in its place in the Tab chain.
+        Repeater {
+            model: header.backMade ? 1 : 0
+            Button {
+                objectName: "backToToday"
+                visible: header.showToday
+                flat: true
+                Layout.alignment: Qt.AlignHCenter
+                text: TaskTexts.backToToday
+                onClicked: header.today()
+            }
         }
     }
     IconButton {

@@ -3,7 +3,6 @@ import QtQuick.Controls
 // The style's controls by name (the same ones QtQuick.Controls gives at run time): the compiler then knows the
 // labels' properties and compiles their bindings, enum values included, instead of looking each up at run time.
 import QtQuick.Controls.Material
-import QtQuick.Layouts
 import Vorela
 
 // A day without tasks: an icon of the current space and what to do about it.
@@ -14,20 +13,23 @@ Item {
     property string hint
 
     implicitHeight: column.implicitHeight + 120
-    ColumnLayout {
+    // A column rather than a column layout: each label is made at its width and laid out once, where a layout
+    // has its labels laid out on their own first, again for their natural width, and again at the width it
+    // gives them.
+    Column {
         id: column
         anchors.centerIn: parent
         width: Math.min(parent.width, 420)
         spacing: 8
         Icon {
-            Layout.alignment: Qt.AlignHCenter
+            anchors.horizontalCenter: parent.horizontalCenter
             name: empty.study ? "menu_book" : "add_task"
             size: 48
             color: AppColors.muted3
         }
         Label {
             objectName: "emptyTitle"
-            Layout.fillWidth: true
+            width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: empty.title
             textFormat: Text.PlainText
@@ -36,7 +38,7 @@ Item {
         }
         Label {
             objectName: "emptyHint"
-            Layout.fillWidth: true
+            width: parent.width
             horizontalAlignment: Text.AlignHCenter
             text: empty.hint
             textFormat: Text.PlainText

@@ -124,7 +124,9 @@ private slots:
         QVERIFY(m_rig->show(R"(NotesScreen { objectName: "screen"; anchors.fill: parent })", 800, 800));
         auto *model = m_rig->find("screen")->property("model").value<NotesModel *>();
         QCOMPARE(m_rig->find("dayTitle")->property("text").toString(), VORELA_JT(today));
-        QVERIFY(!m_rig->find("backToToday")->isVisible());
+        // The button is made the first time another day shows.
+        QQuickItem *back = m_rig->find("backToToday");
+        QVERIFY(!back || !back->isVisible());
         click(m_rig->find("previousDay"));
         QCOMPARE(model->shownDay(), kToday.addDays(-1));
         QVERIFY(m_rig->find("backToToday")->isVisible());

@@ -94,12 +94,13 @@ private slots:
 
     void steppingDaysAndBackToToday()
     {
+        // The button is made the first time another day shows.
         QQuickItem *back = m_rig->find(QStringLiteral("backToToday"));
-        QVERIFY(!back->isVisible());
+        QVERIFY(!back || !back->isVisible());
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("nextDay")), "clicked"));
         QVERIFY(QMetaObject::invokeMethod(m_rig->find(QStringLiteral("nextDay")), "clicked"));
         QCOMPARE(m_model->shownDay(), kToday.addDays(2));
-        QVERIFY(back->isVisible());
+        QVERIFY((back = m_rig->find(QStringLiteral("backToToday"))) && back->isVisible());
         QCOMPARE(m_rig->find(QStringLiteral("dayTitle"))->property("text").toString(), iranWeekdayName(6));
         QVERIFY(QMetaObject::invokeMethod(back, "clicked"));
         QCOMPARE(m_model->shownDay(), kToday);
