@@ -29,16 +29,18 @@ Item {
 
     // The tabs by keyboard: Ctrl+1 to Ctrl+9 and Ctrl+0 open the ten tabs in order, Ctrl+PageDown and
     // Ctrl+PageUp the next and the previous one, round the ends (Ctrl+Tab stays the notes screen's own). Only while
-    // the shell is the page shown: a page pushed over it hides it.
-    Instantiator {
-        model: shellState.tabs.length
-        delegate: Shortcut {
-            required property int index
-            sequence: "Ctrl+" + ((index + 1) % 10)
-            enabled: shell.visible
-            onActivated: shell.select(index)
-        }
-    }
+    // the shell is the page shown: a page pushed over it hides it. Written out rather than made by an instantiator
+    // (the tabs are always the same ten): they are then compiled with the shell and made with it in one go.
+    Shortcut { sequence: "Ctrl+1"; enabled: shell.visible; onActivated: shell.select(0) }
+    Shortcut { sequence: "Ctrl+2"; enabled: shell.visible; onActivated: shell.select(1) }
+    Shortcut { sequence: "Ctrl+3"; enabled: shell.visible; onActivated: shell.select(2) }
+    Shortcut { sequence: "Ctrl+4"; enabled: shell.visible; onActivated: shell.select(3) }
+    Shortcut { sequence: "Ctrl+5"; enabled: shell.visible; onActivated: shell.select(4) }
+    Shortcut { sequence: "Ctrl+6"; enabled: shell.visible; onActivated: shell.select(5) }
+    Shortcut { sequence: "Ctrl+7"; enabled: shell.visible; onActivated: shell.select(6) }
+    Shortcut { sequence: "Ctrl+8"; enabled: shell.visible; onActivated: shell.select(7) }
+    Shortcut { sequence: "Ctrl+9"; enabled: shell.visible; onActivated: shell.select(8) }
+    Shortcut { sequence: "Ctrl+0"; enabled: shell.visible; onActivated: shell.select(9) }
     Shortcut {
         sequence: "Ctrl+PgDown"
         enabled: shell.visible

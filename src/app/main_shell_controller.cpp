@@ -83,20 +83,24 @@ void MainShellController::build()
 
 QVariantList MainShellController::tabs() const
 {
-    QVariantList list;
-    for (const AppTabInfo &t : apptabs::all()) {
-        list.append(QVariantMap{
-            {QStringLiteral("key"), QString::fromLatin1(t.key)},
-            {QStringLiteral("label"), QString::fromUtf8(t.label)},
-            {QStringLiteral("icon"), QString::fromLatin1(t.icon)},
-            {QStringLiteral("activeIcon"), QString::fromLatin1(t.activeIcon)},
-            {QStringLiteral("showSpaceSwitch"), t.showSpaceSwitch},
-            {QStringLiteral("showSearch"), t.showSearch},
-            {QStringLiteral("hideAppBar"), t.hideAppBar},
-            {QStringLiteral("fullWidth"), t.fullWidth},
-        });
-    }
-    return list;
+    // The same ten tabs for the whole run, read by several of the shell's bindings as it is made: built once.
+    static const QVariantList tabs = [] {
+        QVariantList list;
+        for (const AppTabInfo &t : apptabs::all()) {
+            list.append(QVariantMap{
+                {QStringLiteral("key"), QString::fromLatin1(t.key)},
+                {QStringLiteral("label"), QString::fromUtf8(t.label)},
+                {QStringLiteral("icon"), QString::fromLatin1(t.icon)},
+                {QStringLiteral("activeIcon"), QString::fromLatin1(t.activeIcon)},
+                {QStringLiteral("showSpaceSwitch"), t.showSpaceSwitch},
+                {QStringLiteral("showSearch"), t.showSearch},
+                {QStringLiteral("hideAppBar"), t.hideAppBar},
+                {QStringLiteral("fullWidth"), t.fullWidth},
+            });
+        }
+        return list;
+    }();
+    return tabs;
 }
 
 QList<int> MainShellController::visited() const

@@ -96,8 +96,12 @@ Rectangle {
                         size: 22
                         color: entry.current ? AppColors.primaryPale : AppColors.muted
                     }
-                    Label {
+                    // A plain text in the window's font: a control's label would bring the style's attached
+                    // properties and font inheritance to each of the ten.
+                    Text {
                         id: entryLabel
+                        font.family: "Vazirmatn"
+                        font.pixelSize: 14
                         anchors.left: entryIcon.right
                         anchors.leftMargin: 12
                         anchors.right: parent.right
