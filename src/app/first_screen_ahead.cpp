@@ -9,6 +9,8 @@
 #include <QQmlEngine>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace vorela {
 
 namespace {
@@ -31,6 +33,16 @@ constexpr FontUse kShellFonts[] = {
     {fonts::iconsOutlined, 48, QFont::Normal},
 };
 
+constexpr const char *kShellFiles[] = {
+    "qrc:/Vorela/app/MainShell.qml",
+    "qrc:/Vorela/features/today/TodayScreen.qml",
+    // Made by address for each task row of the day.
+    "qrc:/Vorela/features/task/TaskTile.qml",
+};
+constexpr const char *kSignInFiles[] = {
+    "qrc:/Vorela/features/auth/LoginScreen.qml",
+};
+
 } // namespace
 
 void dropUrlInterceptors(QQmlEngine &engine)
@@ -50,6 +62,13 @@ FirstScreenAhead::Screen FirstScreenAhead::likely(const LocalStore &store)
     const bool seenWelcome = welcomed.is_boolean() && welcomed.get<bool>();
     return seenWelcome && store.get(QString::fromLatin1(storekeys::profile)).is_object() ? Screen::Shell
                                                                                          : Screen::SignIn;
+}
+
+std::span<const char *const> FirstScreenAhead::filesOf(Screen screen)
+{
+    if (screen == Screen::Shell)
+        return kShellFiles;
+    return kSignInFiles;
 }
 
 std::span<const FontUse> FirstScreenAhead::fontsOf(Screen screen)
@@ -84,12 +103,16 @@ void FirstScreenAhead::loadTypes()
     // The root's types are in and nothing else is loading yet: the engine's loader thread is idle. The
     // application engine added its file selector as it started loading the root.
     dropUrlInterceptors(m_engine);
-    if (m_screen == Screen::Shell) {
-        loadAhead(m_engine, QStringLiteral("qrc:/Vorela/app/MainShell.qml"));
-        loadAhead(m_engine, QStringLiteral("qrc:/Vorela/features/today/TodayScreen.qml"));
-    } else {
-        loadAhead(m_engine, QStringLiteral("qrc:/Vorela/features/auth/LoginScreen.qml"));
-    }
+    for (const char *file : filesOf(m_screen))
+        m_ahead.append(loadAhead(m_engine, QString::fromLatin1(file)));
+}
+
+bool FirstScreenAhead::typesLoaded() const
+{
+    if (!m_typesLoading)
+        return false;
+    return std::none_of(m_ahead.cbegin(), m_ahead.cend(),
+                        [](const QPointer<QQmlComponent> &ahead) { return ahead && ahead->isLoading(); });
 }
 
 void FirstScreenAhead::prepareFonts() const

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <span>
@@ -16,6 +18,9 @@ class LocalStore;
 // screen that comes after it, while the interface thread makes the root: when the gates then show that screen,
 // its types are in or on their way. Which screen comes first is a guess from the store, since the tokens are read
 // later, on a worker: a wrong guess costs only the loading done ahead, on the loader thread.
+//
+// The shell's list makes its task tiles by address, so they are not among the shell's own types: the tile's file is
+// loaded ahead too, or the interface thread would stop in its first frame while the loader thread loads it.
 //
 // The shell's fonts are made ahead as well (each by laying out a letter or two): the interface thread has them
 // made by the time the shell is built, instead of stopping at each new size and weight in its first layout.
@@ -34,6 +39,9 @@ public:
         // Laid out in the font (UTF-8); empty: a Persian letter and digit, or a letter of an icon font.
         const char *sample = "";
     };
+    // The files whose types are loaded ahead for the screen, in the order they are asked for.
+    static std::span<const char *const> filesOf(Screen screen);
+
     // The fonts of the texts the shell shows in its first frame in a wide window (the side navigation, the app
     // bar and the today tab); none for the sign-in page, whose first frame is the loading spinner.
     static std::span<const FontUse> fontsOf(Screen screen);
@@ -44,6 +52,8 @@ public:
     FirstScreenAhead(const FirstScreenAhead &) = delete;
     FirstScreenAhead &operator=(const FirstScreenAhead &) = delete;
     void loadTypes();
+    // True once every file loaded ahead is in (or failed); false before loadTypes().
+    bool typesLoaded() const;
     // Makes the screen's fonts. Best called where the interface thread would otherwise wait: after the root is
     // made, while the shell's types load and the tokens are read.
     void prepareFonts() const;
@@ -53,6 +63,7 @@ private:
     Screen m_screen;
     bool m_typesLoading = false;
     QMetaObject::Connection m_rootLoaded;
+    QList<QPointer<QQmlComponent>> m_ahead;
 };
 
 // Drops the engine's URL interceptors. The application engine sets a file selector, which looks for variants of
