@@ -33,16 +33,6 @@ constexpr FontUse kShellFonts[] = {
     {fonts::iconsOutlined, 48, QFont::Normal},
 };
 
-constexpr const char *kShellFiles[] = {
-    "qrc:/Vorela/app/MainShell.qml",
-    "qrc:/Vorela/features/today/TodayScreen.qml",
-    // Made by address for each task row of the day.
-    "qrc:/Vorela/features/task/TaskTile.qml",
-};
-constexpr const char *kSignInFiles[] = {
-    "qrc:/Vorela/features/auth/LoginScreen.qml",
-};
-
 } // namespace
 
 void dropUrlInterceptors(QQmlEngine &engine)
@@ -64,11 +54,20 @@ FirstScreenAhead::Screen FirstScreenAhead::likely(const LocalStore &store)
                                                                                          : Screen::SignIn;
 }
 
-std::span<const char *const> FirstScreenAhead::filesOf(Screen screen)
+bool FirstScreenAhead::likelyTaskRows(const LocalStore &store)
 {
-    if (screen == Screen::Shell)
-        return kShellFiles;
-    return kSignInFiles;
+    return store.boxFor(RecordBox::Tasks).size() > 0;
+}
+
+QStringList FirstScreenAhead::filesOf(Screen screen, bool taskRows)
+{
+    if (screen == Screen::SignIn)
+        return {QStringLiteral("qrc:/Vorela/features/auth/LoginScreen.qml")};
+    QStringList files{QStringLiteral("qrc:/Vorela/app/MainShell.qml"),
+                      QStringLiteral("qrc:/Vorela/features/today/TodayScreen.qml")};
+    if (taskRows) // made by address for each task row of the day
+        files.append(QStringLiteral("qrc:/Vorela/features/task/TaskTile.qml"));
+    return files;
 }
 
 std::span<const FontUse> FirstScreenAhead::fontsOf(Screen screen)
@@ -78,8 +77,8 @@ std::span<const FontUse> FirstScreenAhead::fontsOf(Screen screen)
     return {};
 }
 
-FirstScreenAhead::FirstScreenAhead(QQmlEngine &engine, QQmlComponent *root, Screen screen)
-    : m_engine(engine), m_screen(screen)
+FirstScreenAhead::FirstScreenAhead(QQmlEngine &engine, QQmlComponent *root, Screen screen, bool taskRows)
+    : m_engine(engine), m_screen(screen), m_taskRows(taskRows)
 {
     // Not before the root's types are in: the root would wait for these as well.
     if (root && root->isLoading())
@@ -103,8 +102,8 @@ void FirstScreenAhead::loadTypes()
     // The root's types are in and nothing else is loading yet: the engine's loader thread is idle. The
     // application engine added its file selector as it started loading the root.
     dropUrlInterceptors(m_engine);
-    for (const char *file : filesOf(m_screen))
-        m_ahead.append(loadAhead(m_engine, QString::fromLatin1(file)));
+    for (const QString &file : filesOf(m_screen, m_taskRows))
+        m_ahead.append(loadAhead(m_engine, file));
 }
 
 bool FirstScreenAhead::typesLoaded() const

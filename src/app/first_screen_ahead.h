@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <span>
 
@@ -19,8 +20,9 @@ class LocalStore;
 // its types are in or on their way. Which screen comes first is a guess from the store, since the tokens are read
 // later, on a worker: a wrong guess costs only the loading done ahead, on the loader thread.
 //
-// The shell's list makes its task tiles by address, so they are not among the shell's own types: the tile's file is
-// loaded ahead too, or the interface thread would stop in its first frame while the loader thread loads it.
+// The shell's list makes its task tiles by address, so they are not among the shell's own types: where the store
+// holds tasks, the tile's file is loaded ahead too, or the interface thread would stop at the first task row of its
+// first frame while the loader thread loads it. A store without tasks loads none of the tile.
 //
 // The shell's fonts are made ahead as well (each by laying out a letter or two): the interface thread has them
 // made by the time the shell is built, instead of stopping at each new size and weight in its first layout.
@@ -30,6 +32,8 @@ public:
     enum class Screen { Shell, SignIn };
     // The shell (with its today tab) for an account that has seen the welcome, else the sign-in page.
     static Screen likely(const LocalStore &store);
+    // Whether the first screen may show task rows: the store holds tasks.
+    static bool likelyTaskRows(const LocalStore &store);
 
     struct FontUse
     {
@@ -40,14 +44,14 @@ public:
         const char *sample = "";
     };
     // The files whose types are loaded ahead for the screen, in the order they are asked for.
-    static std::span<const char *const> filesOf(Screen screen);
+    static QStringList filesOf(Screen screen, bool taskRows);
 
     // The fonts of the texts the shell shows in its first frame in a wide window (the side navigation, the app
     // bar and the today tab); none for the sign-in page, whose first frame is the loading spinner.
     static std::span<const FontUse> fontsOf(Screen screen);
 
     // The screen's types start loading once `root` (loading ahead) is in, or at loadTypes().
-    FirstScreenAhead(QQmlEngine &engine, QQmlComponent *root, Screen screen);
+    FirstScreenAhead(QQmlEngine &engine, QQmlComponent *root, Screen screen, bool taskRows = false);
     ~FirstScreenAhead();
     FirstScreenAhead(const FirstScreenAhead &) = delete;
     FirstScreenAhead &operator=(const FirstScreenAhead &) = delete;
@@ -61,6 +65,7 @@ public:
 private:
     QQmlEngine &m_engine;
     Screen m_screen;
+    bool m_taskRows;
     bool m_typesLoading = false;
     QMetaObject::Connection m_rootLoaded;
     QList<QPointer<QQmlComponent>> m_ahead;

@@ -3,6 +3,7 @@
 // file selector; and what the shell makes by address in its first frame is in before it is made.
 
 #include "app/first_screen_ahead.h"
+#include "data/local/local_store.h"
 
 #include "app_window_rig.h"
 #include "screen_rig.h"
@@ -11,6 +12,7 @@
 #include <QMutex>
 #include <QQmlAbstractUrlInterceptor>
 #include <QQmlApplicationEngine>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -108,12 +110,27 @@ private slots:
     }
 
     // The today list makes each task's tile by address as its row comes. Had the tile's files not come ahead, the
-    // interface thread would wait there while the loader thread loaded them, in the shell's first frame.
+    // interface thread would wait there while the loader thread loaded them, in the shell's first frame. Without
+    // task rows to show, nothing of the tile is loaded.
+    void theTaskTileIsInBeforeTheShellMakesOne_data()
+    {
+        QTest::addColumn<bool>("taskStored");
+        QTest::newRow("a task stored") << true;
+        QTest::newRow("no task") << false;
+    }
     void theTaskTileIsInBeforeTheShellMakesOne()
     {
+        QFETCH(bool, taskStored);
+        QTemporaryDir folder;
+        LocalStore store(folder.path());
+        store.init();
+        if (taskStored)
+            store.saveRecord(RecordBox::Tasks, QStringLiteral("t1"), Json{{"id", "t1"}, {"title", "x"}});
+        const bool taskRows = FirstScreenAhead::likelyTaskRows(store);
+        QCOMPARE(taskRows, taskStored);
         QQmlApplicationEngine engine;
         engine.addImportPath(QStringLiteral("qrc:/"));
-        FirstScreenAhead first(engine, nullptr, FirstScreenAhead::Screen::Shell);
+        FirstScreenAhead first(engine, nullptr, FirstScreenAhead::Screen::Shell, taskRows);
         QTRY_VERIFY_WITH_TIMEOUT(first.typesLoaded(), 20000);
         StartedFiles started; // added while the engine loads nothing
         engine.addUrlInterceptor(&started);
@@ -121,7 +138,10 @@ private slots:
         const QStringList loadedThen = started.files();
         engine.removeUrlInterceptor(&started);
         QVERIFY2(tile.isReady(), qPrintable(tile.errorString()));
-        QVERIFY2(loadedThen.isEmpty(), qPrintable(QStringLiteral("loaded at the tile: ") + loadedThen.join(QStringLiteral(", "))));
+        if (taskRows)
+            QVERIFY2(loadedThen.isEmpty(), qPrintable(QStringLiteral("loaded at the tile: ") + loadedThen.join(QStringLiteral(", "))));
+        else
+            QVERIFY(loadedThen.contains(QStringLiteral("qrc:/Vorela/features/task/TaskTile.qml")));
     }
 };
 
