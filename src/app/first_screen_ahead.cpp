@@ -9,6 +9,8 @@
 #include <QQmlEngine>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace vorela {
 
 namespace {
@@ -52,6 +54,22 @@ FirstScreenAhead::Screen FirstScreenAhead::likely(const LocalStore &store)
                                                                                          : Screen::SignIn;
 }
 
+bool FirstScreenAhead::likelyTaskRows(const LocalStore &store)
+{
+    return store.boxFor(RecordBox::Tasks).size() > 0;
+}
+
+QStringList FirstScreenAhead::filesOf(Screen screen, bool taskRows)
+{
+    if (screen == Screen::SignIn)
+        return {QStringLiteral("qrc:/Vorela/features/auth/LoginScreen.qml")};
+    QStringList files{QStringLiteral("qrc:/Vorela/app/MainShell.qml"),
+                      QStringLiteral("qrc:/Vorela/features/today/TodayScreen.qml")};
+    if (taskRows) // made by address for each task row of the day
+        files.append(QStringLiteral("qrc:/Vorela/features/task/TaskTile.qml"));
+    return files;
+}
+
 std::span<const FontUse> FirstScreenAhead::fontsOf(Screen screen)
 {
     if (screen == Screen::Shell)
@@ -59,8 +77,8 @@ std::span<const FontUse> FirstScreenAhead::fontsOf(Screen screen)
     return {};
 }
 
-FirstScreenAhead::FirstScreenAhead(QQmlEngine &engine, QQmlComponent *root, Screen screen)
-    : m_engine(engine), m_screen(screen)
+FirstScreenAhead::FirstScreenAhead(QQmlEngine &engine, QQmlComponent *root, Screen screen, bool taskRows)
+    : m_engine(engine), m_screen(screen), m_taskRows(taskRows)
 {
     // Not before the root's types are in: the root would wait for these as well.
     if (root && root->isLoading())
@@ -84,12 +102,16 @@ void FirstScreenAhead::loadTypes()
     // The root's types are in and nothing else is loading yet: the engine's loader thread is idle. The
     // application engine added its file selector as it started loading the root.
     dropUrlInterceptors(m_engine);
-    if (m_screen == Screen::Shell) {
-        loadAhead(m_engine, QStringLiteral("qrc:/Vorela/app/MainShell.qml"));
-        loadAhead(m_engine, QStringLiteral("qrc:/Vorela/features/today/TodayScreen.qml"));
-    } else {
-        loadAhead(m_engine, QStringLiteral("qrc:/Vorela/features/auth/LoginScreen.qml"));
-    }
+    for (const QString &file : filesOf(m_screen, m_taskRows))
+        m_ahead.append(loadAhead(m_engine, file));
+}
+
+bool FirstScreenAhead::typesLoaded() const
+{
+    if (!m_typesLoading)
+        return false;
+    return std::none_of(m_ahead.cbegin(), m_ahead.cend(),
+                        [](const QPointer<QQmlComponent> &ahead) { return ahead && ahead->isLoading(); });
 }
 
 void FirstScreenAhead::prepareFonts() const

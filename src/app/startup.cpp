@@ -221,7 +221,8 @@ int runApplication(int argc, char *argv[])
 
         // 2. The local store with its six boxes.
         std::unique_ptr<LocalStore> store = openLocalStore(folder, askToMoveAside);
-        FirstScreenAhead firstScreen(*engine, rootAhead, FirstScreenAhead::likely(*store));
+        FirstScreenAhead firstScreen(*engine, rootAhead, FirstScreenAhead::likely(*store),
+                                     FirstScreenAhead::likelyTaskRows(*store));
         startupMark("store");
 
         // 3. The palette from theme_choice, before the first frame. "system" needs the desktop's answer now;

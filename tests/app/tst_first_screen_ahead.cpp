@@ -1,14 +1,18 @@
 // What the start-up readies ahead for the first screen: the fonts it makes while it waits are the ones the shell's
-// first frame draws in, no more and no fewer; and the first screen's files load without the application engine's
-// file selector.
+// first frame draws in, no more and no fewer; the first screen's files load without the application engine's
+// file selector; and what the shell makes by address in its first frame is in before it is made.
 
 #include "app/first_screen_ahead.h"
+#include "data/local/local_store.h"
 
 #include "app_window_rig.h"
 #include "screen_rig.h"
 
 #include <QFont>
+#include <QMutex>
+#include <QQmlAbstractUrlInterceptor>
 #include <QQmlApplicationEngine>
+#include <QTemporaryDir>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtTest>
 
@@ -39,6 +43,29 @@ void collectFonts(const QQuickItem *item, QStringList &out)
     for (const QQuickItem *child : item->childItems())
         collectFonts(child, out);
 }
+
+// Notes each QML file the engine starts to load, on whichever thread it does so.
+class StartedFiles : public QQmlAbstractUrlInterceptor
+{
+public:
+    QUrl intercept(const QUrl &url, DataType type) override
+    {
+        if (type == QmlFile) {
+            const QMutexLocker lock(&m_mutex);
+            m_files.append(url.toString());
+        }
+        return url;
+    }
+    QStringList files() const
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_files;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_files;
+};
 
 } // namespace
 
@@ -80,6 +107,41 @@ private slots:
         // What it loads still comes in.
         QQmlComponent login(&engine, QUrl(QStringLiteral("qrc:/Vorela/features/auth/LoginScreen.qml")));
         QVERIFY2(login.isReady(), qPrintable(login.errorString()));
+    }
+
+    // The today list makes each task's tile by address as its row comes. Had the tile's files not come ahead, the
+    // interface thread would wait there while the loader thread loaded them, in the shell's first frame. Without
+    // task rows to show, nothing of the tile is loaded.
+    void theTaskTileIsInBeforeTheShellMakesOne_data()
+    {
+        QTest::addColumn<bool>("taskStored");
+        QTest::newRow("a task stored") << true;
+        QTest::newRow("no task") << false;
+    }
+    void theTaskTileIsInBeforeTheShellMakesOne()
+    {
+        QFETCH(bool, taskStored);
+        QTemporaryDir folder;
+        LocalStore store(folder.path());
+        store.init();
+        if (taskStored)
+            store.saveRecord(RecordBox::Tasks, QStringLiteral("t1"), Json{{"id", "t1"}, {"title", "x"}});
+        const bool taskRows = FirstScreenAhead::likelyTaskRows(store);
+        QCOMPARE(taskRows, taskStored);
+        QQmlApplicationEngine engine;
+        engine.addImportPath(QStringLiteral("qrc:/"));
+        FirstScreenAhead first(engine, nullptr, FirstScreenAhead::Screen::Shell, taskRows);
+        QTRY_VERIFY_WITH_TIMEOUT(first.typesLoaded(), 20000);
+        StartedFiles started; // added while the engine loads nothing
+        engine.addUrlInterceptor(&started);
+        QQmlComponent tile(&engine, QUrl(QStringLiteral("qrc:/Vorela/features/task/TaskTile.qml")));
+        const QStringList loadedThen = started.files();
+        engine.removeUrlInterceptor(&started);
+        QVERIFY2(tile.isReady(), qPrintable(tile.errorString()));
+        if (taskRows)
+            QVERIFY2(loadedThen.isEmpty(), qPrintable(QStringLiteral("loaded at the tile: ") + loadedThen.join(QStringLiteral(", "))));
+        else
+            QVERIFY(loadedThen.contains(QStringLiteral("qrc:/Vorela/features/task/TaskTile.qml")));
     }
 };
 
