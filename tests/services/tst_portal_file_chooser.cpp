@@ -1,9 +1,11 @@
-// The desktop's file chooser through the desktop portal, against a portal this test puts on its own session bus
-// connection (org.freedesktop.portal.Desktop): the call carries the title, the filters and the folder flag, the
+// The desktop's file chooser through the desktop portal, against a portal this test puts on a session bus of
+// its own (org.freedesktop.portal.Desktop): the call carries the title, the filters and the folder flag, the
 // chosen file comes back, a closed dialog is a refusal, an answer that is no local file is refused, and with no
 // portal at all the caller is told to show Qt's dialog.
 
 #include "services/portal_file_chooser.h"
+
+#include "fake_notification_server.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -14,6 +16,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace vorela;
 
@@ -187,5 +191,19 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPortalFileChooser)
+int main(int argc, char **argv)
+{
+    QGuiApplication app(argc, argv);
+    // A bus of this test's own, in place of the shared one the suite runs on: the screen tests there open the
+    // app's file and folder choosers, which ask the portal too, and would reach this test's stand-in (or have it
+    // answer them) while it holds the portal's name. Set before anything connects to the session bus.
+    vorela::testing::PrivateBus bus;
+    if (!bus.start()) {
+        std::fprintf(stderr, "tst_portal_file_chooser: no private session bus could be started (dbus-daemon)\n");
+        return 1;
+    }
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    TestPortalFileChooser test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_portal_file_chooser.moc"
